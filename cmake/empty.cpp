@@ -1,0 +1,1 @@
+// Anchors a library target whose objects all come from other targets.
