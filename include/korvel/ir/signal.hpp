@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvel/ir/types.hpp"
+
+namespace korvel::ir {
+
+// One signal (port, net or variable) of a module or interface body.
+class Signal {
+public:
+    Signal(std::string name, std::int32_t width, SignalDirection direction);
+
+    Signal(const Signal&) = default;
+    Signal(Signal&&) noexcept = default;
+    Signal& operator=(const Signal&) = default;
+    Signal& operator=(Signal&&) noexcept = default;
+    ~Signal() = default;
+
+    void set_initial_value(std::string text) { initial_value = std::move(text); }
+    void set_string_init(std::string text) { string_init = std::move(text); }
+    void set_array_dimensions(std::vector<std::uint32_t> sizes) { unpacked_dims = std::move(sizes); }
+    void set_is_reg(bool value) { is_reg = value; }
+    void set_data_type(DataType type) { data_type = type; }
+
+    // Flattened name; members of generate scopes carry their scope prefix.
+    std::string name;
+    // Packed width in bits: the element width for arrays, 0 for strings, 64 for
+    // floating data.
+    std::int32_t width = 0;
+    SignalDirection direction = SignalDirection::Internal;
+    DataType data_type = DataType::Integral;
+    // Net kind code (see types.hpp), 0 for variables.
+    std::int32_t net_kind = 0;
+    bool is_reg = false;
+    std::string source_file;
+    std::int32_t source_line = 0;
+    // Sizes of the unpacked dimensions, outermost first.
+    std::vector<std::uint32_t> unpacked_dims;
+    // Parallel to `unpacked_dims`: true when the left bound is below the right.
+    std::vector<bool> dim_ascending;
+    std::string string_init;
+    std::string initial_value;
+    // An associative array: `width` is the element width, `unpacked_dims` empty.
+    bool is_associative = false;
+    // Key width in bits, 0 for a non-integral key.
+    std::int32_t assoc_key_width = 0;
+};
+
+}  // namespace korvel::ir

@@ -1,0 +1,196 @@
+#pragma once
+
+// The concrete statement classes of the IR statement tree. Every text field holds
+// IR expression text; assignment targets hold assignment-target text.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "korvel/ir/statement.hpp"
+
+namespace korvel::ir {
+
+class BlockingAssignment : public Statement {
+public:
+    BlockingAssignment() = default;
+    BlockingAssignment(std::string lhs, std::string rhs);
+    ~BlockingAssignment() override;
+    StatementKind kind() const override;
+
+    std::string lhs;
+    std::string rhs;
+};
+
+class NonblockingAssignment : public Statement {
+public:
+    NonblockingAssignment() = default;
+    NonblockingAssignment(std::string lhs, std::string rhs);
+    ~NonblockingAssignment() override;
+    StatementKind kind() const override;
+
+    std::string lhs;
+    std::string rhs;
+};
+
+class IfStatement : public Statement {
+public:
+    IfStatement() = default;
+    ~IfStatement() override;
+    StatementKind kind() const override;
+
+    std::string condition;
+    StatementList then_body;
+    // Empty when there is no else branch.
+    StatementList else_body;
+};
+
+// One item of a case statement: its label expressions and its body.
+struct CaseItem {
+    std::vector<std::string> labels;
+    StatementList body;
+};
+
+// A case, casez or casex statement; the form is not recorded.
+class CaseStatement : public Statement {
+public:
+    CaseStatement() = default;
+    ~CaseStatement() override;
+    StatementKind kind() const override;
+
+    std::string selector;
+    std::vector<CaseItem> items;
+    // Empty when there is no default item.
+    StatementList default_body;
+};
+
+class ForLoopStatement : public Statement {
+public:
+    ForLoopStatement() = default;
+    ~ForLoopStatement() override;
+    StatementKind kind() const override;
+
+    std::string loop_var;
+    std::string init;
+    std::string condition;
+    std::string step;
+    StatementList body;
+};
+
+class WhileLoopStatement : public Statement {
+public:
+    WhileLoopStatement() = default;
+    ~WhileLoopStatement() override;
+    StatementKind kind() const override;
+
+    std::string condition;
+    StatementList body;
+};
+
+class RepeatLoopStatement : public Statement {
+public:
+    RepeatLoopStatement() = default;
+    ~RepeatLoopStatement() override;
+    StatementKind kind() const override;
+
+    std::string count;
+    StatementList body;
+};
+
+class ForeverLoopStatement : public Statement {
+public:
+    ForeverLoopStatement() = default;
+    ~ForeverLoopStatement() override;
+    StatementKind kind() const override;
+
+    StatementList body;
+};
+
+class DoWhileLoopStatement : public Statement {
+public:
+    DoWhileLoopStatement() = default;
+    ~DoWhileLoopStatement() override;
+    StatementKind kind() const override;
+
+    std::string condition;
+    StatementList body;
+};
+
+class ForeachLoopStatement : public Statement {
+public:
+    ForeachLoopStatement() = default;
+    ~ForeachLoopStatement() override;
+    StatementKind kind() const override;
+
+    std::string array;
+    // Loop variable names in dimension order; empty for a skipped dimension.
+    std::vector<std::string> loop_vars;
+    StatementList body;
+    // Per entry of `loop_vars`: the low and the high bound; 0 and 0 when the
+    // dimension has no fixed range.
+    std::vector<std::pair<std::int32_t, std::int32_t>> dim_ranges;
+};
+
+class BreakStatement : public Statement {
+public:
+    BreakStatement() = default;
+    StatementKind kind() const override;
+};
+
+class ContinueStatement : public Statement {
+public:
+    ContinueStatement() = default;
+    StatementKind kind() const override;
+};
+
+class VariableDeclStatement : public Statement {
+public:
+    VariableDeclStatement() = default;
+    VariableDeclStatement(std::string name, std::string type, std::int32_t width, std::string init);
+    ~VariableDeclStatement() override;
+    StatementKind kind() const override;
+
+    std::string name;
+    // C++ value type of the declaration in generated code.
+    std::string type;
+    std::int32_t width = 0;
+    // Empty when there is no initialiser.
+    std::string init;
+    bool is_static = false;
+};
+
+class TaskCallStatement : public Statement {
+public:
+    TaskCallStatement() = default;
+    TaskCallStatement(std::string name, std::vector<std::string> args);
+    ~TaskCallStatement() override;
+    StatementKind kind() const override;
+
+    std::string name;
+    std::vector<std::string> args;
+};
+
+class FunctionCallStatement : public Statement {
+public:
+    FunctionCallStatement() = default;
+    FunctionCallStatement(std::string name, std::vector<std::string> args);
+    ~FunctionCallStatement() override;
+    StatementKind kind() const override;
+
+    std::string name;
+    std::vector<std::string> args;
+};
+
+class ReturnStatement : public Statement {
+public:
+    ReturnStatement() = default;
+    explicit ReturnStatement(std::string value);
+    ~ReturnStatement() override;
+    StatementKind kind() const override;
+
+    // Empty for a plain return.
+    std::string value;
+};
+
+}  // namespace korvel::ir
