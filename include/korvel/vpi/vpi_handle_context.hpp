@@ -1,0 +1,152 @@
+#pragma once
+// The VPI object model of a running design: one tree of handles built from the
+// run-time IR design, name and index lookups, relations, iteration, properties,
+// and the callbacks and simulation-control requests of VPI clients.
+//
+// Every handle the context returns is owned by it and lives until the context is
+// destroyed (a callback object until a later registration reuses its slot).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "korvel/vpi/signal_value.hpp"
+#include "korvel/vpi/vpi_object.hpp"
+#include "korvel/vpi/vpi_user.hpp"
+
+namespace korvel::ir {
+class Design;
+class Module;
+}  // namespace korvel::ir
+
+namespace korvel::vpi {
+
+class VpiHandleContext {
+public:
+    VpiHandleContext();
+    VpiHandleContext(const VpiHandleContext&) = delete;
+    VpiHandleContext& operator=(const VpiHandleContext&) = delete;
+    ~VpiHandleContext();
+
+    // ---- object model ------------------------------------------------------------
+
+    // Builds the handle tree of `design`; false for a null design. The design must
+    // outlive the context and stay unchanged.
+    bool initialize(ir::Design* design);
+    void register_module(ir::Module* module, const std::string& prefix, VpiModuleObject* parent);
+    void register_module(ir::Module* module, const std::string& prefix);
+    // Rebuilds the generate-block hierarchy of `module` next to its flattened members.
+    void register_generate_scopes(ir::Module* module, const std::string& full_name, VpiModuleObject* handle);
+    // Registers every module of the design again.
+    void build_hierarchy();
+
+    VpiObject* handle_by_name(const char* name, VpiObject* scope);
+    VpiObject* handle_by_index(VpiObject* object, int index);
+    VpiObject* handle_by_multi_index(VpiObject* object, const int* indices, int count);
+    VpiObject* handle(int relation, VpiObject* ref);
+    VpiObject* iterate(int type, VpiObject* ref);
+    VpiObject* scan(VpiObject* iterator);
+    int get_property(int property, VpiObject* object);
+    const char* get_str_property(int property, VpiObject* object);
+    VpiObject* create_int_const(int value);
+    bool try_get_int_const(VpiObject* object, int& value) const;
+    // The value name an alias full name stands for, else `name` itself.
+    const std::string& resolve_value_name(const std::string& name) const;
+    int free_object(VpiObject* object);
+    int release_handle(VpiObject* object);
+
+    // Declared packed range of the signal with that full name, reported through
+    // vpiLeftRange / vpiRightRange in place of [width-1:0].
+    void set_declared_range(const std::string& full_name, int left, int right);
+
+    // ---- callbacks and control ---------------------------------------------------
+
+    VpiObject* register_cb(const s_cb_data* data);
+    int remove_cb(VpiObject* callback);
+    int get_cb_reason(VpiObject* callback);
+    int invoke_callbacks(int reason);
+    void invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value);
+    int control(int operation, int first, int second, int third);
+    std::uint64_t get_next_callback_time(std::uint64_t from) const;
+    int invoke_timed_callbacks(std::uint64_t time);
+    bool has_pending_callbacks() const;
+    std::size_t count_active_callbacks(int reason) const;
+
+    // True for the reasons whose callbacks fire once and are then gone.
+    static bool is_one_shot_reason(int reason);
+
+    // Width that `get_property(vpiSize)` reports for the handle the name reaches
+    // (at least 1), found without making handles; false when it reaches none.
+    bool lookup_width(const std::string& name, std::uint32_t& width) const;
+
+protected:
+    // ---- helpers shared with the value context -----------------------------------
+
+    bool is_element(const VpiObject* object) const;
+    bool is_bit_select(const VpiObject* object) const;
+    bool is_int_const(const VpiObject* object) const;
+    bool is_signal(const VpiObject* object) const;
+    bool is_module_like(const VpiObject* object) const;
+
+    // Calls the routine of `callback` with a record built on the stack.
+    void call_routine(VpiCallbackObject& callback);
+    // Brings the stored value of a value-change callback up to date from `given`
+    // (an entry of `width` bits for `vpiVectorVal`), in the format registered.
+    void update_callback_value(VpiCallbackObject& callback, const s_vpi_value& given, std::uint32_t width);
+    // (slot, serial) of every occupied slot, in slot order.
+    std::vector<std::pair<std::size_t, std::uint64_t>> list_callbacks() const;
+    VpiCallbackObject* callback_in_slot(std::size_t slot, std::uint64_t serial) const;
+    // Marks a fired one-shot callback as gone and frees its slot.
+    void retire_callback(VpiCallbackObject& callback);
+
+public:
+    // ---- state (in declaration order) --------------------------------------------
+
+    bool initialized = false;
+    ir::Design* design = nullptr;
+    bool stop_requested = false;
+    bool finish_requested = false;
+    bool reset_requested = false;
+    int diagnostic_level = 1;
+    std::vector<std::unique_ptr<VpiModuleObject>> modules;
+    std::vector<std::unique_ptr<VpiSignalObject>> signals;
+    std::vector<std::unique_ptr<VpiIteratorObject>> iterators;
+    std::vector<std::unique_ptr<VpiCallbackObject>> callbacks;
+    std::vector<std::size_t> free_callback_slots;
+    std::vector<std::unique_ptr<VpiBitSelectObject>> bit_selects;
+    std::vector<std::unique_ptr<VpiArrayElementObject>> array_elements;
+    std::vector<std::unique_ptr<VpiIntConstObject>> int_consts;
+    std::unordered_map<std::string, VpiModuleObject*> modules_by_name;
+    std::unordered_map<std::string, VpiSignalObject*> signals_by_name;
+    std::vector<std::unique_ptr<ir::Module>> scope_modules;
+    std::unordered_map<std::string, std::string> value_name_aliases;
+    std::unordered_map<std::string, std::pair<int, int>> declared_ranges;
+
+private:
+    // Kind of the handles made on demand, for recognising them without a scan of
+    // their lists.
+    enum class Kind { Element, BitSelect, IntConst };
+    bool has_kind(const VpiObject* object, Kind kind) const;
+    VpiObject* add_bit_select(std::unique_ptr<VpiBitSelectObject> bit, std::string short_name);
+    VpiObject* add_element(std::unique_ptr<VpiArrayElementObject> element);
+
+    // Position of the "[" where an index walk of `key` starts, npos for none.
+    std::size_t index_walk_start(const std::string& key) const;
+    // New constant holding the left or right bound of the signal's packed range.
+    VpiObject* range_const(int relation, const VpiSignalObject* signal);
+    // The same for the first unpacked dimension of an array signal.
+    VpiObject* array_range_const(int relation, const VpiSignalObject* signal);
+    std::pair<int, int> packed_range(const VpiSignalObject* signal) const;
+    // Alias module, alias signals and value-name aliases of one child instance
+    // of a generate block.
+    void alias_generated_instance(const std::string& full_name, VpiModuleObject* scope,
+                                  const std::string& child_name, const std::string& prefix);
+    std::unordered_map<const VpiObject*, Kind> object_kinds_;
+    std::uint64_t next_serial_ = 1;
+};
+
+}  // namespace korvel::vpi

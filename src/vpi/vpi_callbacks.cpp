@@ -1,0 +1,223 @@
+// Callback registration, removal and dispatch, and the vpi_control requests.
+//
+// Callbacks of the simulation-time reasons (cbAtStartOfSimTime, cbReadWriteSynch,
+// cbReadOnlySynch, cbNextSimTime, cbAfterDelay, cbNBASynch, cbAtEndOfSimTime)
+// fire once and are then gone, as IEEE 1364 prescribes: a client may free its
+// callback data after the call. Every other callback stays until removed.
+// A dispatch visits only the callbacks that existed when it began.
+
+#include <algorithm>
+#include <limits>
+
+#include "korvel/vpi/vpi_handle_context.hpp"
+#include "value_format.hpp"
+
+namespace korvel::vpi {
+
+bool VpiHandleContext::is_one_shot_reason(int reason) {
+    switch (reason) {
+    case cbAtStartOfSimTime:
+    case cbReadWriteSynch:
+    case cbReadOnlySynch:
+    case cbNextSimTime:
+    case cbAfterDelay:
+    case cbNBASynch:
+    case cbAtEndOfSimTime: return true;
+    default: return false;
+    }
+}
+
+VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
+    if (!data || !initialized || !data->cb_rtn || data->reason < 1 || data->reason > 31) return nullptr;
+    if (data->reason == cbValueChange && !data->obj) return nullptr;
+    auto callback = std::make_unique<VpiCallbackObject>();
+    callback->reason = data->reason;
+    callback->cb_rtn = data->cb_rtn;
+    callback->obj = data->obj;
+    if (data->time) callback->time = *data->time;
+    if (data->value) callback->value = *data->value;
+    callback->index = data->index;
+    callback->user_data = data->user_data;
+    callback->active = true;
+    callback->fire_time = 0;
+    callback->serial = next_serial_++;
+    VpiCallbackObject* raw = callback.get();
+    if (!free_callback_slots.empty()) {
+        const std::size_t slot = free_callback_slots.back();
+        free_callback_slots.pop_back();
+        callback->slot = slot;
+        callbacks[slot] = std::move(callback);  // deletes the removed or fired occupant
+    } else {
+        callback->slot = callbacks.size();
+        callbacks.push_back(std::move(callback));
+    }
+    return raw;
+}
+
+int VpiHandleContext::remove_cb(VpiObject* callback) {
+    if (!callback) return 0;
+    // Only objects still in a slot are looked at: a handle whose slot was reused
+    // is never dereferenced.
+    auto it = std::find_if(callbacks.begin(), callbacks.end(),
+                           [callback](const auto& p) { return p.get() == callback; });
+    if (it == callbacks.end()) return 0;
+    VpiCallbackObject& cb = **it;
+    if (!cb.active) return 0;
+    cb.active = false;
+    free_callback_slots.push_back(cb.slot);
+    return 1;
+}
+
+int VpiHandleContext::get_cb_reason(VpiObject* callback) {
+    if (!callback || callback->type != vpiCallback) return -1;
+    return static_cast<VpiCallbackObject*>(callback)->reason;
+}
+
+std::vector<std::pair<std::size_t, std::uint64_t>> VpiHandleContext::list_callbacks() const {
+    std::vector<std::pair<std::size_t, std::uint64_t>> list;
+    list.reserve(callbacks.size());
+    for (std::size_t slot = 0; slot < callbacks.size(); ++slot)
+        if (callbacks[slot]) list.emplace_back(slot, callbacks[slot]->serial);
+    return list;
+}
+
+VpiCallbackObject* VpiHandleContext::callback_in_slot(std::size_t slot, std::uint64_t serial) const {
+    if (slot >= callbacks.size() || !callbacks[slot] || callbacks[slot]->serial != serial) return nullptr;
+    return callbacks[slot].get();
+}
+
+void VpiHandleContext::call_routine(VpiCallbackObject& callback) {
+    s_cb_data record{};
+    record.reason = callback.reason;
+    record.cb_rtn = callback.cb_rtn;
+    record.obj = callback.obj;
+    record.time = &callback.time;
+    record.value = &callback.value;
+    record.index = callback.index;
+    record.user_data = callback.user_data;
+    callback.cb_rtn(&record);
+}
+
+void VpiHandleContext::retire_callback(VpiCallbackObject& callback) {
+    free_callback_slots.push_back(callback.slot);
+}
+
+int VpiHandleContext::invoke_callbacks(int reason) {
+    if (reason < 1 || reason > 31 || !initialized) return -1;
+    const bool one_shot = is_one_shot_reason(reason);
+    for (const auto& [slot, serial] : list_callbacks()) {
+        VpiCallbackObject* cb = callback_in_slot(slot, serial);
+        if (!cb || !cb->active || cb->reason != reason) continue;
+        if (!one_shot) {
+            call_routine(*cb);
+            continue;
+        }
+        // The slot is released only after the routine returns, so a routine that
+        // registers again never reuses (and deletes) the object it runs from.
+        cb->active = false;
+        call_routine(*cb);
+        if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
+    }
+    return 0;
+}
+
+int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
+    if (!initialized) return -1;
+    int count = 0;
+    for (const auto& [slot, serial] : list_callbacks()) {
+        VpiCallbackObject* cb = callback_in_slot(slot, serial);
+        // A delay that fell due before this step (a zero delay registered after
+        // the step's timed callbacks ran) fires at the first step after it.
+        if (!cb || !cb->active || cb->reason != cbAfterDelay || cb->fire_time > time) continue;
+        cb->active = false;
+        call_routine(*cb);
+        ++count;
+        if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
+    }
+    return count;
+}
+
+std::uint64_t VpiHandleContext::get_next_callback_time(std::uint64_t from) const {
+    std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+    for (const auto& cb : callbacks)
+        if (cb && cb->active && cb->reason == cbAfterDelay && cb->fire_time >= from)
+            best = std::min(best, cb->fire_time);
+    return best;
+}
+
+bool VpiHandleContext::has_pending_callbacks() const {
+    return std::any_of(callbacks.begin(), callbacks.end(), [](const auto& cb) {
+        return cb && cb->active && (cb->reason == cbNextSimTime || cb->reason == cbAfterDelay);
+    });
+}
+
+std::size_t VpiHandleContext::count_active_callbacks(int reason) const {
+    return static_cast<std::size_t>(std::count_if(callbacks.begin(), callbacks.end(), [reason](const auto& cb) {
+        return cb && cb->active && cb->reason == reason;
+    }));
+}
+
+void VpiHandleContext::invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value) {
+    if (!object || !initialized) return;
+    std::uint32_t width = 1;
+    if (value && value->format == vpiVectorVal) {
+        const int size = get_property(vpiSize, object);
+        width = size > 1 ? static_cast<std::uint32_t>(size) : 1;
+    }
+    for (const auto& [slot, serial] : list_callbacks()) {
+        VpiCallbackObject* cb = callback_in_slot(slot, serial);
+        if (!cb || !cb->active || cb->reason != cbValueChange || cb->obj != object) continue;
+        if (value) update_callback_value(*cb, *value, width);
+        call_routine(*cb);
+    }
+}
+
+void VpiHandleContext::update_callback_value(VpiCallbackObject& callback, const s_vpi_value& given,
+                                             std::uint32_t width) {
+    const PLI_INT32 stored = callback.value.format;
+    if (stored == vpiSuppressVal) return;
+    if (stored == 0 || given.format != vpiVectorVal) {
+        if (stored == vpiScalarVal && given.format == vpiIntVal) {
+            callback.value.value.scalar = given.value.integer & 1;
+        } else if (stored == vpiIntVal && given.format == vpiScalarVal) {
+            callback.value.value.integer = given.value.scalar == vpi1 ? 1 : 0;
+        } else {
+            callback.value = given;
+        }
+        return;
+    }
+    // A vector in the client encoding: turn it into the format the client asked
+    // for at registration, with texts and words kept in the callback object.
+    SignalValue entry(width);
+    if (given.value.vector) {
+        for (std::uint32_t i = 0; i < entry.num_words; ++i)
+            value_format::from_client(given.value.vector[i], entry.aval[i], entry.bval[i]);
+        entry.mask_top();
+    } else {
+        entry.clear();
+    }
+    const bool real_object = callback.obj && callback.obj->type == vpiRealVar;
+    if (!value_format::read(entry, real_object, callback.value, callback.value_text, callback.value_words))
+        callback.value = given;
+}
+
+int VpiHandleContext::control(int operation, int first, int second, int third) {
+    if (!initialized) return 0;
+    switch (operation) {
+    case vpiStop:
+        stop_requested = true;
+        diagnostic_level = first;
+        return 1;
+    case vpiFinish:
+        finish_requested = true;
+        diagnostic_level = first;
+        return 1;
+    case vpiReset:
+        reset_requested = true;
+        diagnostic_level = third;
+        return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace korvel::vpi

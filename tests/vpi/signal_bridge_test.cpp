@@ -1,0 +1,188 @@
+// Signal bridge between a model's members and the value store: what reaches
+// the model from clients (inputs, deposits on any signal, forces and releases)
+// and what reaches clients from the model.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "korvel/core/logic4.hpp"
+#include "korvel/core/value4.hpp"
+#include "korvel/vpi/signal_bridge.hpp"
+#include "vpi_test_support.hpp"
+
+namespace korvel::vpi::testing {
+namespace {
+
+// Stand-in for a generated model: members and the accessors the generated
+// registration code passes to the bridge.
+struct Model {
+    core::Logic4 clk{core::Logic4State::ZERO};
+    core::Value4 data{8, 0};
+    core::Value4 bus{40, 0};
+    core::Value4 q{4, 0};
+    double r = 0.0;
+    std::uint32_t r2 = 0;
+    core::Logic4 s{core::Logic4State::ZERO};
+
+    static std::uint64_t pack(core::Logic4 bit) {
+        const auto st = bit.state();
+        const std::uint64_t a = (st == core::Logic4State::ONE || st == core::Logic4State::Z) ? 1 : 0;
+        const std::uint64_t b = (st == core::Logic4State::X || st == core::Logic4State::Z) ? 1 : 0;
+        return a | (b << 32);
+    }
+    static core::Logic4 unpack(std::uint64_t v) {
+        const bool hi = (v >> 32) != 0;
+        const bool lo = (v & 0xFFFFFFFFu) != 0;
+        if (hi && lo) return core::Logic4(core::Logic4State::Z);
+        if (hi) return core::Logic4(core::Logic4State::X);
+        return core::Logic4(lo);
+    }
+
+    void register_with(SignalBridge& bridge) {
+        bridge.register_signal("top.clk", 1, [this] { return pack(clk); },
+                               [this](std::uint64_t v) { clk = unpack(v); }, true);
+        bridge.register_wide_signal("top.data", 8, [this]() -> const core::Value4& { return data; },
+                                    [this](const core::Value4& v) { data = v; }, false);
+        bridge.register_wide_signal("top.bus", 40, [this]() -> const core::Value4& { return bus; },
+                                    [this](const core::Value4& v) { bus = v; }, true);
+        bridge.register_wide_signal("top.g_0__u.q", 4, [this]() -> const core::Value4& { return q; },
+                                    [this](const core::Value4& v) { q = v; }, false);
+        bridge.register_signal("top.r", 64, [this] { return std::bit_cast<std::uint64_t>(r); },
+                               [this](std::uint64_t v) { r = std::bit_cast<double>(v); }, true);
+        bridge.register_signal("top.u.w.r2", 2, &r2, false);
+        bridge.register_signal("top.g_0__s", 1, [this] { return pack(s); },
+                               [this](std::uint64_t v) { s = unpack(v); }, false);
+        bridge.register_signal("top.not_in_design", 1, [] { return std::uint64_t{1}; },
+                               [](std::uint64_t) { FAIL() << "no handle, never written"; }, true);
+    }
+};
+
+class Bridge : public ::testing::Test, public ContextFixture {
+protected:
+    Bridge() { model.register_with(bridge); }
+    Model model;
+    SignalBridge bridge;
+};
+
+TEST_F(Bridge, InitialSyncGivesInputsTheirModelValue) {
+    model.clk = core::Logic4(core::Logic4State::ONE);
+    model.data = core::Value4(8, 0x5A);
+    bridge.initial_sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.clk", nullptr)), 1);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x5A);
+    model.clk = core::Logic4(core::Logic4State::ZERO);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_TRUE(model.clk.is_one());
+    EXPECT_EQ(ctx.find_value("top.not_in_design"), nullptr);
+    EXPECT_EQ(bridge.bindings().size(), 5u);
+    EXPECT_EQ(bridge.wide_bindings().size(), 3u);
+}
+
+TEST_F(Bridge, InputsFollowClientWritesIncludingZ) {
+    bridge.initial_sync_module_to_vpi(ctx);
+    s_vpi_value z{};
+    z.format = vpiScalarVal;
+    z.value.scalar = vpiZ;
+    vpi_put_value(vpi_handle_by_name("top.clk", nullptr), &z, nullptr, vpiNoDelay);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.clk.state(), core::Logic4State::Z);
+
+    s_vpi_vecval ones[2] = {{0xFFFFFFFF, 0}, {0xFFFFFFFF, 0}};
+    s_vpi_value v{};
+    v.format = vpiVectorVal;
+    v.value.vector = ones;
+    vpi_put_value(vpi_handle_by_name("top.bus", nullptr), &v, nullptr, vpiNoDelay);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.bus.width(), 40u);
+    EXPECT_EQ(model.bus.aval_word(1), 0xFFu);
+    EXPECT_FALSE(model.bus.has_unknown());
+
+    s_vpi_value real{};
+    real.format = vpiRealVal;
+    real.value.real = 1.5;
+    vpi_put_value(vpi_handle_by_name("top.r", nullptr), &real, nullptr, vpiNoDelay);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_DOUBLE_EQ(model.r, 1.5);
+}
+
+TEST_F(Bridge, OutputsReachTheStoreWithUnknownBits) {
+    model.data = core::Value4(8, 0);
+    model.data.set_word(0, 0b0011, 0b0110);  // model: bit1 Z, bit2 X, bit0 1
+    model.r2 = 3;
+    model.s = core::Logic4(core::Logic4State::X);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_str(vpi_handle_by_name("top.data", nullptr), vpiBinStrVal), "00000xz1");
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.u.w.r2", nullptr)), 3);
+    EXPECT_EQ(get_str(vpi_handle_by_name("top.g_0__s", nullptr), vpiBinStrVal), "x");
+    // Inputs are not copied after the first synchronisation.
+    EXPECT_EQ(ctx.find_value("top.clk"), nullptr);
+}
+
+TEST_F(Bridge, DepositsOnAnySignalReachTheModel) {
+    bridge.initial_sync_module_to_vpi(ctx);
+    put_int(vpi_handle_by_name("top.data", nullptr), 0x77);
+    put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 2);
+    put_int(vpi_handle_by_name("top.g[0].u.q", nullptr), 9);  // alias of top.g_0__u.q
+    put_int(vpi_handle_by_name("top.data[0]", nullptr), 0);
+    // Until the bridge has carried them over, the model's old values do not
+    // overwrite the client's.
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x76);
+    EXPECT_TRUE(ctx.has_pending_writes());
+
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x76u);
+    EXPECT_EQ(model.r2, 2u);
+    EXPECT_EQ(model.q.to_uint64(), 9u);
+    EXPECT_FALSE(ctx.has_pending_writes());
+
+    // The model owns the value again afterwards.
+    model.data = core::Value4(8, 0x11);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x11u);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x11);
+}
+
+TEST_F(Bridge, ForcesHoldInTheModelUntilReleased) {
+    vpiHandle data = vpi_handle_by_name("top.data", nullptr);
+    model.data = core::Value4(8, 1);
+    bridge.initial_sync_module_to_vpi(ctx);
+    put_int(data, 0x42, vpiForceFlag);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x42u);
+
+    model.data = core::Value4(8, 3);  // the model's own logic drives another value
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x42u);
+    EXPECT_EQ(get_int(data), 0x42);
+
+    put_int(data, 0x10);  // lands in the value the release brings back
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x42u);
+
+    vpi_put_value(data, nullptr, nullptr, vpiReleaseFlag);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(model.data.to_uint64(), 0x10u);
+    model.data = core::Value4(8, 5);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(data), 5);
+}
+
+TEST_F(Bridge, StorageBindingReadsAndWritesTheWord) {
+    SignalBridge plain;
+    std::uint32_t word = 0xABCD;
+    plain.register_signal("top.u.w.r2", 2, &word, true);
+    ASSERT_EQ(plain.bindings().size(), 1u);
+    EXPECT_EQ(plain.bindings()[0].getter(), 0xABCDu);
+    plain.bindings()[0].setter(0x1'0000'0002ull);
+    EXPECT_EQ(word, 2u);
+    put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 3);
+    plain.sync_vpi_to_module(ctx);
+    EXPECT_EQ(word, 3u);
+}
+
+}  // namespace
+}  // namespace korvel::vpi::testing
