@@ -1,0 +1,46 @@
+#include "codegen/expression_text.hpp"
+
+#include <limits>
+
+namespace korvel::codegen::text {
+
+namespace {
+
+int digit_value(char c) {
+    if (is_digit(c)) return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+}  // namespace
+
+std::optional<uint64_t> read_uint64(std::string_view text, int base) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        digit_value(text[i + 2]) < 16)
+        i += 2;
+    if (i >= text.size() || digit_value(text[i]) >= base) return std::nullopt;
+    uint64_t value = 0;
+    const uint64_t max = std::numeric_limits<uint64_t>::max();
+    while (i < text.size() && digit_value(text[i]) < base) {
+        const uint64_t digit = static_cast<uint64_t>(digit_value(text[i++]));
+        if (value > (max - digit) / static_cast<uint64_t>(base)) return std::nullopt;
+        value = value * static_cast<uint64_t>(base) + digit;
+    }
+    return negative ? (~value + 1) : value;
+}
+
+size_t find_matching_paren(std::string_view text, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        else if (text[i] == ')' && --depth == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace korvel::codegen::text

@@ -1,0 +1,98 @@
+#pragma once
+
+// Small text helpers shared by the expression passes of the statement generator.
+// Character classes are those of the "C" locale.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvel::codegen::text {
+
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
+inline bool is_ident_char(char c) { return is_alnum(c) || c == '_'; }
+inline bool is_ident_start(char c) { return is_alpha(c) || c == '_'; }
+inline bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+inline bool starts_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+inline bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+inline std::string rtrim(std::string_view text) {
+    size_t end = text.size();
+    while (end > 0 && is_blank(text[end - 1])) --end;
+    return std::string(text.substr(0, end));
+}
+inline std::string ltrim(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && is_blank(text[start])) ++start;
+    return std::string(text.substr(start));
+}
+inline std::string trim(std::string_view text) { return ltrim(rtrim(text)); }
+
+inline bool all_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!is_digit(c)) return false;
+    return true;
+}
+
+// An optional "+" or "-" followed by one or more decimal digits and nothing else.
+inline bool is_decimal_integer(std::string_view text) {
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+    return all_digits(text);
+}
+
+// True when text[open] is "(" and its matching ")" is the last character.
+inline bool outer_parens_enclose_all(std::string_view text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        else if (text[i] == ')') --depth;
+        if (depth == 0) return false;
+    }
+    return true;
+}
+
+// Reads a decimal integer the way std::stoi does (leading blanks, one sign, digits,
+// the rest ignored); empty when no digit can be read or the value leaves 32 bits.
+inline std::optional<int32_t> read_int32(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !is_digit(text[i])) return std::nullopt;
+    int64_t value = 0;
+    while (i < text.size() && is_digit(text[i])) {
+        value = value * 10 + (text[i++] - '0');
+        if (value > 2147483648LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL || value < -2147483648LL) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+// Reads an unsigned 64-bit number in the given base like std::stoull (leading blanks,
+// an optional sign, in base 16 an optional "0x", then the valid digits); empty when
+// no digit can be read or the value leaves 64 bits. A "-" negates modulo 2^64.
+std::optional<uint64_t> read_uint64(std::string_view text, int base);
+
+// Index of the ")" matching the "(" at open (counting "(" and ")" only), or npos.
+size_t find_matching_paren(std::string_view text, size_t open);
+
+}  // namespace korvel::codegen::text
