@@ -3,8 +3,10 @@
 # run its main job on the bundled example.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${KORVEL_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh"
-korvel="$root/build/bin/korvel"
+korvel="$build_dir/bin/korvel"
+example="$root/tests/cli/data/counter.sv"
 "$korvel" --help
-"$korvel" profile --cycles 1000
+"$korvel" profile --top counter --cycles 1000 "$example"

@@ -1,8 +1,17 @@
+// The `korvel` program. Its global allocation functions come from mimalloc.
+#include <mimalloc-new-delete.h>
+
+#include <exception>
 #include <iostream>
 
-#include "cli/version.hpp"
+#include "cli/application.hpp"
 
-int main() {
-    std::cout << korvel::cli::version_text() << "\n";
-    return 0;
+int main(int argc, char** argv) {
+    try {
+        korvel::cli::Application application;
+        return application.run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << std::endl;
+        return 1;
+    }
 }
