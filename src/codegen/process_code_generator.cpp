@@ -1,7 +1,6 @@
 #include "codegen/process_code_generator.hpp"
 
 #include "codegen/coverage_hooks.hpp"
-#include "codegen/statement_emission.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -102,7 +101,7 @@ std::string ProcessCodeGenerator::body_text(const ir::Process& process, int inde
         // itself when it holds the instrumenter, so it is added here only when not.
         if (coverage_instrumenter != nullptr && stmt_gen.coverage_instrumenter == nullptr && statement->line != 0)
             out += coverage_hooks::line_probe(*coverage_instrumenter, coverage_source_file(), statement->line);
-        out += emit_statement(stmt_gen, *statement, indent_level) + "\n";
+        out += stmt_gen.generate(*statement, indent_level) + "\n";
     }
     return out;
 }

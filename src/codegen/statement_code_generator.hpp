@@ -22,13 +22,42 @@
 //   statement_code_generator_concat.cpp   pass 5
 //   constant_evaluation.cpp               integer constant evaluation and folding
 //   expression_text.cpp                   text helpers shared by the passes
+//
+// Statement emission, one unit per statement group:
+//   statement_code_generator_statements.cpp  entry, dispatch, if, while/do/repeat/foreach
+//   statement_code_generator_probes.cpp      coverage probe texts
+//   statement_code_generator_assignments.cpp blocking and non-blocking assignments
+//   statement_code_generator_targets.cpp     assignment-target helpers
+//   statement_code_generator_case.cpp        case, casez and casex
+//   statement_code_generator_calls.cpp       task, function, DPI and memory-file calls
+//   statement_code_generator_declarations.cpp variable declarations and returns
+//   statement_code_generator_loops.cpp       loop-header analysis and real for loops
+//   statement_code_generator_unroll.cpp      for statements and unrolled loop bodies
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace korvel::ir {
+class Statement;
+class BlockingAssignment;
+class NonblockingAssignment;
+class IfStatement;
+class CaseStatement;
+class ForLoopStatement;
+class WhileLoopStatement;
+class DoWhileLoopStatement;
+class RepeatLoopStatement;
+class ForeachLoopStatement;
+class VariableDeclStatement;
+class ReturnStatement;
+enum class CaseForm : std::int32_t;
+}  // namespace korvel::ir
 
 namespace korvel::codegen {
 
@@ -175,6 +204,68 @@ public:
     // Substitutes var by value and folds one "*" or "/" (constant_evaluation.cpp).
     static std::string evaluate_loop_expr(const std::string& expr, const std::string& var, int32_t value);
 
+    // ---------------------------------------------------------------------------
+    // Statement emission. Every emitter returns the statement's C++ text starting
+    // with its own indentation (make_indent(indent)) and without a final newline,
+    // except the memory-file and DPI call forms, which end in "\n".
+    // ---------------------------------------------------------------------------
+
+    // How labels of a case statement match the selector (IEEE 1800 12.5): Case by
+    // four-state identity, Casez with z (and ?) as don't-care on either side,
+    // Casex with x and z as don't-care on either side.
+    using CaseForm = ir::CaseForm;
+    // The form of an IR case statement.
+    static CaseForm case_form_of(const ir::CaseStatement& stmt);
+
+    // Entry: the line probe (with an instrumenter and a source line) followed by
+    // the statement's text. Throws "Unknown statement kind" for kinds it cannot emit.
+    std::string generate(const ir::Statement& statement, int indent) const;
+    std::string generate(const ir::BlockingAssignment& stmt, int indent) const;
+    std::string generate(const ir::NonblockingAssignment& stmt, int indent) const;
+    std::string generate(const ir::IfStatement& stmt, int indent) const;
+    std::string generate(const ir::CaseStatement& stmt, int indent) const;
+    std::string generate(const ir::ForLoopStatement& stmt, int indent) const;
+    std::string generate(const ir::WhileLoopStatement& stmt, int indent) const;
+    std::string generate(const ir::DoWhileLoopStatement& stmt, int indent) const;
+    std::string generate(const ir::RepeatLoopStatement& stmt, int indent) const;
+    std::string generate(const ir::ForeachLoopStatement& stmt, int indent) const;
+    std::string generate(const ir::VariableDeclStatement& stmt, int indent) const;
+    std::string generate(const ir::ReturnStatement& stmt, int indent) const;
+    // A case statement in the form the IR records for it (case_form_of).
+    std::string generate_casez_casex(const ir::CaseStatement& stmt, int indent) const;
+    // A case statement as an if / else-if chain matching labels by `form`.
+    std::string generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent) const;
+    // A task call (is_task) or a function call used as a statement.
+    std::string generate_call(const std::string& name, const std::vector<std::string>& args, bool is_task,
+                              int indent) const;
+
+    // Assignment-target helpers (statement_code_generator_targets.cpp).
+    std::string apply_lhs_identifier_replacement(const std::string& target) const;
+    static std::string generate_concat_elem_assign(const std::string& target, const std::string& value);
+    static std::string wrap_integer_for_set_slice(const std::string& value, const std::string& msb,
+                                                  const std::string& lsb);
+    std::string strip_concat_for_array(const std::string& target, const std::string& value) const;
+    // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
+    static std::string transform_to_next_buffer(const std::string& name);
+
+    // Loop-header analysis (statement_code_generator_loops.cpp).
+    static bool contains_break_or_continue(const ir::Statement& statement);
+    static int32_t parse_loop_init(const std::string& init);
+    static bool parse_loop_condition(const std::string& condition, const std::string& variable, int32_t& bound,
+                                     bool& inclusive, bool& ascending);
+    static int32_t parse_loop_step(const std::string& step, const std::string& variable);
+    static std::string substitute_loop_var(const std::string& expr, const std::string& variable, int32_t value);
+
+    // Real for loops and unrolled bodies.
+    std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) const;
+    std::string generate_with_outer_substitutions(const ir::Statement& statement, int indent) const;
+    std::string generate_with_loop_substitution(const ir::Statement& statement, const std::string& loop_var,
+                                                int value, int indent) const;
+
+    // Iterations a for statement may unroll to; a loop that would run more is
+    // emitted as a real loop.
+    static constexpr int32_t MAX_UNROLL_ITERATIONS = 10000;
+
 private:
     friend class OperatorRewriter;
     friend struct StatementCodeGeneratorProbe;  // test access to the private tests
@@ -186,7 +277,40 @@ private:
     std::string rename_index(const std::string& text, size_t& pos) const;
     static std::string rename_number(const std::string& text, size_t& pos, const std::string& out);
     std::string rewrite_call_arguments(const std::string& callee, const std::string& text, size_t& pos) const;
+
+    // Pass chains used by the statement emitters; `passes` lists pass numbers 1..7.
+    std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
+    std::string translate_value(const std::string& text) const;      // passes 1 to 7
+    std::string translate_condition(const std::string& text) const;  // passes 1 to 6, then a bool
+    std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent) const;
+    std::string line_probe_for(const ir::Statement& statement) const;
+    std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
+    std::string skipped_statement(const ir::Statement& statement, const char* what, int indent) const;
+    std::string case_label_condition(const std::string& sel, const std::string& label, CaseForm form,
+                                     bool unrolled) const;
+    std::string unrolled_case(const ir::CaseStatement& stmt, const std::string& loop_var, int value,
+                              int indent) const;
+    std::string unrolled_nested_for(const ir::ForLoopStatement& stmt, const std::string& loop_var, int value,
+                                    int indent) const;
+    std::string substitute_all(const std::string& text, const std::string& loop_var, int value) const;
+    std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
+    std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
+    std::string unrolled_nonblocking(const std::string& target, const std::string& value, int indent) const;
+    std::string concat_target_block(const std::vector<std::string>& pieces, const std::string& value,
+                                    bool nonblocking, int indent) const;
+    std::string unrolled_bit_index(const std::string& idx) const;
+    std::string dpi_call(const std::string& name, const std::vector<std::string>& args, int indent) const;
 };
+
+// The bit argument of set_bit: "0" and "1" become core::Logic4State names.
+std::string wrap_rhs_for_set_bit(const std::string& value);
+// Change of one named variable per iteration of a loop step (1 when unreadable).
+int32_t parse_step_delta(const std::string& step, const std::string& variable);
+// The distinct names a loop step changes, in order.
+std::vector<std::string> extract_loop_vars_from_step(const std::string& step);
+// Pieces of a concatenation target between its braces: split at top-level commas,
+// trimmed, empty pieces dropped.
+std::vector<std::string> split_concat_target(const std::string& target);
 
 // True when the text denotes a four-state value (a model member, a value
 // construction, a concatenation or a slice) rather than a plain C++ integer.

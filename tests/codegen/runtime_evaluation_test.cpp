@@ -9,16 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "codegen/statement_code_generator.hpp"
+#include "compile_and_run.hpp"
 
 namespace korvel::codegen {
 namespace {
@@ -151,7 +148,6 @@ const char* PRELUDE = R"(#include "korvel/core/value4.hpp"
 #include <cmath>
 #include <concepts>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -215,28 +211,10 @@ int main() {
 }
 )";
 
-std::string find_compiler() {
-    std::vector<std::string> candidates;
-    if (const char* cxx = std::getenv("CXX")) candidates.emplace_back(cxx);
-    candidates.insert(candidates.end(), {"c++", "g++", "clang++"});
-    for (const auto& candidate : candidates) {
-        const std::string probe = "command -v '" + candidate + "' > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return candidate;
-    }
-    return "";
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(RuntimeEvaluation, TranslatedExpressionsComputeFourStateValues) {
     const fs::path value_header = fs::path(KORVEL_SOURCE_DIR) / "include" / "korvel" / "core" / "value4.hpp";
     if (!fs::exists(value_header)) GTEST_SKIP() << "runtime value header not present";
-    const std::string compiler = find_compiler();
+    const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
 
     const StatementCodeGenerator gen = make_generator();
@@ -249,28 +227,11 @@ TEST(RuntimeEvaluation, TranslatedExpressionsComputeFourStateValues) {
     }
     program += EPILOGUE;
 
-    const fs::path dir = fs::path(KORVEL_BINARY_DIR) / "tests" / "codegen_runtime_evaluation";
-    fs::create_directories(dir);
-    const fs::path source = dir / "expressions.cpp";
-    const fs::path binary = dir / "expressions";
-    const fs::path log = dir / "compile.log";
-    std::ofstream(source) << program;
-    fs::remove(binary);
-
-    const std::string compile = "'" + compiler + "' -std=c++20 -O0 -I'" + std::string(KORVEL_SOURCE_DIR) +
-                                "/include' '" + source.string() + "' -o '" + binary.string() + "' > '" +
-                                log.string() + "' 2>&1";
-    ASSERT_EQ(std::system(compile.c_str()), 0) << "translated expressions do not compile:\n" << read_file(log);
-
-    const fs::path output = dir / "output.txt";
-    ASSERT_EQ(std::system(("'" + binary.string() + "' > '" + output.string() + "'").c_str()), 0);
-
+    const testing::RunResult run = testing::compile_and_run(compiler, program, "codegen_runtime_evaluation");
+    ASSERT_TRUE(run.compiled) << "translated expressions do not compile:\n" << run.log;
+    ASSERT_TRUE(run.ran);
     std::map<size_t, std::string> results;
-    std::istringstream lines(read_file(output));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) results[std::stoul(line.substr(0, eq))] = line.substr(eq + 1);
-    }
+    for (const auto& [key, value] : run.values) results[std::stoul(key)] = value;
     for (size_t n = 0; n < cases().size(); ++n) {
         EXPECT_EQ(results[n], cases()[n].expected)
             << "IR text: " << cases()[n].ir_text << "\nC++: " << translate(gen, cases()[n].ir_text);

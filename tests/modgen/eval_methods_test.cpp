@@ -216,11 +216,16 @@ TEST(ProcessGenerator, AssignedSignalsSkipLoopBodiesOtherThanFor) {
     EXPECT_EQ(names, (std::set<std::string>{"mem", "{hi, lo}", "seen"}));
 }
 
+// A statement whose kind no emitter knows, as a corrupted or newer IR could hold.
+struct UnknownKindStatement : ir::Statement {
+    ir::StatementKind kind() const override { return static_cast<ir::StatementKind>(99); }
+};
+
 TEST(ProcessGenerator, StatementsItCannotWriteAreReported) {
     ProcessCodeGenerator pg;
     ir::Process p("p", ir::ProcessKind::AlwaysFF);
     p.sensitivity = {posedge("clk")};
-    p.body.push_back(std::make_unique<ir::BreakStatement>());
+    p.body.push_back(std::make_unique<UnknownKindStatement>());
     try {
         pg.generate(p, 1);
         FAIL() << "expected an exception";

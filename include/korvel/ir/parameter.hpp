@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace korvel::ir {
 
-// A parameter of a package or interface. It records the width of the
-// parameter's type (32 when the type is not integral), not its value.
+// A parameter of a package or interface: the width of the parameter's type (32
+// when the type is not integral) and, when the frontend could evaluate it to an
+// integer, its value.
 class Parameter {
 public:
     Parameter() = default;
@@ -15,6 +17,7 @@ public:
     std::string name;
     std::int32_t width = 0;
     bool is_local = false;
+    std::optional<std::int64_t> value;
 };
 
 // A type alias of a package: its name, the aliased type's name and its bit width

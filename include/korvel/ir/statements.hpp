@@ -53,6 +53,10 @@ struct CaseItem {
 };
 
 // A case, casez or casex statement; the form is not recorded.
+// Which matching a case statement uses (IEEE 1800 12.5): exact four-state
+// identity, z as don't-care, or x and z as don't-care.
+enum class CaseForm : std::int32_t { Case, Casez, Casex };
+
 class CaseStatement : public Statement {
 public:
     CaseStatement() = default;
@@ -63,6 +67,7 @@ public:
     std::vector<CaseItem> items;
     // Empty when there is no default item.
     StatementList default_body;
+    CaseForm form = CaseForm::Case;
 };
 
 class ForLoopStatement : public Statement {

@@ -1,0 +1,78 @@
+#pragma once
+
+// The DPI glue generator: the C++ text between generated models and user C code
+// for DPI-C imports and exports (IEEE 1800-2023 clauses 35.5 and 35.6).
+//
+// Model code calls an import by its SystemVerilog name; the C code defines it
+// under its C name, prefixed with "__dpi_c_" when the import passes strings (an
+// inline wrapper under the SystemVerilog name converts std::string and const
+// char*). Open-array arguments are passed through inline wrapper templates that
+// build korvel::dpi::OpenArrayDescriptor objects on the stack.
+//
+// C types. Arguments and results use the C type of the SystemVerilog type
+// (get_c_type); output and inout arguments are pointers to it. The statement
+// emitter declares the call temporaries of output arguments with the same
+// types, so their addresses are passed without a cast.
+//
+// Units:
+//   dpi_import_types.cpp     type mapping, parameter lists, declarations
+//   dpi_import_wrappers.cpp  declaration block, string and open-array wrappers,
+//                            the import header
+//   dpi_export_glue.cpp      weak stubs, exports, combined header, plain wrappers
+//   dpi_import_design.cpp    the design-wide dpi_extern.hpp and dpi_stubs.cpp texts
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korvel/ir/design.hpp"
+#include "korvel/ir/dpi_export.hpp"
+#include "korvel/ir/dpi_import.hpp"
+
+namespace korvel::codegen {
+
+class DPICodeGenerator {
+public:
+    // ---- types and declarations (dpi_import_types.cpp) -------------------------
+    static std::string get_c_type(const std::string& type, std::uint32_t width);
+    static std::string get_c_argument_type(const ir::FunctionArgument& arg);
+    static bool has_string_types(const ir::DPIImport& import);
+    static bool has_open_arrays(const ir::DPIImport& import);
+    static bool needs_wrapper(const ir::DPIImport& import);
+    // The symbol that the C code defines: the C name, "__dpi_c_" first for
+    // imports that pass strings.
+    static std::string c_function_name(const ir::DPIImport& import);
+
+    std::string generate_argument_list(const ir::DPIImport& import) const;
+    std::string generate_extern_declaration(const ir::DPIImport& import) const;
+
+    // ---- import glue (dpi_import_wrappers.cpp) ----------------------------------
+    std::string generate_extern_declarations(const std::vector<ir::DPIImport>& imports) const;
+    std::string generate_string_wrapper(const ir::DPIImport& import) const;
+    std::string generate_open_array_wrapper(const ir::DPIImport& import) const;
+    // An inline function under the SystemVerilog name that calls the C name, for
+    // an import whose two names differ and that gets no other wrapper.
+    std::string generate_name_forwarder(const ir::DPIImport& import) const;
+    std::string generate_dpi_header(const std::vector<ir::DPIImport>& imports, const std::string& ns) const;
+
+    // ---- exports, stubs, plain wrappers (dpi_export_glue.cpp) ----------------------
+    std::string generate_dpi_stubs(const std::vector<ir::DPIImport>& imports) const;
+    std::string generate_export_declaration(const ir::DPIExport& exp) const;
+    std::string generate_export_argument_list(const ir::DPIExport& exp) const;
+    std::string generate_export_declarations(const std::vector<ir::DPIExport>& exports) const;
+    std::string generate_export_wrapper(const ir::DPIExport& exp) const;
+    std::string generate_dpi_header(const std::vector<ir::DPIImport>& imports,
+                                    const std::vector<ir::DPIExport>& exports, const std::string& ns) const;
+    std::string generate_wrapper_function(const ir::DPIImport& import) const;
+};
+
+// ---- design-wide files (dpi_import_design.cpp) -------------------------------------
+// The design-level imports in order (duplicates included), then each module
+// import whose SystemVerilog name is not collected yet (the first one wins).
+std::vector<ir::DPIImport> collect_design_dpi_imports(const ir::Design& design);
+// Text of "dpi_extern.hpp"; empty when the design has no DPI import.
+std::string generate_dpi_extern_header(const ir::Design& design);
+// Text of "dpi_stubs.cpp"; empty when the design has no DPI import.
+std::string generate_dpi_stubs_file(const ir::Design& design);
+
+}  // namespace korvel::codegen

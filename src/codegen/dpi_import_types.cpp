@@ -1,0 +1,79 @@
+// DPI type mapping, parameter lists and C declarations of imports.
+
+#include <algorithm>
+
+#include "codegen/dpi_code_generator.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+bool is_output(const ir::FunctionArgument& arg) {
+    return arg.direction == ir::kArgOutput || arg.direction == ir::kArgInOut;
+}
+
+// "8", "16", "32" or "64" bits by width; 0 for anything wider than 64.
+int sized_bits(std::uint32_t width) {
+    if (width <= 8) return 8;
+    if (width <= 16) return 16;
+    if (width <= 32) return 32;
+    if (width <= 64) return 64;
+    return 0;
+}
+
+}  // namespace
+
+std::string DPICodeGenerator::get_c_type(const std::string& type, std::uint32_t width) {
+    if (type == "chandle") return "void*";
+    if (type == "string") return "const char*";
+    if (type == "void" || width == 0) return "void";
+    if (type == "int") return "int32_t";
+    if (type == "shortint") return "int16_t";
+    if (type == "byte") return "int8_t";
+    if (type == "longint") return "int64_t";
+    const int bits = sized_bits(width);
+    if (type == "bit" || type == "logic") return bits == 0 ? "void*" : "uint" + std::to_string(bits) + "_t";
+    return bits == 0 ? "int32_t" : "int" + std::to_string(bits) + "_t";
+}
+
+std::string DPICodeGenerator::get_c_argument_type(const ir::FunctionArgument& arg) {
+    if (arg.is_open_array) return "svOpenArrayHandle";
+    const std::uint32_t width = arg.width > 0 ? static_cast<std::uint32_t>(arg.width) : 0;
+    const std::string type = get_c_type(arg.type, width);
+    return is_output(arg) ? type + "*" : type;
+}
+
+bool DPICodeGenerator::has_string_types(const ir::DPIImport& import) {
+    return import.return_type == "string" ||
+           std::any_of(import.arguments.begin(), import.arguments.end(),
+                       [](const ir::FunctionArgument& a) { return a.type == "string"; });
+}
+
+bool DPICodeGenerator::has_open_arrays(const ir::DPIImport& import) {
+    return std::any_of(import.arguments.begin(), import.arguments.end(),
+                       [](const ir::FunctionArgument& a) { return a.is_open_array; });
+}
+
+bool DPICodeGenerator::needs_wrapper(const ir::DPIImport& import) {
+    return import.purity == ir::DPIPurity::Context ||
+           std::any_of(import.arguments.begin(), import.arguments.end(),
+                       [](const ir::FunctionArgument& a) { return a.type == "reg" || a.type == "logic"; });
+}
+
+std::string DPICodeGenerator::c_function_name(const ir::DPIImport& import) {
+    return has_string_types(import) ? "__dpi_c_" + import.c_name : import.c_name;
+}
+
+std::string DPICodeGenerator::generate_argument_list(const ir::DPIImport& import) const {
+    std::string out;
+    for (const auto& arg : import.arguments)
+        out += (out.empty() ? "" : ", ") + get_c_argument_type(arg) + " " + arg.name;
+    return out;
+}
+
+std::string DPICodeGenerator::generate_extern_declaration(const ir::DPIImport& import) const {
+    const std::uint32_t width = import.return_width > 0 ? static_cast<std::uint32_t>(import.return_width) : 0;
+    return get_c_type(import.return_type, width) + " " + c_function_name(import) + "(" +
+           generate_argument_list(import) + ")";
+}
+
+}  // namespace korvel::codegen

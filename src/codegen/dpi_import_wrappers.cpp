@@ -1,0 +1,280 @@
+// The import side of the DPI glue: the extern "C" block, the string and
+// open-array wrappers and the import header.
+
+#include <string>
+#include <vector>
+
+#include "codegen/dpi_code_generator.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+bool is_output(const ir::FunctionArgument& arg) {
+    return arg.direction == ir::kArgOutput || arg.direction == ir::kArgInOut;
+}
+
+std::uint32_t return_width(const ir::DPIImport& import) {
+    return import.return_width > 0 ? static_cast<std::uint32_t>(import.return_width) : 0;
+}
+
+bool returns_value(const ir::DPIImport& import) {
+    return import.return_type != "void" && import.return_width != 0;
+}
+
+bool is_output_string(const ir::FunctionArgument& arg) { return arg.type == "string" && is_output(arg); }
+
+// Wrapper parameter of an argument that is not an open array.
+std::string plain_parameter(const ir::FunctionArgument& arg) {
+    if (arg.type == "string") return (is_output(arg) ? "std::string& " : "const std::string& ") + arg.name;
+    return DPICodeGenerator::get_c_argument_type(arg) + " " + arg.name;
+}
+
+// Call argument of an argument that is not an open array.
+std::string plain_call_argument(const ir::FunctionArgument& arg) {
+    if (arg.type != "string") return arg.name;
+    return is_output(arg) ? "&__str_" + arg.name : arg.name + ".c_str()";
+}
+
+// Output and inout strings go through a const char* that the C function may
+// replace; the wrapper copies it back into the caller's std::string.
+std::string string_temporaries(const ir::DPIImport& import) {
+    std::string out;
+    for (const auto& arg : import.arguments) {
+        if (!is_output_string(arg)) continue;
+        out += "    const char* __str_" + arg.name + " = " +
+               (arg.direction == ir::kArgInOut ? arg.name + ".c_str()" : std::string("\"\"")) + ";\n";
+    }
+    return out;
+}
+
+std::string string_copy_back(const ir::DPIImport& import) {
+    std::string out;
+    for (const auto& arg : import.arguments) {
+        if (!is_output_string(arg)) continue;
+        out += "    " + arg.name + " = __str_" + arg.name + " ? std::string(__str_" + arg.name + ") : std::string();\n";
+    }
+    return out;
+}
+
+bool has_output_strings(const ir::DPIImport& import) {
+    for (const auto& arg : import.arguments)
+        if (is_output_string(arg)) return true;
+    return false;
+}
+
+std::string open_parameter(const ir::FunctionArgument& arg) {
+    const bool out = is_output(arg);
+    if (arg.open_dims == 1) return (out ? "std::vector<T>& " : "const std::vector<T>& ") + arg.name;
+    if (arg.open_dims == 2)
+        return (out ? "std::vector<std::vector<T>>& " : "const std::vector<std::vector<T>>& ") + arg.name;
+    return "std::vector<T>& " + arg.name;
+}
+
+std::string four_state_flag(const ir::FunctionArgument& arg) {
+    return arg.element_type == "reg" || arg.element_type == "logic" ? "true" : "false";
+}
+
+std::string storage_1d(const ir::FunctionArgument& arg, const std::string& k) {
+    const std::string& a = arg.name;
+    std::string out = "    // Allocate storage for " + a + "\n";
+    out += "    std::vector<int32_t> __storage_" + k + "(" + a + ".size());\n";
+    if (arg.direction != ir::kArgOutput) {
+        out += "    for (size_t __i = 0; __i < " + a + ".size(); ++__i) {\n";
+        out += "        __storage_" + k + "[__i] = korvel::dpi::open_array_to_int(" + a + "[__i]);\n";
+        out += "    }\n";
+    }
+    out += "    korvel::dpi::OpenArrayDescriptor __desc_" + k + "(__storage_" + k + ".data(), " +
+           std::to_string(arg.element_width) + ", {{0, static_cast<int>(" + a + ".size()) - 1}}, " +
+           four_state_flag(arg) + ");\n";
+    return out;
+}
+
+std::string storage_2d(const ir::FunctionArgument& arg, const std::string& k) {
+    const std::string& a = arg.name;
+    std::string out = "    // Allocate storage for " + a + " (2D)\n";
+    out += "    size_t __rows_" + k + " = " + a + ".size();\n";
+    out += "    size_t __cols_" + k + " = " + a + ".empty() ? 0 : " + a + "[0].size();\n";
+    out += "    std::vector<int32_t> __storage_" + k + "(__rows_" + k + " * __cols_" + k + ");\n";
+    if (arg.direction != ir::kArgOutput) {
+        out += "    for (size_t __i = 0; __i < __rows_" + k + "; ++__i) {\n";
+        out += "        for (size_t __j = 0; __j < __cols_" + k + "; ++__j) {\n";
+        out += "            __storage_" + k + "[__i * __cols_" + k + " + __j] = korvel::dpi::open_array_to_int(" + a +
+               "[__i][__j]);\n";
+        out += "        }\n    }\n";
+    }
+    out += "    korvel::dpi::OpenArrayDescriptor __desc_" + k + "(__storage_" + k + ".data(), " +
+           std::to_string(arg.element_width) + ", {{0, static_cast<int>(__rows_" + k + ") - 1}, " +
+           "{0, static_cast<int>(__cols_" + k + ") - 1}}, " + four_state_flag(arg) + ");\n";
+    return out;
+}
+
+std::string copy_back(const ir::FunctionArgument& arg, const std::string& k) {
+    const std::string& a = arg.name;
+    const std::string ew = std::to_string(arg.element_width);
+    if (arg.open_dims == 1) {
+        return "    // Copy back " + a + "\n    for (size_t __i = 0; __i < " + a + ".size(); ++__i) {\n        " + a +
+               "[__i] = korvel::dpi::open_array_from_int<T>(__storage_" + k + "[__i], " + ew + ");\n    }\n";
+    }
+    return "    // Copy back " + a + " (2D)\n    for (size_t __i = 0; __i < __rows_" + k + "; ++__i) {\n" +
+           "        for (size_t __j = 0; __j < __cols_" + k + "; ++__j) {\n            " + a +
+           "[__i][__j] = korvel::dpi::open_array_from_int<T>(__storage_" + k + "[__i * __cols_" + k + " + __j], " +
+           ew + ");\n        }\n    }\n";
+}
+
+bool has_multi_dim_open_array(const ir::DPIImport& import) {
+    for (const auto& arg : import.arguments)
+        if (arg.is_open_array && static_cast<std::uint32_t>(arg.open_dims) > 1) return true;
+    return false;
+}
+
+std::string sv_array_overload(const ir::DPIImport& import, const std::string& r) {
+    std::string params, args;
+    for (const auto& arg : import.arguments) {
+        if (!params.empty()) params += ", ";
+        if (!args.empty()) args += ", ";
+        if (arg.is_open_array) {
+            params += (is_output(arg) ? "SvArray& " : "const SvArray& ") + arg.name;
+            args += arg.name + ".data_";
+        } else {
+            params += plain_parameter(arg);
+            args += arg.name;
+        }
+    }
+    return "\n// SvArray overload for " + import.name + "\ninline " + r + " " + import.name + "(" + params + ") {\n    " +
+           (returns_value(import) ? "return " : "") + import.name + "(" + args + ");\n}\n";
+}
+
+}  // namespace
+
+std::string DPICodeGenerator::generate_extern_declarations(const std::vector<ir::DPIImport>& imports) const {
+    if (imports.empty()) return "";
+    std::string out = "extern \"C\" {\n";
+    for (const auto& import : imports) {
+        if (import.purity == ir::DPIPurity::Context) out += "    // Context function (can access SV scope)\n";
+        else if (import.purity == ir::DPIPurity::Pure) out += "    // Pure function (no side effects)\n";
+        if (import.kind == ir::DPISubroutineKind::Task) out += "    // DPI Task: " + import.name + "\n";
+        out += "    " + generate_extern_declaration(import) + ";\n";
+    }
+    out += "}\n";
+    bool first = true;
+    for (const auto& import : imports) {
+        const std::string forwarder = generate_name_forwarder(import);
+        if (forwarder.empty()) continue;
+        if (first) out += "\n// Imports called under a SystemVerilog name that differs from their C name\n";
+        first = false;
+        out += forwarder + "\n";
+    }
+    first = true;
+    for (const auto& import : imports) {
+        if (!has_string_types(import)) continue;
+        if (first) out += "\n// String type wrappers (convert std::string <-> const char*)\n";
+        first = false;
+        out += generate_string_wrapper(import) + "\n";
+    }
+    first = true;
+    for (const auto& import : imports) {
+        if (!has_open_arrays(import)) continue;
+        if (first) {
+            out += "\n// Open array wrappers (convert std::vector<T> <-> svOpenArrayHandle)\n";
+            out += "#include \"korvel/dpi/dpi_open_array.hpp\"\n#include <vector>\n\n";
+        }
+        first = false;
+        out += generate_open_array_wrapper(import) + "\n";
+    }
+    return out;
+}
+
+std::string DPICodeGenerator::generate_name_forwarder(const ir::DPIImport& import) const {
+    if (import.c_name == import.name || has_string_types(import) || has_open_arrays(import)) return "";
+    std::string args;
+    for (const auto& arg : import.arguments) args += (args.empty() ? "" : ", ") + arg.name;
+    return "inline " + get_c_type(import.return_type, return_width(import)) + " " + import.name + "(" +
+           generate_argument_list(import) + ") {\n    " + (returns_value(import) ? "return " : "") + import.c_name +
+           "(" + args + ");\n}\n";
+}
+
+std::string DPICodeGenerator::generate_string_wrapper(const ir::DPIImport& import) const {
+    const bool returns_string = import.return_type == "string";
+    const std::string r = returns_string ? "std::string" : get_c_type(import.return_type, return_width(import));
+    std::string params, args;
+    for (const auto& arg : import.arguments) {
+        params += (params.empty() ? "" : ", ") + plain_parameter(arg);
+        args += (args.empty() ? "" : ", ") + plain_call_argument(arg);
+    }
+    const std::string call = "__dpi_c_" + import.c_name + "(" + args + ");\n";
+    std::string out = "inline " + r + " " + import.name + "(" + params + ") {\n";
+    if (!has_output_strings(import)) {
+        out += "    ";
+        if (returns_string) out += "const char* __result = ";
+        else if (returns_value(import)) out += "return ";
+        out += call;
+        if (returns_string) out += "    return __result ? std::string(__result) : std::string();\n";
+        return out + "}\n";
+    }
+    out += string_temporaries(import);
+    out += "    ";
+    if (returns_string) out += "const char* __result = ";
+    else if (returns_value(import)) out += r + " __result = ";
+    out += call;
+    out += string_copy_back(import);
+    if (returns_string) out += "    return __result ? std::string(__result) : std::string();\n";
+    else if (returns_value(import)) out += "    return __result;\n";
+    return out + "}\n";
+}
+
+std::string DPICodeGenerator::generate_open_array_wrapper(const ir::DPIImport& import) const {
+    const std::string r = get_c_type(import.return_type, return_width(import));
+    std::string params, setup, args, back;
+    int k = 0;
+    for (const auto& arg : import.arguments) {
+        if (!params.empty()) params += ", ";
+        if (!args.empty()) args += ", ";
+        if (!arg.is_open_array) {
+            params += plain_parameter(arg);
+            args += plain_call_argument(arg);
+            continue;
+        }
+        const std::string ks = std::to_string(k++);
+        params += open_parameter(arg);
+        if (arg.open_dims == 1 || arg.open_dims == 2) {
+            setup += arg.open_dims == 1 ? storage_1d(arg, ks) : storage_2d(arg, ks);
+            args += "&__desc_" + ks;
+            if (is_output(arg)) back += copy_back(arg, ks);
+        } else {
+            // Only one- and two-dimensional open arrays are laid out for C.
+            setup += "    // " + arg.name + ": open arrays of " + std::to_string(arg.open_dims) +
+                     " dimensions are not passed; the C function receives a null handle\n";
+            args += "nullptr";
+        }
+    }
+    std::string out = "template<typename T>\ninline " + r + " " + import.name + "(" + params + ") {\n";
+    out += string_temporaries(import) + setup;
+    out += "    " + (returns_value(import) ? r + " __result = " : std::string()) + c_function_name(import) + "(" +
+           args + ");\n";
+    out += back + string_copy_back(import);
+    if (returns_value(import)) out += "    return __result;\n";
+    out += "}\n";
+    if (!has_multi_dim_open_array(import)) out += sv_array_overload(import, r);
+    return out;
+}
+
+std::string DPICodeGenerator::generate_dpi_header(const std::vector<ir::DPIImport>& imports,
+                                                  const std::string& ns) const {
+    std::string out = "#pragma once\n\n/**\n * @file dpi_declarations.hpp\n";
+    out += " * @brief DPI extern \"C\" declarations for linking with C code\n *\n";
+    out += " * Generated from SystemVerilog DPI import declarations.\n";
+    out += " * IEEE 1800-2023 Section 35.5: Imported tasks and functions\n */\n\n";
+    out += "#include <cstdint>\n#include <cstddef>\n#include <string>\n";
+    for (const auto& import : imports) {
+        if (!has_open_arrays(import)) continue;
+        out += "typedef void* svOpenArrayHandle;  // IEEE 1800-2023 DPI open array handle\n";
+        break;
+    }
+    out += "\n";
+    if (!ns.empty()) out += "namespace " + ns + " {\n\n";
+    out += generate_extern_declarations(imports);
+    if (!ns.empty()) out += "\n} // namespace " + ns + "\n";
+    return out;
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,154 @@
+// Task and function call statements: memory-file system tasks, DPI imports with
+// output arguments (through temporaries), and plain calls.
+
+#include <string>
+#include <vector>
+
+#include "codegen/continuous_assign_code_generator.hpp"
+#include "codegen/statement_code_generator.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+// An output or inout argument of a DPI call.
+struct DpiOutArg {
+    uint64_t index = 0;
+    std::string c_type;
+    std::string temp_name;
+    std::string target;
+    uint32_t width = 0;
+    bool is_open_array = false;
+    bool is_plain = false;
+};
+
+// The C type of an output temporary: the type of the import's C parameter, so
+// that the temporary's address matches the declared pointer type.
+std::string dpi_temp_c_type(const std::string& type, uint32_t width, bool has_type) {
+    if (!has_type) return "int32_t";
+    if (type == "chandle") return "void*";
+    if (width == 0) return "int32_t";
+    if (type == "int") return "int32_t";
+    if (type == "shortint") return "int16_t";
+    if (type == "byte") return "int8_t";
+    if (type == "longint") return "int64_t";
+    const bool vector = type == "bit" || type == "logic";
+    if (width <= 8) return vector ? "uint8_t" : "int8_t";
+    if (width <= 16) return vector ? "uint16_t" : "int16_t";
+    if (width <= 32) return vector ? "uint32_t" : "int32_t";
+    if (width <= 64) return vector ? "uint64_t" : "int64_t";
+    return vector ? "void*" : "int32_t";
+}
+
+template <typename T>
+T at_or(const std::vector<T>& v, size_t i, T fallback) {
+    return i < v.size() ? v[i] : fallback;
+}
+
+}  // namespace
+
+std::string StatementCodeGenerator::generate_call(const std::string& name, const std::vector<std::string>& args,
+                                                  bool is_task, int indent) const {
+    const std::string I = make_indent(indent);
+    if (is_task && (name == "$readmemb" || name == "$readmemh")) {
+        if (args.size() < 2) return I + "// $readmemb/$readmemh: insufficient arguments\n";
+        const std::string m = transform_signal_names(args[1]);
+        return I + (name == "$readmemb" ? "sv_readmemb(" : "sv_readmemh(") + transform_signal_names(args[0]) + ", " +
+               m + ", " + m + "[0].width(), -1);\n";
+    }
+    if (is_task && (name == "$writememb" || name == "$writememh")) {
+        if (args.size() < 2) return I + "// $writememb/$writememh: insufficient arguments\n";
+        const std::string m = transform_signal_names(args[1]);
+        std::string out = I + (name == "$writememb" ? "sv_writememb(" : "sv_writememh(") +
+                          transform_signal_names(args[0]) + ", " + m + ", " + m;
+        if (args.size() == 2) return out + "[0].width(), 0, SIZE_MAX, -1);\n";
+        const std::string a = transform_signal_names(args[2]);
+        if (args.size() == 3) return out + "[0].width(), " + a + ".to_uint64(), SIZE_MAX, -1);\n";
+        return out + "[0].width(), " + a + ".to_uint64(), " + transform_signal_names(args[3]) + ".to_uint64(), -1);\n";
+    }
+    if (dpi_functions.count(name)) {
+        for (int32_t dir : get_dpi_arg_dirs(name))
+            if (dir == 1 || dir == 2) return dpi_call(name, args, indent);
+    }
+    const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
+    const std::vector<uint32_t> widths = get_module_function_arg_widths(name);
+    std::string out = I + name + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = apply_passes(args[i], {2, 5, 6});
+        const int32_t dir = at_or<int32_t>(dirs, i, -1);
+        auto width = signal_widths.find(args[i]);
+        if (in_always_ff && (dir == 1 || dir == 2) && width != signal_widths.end() && width->second != 0) {
+            a = transform_to_next_buffer(a);
+        } else if (i < widths.size() && widths[i] == 1 && (dir == 0 || dir == -1) &&
+                   a.find("core::Logic4") == std::string::npos && a.find(".is_one()") == std::string::npos) {
+            a = "core::Logic4(" + a + ")";
+        }
+        out += (i ? ", " : "") + a;
+    }
+    return out + ");";
+}
+
+std::string StatementCodeGenerator::dpi_call(const std::string& name, const std::vector<std::string>& args,
+                                             int indent) const {
+    const std::string I = make_indent(indent);
+    const std::vector<int32_t> dirs = get_dpi_arg_dirs(name);
+    const std::vector<std::string> types = get_dpi_arg_types(name);
+    const std::vector<uint32_t> widths = get_dpi_arg_widths(name);
+    const std::vector<bool> open = get_dpi_arg_open_arrays(name);
+    std::string result;
+    std::vector<DpiOutArg> outs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const int32_t dir = at_or<int32_t>(dirs, i, -1);
+        if (dir != 1 && dir != 2) continue;
+        DpiOutArg arg;
+        arg.index = i;
+        arg.width = at_or<uint32_t>(widths, i, 0);
+        arg.is_open_array = at_or<bool>(open, i, false);
+        arg.c_type = dpi_temp_c_type(at_or<std::string>(types, i, ""), arg.width, i < types.size());
+        arg.temp_name = "__dpi_tmp_" + std::to_string(dpi_temp_counter++);
+        const std::string v = apply_passes(args[i], {2, 5, 6});
+        auto width = signal_widths.find(args[i]);
+        const bool is_signal = width != signal_widths.end() && width->second != 0;
+        arg.is_plain = !is_signal;
+        arg.target = in_always_ff && is_signal ? transform_to_next_buffer(v) : v;
+        if (!arg.is_open_array) {
+            result += I + arg.c_type + " " + arg.temp_name;
+            if (dir == 2) result += " = static_cast<" + arg.c_type + ">(" + v + ".to_uint64())";
+            result += ";\n";
+        }
+        outs.push_back(std::move(arg));
+    }
+    std::string call = name + "(";
+    size_t next_out = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) call += ", ";
+        if (next_out < outs.size() && outs[next_out].index == i) {
+            const DpiOutArg& arg = outs[next_out++];
+            call += arg.is_open_array ? apply_passes(args[i], {2, 5, 6}) : "&" + arg.temp_name;
+            continue;
+        }
+        std::string text = apply_passes(ContinuousAssignCodeGenerator::strip_signed_unsigned(args[i]), {2, 5, 6});
+        const std::string type = at_or<std::string>(types, i, "");
+        if (!at_or<bool>(open, i, false) && is_value4_expression(text) && type != "string")
+            text = convert_value4_to_dpi_type(text, type);
+        call += text;
+    }
+    result += I + call + ");\n";
+    for (const DpiOutArg& arg : outs) {
+        if (arg.is_open_array) continue;
+        if (arg.c_type == "void*") {
+            result += I + "// " + arg.target + ": output wider than 64 bits is not copied back\n";
+        } else if (arg.is_plain || arg.width == 0) {
+            result += I + arg.target + " = " + arg.temp_name + ";\n";
+        } else if (arg.width == 1) {
+            // svLogic codes 0, 1, 2 (z), 3 (x) differ from the Logic4State order.
+            result += I + arg.target + " = core::Logic4::from_svLogic(" + arg.temp_name + ");\n";
+        } else {
+            result += I + arg.target + " = core::Value4(" + std::to_string(arg.width) + ", static_cast<uint64_t>(" +
+                      arg.temp_name + "));\n";
+        }
+    }
+    return result;
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,131 @@
+// Task, function, DPI and memory-file calls; variable declarations and returns.
+
+#include <gtest/gtest.h>
+
+#include "codegen/statement_code_generator.hpp"
+#include "statement_builders.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+
+StatementCodeGenerator make_generator() {
+    StatementCodeGenerator gen;
+    gen.signal_widths = {{"mem", 8}, {"sig", 32}, {"bit1", 1}, {"byte8", 8}, {"en", 1}};
+    gen.array_signals = {"mem"};
+    gen.array_dims = {{"mem", {16}}};
+    gen.module_function_arg_widths = {{"do_task", {1, 8}}, {"f", {8}}};
+    gen.module_function_arg_dirs = {{"do_task", {0, 1}}, {"f", {0}}};
+    return gen;
+}
+
+std::string call(const StatementCodeGenerator& gen, const std::string& name, std::vector<std::string> args,
+                 int indent = 1) {
+    return gen.generate(ir::TaskCallStatement(name, std::move(args)), indent);
+}
+
+TEST(CallStatement, MemoryFiles) {
+    const StatementCodeGenerator gen = make_generator();
+    EXPECT_EQ(call(gen, "$readmemh", {"\"m.hex\""}), "    // $readmemb/$readmemh: insufficient arguments\n");
+    EXPECT_EQ(call(gen, "$readmemb", {"\"m.bin\"", "mem", "0", "3"}),
+              "    sv_readmemb(\"m.bin\", mem_, mem_[0].width(), -1);\n");
+    EXPECT_EQ(call(gen, "$writememh", {"\"o.hex\"", "mem"}),
+              "    sv_writememh(\"o.hex\", mem_, mem_[0].width(), 0, SIZE_MAX, -1);\n");
+    EXPECT_EQ(call(gen, "$writememh", {"\"o.hex\"", "mem", "sig"}),
+              "    sv_writememh(\"o.hex\", mem_, mem_[0].width(), sig_.to_uint64(), SIZE_MAX, -1);\n");
+    EXPECT_EQ(call(gen, "$writememb", {"\"o.bin\"", "mem", "sig", "sig"}),
+              "    sv_writememb(\"o.bin\", mem_, mem_[0].width(), sig_.to_uint64(), sig_.to_uint64(), -1);\n");
+    // A function call statement never takes the memory-file form.
+    EXPECT_EQ(gen.generate(ir::FunctionCallStatement("$readmemh", {"\"m.hex\"", "mem"}), 0),
+              "$readmemh(\"m.hex\", mem_);");
+}
+
+TEST(CallStatement, PlainCallsAndOutputsOfClockedProcesses) {
+    StatementCodeGenerator gen = make_generator();
+    EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_);");
+    EXPECT_EQ(call(gen, "do_task", {"core::Logic4(true)", "byte8"}), "    do_task(core::Logic4(true), byte8_);");
+    gen.in_always_ff = true;
+    EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_next_);");
+    EXPECT_EQ(call(gen, "unknown_fn", {"sig"}, 0), "unknown_fn(sig_);");
+}
+
+TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
+    StatementCodeGenerator gen = make_generator();
+    gen.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
+    EXPECT_EQ(call(gen, "c_get", {"sig"}, 2),
+              "        int32_t __dpi_tmp_0;\n        c_get(&__dpi_tmp_0);\n"
+              "        sig_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_0));\n");
+
+    gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
+    EXPECT_EQ(call(gen, "c_bits", {"byte8", "bit1", "byte8"}, 0),
+              "uint8_t __dpi_tmp_1 = static_cast<uint8_t>(byte8_.to_uint64());\nuint8_t __dpi_tmp_2;\n"
+              "c_bits(&__dpi_tmp_1, &__dpi_tmp_2, " +
+                  convert_value4_to_dpi_type("byte8_", "logic") +
+                  ");\nbyte8_ = core::Value4(8, static_cast<uint64_t>(__dpi_tmp_1));\n"
+                  "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
+
+    // An open-array output takes a number but no temporary.
+    gen.add_dpi_function("c_fill", {"int"}, {1}, {32}, {true});
+    EXPECT_EQ(call(gen, "c_fill", {"mem"}, 0), "c_fill(mem_);\n");
+    EXPECT_EQ(gen.dpi_temp_counter, 4);
+
+    // A local target is assigned the temporary as it is; clocked processes write buffers.
+    gen.local_names.insert("r");
+    gen.in_always_ff = true;
+    EXPECT_EQ(call(gen, "c_get", {"r"}, 0), "int32_t __dpi_tmp_4;\nc_get(&__dpi_tmp_4);\nr = __dpi_tmp_4;\n");
+    EXPECT_EQ(call(gen, "c_get", {"sig"}, 0),
+              "int32_t __dpi_tmp_5;\nc_get(&__dpi_tmp_5);\nsig_next_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_5));\n");
+}
+
+TEST(Declarations, Forms) {
+    const StatementCodeGenerator gen = make_generator();
+    struct Case {
+        std::string name, type;
+        int32_t width;
+        std::string init, expected;
+    };
+    const std::vector<Case> cases = {
+        {"l", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 l(false);"},
+        {"v", "core::Value4", 8, "5", "    [[maybe_unused]] core::Value4 v(8, 5);"},
+        {"e", "core::Value4", 8, "", "    [[maybe_unused]] core::Value4 e(8);"},
+        {"fv", "core::Value4", 8, "f(sig)", "    [[maybe_unused]] core::Value4 fv = f(sig_);"},
+        {"n", "int", 32, "sig", "    [[maybe_unused]] int n = sig_.to_uint64();"},
+        {"z", "int", 32, "", "    [[maybe_unused]] int z = 0;"},
+        {"d", "double", 64, "", "    [[maybe_unused]] double d;"},
+        {"lv", "std::vector<core::Logic4>", 4, "", "    [[maybe_unused]] std::vector<core::Logic4> lv(4);"},
+        {"vv", "std::vector<core::Value4>", (3 << 16) | 12, "",
+         "    [[maybe_unused]] std::vector<core::Value4> vv(3, core::Value4(12));"},
+    };
+    for (const auto& c : cases) {
+        ir::VariableDeclStatement d(c.name, c.type, c.width, c.init);
+        EXPECT_EQ(gen.generate(d, 1), c.expected) << c.name;
+    }
+    EXPECT_TRUE(gen.is_value4_parameter("v"));
+    EXPECT_TRUE(gen.is_array_identifier("vv"));
+    EXPECT_EQ(gen.local_names.count("n"), 1u);
+    ir::VariableDeclStatement again("n", "int", 32, "1");
+    EXPECT_EQ(gen.generate(again, 1), "/* skipped duplicate var: n */");
+    ir::VariableDeclStatement fixed("n", "int", 32, "1");
+    fixed.is_static = true;
+    EXPECT_EQ(gen.generate(fixed, 1), "    [[maybe_unused]] static int n = 1;");
+}
+
+TEST(Returns, FitTheResultWidth) {
+    StatementCodeGenerator gen = make_generator();
+    auto ret = [&](const std::string& value) { return gen.generate(ir::ReturnStatement(value), 1); };
+    EXPECT_EQ(ret(""), "    return;");
+    EXPECT_EQ(ret("sig"), "    return sig_;");
+    gen.return_width = 1;
+    EXPECT_EQ(ret("true"), "    return true;");
+    EXPECT_EQ(ret("en"), "    return core::Logic4(en_);");
+    gen.return_width = 8;
+    EXPECT_EQ(ret("(5)"), "    return core::Value4(8, (5));");
+    gen.local_names = {"k"};
+    EXPECT_EQ(ret("(k + 1)"), "    return core::Value4(8, (k + 1));");
+    gen.return_width = 4;
+    EXPECT_EQ(ret("(sig & byte8)"), "    return ((sig_ & byte8_)).slice(3, 0);");
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -1,0 +1,271 @@
+// Statement dispatch, coverage probes, if and case statements, and the while,
+// do-while, repeat and foreach loops.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "codegen/coverage_hooks.hpp"
+#include "codegen/coverage_instrumenter.hpp"
+#include "codegen/statement_code_generator.hpp"
+#include "statement_builders.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+
+// A statement of a kind no emitter knows.
+class StrangeStatement : public ir::Statement {
+public:
+    ir::StatementKind kind() const override { return static_cast<ir::StatementKind>(18); }
+};
+
+StatementCodeGenerator make_generator() {
+    StatementCodeGenerator gen;
+    gen.signal_widths = {{"s", 2}, {"a", 8}, {"b", 8}, {"n", 8}, {"wide", 100}};
+    gen.array_signals = {"arr"};
+    gen.array_dims = {{"arr", {8}}};
+    return gen;
+}
+
+TEST(StatementDispatch, OneLineForms) {
+    const StatementCodeGenerator gen = make_generator();
+    EXPECT_EQ(gen.generate(ir::BreakStatement(), 2), "        break;");
+    EXPECT_EQ(gen.generate(ir::ContinueStatement(), 0), "continue;");
+    EXPECT_THROW(
+        {
+            try {
+                gen.generate(StrangeStatement(), 0);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Unknown statement kind");
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+TEST(StatementDispatch, SkippedStatementsWarnWithFileAndLine) {
+    StatementCodeGenerator gen = make_generator();
+    gen.coverage_file = "top.sv";
+    ir::ForeverLoopStatement forever;
+    forever.line = 12;
+    forever.body.push_back(blocking("a", "b"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(gen.generate(forever, 0), "/* non-synthesizable statement skipped */");
+    EXPECT_EQ(gen.generate(forever, 1), "    /* non-synthesizable statement skipped */");
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("Warning: top.sv:12: forever loop"), std::string::npos) << warnings;
+
+    ir::ForeachLoopStatement foreach_stmt;
+    foreach_stmt.line = 30;
+    foreach_stmt.array = "dyn";
+    foreach_stmt.loop_vars = {"i"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(gen.generate(foreach_stmt, 1),
+              "    // foreach over dyn - bounds unknown at compile time\n    // TODO: Need runtime foreach support");
+    const std::string foreach_warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(foreach_warning.find("Warning: top.sv:30: foreach over dyn"), std::string::npos) << foreach_warning;
+    EXPECT_EQ(gen.local_names.count("i"), 0u);
+}
+
+TEST(StatementDispatch, LineProbesComeFromTheCoverageHooks) {
+    CoverageInstrumenter instrumenter, twin;
+    StatementCodeGenerator gen = make_generator();
+    gen.coverage_instrumenter = &instrumenter;
+    gen.coverage_file = "top.sv";
+    const auto stmt = blocking("a", "b", 7);
+    const std::string expected_probe = coverage_hooks::line_probe(twin, "top.sv", 7);
+    EXPECT_EQ(gen.generate(*stmt, 1), expected_probe + "    a_ = b_;");
+    EXPECT_EQ(instrumenter.points.size(), twin.points.size());
+    // A statement without a source line never gets a probe.
+    const auto no_line = blocking("a", "b", 0);
+    EXPECT_EQ(gen.generate(*no_line, 1), "    a_ = b_;");
+    EXPECT_EQ(instrumenter.points.size(), twin.points.size());
+}
+
+TEST(IfStatement, Forms) {
+    const StatementCodeGenerator gen = make_generator();
+    auto both = if_stmt("(a == b)", body(blocking("a", "b")), body(blocking("b", "a")));
+    EXPECT_EQ(gen.generate(*both, 1),
+              "    if ((a_ == b_)) {\n        a_ = b_;\n    } else {\n        b_ = a_;\n    }");
+    auto negated = if_stmt("(a == b)", body(), body(blocking("b", "a")));
+    EXPECT_EQ(gen.generate(*negated, 0), "if (!((a_ == b_))) {\n    b_ = a_;\n}");
+    auto empty = if_stmt("(a == b)", body());
+    EXPECT_EQ(gen.generate(*empty, 0), "if ((a_ == b_)) {\n}");
+}
+
+TEST(IfStatement, LocalsAreDeclaredAgainInTheElseBranch) {
+    const StatementCodeGenerator gen = make_generator();
+    auto s = if_stmt("(a == b)", body(decl("t", "int", 32, "1")), body(decl("t", "int", 32, "2")));
+    const std::string text = gen.generate(*s, 0);
+    EXPECT_NE(text.find("[[maybe_unused]] int t = 1;"), std::string::npos) << text;
+    EXPECT_NE(text.find("[[maybe_unused]] int t = 2;"), std::string::npos) << text;
+}
+
+TEST(IfStatement, BranchProbesCarryTheSourceLineAndBlockIds) {
+    CoverageInstrumenter instrumenter;
+    instrumenter.branch_enabled = true;
+    StatementCodeGenerator gen = make_generator();
+    gen.coverage_instrumenter = &instrumenter;
+    gen.coverage_file = "top.sv";
+    auto s = if_stmt("(a == b)", body(blocking("a", "b")), body(blocking("b", "a")), 42);
+    const std::string text = gen.generate(*s, 1);
+    ASSERT_EQ(instrumenter.points.size(), 2u);
+    EXPECT_NE(text.find("CoverageCollector::instance().increment(0);  // top.sv:42 [true]\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("CoverageCollector::instance().increment(1);  // top.sv:42 [false]\n"), std::string::npos);
+    EXPECT_EQ(instrumenter.points[0].line_number, 42u);
+    EXPECT_EQ(instrumenter.points[0].description, "Branch: true");
+    EXPECT_EQ(instrumenter.points[1].branch_id, 1u);
+    EXPECT_EQ(instrumenter.points[1].block_id, 0u);
+
+    // Block ids advance per if and case statement, also with coverage off.
+    StatementCodeGenerator plain = make_generator();
+    plain.generate(*s, 0);
+    auto c = case_stmt("s", {});
+    plain.generate(*c, 0);
+    EXPECT_EQ(plain.branch_block_counter, 2);
+
+    // An excluded line gets no branch probes but keeps its statement text.
+    coverage::ExclusionContext exclusions;
+    exclusions.add_region({40, 50, "top.sv", "BRANCH"});
+    instrumenter.exclusion_context = &exclusions;
+    const std::string excluded = gen.generate(*s, 0);
+    EXPECT_EQ(excluded.find("increment"), std::string::npos);
+    EXPECT_EQ(instrumenter.excluded_branches, 2u);
+}
+
+TEST(CaseStatement, PlainCaseGolden) {
+    const StatementCodeGenerator gen = make_generator();
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"2'b00"}, body(blocking("a", "1"))));
+    items.push_back(case_item({"2'b1x"}, body(blocking("a", "2"))));
+    items.push_back(case_item({"1", "2"}, body(blocking("a", "3"))));
+    items.push_back(case_item({"8'd5"}, body(blocking("a", "4"))));
+    auto c = case_stmt("s", std::move(items), body(blocking("a", "0")));
+    // x and z digits of a plain case label are matched by identity, never ignored.
+    EXPECT_EQ(gen.generate(*c, 1),
+              "    if (s_ == core::Value4(2, 0x0)) {\n        a_ = 1;\n"
+              "    } else if (sv_case_match(s_, " + StatementCodeGenerator::convert_sv_literal_to_cpp("2'b1x") +
+                  ")) {\n        a_ = 2;\n"
+              "    } else if (sv_case_match(s_, 1)) {\n        a_ = 3;\n"
+              "    } else if (sv_case_match(s_, 2)) {\n        a_ = 3;\n"
+              "    } else if (sv_case_match(s_, core::Value4(8, 5))) {\n        a_ = 4;\n"
+              "    } else {\n        a_ = 0;\n    }");
+}
+
+TEST(CaseStatement, FormsPickTheirMatchingHelper) {
+    const StatementCodeGenerator gen = make_generator();
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"4'b1zz0"}, body(blocking("a", "1"))));
+    items.push_back(case_item({"4'b0101"}, body(blocking("a", "2"))));
+    auto c = case_stmt("s", std::move(items));
+    const std::string z = gen.generate_case(*c, StatementCodeGenerator::CaseForm::Casez, 0);
+    EXPECT_NE(z.find("if (sv_casez_match(s_, "), std::string::npos) << z;
+    EXPECT_NE(z.find("} else if (sv_casez_match(s_, " + StatementCodeGenerator::convert_sv_literal_to_cpp("4'b0101")),
+              std::string::npos)
+        << z;
+    const std::string x = gen.generate_case(*c, StatementCodeGenerator::CaseForm::Casex, 0);
+    EXPECT_NE(x.find("if (sv_casex_match(s_, "), std::string::npos) << x;
+    const std::string plain = gen.generate_case(*c, StatementCodeGenerator::CaseForm::Case, 0);
+    EXPECT_NE(plain.find("} else if (s_ == core::Value4(4, 0x5)) {"), std::string::npos) << plain;
+    // The statement entry takes the form recorded in the IR.
+    c->form = ir::CaseForm::Casex;
+    EXPECT_EQ(gen.generate(*c, 0), x);
+    c->form = ir::CaseForm::Casez;
+    EXPECT_EQ(gen.generate(*c, 0), z);
+}
+
+TEST(CaseStatement, DefaultOnlyAndEmpty) {
+    const StatementCodeGenerator gen = make_generator();
+    auto only_default = case_stmt("s", {}, body(blocking("a", "1"), blocking("b", "2")));
+    EXPECT_EQ(gen.generate(*only_default, 1), "    a_ = 1;\n    b_ = 2;\n");
+    auto nothing = case_stmt("s", {});
+    EXPECT_EQ(gen.generate(*nothing, 1), "");
+}
+
+TEST(CaseStatement, BranchProbesLabelsAndLine) {
+    CoverageInstrumenter instrumenter;
+    instrumenter.branch_enabled = true;
+    StatementCodeGenerator gen = make_generator();
+    gen.coverage_instrumenter = &instrumenter;
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"1", "2"}, body(decl("t", "int", 32, "1"))));
+    auto c = case_stmt("s", std::move(items), body(decl("t", "int", 32, "2")), 9);
+    const std::string text = gen.generate(*c, 0);
+    ASSERT_EQ(instrumenter.points.size(), 3u);
+    EXPECT_EQ(instrumenter.points[0].branch_label, "case 1");
+    EXPECT_EQ(instrumenter.points[1].branch_label, "case 2");
+    EXPECT_EQ(instrumenter.points[2].branch_label, "default");
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(instrumenter.points[i].branch_id, i);
+        EXPECT_EQ(instrumenter.points[i].line_number, 9u);
+        EXPECT_EQ(instrumenter.points[i].source_file, "generated.sv");
+    }
+    // Every branch declares its own local.
+    size_t declarations = 0;
+    for (size_t at = text.find("int t ="); at != std::string::npos; at = text.find("int t =", at + 1)) ++declarations;
+    EXPECT_EQ(declarations, 3u) << text;
+}
+
+TEST(Loops, WhileDoWhileRepeat) {
+    const StatementCodeGenerator gen = make_generator();
+    ir::WhileLoopStatement w;
+    w.condition = "(a < b)";
+    w.body = body(blocking("a", "(a + 1)"));
+    EXPECT_EQ(gen.generate(w, 1), "    while ((a_ < b_)) {\n        a_ = (a_ + 1);\n    }");
+    ir::DoWhileLoopStatement d;
+    d.condition = "(a < b)";
+    EXPECT_EQ(gen.generate(d, 0), "do {\n} while ((a_ < b_));");
+
+    const std::vector<std::pair<std::string, std::string>> counts = {
+        {"4", "4"}, {"8'd255", "255"}, {"8'hFF", "255"}, {"4'b10_10", "10"},
+        {"n", "static_cast<int>((n_).to_uint64())"},
+        // A signed literal is not read here; it is translated as a value.
+        {"8'sd5", "static_cast<int>((" + StatementCodeGenerator::convert_sv_literal_to_cpp("8'sd5") + ").to_uint64())"},
+    };
+    for (const auto& [count, n] : counts) {
+        ir::RepeatLoopStatement r;
+        r.count = count;
+        r.body = body(blocking("a", "b"));
+        EXPECT_EQ(gen.generate(r, 0), "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n    a_ = b_;\n}")
+            << count;
+    }
+    for (const char* zero : {"0", "4'd0", "99999999999"}) {
+        ir::RepeatLoopStatement r;
+        r.count = zero;
+        r.body = body(blocking("a", "b"));
+        EXPECT_EQ(gen.generate(r, 1), "    // repeat (0) - no iterations") << zero;
+    }
+}
+
+TEST(Loops, Foreach) {
+    const StatementCodeGenerator gen = make_generator();
+    ir::ForeachLoopStatement one;
+    one.array = "arr";
+    one.loop_vars = {"i"};
+    one.dim_ranges = {{0, 7}};
+    one.body = body(blocking("arr[i]", "0"));
+    gen.local_names.insert("i");
+    EXPECT_EQ(gen.generate(one, 1), "    for (int i = 0; i <= 7; ++i) {\n        arr_[i] = 0;\n    }");
+    EXPECT_EQ(gen.local_names.count("i"), 0u);
+
+    ir::ForeachLoopStatement two;
+    two.array = "m";
+    two.loop_vars = {"i", "j"};
+    two.dim_ranges = {{0, 1}, {0, 3}};
+    two.body = body(blocking("a", "b"));
+    EXPECT_EQ(gen.generate(two, 0),
+              "for (int i = 0; i <= 1; ++i) {\n    for (int j = 0; j <= 3; ++j) {\n        a_ = b_;\n    }\n}");
+
+    ir::ForeachLoopStatement skipped;
+    skipped.array = "m";
+    skipped.loop_vars = {"", "j"};
+    skipped.dim_ranges = {{0, 1}, {2, 5}};
+    skipped.body = body(blocking("a", "b"));
+    EXPECT_EQ(gen.generate(skipped, 0), "for (int j = 2; j <= 5; ++j) {\n    a_ = b_;\n}");
+}
+
+}  // namespace
+}  // namespace korvel::codegen

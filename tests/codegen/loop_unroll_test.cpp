@@ -1,0 +1,259 @@
+// Loop-header analysis, the unrolling decision, unrolled bodies and real loops.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "codegen/statement_code_generator.hpp"
+#include "statement_builders.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+using Gen = StatementCodeGenerator;
+
+StatementCodeGenerator make_generator() {
+    StatementCodeGenerator gen;
+    gen.signal_widths = {{"x", 8}, {"y", 8}, {"n", 8}, {"mem", 8}, {"q", 8}};
+    gen.array_signals = {"mem"};
+    gen.array_dims = {{"mem", {16}}};
+    return gen;
+}
+
+// The message of the runtime_error that `f` throws, or "" when it throws none.
+template <typename F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(LoopHeader, Conditions) {
+    struct Case {
+        std::string cond;
+        bool ok;
+        int32_t bound;
+        bool inclusive, ascending;
+    };
+    const std::vector<Case> cases = {
+        {"(i <= 3)", true, 3, true, true},        {"(i > 0)", true, 0, false, false},
+        {"(i __slt 4)", true, 4, false, true},    {"core::Logic4((i < 4))", true, 4, false, true},
+        {"(i >= (2 + 1))", true, 3, true, false}, {"(j < 8)", false, 0, false, true},
+        {"(i < N)", false, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        int32_t bound = -99;
+        bool inclusive = false, ascending = true;
+        EXPECT_EQ(Gen::parse_loop_condition(c.cond, "i", bound, inclusive, ascending), c.ok) << c.cond;
+        if (!c.ok) {
+            EXPECT_EQ(bound, -99) << c.cond;
+            continue;
+        }
+        EXPECT_EQ(bound, c.bound) << c.cond;
+        EXPECT_EQ(inclusive, c.inclusive) << c.cond;
+        EXPECT_EQ(ascending, c.ascending) << c.cond;
+    }
+}
+
+TEST(LoopHeader, StepsInitsAndSubstitution) {
+    EXPECT_EQ(Gen::parse_loop_step("i = (i + 2)", "i"), 2);
+    EXPECT_EQ(Gen::parse_loop_step("i -= 3", "i"), -3);
+    EXPECT_EQ(Gen::parse_loop_step("i++, j--", "i"), 1);
+    EXPECT_EQ(Gen::parse_loop_step("i++, j--", "j"), -1);
+    EXPECT_EQ(Gen::parse_loop_step("i = i * 2", "i"), 1);
+    EXPECT_EQ(Gen::parse_loop_step("i = i + 0", "i"), 0);
+    EXPECT_EQ(extract_loop_vars_from_step("i++, --j, k = k + 1, i += 2"), (std::vector<std::string>{"i", "j", "k"}));
+
+    EXPECT_EQ(Gen::parse_loop_init("8'd3"), 3);
+    EXPECT_EQ(Gen::parse_loop_init("i = 2, j = 10"), 2);
+    EXPECT_EQ(error_of([] { Gen::parse_loop_init("i"); }), "Cannot parse loop initial value: i");
+
+    EXPECT_EQ(Gen::substitute_loop_var("a[i] + i_x + ii", "i", -2), "a[-2] + i_x + ii");
+    EXPECT_EQ(Gen::substitute_loop_var("s.i + xi", "i", 4), "s.4 + xi");
+    EXPECT_EQ(Gen::substitute_loop_var("i", "", 4), "i");
+}
+
+TEST(LoopHeader, BreakAndContinueSearch) {
+    auto in_if = if_stmt("c", body(break_stmt()));
+    EXPECT_TRUE(Gen::contains_break_or_continue(*in_if));
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"1"}, body(std::make_unique<ir::ContinueStatement>())));
+    auto in_case = case_stmt("s", std::move(items));
+    EXPECT_TRUE(Gen::contains_break_or_continue(*in_case));
+    auto in_loop = for_stmt("j", "0", "(j < 2)", "j++", body(break_stmt()));
+    EXPECT_FALSE(Gen::contains_break_or_continue(*in_loop));
+}
+
+TEST(ForStatement, UnrollsConstantLoops) {
+    const StatementCodeGenerator gen = make_generator();
+    auto up = for_stmt("i", "0", "(i < 4)", "i++", body(blocking("x[i]", "1")));
+    EXPECT_EQ(gen.generate(*up, 1),
+              "    x_.set_bit(0, core::Logic4State::ONE);\n    x_.set_bit(1, core::Logic4State::ONE);\n"
+              "    x_.set_bit(2, core::Logic4State::ONE);\n    x_.set_bit(3, core::Logic4State::ONE);");
+    auto down = for_stmt("i", "3", "(i > 0)", "i--", body(blocking("mem[i]", "i")));
+    EXPECT_EQ(gen.generate(*down, 0), "mem_[3] = 3;\nmem_[2] = 2;\nmem_[1] = 1;");
+    auto none = for_stmt("i", "5", "(i < 5)", "i++", body(blocking("x", "i")));
+    EXPECT_EQ(gen.generate(*none, 0), "");
+    auto two_vars = for_stmt("i", "i = 0, j = 10", "(i < 3)", "i++, j--", body(blocking("mem[i]", "j")));
+    EXPECT_EQ(gen.generate(*two_vars, 0), "mem_[0] = 10;\nmem_[1] = 9;\nmem_[2] = 8;");
+    EXPECT_TRUE(gen.loop_var_values.empty());
+    EXPECT_EQ(gen.local_names.count("i"), 0u);
+    EXPECT_EQ(gen.local_names.count("j"), 0u);
+    EXPECT_EQ(gen.unroll_depth, 0);
+}
+
+TEST(ForStatement, RealLoopWhenUnrollingIsNotPossible) {
+    const StatementCodeGenerator gen = make_generator();
+    auto with_break = for_stmt("i", "0", "(i < 4)", "i++", body(if_stmt("(x == i)", body(break_stmt()))));
+    EXPECT_EQ(gen.generate(*with_break, 0).find("for ([[maybe_unused]] int i = 0; (i < 4); i++) {\n"), 0u);
+    auto unknown_bound = for_stmt("i", "0", "(i < n)", "i++", body(blocking("y", "i")));
+    EXPECT_EQ(gen.generate(*unknown_bound, 1),
+              "    for ([[maybe_unused]] int i = 0; (i < n_); i++) {\n        y_ = i;\n    }");
+    auto signed_cond = for_stmt("i", "8'd3", "(i __slt n)", "i = $signed(i) + 1", body());
+    EXPECT_EQ(gen.generate(*signed_cond, 0), "for ([[maybe_unused]] int i = 3; (i < n_); i = i + 1) {\n}");
+    // A break inside a nested loop belongs to that loop: the outer loop unrolls.
+    auto nested_break = for_stmt("i", "0", "(i < 2)", "i++",
+                                 body(for_stmt("j", "0", "(j < 4)", "j++", body(break_stmt()))));
+    const std::string text = gen.generate(*nested_break, 0);
+    EXPECT_EQ(text.find("int i"), std::string::npos) << text;
+    EXPECT_NE(text.find("for ([[maybe_unused]] int j = 0; (j < 4); j++) {"), std::string::npos) << text;
+}
+
+TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
+    const StatementCodeGenerator gen = make_generator();
+    auto just_fits = for_stmt("i", "0", "(i < 9999)", "i++", body());
+    EXPECT_EQ(gen.generate(*just_fits, 0), "");
+    auto limit = for_stmt("i", "0", "(i < 10000)", "i++", body());
+    EXPECT_EQ(gen.generate(*limit, 0), "for ([[maybe_unused]] int i = 0; (i < 10000); i++) {\n}");
+    auto big = for_stmt("i", "0", "(i < 16384)", "i++", body(blocking("mem[i]", "0")));
+    EXPECT_EQ(gen.generate(*big, 0), "for ([[maybe_unused]] int i = 0; (i < 16384); i++) {\n    mem_[i] = 0;\n}");
+    auto nested = for_stmt("i", "0", "(i < 2)", "i++",
+                           body(for_stmt("j", "0", "(j < 20000)", "j++", body(blocking("y", "(i + j)")))));
+    const std::string text = gen.generate(*nested, 0);
+    EXPECT_NE(text.find("for ([[maybe_unused]] int j = 0; (j < 20000); j++) {\n    y_ = (0 + j);\n}"),
+              std::string::npos)
+        << text;
+}
+
+TEST(ForStatement, ErrorMessages) {
+    const StatementCodeGenerator gen = make_generator();
+    auto zero_step = for_stmt("i", "0", "(i < 4)", "i = i + 0", body());
+    EXPECT_EQ(error_of([&] { gen.generate(*zero_step, 0); }), "Loop step cannot be zero");
+    // A start known only at run time makes a real loop, not an error.
+    auto signal_start = for_stmt("i", "n", "(i < 4)", "i++", body());
+    EXPECT_EQ(gen.generate(*signal_start, 0),
+              "for ([[maybe_unused]] int i = static_cast<int>((n_).to_uint64()); (i < 4); i++) {\n}");
+    auto nested_signal_start =
+        for_stmt("i", "0", "(i < 1)", "i++", body(for_stmt("j", "n", "(j < 2)", "j++", body(blocking("y", "j")))));
+    EXPECT_EQ(gen.generate(*nested_signal_start, 0),
+              "for ([[maybe_unused]] int j = static_cast<int>((n_).to_uint64()); (j < 2); j++) {\n    y_ = j;\n}");
+    auto nested_zero = for_stmt("i", "0", "(i < 2)", "i++", body(for_stmt("j", "0", "(j < 2)", "j = j - 0", body())));
+    EXPECT_EQ(error_of([&] { gen.generate(*nested_zero, 0); }), "Nested loop step cannot be zero");
+}
+
+TEST(ForStatement, NestedLoops) {
+    const StatementCodeGenerator gen = make_generator();
+    // The inner bound depends on the outer variable: 0, 1 and 2 iterations.
+    auto triangle = for_stmt("i", "0", "(i < 3)", "i++",
+                             body(for_stmt("j", "0", "(j < i)", "j++", body(blocking("mem[((i * 4) + j)]", "1")))));
+    // Each outer iteration contributes one piece; the first one is empty.
+    EXPECT_EQ(gen.generate(*triangle, 0), "\nmem_[((1 * 4) + 0)] = 1;\nmem_[((2 * 4) + 0)] = 1;\nmem_[((2 * 4) + 1)] = 1;");
+    // A third level may name the outermost variable in its condition.
+    auto three = for_stmt(
+        "i", "0", "(i < 2)", "i++",
+        body(for_stmt("j", "0", "(j < 2)", "j++", body(for_stmt("k", "0", "(k < i)", "k++", body(nonblocking("q", "k")))))));
+    EXPECT_EQ(gen.generate(*three, 0), "\n\nq_next_ = 0;\nq_next_ = 0;");
+    // A nested non-blocking write lands in the next-state buffer.
+    auto nb = for_stmt("i", "0", "(i < 2)", "i++", body(for_stmt("j", "0", "(j < 2)", "j++", body(nonblocking("x[j]", "1")))));
+    EXPECT_EQ(gen.generate(*nb, 0), "x_next_.set_bit(0, 1);\nx_next_.set_bit(1, 1);\nx_next_.set_bit(0, 1);\nx_next_.set_bit(1, 1);");
+}
+
+TEST(ForStatement, UnrolledBodies) {
+    const StatementCodeGenerator gen = make_generator();
+    auto ifs = for_stmt("i", "0", "(i < 2)", "i++", body(if_stmt("x[i]", body(blocking("y", "i")))));
+    const std::string if_text = gen.generate(*ifs, 0);
+    EXPECT_NE(if_text.find("    y_ = 0;\n}\nif ("), std::string::npos) << if_text;
+    EXPECT_EQ(if_text.find("increment"), std::string::npos);
+
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"1", "2"}, body(blocking("y", "i"))));
+    auto cases = for_stmt("i", "0", "(i < 1)", "i++", body(case_stmt("x", std::move(items))));
+    EXPECT_EQ(gen.generate(*cases, 0),
+              "if (sv_case_match(x_, 1)) {\n    y_ = 0;\n} else if (sv_case_match(x_, 2)) {\n    y_ = 0;\n}");
+
+    auto decls = for_stmt("i", "0", "(i < 2)", "i++", body(decl("t", "int", 32, "i"), decl("u", "int", 32)));
+    EXPECT_EQ(gen.generate(*decls, 0),
+              "[[maybe_unused]] int t = 0;\n[[maybe_unused]] int u = 0;\nt = 1;\n/* skipped orphaned loop var: u */");
+
+    auto loops = for_stmt("i", "0", "(i < 1)", "i++", body(task_call("show", {"i"})));
+    EXPECT_EQ(gen.generate(*loops, 0), "show(i);");
+}
+
+TEST(ForStatement, UnrolledAssignmentForms) {
+    StatementCodeGenerator gen = make_generator();
+    gen.signal_widths["w"] = 32;
+    gen.signal_widths["a"] = 3;
+    gen.signal_widths["b"] = 5;
+    auto run = [&](ir::StatementList loop_body) {
+        return gen.generate(*for_stmt("i", "0", "(i < 1)", "i++", std::move(loop_body)), 0);
+    };
+    EXPECT_EQ(run(body(blocking("w[(i * 8) +: 4]", "y"))), "w_.set_slice_up((0 * 8), 4, y_);");
+    EXPECT_EQ(run(body(blocking("w[i +: 4]", "(y >> 1)"))), "w_.set_slice_up(0, 4, core::Value4(4, (y_ >> 1)));");
+    EXPECT_EQ(run(body(blocking("w[i +: 8][3:0]", "y"))),
+              "{ auto __ips_t = w_.slice_up(0, 8); __ips_t.set_slice(3, 0, y_); w_.set_slice_up(0, 8, __ips_t); }");
+    EXPECT_EQ(run(body(blocking("w[i +: 8][2]", "1"))), "w_.set_bit((0) + 2, core::Logic4State::ONE);");
+    EXPECT_EQ(run(body(blocking("w[(i + 7):i]", "y"))), "w_.set_slice((0 + 7), 0, y_);");
+    EXPECT_EQ(run(body(blocking("mem[i]", "y"))), "mem_[0] = y_;");
+    EXPECT_EQ(run(body(nonblocking("mem[i]", "y"))), "mem_next_[0] = y_;");
+    EXPECT_EQ(run(body(nonblocking("w[i +: 4]", "y"))), "w_next_.set_slice_up(0, 4, y_);");
+    EXPECT_EQ(run(body(nonblocking("{a, b}", "y"))),
+              "{\n    auto __concat_tmp = y_;\n    a_next_ = __concat_tmp.slice(7, 5);\n"
+              "    b_next_ = __concat_tmp.slice(4, 0);\n}");
+    EXPECT_EQ(run(body(blocking("{a, b}", "y"))),
+              "{\n    auto __concat_tmp = y_;\n    a_ = __concat_tmp.slice(7, 5);\n    b_ = __concat_tmp.slice(4, 0);\n}");
+}
+
+TEST(ForStatement, LoopUnrolledInsideARealLoopKeepsTheOuterValues) {
+    const StatementCodeGenerator gen = make_generator();
+    auto outer = for_stmt(
+        "i", "0", "(i < 1)", "i++",
+        body(for_stmt("j", "0", "(j < n)", "j++",
+                      body(for_stmt("k", "0", "(k < 2)", "k++", body(blocking("mem[(i + k)]", "j"))),
+                           blocking("y", "i")))));
+    EXPECT_EQ(gen.generate(*outer, 0),
+              "for ([[maybe_unused]] int j = 0; (j < n_); j++) {\n    mem_[(0 + 0)] = j;\n    mem_[(0 + 1)] = j;\n"
+              "    y_ = 0;\n}");
+    EXPECT_TRUE(gen.loop_var_values.empty());
+}
+
+TEST(RealForLoop, OuterValuesAndDeclarations) {
+    const StatementCodeGenerator gen = make_generator();
+    gen.loop_var_values = {{"k", 3}};
+    auto loop = for_stmt("i", "0", "(i < k)", "i++",
+                         body(blocking("y", "mem[k]"), decl("t", "int", 32, "0"), decl("t", "int", 32, "0"),
+                              decl("t", "int", 32), break_stmt()));
+    EXPECT_EQ(gen.generate_actual_for_loop(*loop, 0),
+              "for ([[maybe_unused]] int i = 0; (i < 3); i++) {\n    y_ = mem_[3];\n    [[maybe_unused]] int t = 0;\n"
+              "    t = 0;\n    /* skipped duplicate var: t */\n    break;\n}");
+    EXPECT_EQ(gen.local_names.count("i"), 0u);
+
+    auto branches = if_stmt("(y == k)", body(std::make_unique<ir::ReturnStatement>("(k + 1)")), body(break_stmt()));
+    EXPECT_EQ(gen.generate_with_outer_substitutions(*branches, 1),
+              "    if ((y_ == 3)) {\n        return (3 + 1);\n    } else {\n        break;\n    }");
+}
+
+TEST(ForStatement, UnrolledReturnsUseTheIterationValue) {
+    StatementCodeGenerator gen = make_generator();
+    gen.return_width = 8;
+    auto loop = for_stmt("i", "0", "(i < 2)", "i++", body(if_stmt("(y == i)", body(std::make_unique<ir::ReturnStatement>("i")))));
+    EXPECT_EQ(gen.generate(*loop, 1),
+              "    if ((y_ == 0)) {\n        return core::Value4(8, 0);\n    }\n"
+              "    if ((y_ == 1)) {\n        return core::Value4(8, 1);\n    }");
+}
+
+}  // namespace
+}  // namespace korvel::codegen

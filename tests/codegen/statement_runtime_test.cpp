@@ -1,0 +1,306 @@
+// Compiles emitted statement bodies against the runtime value headers, runs them
+// and checks what they compute: loop sums (unrolled, real and too long to
+// unroll), case, casez and casex selection with x and z in labels and selectors
+// (also beyond 64 bits), non-blocking writes landing in the next-state buffers,
+// and DPI output temporaries matching the C declarations of the imports.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codegen/statement_code_generator.hpp"
+#include "compile_and_run.hpp"
+#include "statement_builders.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+using Form = StatementCodeGenerator::CaseForm;
+
+// Test-local stand-ins for the case-matching helpers of the generated helper
+// header (same names and signatures).
+const char* CASE_HELPERS = R"(
+template <typename T>
+core::Value4 sv_case_operand(const T& x) {
+    core::Value4 v;
+    v = x;
+    return v;
+}
+inline const core::Value4& sv_case_operand(const core::Value4& x) { return x; }
+// form 0: identity; 1: z ignored on either side; 2: x and z ignored on either side.
+inline bool sv_case_match_bits(const core::Value4& a, const core::Value4& b, int form) {
+    const uint32_t n = std::max(a.word_count(), b.word_count());
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t aa = a.aval_word(i), ab = a.bval_word(i), ba = b.aval_word(i), bb = b.bval_word(i);
+        uint32_t ignore = 0;
+        if (form == 1) ignore = (aa & ab) | (ba & bb);
+        if (form == 2) ignore = ab | bb;
+        if (((aa ^ ba) | (ab ^ bb)) & ~ignore) return false;
+    }
+    return true;
+}
+template <typename A, typename B>
+bool sv_case_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 0); }
+template <typename A, typename B>
+bool sv_casez_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 1); }
+template <typename A, typename B>
+bool sv_casex_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 2); }
+)";
+
+const char* PRELUDE_TOP = R"(#include "korvel/core/value4.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern "C" void c_get(int32_t* out) { *out = 42; }
+extern "C" void c_bits(uint8_t* io, uint8_t* out, uint8_t in) {
+    *io = static_cast<uint8_t>(*io + in);
+    *out = 3;  // x
+}
+
+namespace korvel::sim {
+
+uint64_t get_sim_time() { return 0; }
+)";
+
+const char* MODEL_MEMBERS = R"(
+struct Model {
+    core::Value4 acc_{32, 0}, acc2_{32, 0}, cnt_{32, 0}, tri_{32, 0};
+    core::Value4 s_{4}, lab_{4}, ws_{100}, r_{8, 0};
+    core::Value4 q_{8, 1}, q_next_{8, 1}, d_{8, 0x5a}, x_{8, 0}, x_next_{8, 0};
+    core::Value4 a_{3, 1}, a_next_{3, 1}, b_{5, 2}, b_next_{5, 2}, v_{8, 0xAB};
+    core::Value4 p_{8, 3}, p_next_{8, 3}, o_{8, 4}, o_next_{8, 4};
+    core::Value4 byte8_{8, 5}, bit1_{1, 0}, sig_{32, 0};
+    std::vector<core::Value4> mem_, mem_next_;
+    Model() {
+        for (int k = 0; k < 4; ++k) mem_.emplace_back(8, k);
+        mem_next_ = mem_;
+    }
+)";
+
+const char* SHOW = R"(
+void print(const char* key, const core::Value4& v) { std::printf("%s=%s\n", key, v.to_binary_string().c_str()); }
+void print_uint(const char* key, const core::Value4& v) {
+    std::printf("%s=%llu\n", key, static_cast<unsigned long long>(v.to_uint64()));
+}
+)";
+
+StatementCodeGenerator make_generator() {
+    StatementCodeGenerator gen;
+    gen.signal_widths = {{"acc", 32}, {"acc2", 32}, {"cnt", 32}, {"tri", 32}, {"s", 4},   {"lab", 4},
+                         {"ws", 100}, {"r", 8},     {"q", 8},    {"d", 8},    {"x", 8},   {"a", 3},
+                         {"b", 5},    {"v", 8},     {"p", 8},    {"o", 8},    {"byte8", 8}, {"bit1", 1},
+                         {"sig", 32}, {"mem", 8}};
+    gen.array_signals = {"mem"};
+    gen.array_dims = {{"mem", {4}}};
+    gen.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
+    gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
+    return gen;
+}
+
+std::string method(const std::string& name, const std::string& statements) {
+    return "    void " + name + "() {\n" + statements + "    }\n";
+}
+
+std::string emit(const StatementCodeGenerator& gen, const ir::Statement& s) { return gen.generate(s, 2) + "\n"; }
+
+std::string loop_bodies(const StatementCodeGenerator& gen) {
+    std::string out;
+    // Unrolled: acc = 0 + 1 + ... + 9.
+    out += emit(gen, *for_stmt("i", "0", "(i < 10)", "i++", body(blocking("acc", "(acc + i)"))));
+    // A break makes a real loop: acc2 = 0 + ... + 6.
+    out += emit(gen, *for_stmt("i", "0", "(i < 100)", "i++",
+                               body(if_stmt("(i == 7)", body(break_stmt())), blocking("acc2", "(acc2 + i)"))));
+    // Too long to unroll: stays a loop of 20000 iterations.
+    out += emit(gen, *for_stmt("i", "0", "(i < 20000)", "i = i + 1", body(blocking("cnt", "(cnt + 1)"))));
+    // Nested, the inner bound naming the outer variable: 4 + 8 + 9.
+    out += emit(gen, *for_stmt("i", "0", "(i < 3)", "i++",
+                               body(for_stmt("j", "0", "(j < i)", "j++", body(blocking("tri", "((tri + (i * 4)) + j)"))))));
+    return out;
+}
+
+// One case statement with literal labels holding x and z digits.
+std::unique_ptr<ir::CaseStatement> literal_case() {
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"4'b1x0z"}, body(blocking("r", "1"))));
+    items.push_back(case_item({"4'b10zz"}, body(blocking("r", "2"))));
+    items.push_back(case_item({"4'b0101"}, body(blocking("r", "3"))));
+    items.push_back(case_item({"4'bx000"}, body(blocking("r", "4"))));
+    return case_stmt("s", std::move(items), body(blocking("r", "9")));
+}
+
+// A case statement whose label is a signal (lab = 4'b1x0z).
+std::unique_ptr<ir::CaseStatement> signal_case() {
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"lab"}, body(blocking("r", "5"))));
+    return case_stmt("s", std::move(items), body(blocking("r", "9")));
+}
+
+// A case statement over a 100-bit selector.
+std::unique_ptr<ir::CaseStatement> wide_case() {
+    std::vector<ir::CaseItem> items;
+    items.push_back(case_item({"100'b1" + std::string(98, '0') + "1"}, body(blocking("r", "1"))));
+    items.push_back(case_item({"100'b1" + std::string(99, 'z')}, body(blocking("r", "2"))));
+    items.push_back(case_item({"100'd5"}, body(blocking("r", "3"))));
+    return case_stmt("ws", std::move(items), body(blocking("r", "9")));
+}
+
+struct CaseRun {
+    std::string method;    // model method holding the case statement
+    std::string selector;  // member the test sets
+    std::string value;     // SystemVerilog literal of the selector
+    std::string expected;  // the item number IEEE 1800 selects (9: default)
+};
+
+std::vector<CaseRun> case_runs() {
+    std::vector<CaseRun> runs;
+    // Expected items for case, casez and casex, per selector of literal_case().
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> literal = {
+        {"4'b1x0z", "1", "1", "1"}, {"4'b1011", "9", "2", "2"}, {"4'b1000", "9", "2", "1"},
+        {"4'b0101", "3", "3", "3"}, {"4'b0000", "9", "9", "4"}, {"4'bzzzz", "9", "1", "1"},
+        {"4'bx101", "9", "9", "1"}, {"4'bx000", "4", "4", "1"},
+    };
+    for (const auto& [sel, c, z, x] : literal) {
+        runs.push_back({"lit_case", "s_", sel, c});
+        runs.push_back({"lit_casez", "s_", sel, z});
+        runs.push_back({"lit_casex", "s_", sel, x});
+    }
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> signal = {
+        {"4'b1x0z", "5", "5", "5"}, {"4'b1100", "9", "9", "5"}, {"4'b1z0z", "9", "5", "5"},
+    };
+    for (const auto& [sel, c, z, x] : signal) {
+        runs.push_back({"sig_case", "s_", sel, c});
+        runs.push_back({"sig_casez", "s_", sel, z});
+        runs.push_back({"sig_casex", "s_", sel, x});
+    }
+    const std::string one_one = "100'b1" + std::string(98, '0') + "1";
+    const std::string top_three = "100'b1" + std::string(97, '0') + "11";
+    const std::string five_high = "100'b1" + std::string(28, '0') + "1" + std::string(67, '0') + "101";
+    const std::string five_bit70 = "100'b" + std::string(29, '0') + "1" + std::string(67, '0') + "101";
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> wide = {
+        {one_one, "1", "1", "1"},
+        {top_three, "9", "2", "2"},
+        {"100'd5", "3", "3", "3"},
+        {five_bit70, "9", "9", "9"},
+        {five_high, "9", "2", "2"},
+    };
+    for (const auto& [sel, c, z, x] : wide) {
+        runs.push_back({"wide_case", "ws_", sel, c});
+        runs.push_back({"wide_casez", "ws_", sel, z});
+        runs.push_back({"wide_casex", "ws_", sel, x});
+    }
+    return runs;
+}
+
+std::string case_methods(const StatementCodeGenerator& gen) {
+    std::string out;
+    const std::vector<std::pair<std::string, Form>> forms = {
+        {"case", Form::Case}, {"casez", Form::Casez}, {"casex", Form::Casex}};
+    for (const auto& [suffix, form] : forms) {
+        out += method("lit_" + suffix, gen.generate_case(*literal_case(), form, 2) + "\n");
+        out += method("sig_" + suffix, gen.generate_case(*signal_case(), form, 2) + "\n");
+        out += method("wide_" + suffix, gen.generate_case(*wide_case(), form, 2) + "\n");
+    }
+    return out;
+}
+
+std::string nonblocking_body(const StatementCodeGenerator& gen) {
+    std::string out;
+    out += emit(gen, *nonblocking("q", "d"));
+    out += emit(gen, *nonblocking("x[3]", "1"));
+    out += emit(gen, *nonblocking("{a, b}", "v"));
+    out += emit(gen, *nonblocking("mem[2]", "8'd7"));
+    out += emit(gen, *nonblocking("p", "o"));
+    out += emit(gen, *nonblocking("o", "p"));
+    // An unrolled loop of non-blocking bit writes.
+    out += emit(gen, *for_stmt("i", "5", "(i < 7)", "i++", body(nonblocking("x[i]", "1"))));
+    return out;
+}
+
+std::string dpi_body(const StatementCodeGenerator& gen) {
+    return emit(gen, *task_call("c_get", {"sig"})) + emit(gen, *task_call("c_bits", {"byte8", "bit1", "byte8"}));
+}
+
+const char* COMMIT = R"(    void commit() {
+        q_ = q_next_; x_ = x_next_; a_ = a_next_; b_ = b_next_; mem_ = mem_next_; p_ = p_next_; o_ = o_next_;
+    }
+)";
+
+TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
+    const std::string compiler = find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
+    const StatementCodeGenerator gen = make_generator();
+
+    std::string program = std::string(PRELUDE_TOP) + CASE_HELPERS + SHOW + MODEL_MEMBERS;
+    program += method("loops", loop_bodies(gen));
+    program += case_methods(gen);
+    program += method("nba", nonblocking_body(gen));
+    program += method("dpi", dpi_body(gen));
+    program += COMMIT;
+    program += "};\n\n}  // namespace korvel::sim\n\nint main() {\n    using namespace korvel;\n"
+               "    using namespace korvel::sim;\n    Model m;\n";
+    program += "    m.loops();\n    print_uint(\"acc\", m.acc_);\n    print_uint(\"acc2\", m.acc2_);\n"
+               "    print_uint(\"cnt\", m.cnt_);\n    print_uint(\"tri\", m.tri_);\n";
+    program += "    m.lab_ = " + StatementCodeGenerator::convert_sv_literal_to_cpp("4'b1x0z") + ";\n";
+    const std::vector<CaseRun> runs = case_runs();
+    for (size_t n = 0; n < runs.size(); ++n) {
+        const std::string key = "case" + std::to_string(n);
+        program += "    m." + runs[n].selector + " = " + StatementCodeGenerator::convert_sv_literal_to_cpp(runs[n].value) +
+                   ";\n    m.r_ = core::Value4(8, 0);\n    m." + runs[n].method + "();\n    print_uint(\"" + key +
+                   "\", m.r_);\n";
+    }
+    program += R"(    m.nba();
+    print("q", m.q_); print("q_next", m.q_next_); print("x_next", m.x_next_); print("x", m.x_);
+    print("a_next", m.a_next_); print("b_next", m.b_next_); print("mem2_next", m.mem_next_[2]);
+    print("mem2", m.mem_[2]);
+    m.commit();
+    print_uint("p", m.p_); print_uint("o", m.o_); print("x_committed", m.x_);
+    m.dpi();
+    print_uint("sig", m.sig_); print_uint("byte8", m.byte8_); print("bit1", m.bit1_);
+    return 0;
+}
+)";
+
+    const RunResult run = compile_and_run(compiler, program, "codegen_statement_runtime");
+    ASSERT_TRUE(run.compiled) << "emitted statements do not compile:\n" << run.log;
+    ASSERT_TRUE(run.ran);
+    auto value = [&](const std::string& key) {
+        auto it = run.values.find(key);
+        return it == run.values.end() ? std::string("<missing>") : it->second;
+    };
+
+    EXPECT_EQ(value("acc"), "45");
+    EXPECT_EQ(value("acc2"), "21");
+    EXPECT_EQ(value("cnt"), "20000");
+    EXPECT_EQ(value("tri"), "21");
+
+    for (size_t n = 0; n < runs.size(); ++n)
+        EXPECT_EQ(value("case" + std::to_string(n)), runs[n].expected)
+            << runs[n].method << " with selector " << runs[n].value;
+
+    // Non-blocking writes land in the buffers; the members change only on commit.
+    EXPECT_EQ(value("q"), "00000001");
+    EXPECT_EQ(value("q_next"), "01011010");
+    EXPECT_EQ(value("x"), "00000000");
+    EXPECT_EQ(value("x_next"), "01101000");
+    EXPECT_EQ(value("a_next"), "101");
+    EXPECT_EQ(value("b_next"), "01011");
+    EXPECT_EQ(value("mem2_next"), "00000111");
+    EXPECT_EQ(value("mem2"), "00000010");
+    EXPECT_EQ(value("p"), "4");
+    EXPECT_EQ(value("o"), "3");
+    EXPECT_EQ(value("x_committed"), "01101000");
+
+    EXPECT_EQ(value("sig"), "42");
+    EXPECT_EQ(value("byte8"), "10");
+    EXPECT_EQ(value("bit1"), "x");
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -1,0 +1,162 @@
+#include "sv/diag/diagnostic_engine.hpp"
+#include "sv/diag/text_diagnostic_client.hpp"
+#include "sv/source/source_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace korvel::sv;
+
+namespace {
+
+std::string report(const SourceManager& sm, const Diagnostic& d) {
+    return DiagnosticEngine::report_all(sm, std::span<const Diagnostic>(&d, 1));
+}
+
+}  // namespace
+
+TEST(TextClient, ErrorWithRangeKeepsTabsInTheCaretLine) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("rtl/core.sv", "module m;\n\tx = foo + 1;\nendmodule\n");
+    Diagnostic d(DiagCode::UndeclaredIdentifier, SourceLocation(id, 15));
+    d.add_range(SourceRange({id, 15}, {id, 18}));
+    d << "foo";
+    EXPECT_EQ(report(sm, d),
+              "rtl/core.sv:2:6: error: use of undeclared identifier 'foo'\n"
+              "\tx = foo + 1;\n"
+              "\t    ^~~\n");
+}
+
+TEST(TextClient, RangesAroundTheCaretAndOnOtherLines) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("a.sv", "assign y = a +\n  b;\n");
+    Diagnostic d(DiagCode::InvalidBinaryOperands, SourceLocation(id, 13));
+    d.add_range(SourceRange({id, 11}, {id, 12}));  // 'a'
+    d.add_range(SourceRange({id, 17}, {id, 18}));  // 'b' on the next line: not drawn
+    d << "string" << "int" << "+";
+    EXPECT_EQ(report(sm, d),
+              "a.sv:1:14: error: invalid operands of types string and int for operator '+'\n"
+              "assign y = a +\n"
+              "           ~ ^\n");
+}
+
+TEST(TextClient, IncludeStackOutermostLast) {
+    SourceManager sm;
+    BufferId top = sm.assign_text("top.sv", "a\nb\n`include \"mid.svh\"\n");
+    BufferId mid = sm.assign_text("mid.svh", "\n`include \"leaf.svh\"\n", SourceLocation(top, 4));
+    BufferId leaf = sm.assign_text("leaf.svh", "bad\n", SourceLocation(mid, 1));
+    Diagnostic d(DiagCode::UnexpectedToken, SourceLocation(leaf, 0));
+    d << "bad";
+    EXPECT_EQ(report(sm, d),
+              "in file included from mid.svh:2:\n"
+              "in file included from top.sv:3:\n"
+              "leaf.svh:1:1: error: unexpected 'bad'\n"
+              "bad\n"
+              "^\n");
+}
+
+TEST(TextClient, MacroExpansionNotes) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("t.sv", "`define ADD1(x) x + 1\nassign y = `ADD1(a);\n");
+    // "`ADD1(a)" is at offset 33..41; the body token "+" is spelled at offset 18.
+    BufferId exp = sm.add_expansion(id, SourceRange({id, 33}, {id, 41}), "ADD1", false);
+    Diagnostic d(DiagCode::InvalidOperandType, SourceLocation(exp, 18));
+    d << "string" << "+";
+    EXPECT_EQ(report(sm, d),
+              "t.sv:2:12: error: invalid operand type string for operator '+'\n"
+              "assign y = `ADD1(a);\n"
+              "           ^\n"
+              "t.sv:1:19: note: expanded from macro 'ADD1'\n");
+    // Argument text is written at the usage site: no note.
+    BufferId arg = sm.add_expansion(id, SourceRange({id, 33}, {id, 41}), "ADD1", true);
+    Diagnostic a(DiagCode::UndeclaredIdentifier, SourceLocation(arg, 39));
+    a << "a";
+    EXPECT_EQ(report(sm, a), "t.sv:2:12: error: use of undeclared identifier 'a'\nassign y = `ADD1(a);\n           ^\n");
+}
+
+TEST(TextClient, WarningsNotesInstancesAndNoLocation) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("w.sv", "logic [3:0] x = 8'hFF;\n");
+    Diagnostic w(DiagCode::LiteralTooWide, SourceLocation(id, 16));
+    w << 8u << 4u;
+    w.instance_path = "top.u_core";
+    w.add_note(DiagCode::NoteDeclaredHere, SourceLocation(id, 12));
+    EXPECT_EQ(report(sm, w),
+              "w.sv:1:17: warning: literal needs 8 bits but is sized to 4: truncated [-Wwidth-trunc]\n"
+              "logic [3:0] x = 8'hFF;\n"
+              "                ^\n"
+              "w.sv:1:13: note: declared here\n"
+              "logic [3:0] x = 8'hFF;\n"
+              "            ^\n"
+              "  in instance: top.u_core\n");
+
+    Diagnostic none(DiagCode::TooManyErrors, SourceLocation());
+    EXPECT_EQ(report(sm, none), "fatal error: too many errors emitted, stopping now\n");
+    Diagnostic task(DiagCode::ErrorTask, SourceLocation());
+    task << ": boom";
+    EXPECT_EQ(report(sm, task), "error: $error encountered: boom\n");
+}
+
+TEST(TextClient, ColoursOnlyWhenEnabled) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("c.sv", "x\n");
+    Diagnostic d(DiagCode::UnexpectedToken, SourceLocation(id, 0));
+    d << "x";
+    DiagnosticEngine engine(sm);
+    auto client = std::make_shared<TextDiagnosticClient>();
+    engine.add_client(client);
+    engine.issue(d);
+    EXPECT_EQ(client->get_string().find('\x1b'), std::string::npos);
+    client->clear();
+    client->set_color_enabled(true);
+    engine.issue(d);
+    EXPECT_EQ(client->get_string(),
+              "\x1b[1mc.sv:1:1:\x1b[0m \x1b[1;31merror\x1b[0m: unexpected 'x'\nx\n\x1b[1;32m^\x1b[0m\n");
+    Diagnostic w(DiagCode::MacroRedefined, SourceLocation(id, 0));
+    client->clear();
+    engine.issue(w);
+    EXPECT_NE(client->get_string().find("\x1b[1;35mwarning\x1b[0m"), std::string::npos);
+    EXPECT_EQ(engine.error_count(), 2u);
+    EXPECT_EQ(engine.warning_count(), 1u);
+}
+
+TEST(TextClient, ReportAllConcatenatesInOrder) {
+    SourceManager sm;
+    BufferId id = sm.assign_text("r.sv", "a\nb\n");
+    Diagnostics diags;
+    diags.add(DiagCode::UnexpectedToken, SourceLocation(id, 2)) << "b";
+    diags.add(DiagCode::UnexpectedToken, SourceLocation(id, 0)) << "a";
+    EXPECT_EQ(DiagnosticEngine::report_all(sm, diags),
+              "r.sv:2:1: error: unexpected 'b'\nb\n^\nr.sv:1:1: error: unexpected 'a'\na\n^\n");
+    diags.sort_by_location();
+    EXPECT_EQ(diags[0].args[0], "a");
+    EXPECT_EQ(diags.error_count(), 2u);
+    EXPECT_TRUE(diags.contains(DiagCode::UnexpectedToken));
+    EXPECT_FALSE(diags.contains(DiagCode::ErrorTask));
+}
+
+TEST(DiagCodes, TableIsComplete) {
+    std::set<std::string_view> names;
+    for (size_t i = 0; i < diag_code_count(); ++i) {
+        auto code = DiagCode(i);
+        const auto& info = get_info(code);
+        EXPECT_FALSE(info.name.empty());
+        EXPECT_FALSE(info.message.empty()) << info.name;
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
+        EXPECT_EQ(diag_code_from_name(info.name), code);
+        if (info.severity == DiagnosticSeverity::Warning) EXPECT_FALSE(info.option.empty()) << info.name;
+    }
+    EXPECT_EQ(to_string(DiagCode::SysFuncHierarchicalNotAllowed), "SysFuncHierarchicalNotAllowed");
+    EXPECT_TRUE(Diagnostic(DiagCode::SysFuncHierarchicalNotAllowed, {}).is_error());
+    EXPECT_TRUE(Diagnostic(DiagCode::ErrorTask, {}).is_error());
+    EXPECT_FALSE(Diagnostic(DiagCode::ProtectedEnvelopeSkipped, {}).is_error());
+    EXPECT_EQ(get_message_template(DiagCode::ProtectedEnvelopeSkipped), "protected envelope skipped: no decryption key");
+    EXPECT_FALSE(diag_code_from_name("NoSuchCode"));
+}
+
+TEST(DiagCodes, MessagesFillArgumentsSafely) {
+    Diagnostic d(DiagCode::TooManyMacroArgs, {});
+    d << "M{}" << 2;
+    EXPECT_EQ(d.format_message(), "too many arguments for macro 'M{}': expected 2, got ");
+}

@@ -1,0 +1,2 @@
+    input  logic clk,
+    input  logic rst_n,
