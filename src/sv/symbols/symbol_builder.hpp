@@ -1,0 +1,80 @@
+// SymbolBuilder: makes the member symbols of one scope from its syntax, in declaration order.
+//
+// Usage (compilation and elaboration):
+//   SymbolBuilder b(scope, default_lifetime);
+//   b.add_parameter_ports(*header->parameters());   // module bodies: parameter ports first
+//   b.add_ports(*header->ports());                  // ANSI ports and their internal symbols
+//   b.add_members(decl->members());                 // body items
+//   b.finish();                                     // DPI export targets, forward typedefs
+// Items that need hierarchy elaboration (instances, generate constructs, classes) are left to
+// the elaboration layer: add_member returns false for them.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "sv/symbols/scope.hpp"
+#include "sv/symbols/value_symbol.hpp"
+
+namespace korvel::sv {
+
+class SyntaxListSyntax;
+class SubroutineSymbol;
+class PortSymbol;
+class InstanceBodySymbol;
+class Token;
+
+class SymbolBuilder {
+public:
+    SymbolBuilder(Scope& scope, VariableLifetime default_lifetime);
+
+    // In a body whose definition has a parameter port list, `parameter` items are local.
+    void set_body_parameters_local(bool value) { body_params_local_ = value; }
+    // Net kind of implicit port nets (`default_nettype).
+    void set_default_net_kind(NetKind kind) { default_net_kind_ = kind; }
+
+    void add_parameter_ports(const SyntaxNode& parameter_port_list);
+    void add_ports(const SyntaxNode& port_list);
+    void add_members(const SyntaxListSyntax* members);
+    // False when the item is not one this layer builds.
+    bool add_member(const SyntaxNode& member);
+    void finish();
+    // IEEE 1800 6.10: simple identifiers (alone or in concatenations) in `expr` that name
+    // nothing declared so far become implicit nets of the default net kind, added now (before
+    // the member that implies them); with `default_nettype none` each is an error.
+    void declare_implicit_nets(const SyntaxNode& expr);
+
+private:
+    void add_parameter_declaration(const SyntaxNode& decl, bool is_port, bool& inherited_local);
+    void add_data_declaration(const SyntaxNode& decl);
+    void add_net_declaration(const SyntaxNode& decl);
+    void add_typedef(const SyntaxNode& decl);
+    void add_import(const SyntaxNode& decl);
+    SubroutineSymbol* add_subroutine(const SyntaxNode& decl, const SyntaxNode& prototype, bool is_dpi);
+    void add_modport(const SyntaxNode& decl);
+    void add_port_declaration(const SyntaxNode& decl);
+    void declare_enum_values(const SyntaxNode* type_syntax, const Symbol& declaration);
+    void add_value(ValueSymbol& symbol);
+    InstanceBodySymbol* body() const;
+
+    Scope& scope_;
+    Compilation& comp_;
+    VariableLifetime lifetime_;
+    bool body_params_local_ = false;
+    NetKind default_net_kind_ = NetKind::Wire;
+    struct Export {
+        std::string_view name;
+        SourceLocation location;
+    };
+    std::vector<Export> exports_;
+    std::vector<Export> forward_typedefs_;
+    std::unordered_map<std::string_view, SubroutineSymbol*> subroutines_;
+    // Non-ANSI ports by name, and the names a net or variable declaration of the body declares.
+    std::unordered_map<std::string_view, PortSymbol*> non_ansi_ports_;
+    std::vector<PortSymbol*> non_ansi_order_;
+    std::unordered_set<std::string_view> declared_names_;
+};
+
+}  // namespace korvel::sv
