@@ -175,6 +175,12 @@ TEST(Logic4Test, ConstructionAndCodes) {
     EXPECT_EQ(Logic4(S::X).to_svLogic(), 3);
     EXPECT_EQ(Logic4(S::Z).to_svLogic(), 2);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(Logic4::from_svLogic(c).to_svLogic(), c);
+    // A one-bit Value4 signal passed as a DPI `logic` uses its bit 0.
+    for (int c = 0; c < 4; ++c) {
+        Value4 v(1, 0ULL);
+        v.set_bit(0, Logic4::from_svLogic(c));
+        EXPECT_EQ(v.to_svLogic(), c);
+    }
     EXPECT_TRUE(Logic4(S::ONE).is_one());
     EXPECT_FALSE(static_cast<bool>(Logic4(S::Z)));
     EXPECT_EQ(Logic4(S::ONE).to_uint64(), 1u);

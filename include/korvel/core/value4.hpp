@@ -202,6 +202,9 @@ public:
         return static_cast<Logic4State>(((a_ptr()[w] >> s) & 1) | (((b_ptr()[w] >> s) & 1) << 1));
     }
     Logic4 get_bit_logic4(uint64_t i) const noexcept { return get_bit(i); }
+    // Bit 0 in the DPI svLogic encoding (0, 1, z = 2, x = 3): a one-bit signal
+    // passed to a DPI import as `logic`.
+    uint8_t to_svLogic() const noexcept { return get_bit_logic4(0).to_svLogic(); }
     Logic4 operator[](uint64_t i) const noexcept { return get_bit(i); }
     Value4BitRef operator[](uint64_t i) noexcept;
 
