@@ -1,0 +1,81 @@
+// Internal pieces shared by the binder's translation units.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sv/binding/bind_context.hpp"
+#include "sv/binding/binder.hpp"
+#include "sv/binding/expression.hpp"
+#include "sv/syntax/syntax_nodes.hpp"
+
+namespace korvel::sv::detail {
+
+// Nodes are immutable once binding ends; while binding, types and operands are adjusted.
+inline Expression& mut(const Expression& e) { return const_cast<Expression&>(e); }
+
+inline SourceRange range_of(const SyntaxNode* s) { return s ? s->source_range() : SourceRange(); }
+
+Diagnostic& report(const BindContext& ctx, DiagCode code, const SyntaxNode* where);
+Diagnostic& report(const BindContext& ctx, DiagCode code, SourceRange where);
+
+// An Invalid node of the error type.
+const Expression& bad_expr(const BindContext& ctx, const SyntaxNode* syntax, const Expression* child = nullptr);
+
+// Self-determined binding whose context-determined operands are not yet final (call
+// finish_expression or propagate afterwards). A data type is accepted only with `allow_type`.
+const Expression& bind_operand(const SyntaxNode& syntax, const BindContext& ctx, bool allow_type = false);
+// bind_operand + finish_expression.
+const Expression& bind_finished(const SyntaxNode& syntax, const BindContext& ctx, bool allow_type = false);
+
+// Brings an expression to `target` (11.8.2): context-determined operators take the width and
+// pass it down; other expressions are wrapped in an implicit conversion when their type differs.
+const Expression& propagate(const Expression& e, const Type& target, const BindContext& ctx);
+const Expression& make_conversion(const Expression& e, const Type& target, ConversionKind kind,
+                                  const BindContext& ctx, const SyntaxNode* syntax = nullptr);
+
+// Type of an arithmetic/bitwise operation on operands of types a and b (11.6, 11.8).
+const Type& binary_common(const Type& a, const Type& b, const BindContext& ctx);
+// One bit, four-state when `four_state`.
+const Type& one_bit(const BindContext& ctx, bool four_state);
+
+const Expression& make_binary(BinaryOperator op, const Expression& left, const Expression& right,
+                              const SyntaxNode* syntax, const BindContext& ctx);
+
+// Bound from their syntax kinds (expression_binder.cpp dispatches to these).
+const Expression& bind_invocation(const InvocationExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_system_name(const SyntaxNode& syntax, std::string_view name, const BindContext& ctx);
+const Expression& bind_method_or_member(const MemberAccessExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_cast(const CastExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_assignment_pattern(const AssignmentPatternExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_concatenation(const ConcatenationExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_replication(const MultipleConcatenationExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_streaming(const StreamingConcatenationExpressionSyntax& syntax, const BindContext& ctx);
+// value[selector] where `value` is already bound (finished).
+const Expression& bind_select(const Expression& value, const SyntaxNode& selector, const SyntaxNode* syntax,
+                              const BindContext& ctx);
+const Expression& bind_assignment(const AssignmentExpressionSyntax& syntax, const BindContext& ctx);
+// A subroutine name used with or without an argument list (`f`, `f(a)`, `pkg::f(a)`).
+const Expression& bind_user_call(const LookupResult& found, const ArgumentListSyntax* args, const SyntaxNode& syntax,
+                                 const BindContext& ctx);
+
+// Results of constant sub-evaluations used during binding (select bounds, counts).
+std::optional<int64_t> constant_integer_of(const Expression& e, const BindContext& ctx, const SyntaxNode* where);
+
+// Element type and range of an indexable type, for selects.
+struct IndexInfo {
+    const Type* element = nullptr;   // type of one element (1-bit for simple vectors)
+    std::optional<ConstantRange> range;
+    bool packed = false;             // packed array or integral vector
+    bool unpacked = false;           // fixed/dynamic/queue/associative
+    bool associative = false;
+};
+std::optional<IndexInfo> index_info(const Type& type, const BindContext& ctx);
+
+// Names of a dotted path written as nested member accesses (a.b.c); empty when the syntax is
+// not such a path.
+std::vector<std::string_view> dotted_path(const SyntaxNode& syntax);
+
+std::string_view value_text_of(const Token* t);
+
+}  // namespace korvel::sv::detail

@@ -1,0 +1,123 @@
+#include "sv/binding/scope_name_resolver.hpp"
+
+#include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/member_symbols.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/symbols/value_symbol.hpp"
+#include "sv/types/types.hpp"
+
+namespace korvel::sv {
+
+namespace {
+
+FormalDirection direction_of(ArgumentDirection d) {
+    switch (d) {
+    case ArgumentDirection::Out: return FormalDirection::Out;
+    case ArgumentDirection::InOut: return FormalDirection::InOut;
+    case ArgumentDirection::Ref: return FormalDirection::Ref;
+    default: return FormalDirection::In;
+    }
+}
+
+}  // namespace
+
+LookupResult ScopeNameResolver::lookup(std::string_view name, SourceLocation) const {
+    const Symbol* s = scope_.lookup_name(name, location_, LookupFlags::NoDiagnostics);
+    return s ? describe(*s) : LookupResult{};
+}
+
+LookupResult ScopeNameResolver::lookup_scoped(std::string_view package, std::string_view name,
+                                              SourceLocation location) const {
+    const Symbol* s = Lookup::in_package(scope_.compilation(), package, name, location, LookupFlags::NoDiagnostics);
+    return s ? describe(*s) : LookupResult{};
+}
+
+LookupResult ScopeNameResolver::describe(const Symbol& symbol) const {
+    LookupResult r;
+    r.symbol = &symbol;
+    r.name = symbol.name;
+    r.key = &symbol;
+    switch (symbol.kind) {
+    case SymbolKind::Parameter: {
+        auto& p = symbol.as<ParameterSymbol>();
+        r.what = LookupResult::What::Value;
+        r.value_kind = ValueSymbolKind::Parameter;
+        r.value = &p.get_value();
+        r.type = &p.get_value_type();
+        r.is_const = true;
+        return r;
+    }
+    case SymbolKind::EnumValue: {
+        auto& ev = symbol.as<EnumValueSymbol>();
+        r.what = LookupResult::What::Value;
+        r.value_kind = ValueSymbolKind::EnumValue;
+        r.value = &ev.get_value();
+        r.type = &ev.get_type();
+        r.is_const = true;
+        return r;
+    }
+    case SymbolKind::TypeAlias:
+        r.what = LookupResult::What::Type;
+        r.type = &symbol.as<TypeAliasSymbol>().get_type();
+        return r;
+    case SymbolKind::TypeParameter:
+        r.what = LookupResult::What::Type;
+        r.type = &symbol.as<TypeParameterSymbol>().get_type();
+        return r;
+    case SymbolKind::Subroutine:
+        r.what = LookupResult::What::Subroutine;
+        r.subroutine = &subroutine_info(symbol.as<SubroutineSymbol>());
+        return r;
+    case SymbolKind::Genvar:
+        r.what = LookupResult::What::Value;
+        r.value_kind = ValueSymbolKind::Genvar;
+        r.type = &env_.types().integer_type();
+        return r;
+    default:
+        break;
+    }
+    if (auto* v = symbol.as_if<ValueSymbol>()) {
+        r.what = LookupResult::What::Value;
+        r.type = &v->get_type();
+        switch (symbol.kind) {
+        case SymbolKind::Net: r.value_kind = ValueSymbolKind::Net; break;
+        case SymbolKind::FormalArgument: r.value_kind = ValueSymbolKind::FormalArgument; break;
+        case SymbolKind::Iterator: r.value_kind = ValueSymbolKind::Iterator; break;
+        default: r.value_kind = ValueSymbolKind::Variable; break;
+        }
+        if (auto* var = symbol.as_if<VariableSymbol>()) r.is_const = var->is_const();
+        return r;
+    }
+    r.what = LookupResult::What::Other;
+    return r;
+}
+
+const SubroutineInfo& ScopeNameResolver::subroutine_info(const SubroutineSymbol& symbol) const {
+    if (const SubroutineInfo* known = env_.find_subroutine(&symbol)) return *known;
+    SubroutineInfo& info = env_.make<SubroutineInfo>();
+    env_.remember_subroutine(&symbol, info);
+    info.name = symbol.name;
+    info.symbol = &symbol;
+    info.kind = symbol.subroutine_kind();
+    info.return_type = &symbol.get_return_type();
+    info.is_dpi_import = symbol.is_dpi_import();
+    info.is_automatic = symbol.default_lifetime() == VariableLifetime::Automatic;
+    if (const PackageSymbol* pkg = symbol.declared_in_package()) info.package_name = pkg->name;
+    for (const FormalArgumentSymbol* a : symbol.arguments()) {
+        SubroutineArgument arg;
+        arg.name = a->name;
+        arg.direction = direction_of(a->direction());
+        arg.type = &a->get_type();
+        arg.default_value = a->get_default_value_syntax();
+        arg.key = a;
+        arg.symbol = a;
+        info.arguments.push_back(arg);
+    }
+    if (!info.is_dpi_import && symbol.get_syntax()) {
+        info.declaration = symbol.get_syntax();
+        info.body_scope = &env_.make<ScopeNameResolver>(env_, static_cast<const Scope&>(symbol));
+    }
+    return info;
+}
+
+}  // namespace korvel::sv
