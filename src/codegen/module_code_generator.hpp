@@ -16,8 +16,9 @@
 //   module_assigns.cpp          continuous assignment methods
 //   module_net_resolution.cpp   multi-driver resolution and tri0/tri1 pulls
 //   module_processes.cpp        process methods, eval() and initial()
-//   module_pending_sections.cpp module functions, IR metadata and signal-bridge
-//                               registration (sections built separately)
+//   module_functions.cpp        member functions for SystemVerilog functions/tasks
+//   module_ir_metadata.cpp      build_ir_metadata()
+//   module_signal_bridge.cpp    register_signal_bridges()
 
 #include <filesystem>
 #include <map>
@@ -136,10 +137,13 @@ public:
     void collect_assigned_signals_from_process(const ir::Process& process, std::set<std::string>& names) const;
 
     // ---------------------------------------------------------------------------
-    // Functions, IR metadata, signal bridge (module_pending_sections.cpp)
+    // Functions (module_functions.cpp), IR metadata (module_ir_metadata.cpp),
+    // signal bridge (module_signal_bridge.cpp)
     // ---------------------------------------------------------------------------
     std::string generate_function_declarations(const ir::Module& module) const;
+    // Definitions in class-body form; empty when the module has no function.
     std::string generate_function_definitions(const ir::Module& module) const;
+    // Out-of-line definitions at column 0.
     std::string generate_ir_metadata_method(const ir::Module& module) const;
     std::string generate_signal_bridge_method(const ir::Module& module) const;
 

@@ -315,7 +315,10 @@ std::vector<std::string> split_concat_target(const std::string& target);
 // True when the text denotes a four-state value (a model member, a value
 // construction, a concatenation or a slice) rather than a plain C++ integer.
 bool is_value4_expression(const std::string& text);
-// The C value text of a four-state argument of a DPI import of the given type.
-std::string convert_value4_to_dpi_type(const std::string& expr, const std::string& dpi_type);
+// The C value text of a four-state input argument of a DPI import of the given
+// SystemVerilog type and width: cast to the C type of the import's declaration
+// (DPICodeGenerator::get_c_type); reals, strings, chandles and vectors wider than
+// 64 bits unchanged.
+std::string convert_value4_to_dpi_type(const std::string& expr, const std::string& dpi_type, uint32_t width);
 
 }  // namespace korvel::codegen

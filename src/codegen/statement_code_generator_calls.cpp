@@ -1,10 +1,13 @@
 // Task and function call statements: memory-file system tasks, DPI imports with
-// output arguments (through temporaries), and plain calls.
+// output arguments (through temporaries of the declared C types; string outputs
+// go to the import's string wrapper directly), and plain calls.
 
 #include <string>
 #include <vector>
 
 #include "codegen/continuous_assign_code_generator.hpp"
+#include "codegen/dpi_code_generator.hpp"
+#include "codegen/expression_text.hpp"
 #include "codegen/statement_code_generator.hpp"
 
 namespace korvel::codegen {
@@ -20,24 +23,22 @@ struct DpiOutArg {
     uint32_t width = 0;
     bool is_open_array = false;
     bool is_plain = false;
+    // A string argument: the import's wrapper takes the std::string target itself.
+    bool is_string = false;
 };
 
 // The C type of an output temporary: the type of the import's C parameter, so
-// that the temporary's address matches the declared pointer type.
+// that the temporary's address matches the declared pointer type. An argument of
+// unknown type or without a width is a 32-bit int.
 std::string dpi_temp_c_type(const std::string& type, uint32_t width, bool has_type) {
-    if (!has_type) return "int32_t";
-    if (type == "chandle") return "void*";
-    if (width == 0) return "int32_t";
-    if (type == "int") return "int32_t";
-    if (type == "shortint") return "int16_t";
-    if (type == "byte") return "int8_t";
-    if (type == "longint") return "int64_t";
-    const bool vector = type == "bit" || type == "logic";
-    if (width <= 8) return vector ? "uint8_t" : "int8_t";
-    if (width <= 16) return vector ? "uint16_t" : "int16_t";
-    if (width <= 32) return vector ? "uint32_t" : "int32_t";
-    if (width <= 64) return vector ? "uint64_t" : "int64_t";
-    return vector ? "void*" : "int32_t";
+    if (!has_type || (width == 0 && type != "chandle")) return "int32_t";
+    return DPICodeGenerator::get_c_type(type, width);
+}
+
+// A plain decimal integer, optionally negative.
+bool is_integer_text(const std::string& text) {
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text::all_digits(text.substr(digits));
 }
 
 template <typename T>
@@ -82,6 +83,9 @@ std::string StatementCodeGenerator::generate_call(const std::string& name, const
         } else if (i < widths.size() && widths[i] == 1 && (dir == 0 || dir == -1) &&
                    a.find("core::Logic4") == std::string::npos && a.find(".is_one()") == std::string::npos) {
             a = "core::Logic4(" + a + ")";
+        } else if (i < widths.size() && widths[i] > 1 && (dir == 0 || dir == -1) && is_integer_text(a)) {
+            // A vector parameter is a core::Value4, which a bare integer does not convert to.
+            a = "core::Value4(32, " + a + ")";
         }
         out += (i ? ", " : "") + a;
     }
@@ -104,6 +108,7 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         arg.index = i;
         arg.width = at_or<uint32_t>(widths, i, 0);
         arg.is_open_array = at_or<bool>(open, i, false);
+        arg.is_string = at_or<std::string>(types, i, "") == "string";
         arg.c_type = dpi_temp_c_type(at_or<std::string>(types, i, ""), arg.width, i < types.size());
         arg.temp_name = "__dpi_tmp_" + std::to_string(dpi_temp_counter++);
         const std::string v = apply_passes(args[i], {2, 5, 6});
@@ -111,9 +116,11 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         const bool is_signal = width != signal_widths.end() && width->second != 0;
         arg.is_plain = !is_signal;
         arg.target = in_always_ff && is_signal ? transform_to_next_buffer(v) : v;
-        if (!arg.is_open_array) {
+        if (!arg.is_open_array && !arg.is_string) {
             result += I + arg.c_type + " " + arg.temp_name;
-            if (dir == 2) result += " = static_cast<" + arg.c_type + ">(" + v + ".to_uint64())";
+            // An inout temporary starts as the argument's value in the C encoding of an input.
+            if (dir == 2 && arg.c_type != "void*")
+                result += " = " + convert_value4_to_dpi_type(v, at_or<std::string>(types, i, ""), arg.width);
             result += ";\n";
         }
         outs.push_back(std::move(arg));
@@ -124,18 +131,19 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         if (i) call += ", ";
         if (next_out < outs.size() && outs[next_out].index == i) {
             const DpiOutArg& arg = outs[next_out++];
-            call += arg.is_open_array ? apply_passes(args[i], {2, 5, 6}) : "&" + arg.temp_name;
+            if (arg.is_string) call += arg.target;
+            else call += arg.is_open_array ? apply_passes(args[i], {2, 5, 6}) : "&" + arg.temp_name;
             continue;
         }
         std::string text = apply_passes(ContinuousAssignCodeGenerator::strip_signed_unsigned(args[i]), {2, 5, 6});
         const std::string type = at_or<std::string>(types, i, "");
         if (!at_or<bool>(open, i, false) && is_value4_expression(text) && type != "string")
-            text = convert_value4_to_dpi_type(text, type);
+            text = convert_value4_to_dpi_type(text, type, at_or<uint32_t>(widths, i, 0));
         call += text;
     }
     result += I + call + ");\n";
     for (const DpiOutArg& arg : outs) {
-        if (arg.is_open_array) continue;
+        if (arg.is_open_array || arg.is_string) continue;
         if (arg.c_type == "void*") {
             result += I + "// " + arg.target + ": output wider than 64 bits is not copied back\n";
         } else if (arg.is_plain || arg.width == 0) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/dpi_code_generator.hpp"
 #include "codegen/expression_text.hpp"
 #include "codegen/statement_code_generator.hpp"
 
@@ -277,13 +278,20 @@ bool is_value4_expression(const std::string& input) {
     return false;
 }
 
-std::string convert_value4_to_dpi_type(const std::string& expr, const std::string& dpi_type) {
-    if (dpi_type == "bit" || dpi_type == "byte" || dpi_type == "logic")
-        return "static_cast<int8_t>((" + expr + ").to_uint64())";
-    if (dpi_type == "shortint") return "static_cast<int16_t>((" + expr + ").to_uint64())";
-    if (dpi_type == "int" || dpi_type.empty()) return "static_cast<int32_t>((" + expr + ").to_uint64())";
-    if (dpi_type == "longint") return "(" + expr + ").to_uint64()";
-    return expr;
+std::string convert_value4_to_dpi_type(const std::string& expr, const std::string& dpi_type, uint32_t width) {
+    // Reals, strings and chandles are passed as they are.
+    if (dpi_type == "real" || dpi_type == "shortreal" || dpi_type == "realtime" || dpi_type == "string" ||
+        dpi_type == "chandle")
+        return expr;
+    // An argument of unknown type or width goes as the 32-bit int of an untyped argument.
+    const std::string c_type =
+        dpi_type.empty() ? "int32_t" : DPICodeGenerator::get_c_type(dpi_type, width == 0 ? 32 : width);
+    // Vectors wider than 64 bits are passed by reference, not as a C integer.
+    if (c_type == "void*" || c_type == "void") return expr;
+    // A one-bit four-state argument carries its bit in the svLogic encoding (0, 1, z = 2, x = 3).
+    const bool four_state = dpi_type == "logic" || dpi_type == "reg";
+    const char* read = width == 1 && four_state ? ".to_svLogic()" : ".to_uint64()";
+    return "static_cast<" + c_type + ">((" + expr + ")" + read + ")";
 }
 
 }  // namespace korvel::codegen

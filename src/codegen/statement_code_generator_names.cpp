@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -96,7 +97,18 @@ std::pair<std::string, std::string> split_first_comma(const std::string& argumen
 }
 
 bool only_minus_and_digits(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == '-' || text::is_digit(c); });
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c == '-' || text::is_digit(c); });
+}
+
+// A translated argument of a call of a module function whose parameter has the
+// given width (none when the function or the position is unknown): one-bit
+// parameters take a core::Logic4, a bare integer of a vector parameter becomes a
+// 32-bit value; real and string parameters (width 0) take the text as it is.
+std::string function_call_argument(const std::string& arg, std::optional<uint32_t> width) {
+    if (width && *width == 0) return arg;
+    const bool one_bit = width && *width == 1;
+    if (only_minus_and_digits(arg)) return one_bit ? "core::Logic4(" + arg + " != 0)" : "core::Value4(32, " + arg + ")";
+    return one_bit ? "core::Logic4(" + arg + ")" : arg;
 }
 
 }  // namespace
@@ -393,23 +405,25 @@ std::string StatementCodeGenerator::rewrite_call_arguments(const std::string& ca
     const auto types = get_dpi_arg_types(callee);
     const auto dirs = get_dpi_arg_dirs(callee);
     const auto open_arrays = get_dpi_arg_open_arrays(callee);
+    const auto dpi_widths = get_dpi_arg_widths(callee);
     const auto widths = get_module_function_arg_widths(callee);
     for (size_t n = 0; n < pieces.size(); ++n) {
         const bool last = !ends_at_comma[n];
-        if (last && pieces[n].empty()) break;
-        std::string arg = transform_signal_names(pieces[n]);
+        // Arguments are classified without the blanks around them ("f(a, 3)").
+        const std::string piece = trim(pieces[n]);
+        if (last && piece.empty()) break;
+        std::string arg = transform_signal_names(piece);
         if (dpi) {
             const std::string type = n < types.size() ? types[n] : "";
             const int32_t dir = n < dirs.size() ? dirs[n] : 0;
             const bool open = n < open_arrays.size() && open_arrays[n];
+            const uint32_t width = n < dpi_widths.size() ? dpi_widths[n] : 0;
             // Output and inout arguments are passed as written: the call
             // statement emitter writes their results back through temporaries.
             if (!open && is_value4_expression(arg) && type != "string" && dir != 1 && dir != 2)
-                arg = convert_value4_to_dpi_type(arg, type);
+                arg = convert_value4_to_dpi_type(arg, type, width);
         } else {
-            const bool one_bit = n < widths.size() && widths[n] == 1;
-            if (only_minus_and_digits(arg)) arg = one_bit ? "core::Logic4(" + arg + " != 0)" : "core::Value4(32, " + arg + ")";
-            else if (one_bit) arg = "core::Logic4(" + arg + ")";
+            arg = function_call_argument(arg, n < widths.size() ? std::optional<uint32_t>(widths[n]) : std::nullopt);
         }
         out += arg;
         if (!last) out += ", ";

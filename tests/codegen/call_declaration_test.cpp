@@ -48,6 +48,12 @@ TEST(CallStatement, PlainCallsAndOutputsOfClockedProcesses) {
     gen.in_always_ff = true;
     EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_next_);");
     EXPECT_EQ(call(gen, "unknown_fn", {"sig"}, 0), "unknown_fn(sig_);");
+    // Bare integers for vector parameters become values; real and string parameters take them as they are.
+    gen.in_always_ff = false;
+    gen.module_function_arg_widths["mix"] = {8, 0, 1};
+    gen.module_function_arg_dirs["mix"] = {0, 0, 0};
+    EXPECT_EQ(call(gen, "mix", {"3", "2", "1"}, 0), "mix(core::Value4(32, 3), 2, core::Logic4(1));");
+    EXPECT_EQ(call(gen, "mix", {"-7", "r", "en"}, 0), "mix(core::Value4(32, -7), r_, core::Logic4(en_));");
 }
 
 TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
@@ -59,9 +65,9 @@ TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
 
     gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
     EXPECT_EQ(call(gen, "c_bits", {"byte8", "bit1", "byte8"}, 0),
-              "uint8_t __dpi_tmp_1 = static_cast<uint8_t>(byte8_.to_uint64());\nuint8_t __dpi_tmp_2;\n"
+              "uint8_t __dpi_tmp_1 = static_cast<uint8_t>((byte8_).to_uint64());\nuint8_t __dpi_tmp_2;\n"
               "c_bits(&__dpi_tmp_1, &__dpi_tmp_2, " +
-                  convert_value4_to_dpi_type("byte8_", "logic") +
+                  std::string("static_cast<uint8_t>((byte8_).to_uint64())") +
                   ");\nbyte8_ = core::Value4(8, static_cast<uint64_t>(__dpi_tmp_1));\n"
                   "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
 
@@ -76,6 +82,24 @@ TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
     EXPECT_EQ(call(gen, "c_get", {"r"}, 0), "int32_t __dpi_tmp_4;\nc_get(&__dpi_tmp_4);\nr = __dpi_tmp_4;\n");
     EXPECT_EQ(call(gen, "c_get", {"sig"}, 0),
               "int32_t __dpi_tmp_5;\nc_get(&__dpi_tmp_5);\nsig_next_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_5));\n");
+}
+
+TEST(CallStatement, DpiStringOutputsAndFourStateInouts) {
+    StatementCodeGenerator gen = make_generator();
+    gen.local_names.insert("label");
+    // An output string goes to the import's string wrapper (a std::string&) as it is.
+    gen.add_dpi_function("c_name", {"string", "int"}, {1, 0}, {0, 32}, {false, false});
+    EXPECT_EQ(call(gen, "c_name", {"label", "sig"}, 0), "c_name(label, static_cast<int32_t>((sig_).to_uint64()));\n");
+    gen.add_dpi_function("c_edit", {"string"}, {2}, {0}, {false});
+    EXPECT_EQ(call(gen, "c_edit", {"label"}, 1), "    c_edit(label);\n");
+    // A one-bit logic inout starts in the svLogic encoding that its result is read back in.
+    gen.add_dpi_function("c_flip", {"logic", "bit"}, {2, 2}, {1, 16}, {false, false});
+    EXPECT_EQ(call(gen, "c_flip", {"en", "sig"}, 0),
+              "uint8_t __dpi_tmp_2 = static_cast<uint8_t>((en_).to_svLogic());\n"
+              "uint16_t __dpi_tmp_3 = static_cast<uint16_t>((sig_).to_uint64());\n"
+              "c_flip(&__dpi_tmp_2, &__dpi_tmp_3);\n"
+              "en_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n"
+              "sig_ = core::Value4(16, static_cast<uint64_t>(__dpi_tmp_3));\n");
 }
 
 TEST(Declarations, Forms) {

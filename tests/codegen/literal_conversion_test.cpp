@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "codegen/dpi_code_generator.hpp"
 #include "codegen/statement_code_generator.hpp"
 #include "expression_case_table.hpp"
 
@@ -91,19 +93,51 @@ TEST(LiteralPredicates, CppLiteral) {
     EXPECT_FALSE(StatementCodeGenerator::is_cpp_literal("10"));
 }
 
-TEST(LiteralPredicates, Value4ExpressionAndDpiConversion) {
+TEST(LiteralPredicates, Value4Expression) {
     EXPECT_TRUE(is_value4_expression("a_"));
     EXPECT_TRUE(is_value4_expression(" (a_ + b_) "));
     EXPECT_TRUE(is_value4_expression("core::Value4(8, 1)"));
     EXPECT_FALSE(is_value4_expression("a_.to_uint64()"));
     EXPECT_FALSE(is_value4_expression("5"));
     EXPECT_FALSE(is_value4_expression("  "));
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", "int"), "static_cast<int32_t>((a_).to_uint64())");
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", ""), "static_cast<int32_t>((a_).to_uint64())");
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", "byte"), "static_cast<int8_t>((a_).to_uint64())");
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", "shortint"), "static_cast<int16_t>((a_).to_uint64())");
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", "longint"), "(a_).to_uint64()");
-    EXPECT_EQ(convert_value4_to_dpi_type("a_", "real"), "a_");
+}
+
+// Inputs are cast to the C type of the import's declaration, whatever the width.
+TEST(LiteralPredicates, DpiInputsTakeTheDeclaredCType) {
+    struct Case {
+        std::string type;
+        uint32_t width;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"int", 32, "static_cast<int32_t>((a_).to_uint64())"},
+        {"", 0, "static_cast<int32_t>((a_).to_uint64())"},
+        {"byte", 8, "static_cast<int8_t>((a_).to_uint64())"},
+        {"shortint", 16, "static_cast<int16_t>((a_).to_uint64())"},
+        {"longint", 64, "static_cast<int64_t>((a_).to_uint64())"},
+        {"int", 0, "static_cast<int32_t>((a_).to_uint64())"},  // width not recorded
+        {"bit", 1, "static_cast<uint8_t>((a_).to_uint64())"},
+        {"bit", 8, "static_cast<uint8_t>((a_).to_uint64())"},
+        {"bit", 16, "static_cast<uint16_t>((a_).to_uint64())"},  // not cut to 8 bits
+        {"logic", 12, "static_cast<uint16_t>((a_).to_uint64())"},
+        {"logic", 33, "static_cast<uint64_t>((a_).to_uint64())"},
+        {"logic", 1, "static_cast<uint8_t>((a_).to_svLogic())"},  // x and z keep their svLogic codes
+        {"reg", 1, "static_cast<int8_t>((a_).to_svLogic())"},
+        {"reg", 16, "static_cast<int16_t>((a_).to_uint64())"},
+        {"integer", 32, "static_cast<int32_t>((a_).to_uint64())"},  // not a raw core::Value4
+        {"logic", 65, "a_"},  // passed by reference, not as a C integer
+        {"real", 64, "a_"},
+        {"string", 0, "a_"},
+        {"chandle", 64, "a_"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(convert_value4_to_dpi_type("a_", c.type, c.width), c.expected) << c.type << " " << c.width;
+        if (c.expected == "a_") continue;
+        // The cast names exactly the type the DPI declaration generator writes.
+        const uint32_t width = c.width == 0 ? 32 : c.width;
+        const std::string declared = c.type.empty() ? "int32_t" : DPICodeGenerator::get_c_type(c.type, width);
+        EXPECT_EQ(c.expected.substr(0, 12 + declared.size() + 1), "static_cast<" + declared + ">") << c.type;
+    }
 }
 
 }  // namespace

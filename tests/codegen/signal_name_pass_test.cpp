@@ -123,12 +123,20 @@ TEST_F(SignalNamePass, ModuleFunctionArguments) {
     gen.module_function_arg_widths["f"] = {1, 8};
     gen.module_function_arg_widths["g"] = {8, 8};
     gen.module_function_arg_widths["h"] = {8, 1};
-    expect_translations({{"f(1, x)", "f(core::Logic4(1 != 0),  x_)"},
-                         {"g(1, x)", "g(core::Value4(32, 1),  x_)"},
-                         {"g(x, 1)", "g(x_,  1)"},
-                         {"h(x, 1)", "h(x_, core::Logic4( 1))"},
+    gen.module_function_arg_widths["r"] = {0, 16, 0};  // real, logic [15:0], string
+    expect_translations({{"f(1, x)", "f(core::Logic4(1 != 0), x_)"},
+                         {"g(1, x)", "g(core::Value4(32, 1), x_)"},
+                         // Arguments after the first are classified without their blank.
+                         {"g(x, 1)", "g(x_, core::Value4(32, 1))"},
+                         {"g(x,  -3 )", "g(x_, core::Value4(32, -3))"},
+                         {"h(x, 1)", "h(x_, core::Logic4(1 != 0))"},
+                         {"h(x, y)", "h(x_, core::Logic4(y_))"},
                          {"f(a)", "f(core::Logic4(a_))"},
+                         // Real and string parameters take a literal as it is.
+                         {"r(2, 3, s)", "r(2, core::Value4(32, 3), s_)"},
+                         {"r(x, 7, \"txt\")", "r(x_, core::Value4(32, 7), \"txt\")"},
                          {"k(-3)", "k(core::Value4(32, -3))"},
+                         {"k(a, 4)", "k(a_, core::Value4(32, 4))"},
                          {"k()", "k()"}},
                         [this](const std::string& s) { return T(s); });
 }
@@ -137,13 +145,22 @@ TEST_F(SignalNamePass, DpiArguments) {
     gen.add_dpi_function("c_fn", {"logic", "int", "longint", "string", "int"}, {0, 0, 0, 0, 1}, {1, 32, 64, 0, 32},
                          {false, false, false, false, false});
     gen.add_dpi_function("c_open", {"logic"}, {0}, {8}, {true});
+    gen.add_dpi_function("c_wide", {"bit", "integer", "reg"}, {0, 0, 0}, {16, 32, 8}, {false, false, false});
     expect_translations(
         {{"c_fn(a, b, c, s, o)",
-          "c_fn(static_cast<int8_t>((a_).to_uint64()), static_cast<int32_t>(( b_).to_uint64()), ( c_).to_uint64(),  s_,  o_)"},
+          "c_fn(static_cast<uint8_t>((a_).to_svLogic()), static_cast<int32_t>((b_).to_uint64()), "
+          "static_cast<int64_t>((c_).to_uint64()), s_, o_)"},
          {"core::Logic4::from_svLogic(c_fn(x.to_svLogic(), 5))",
-          "core::Logic4::from_svLogic(c_fn(x_.to_svLogic(),  5))"},
+          "core::Logic4::from_svLogic(c_fn(x_.to_svLogic(), 5))"},
          {"c_open(arr)", "c_open(arr_)"},
-         {"c_fn(3)", "c_fn(3)"}},
+         {"c_fn(3)", "c_fn(3)"},
+         // A 16-bit input keeps its 16 bits; integer and reg inputs become C integers.
+         {"c_wide(a, b, c)",
+          "c_wide(static_cast<uint16_t>((a_).to_uint64()), static_cast<int32_t>((b_).to_uint64()), "
+          "static_cast<int8_t>((c_).to_uint64()))"},
+         {"c_wide(16'hbeef, 2, 8'd7)",
+          "c_wide(static_cast<uint16_t>((core::Value4(16, 0xbeefULL)).to_uint64()), 2, "
+          "static_cast<int8_t>((core::Value4(8, 7)).to_uint64()))"}},
         [this](const std::string& s) { return T(s); });
 }
 

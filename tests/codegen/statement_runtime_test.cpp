@@ -2,7 +2,9 @@
 // and checks what they compute: loop sums (unrolled, real and too long to
 // unroll), case, casez and casex selection with x and z in labels and selectors
 // (also beyond 64 bits), non-blocking writes landing in the next-state buffers,
-// and DPI output temporaries matching the C declarations of the imports.
+// and DPI output temporaries matching the C declarations of the imports. The
+// case-matching helpers come from the generated sv_helpers.hpp, written next to
+// the program.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/main_generator.hpp"
 #include "codegen/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
 #include "statement_builders.hpp"
@@ -20,37 +23,8 @@ namespace {
 using namespace testing;
 using Form = StatementCodeGenerator::CaseForm;
 
-// Test-local stand-ins for the case-matching helpers of the generated helper
-// header (same names and signatures).
-const char* CASE_HELPERS = R"(
-template <typename T>
-core::Value4 sv_case_operand(const T& x) {
-    core::Value4 v;
-    v = x;
-    return v;
-}
-inline const core::Value4& sv_case_operand(const core::Value4& x) { return x; }
-// form 0: identity; 1: z ignored on either side; 2: x and z ignored on either side.
-inline bool sv_case_match_bits(const core::Value4& a, const core::Value4& b, int form) {
-    const uint32_t n = std::max(a.word_count(), b.word_count());
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t aa = a.aval_word(i), ab = a.bval_word(i), ba = b.aval_word(i), bb = b.bval_word(i);
-        uint32_t ignore = 0;
-        if (form == 1) ignore = (aa & ab) | (ba & bb);
-        if (form == 2) ignore = ab | bb;
-        if (((aa ^ ba) | (ab ^ bb)) & ~ignore) return false;
-    }
-    return true;
-}
-template <typename A, typename B>
-bool sv_case_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 0); }
-template <typename A, typename B>
-bool sv_casez_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 1); }
-template <typename A, typename B>
-bool sv_casex_match(const A& a, const B& b) { return sv_case_match_bits(sv_case_operand(a), sv_case_operand(b), 2); }
-)";
-
 const char* PRELUDE_TOP = R"(#include "korvel/core/value4.hpp"
+#include "sv_helpers.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -237,7 +211,11 @@ TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
     const StatementCodeGenerator gen = make_generator();
 
-    std::string program = std::string(PRELUDE_TOP) + CASE_HELPERS + SHOW + MODEL_MEMBERS;
+    // The program includes the generated helper header from its own directory.
+    const std::string dir_name = "codegen_statement_runtime";
+    ASSERT_TRUE(MainGenerator().write_sv_helpers_header(std::filesystem::path(KORVEL_BINARY_DIR) / "tests" / dir_name));
+
+    std::string program = std::string(PRELUDE_TOP) + SHOW + MODEL_MEMBERS;
     program += method("loops", loop_bodies(gen));
     program += case_methods(gen);
     program += method("nba", nonblocking_body(gen));
@@ -267,7 +245,7 @@ TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
 }
 )";
 
-    const RunResult run = compile_and_run(compiler, program, "codegen_statement_runtime");
+    const RunResult run = compile_and_run(compiler, program, dir_name);
     ASSERT_TRUE(run.compiled) << "emitted statements do not compile:\n" << run.log;
     ASSERT_TRUE(run.ran);
     auto value = [&](const std::string& key) {

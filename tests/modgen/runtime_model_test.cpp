@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "codegen/module_code_generator.hpp"
 #include "module_fixture.hpp"
@@ -32,6 +33,23 @@ std::string find_compiler() {
         if (std::system(probe.c_str()) == 0) return candidate;
     }
     return {};
+}
+
+// Compiles the listed sources of `dir` (base names without ".cpp") against the
+// runtime headers and links the IR and VPI runtime objects.
+bool compile_model(const std::string& compiler, const fs::path& dir, const std::vector<std::string>& units,
+                   const fs::path& binary, std::string& log_text) {
+    const fs::path log = dir / "compile.log";
+    const std::string source_include = std::string(KORVEL_SOURCE_DIR) + "/include";
+    const std::string stand_ins = std::string(KORVEL_SOURCE_DIR) + "/tests/modgen/data/runtime";
+    std::string command = compiler + " -std=c++20 -O1 -Wall -Wextra -Werror -Wno-unused-parameter -I'" +
+                          source_include + "' -I'" + stand_ins + "' -I'" + dir.string() + "'";
+    for (const auto& unit : units) command += " '" + (dir / (unit + ".cpp")).string() + "'";
+    command += " '" + std::string(KORVEL_MODGEN_RUNTIME_ARCHIVE) + "' -lz -o '" + binary.string() + "' > '" +
+               log.string() + "' 2>&1";
+    const bool ok = std::system(command.c_str()) == 0;
+    log_text = read_file(log);
+    return ok;
 }
 
 // counter: q <= rst ? 0 : q + 1 on the rising edge of clk (4 bits, wraps).
@@ -291,20 +309,276 @@ TEST(GeneratedModelRuns, CounterAdderAndResolvedNets) {
     }
 
     const fs::path binary = dir / "model";
-    const fs::path log = dir / "compile.log";
-    const std::string source_include = std::string(KORVEL_SOURCE_DIR) + "/include";
-    const std::string stand_ins = std::string(KORVEL_SOURCE_DIR) + "/tests/modgen/data/runtime";
-    const std::string compile = compiler + " -std=c++20 -O1 -Wall -Wextra -Werror -Wno-unused-parameter -I'" +
-                                source_include + "' -I'" + stand_ins + "' -I'" + dir.string() + "' '" +
-                                (dir / "top.cpp").string() + "' '" + (dir / "counter.cpp").string() + "' '" +
-                                (dir / "adder.cpp").string() + "' '" + (dir / "nets.cpp").string() + "' '" + (dir / "acc.cpp").string() + "' '" + (dir / "shapes.cpp").string() + "' '" +
-                                (dir / "main.cpp").string() + "' -o '" + binary.string() + "' > '" +
-                                log.string() + "' 2>&1";
-    ASSERT_EQ(std::system(compile.c_str()), 0) << "generated model does not compile:\n" << read_file(log);
+    std::string log;
+    ASSERT_TRUE(compile_model(compiler, dir, {"top", "counter", "adder", "nets", "acc", "shapes", "main"}, binary, log))
+        << "generated model does not compile:\n" << log;
 
     const fs::path output = dir / "output.txt";
     ASSERT_EQ(std::system(("'" + binary.string() + "' > '" + output.string() + "' 2>/dev/null").c_str()), 0);
     EXPECT_EQ(read_file(output), expected_output());
+}
+
+// chip (in, out8) > u1: cell with one signal of every registered shape > u2: leaf.
+std::unique_ptr<ir::Module> make_chip() {
+    auto m = std::make_unique<ir::Module>("chip");
+    m->add_signal(signal("in", 1, SignalDirection::Input));
+    m->add_signal(signal("out8", 8, SignalDirection::Output));
+    m->child_instances.push_back(child("u1", "cell"));
+    return m;
+}
+
+std::unique_ptr<ir::Module> make_cell() {
+    auto m = std::make_unique<ir::Module>("cell");
+    m->add_signal(signal("in", 1, SignalDirection::Input));
+    m->add_signal(signal("sig", 8));
+    m->add_signal(signal("flag", 1));
+    m->add_signal(array_signal("bits", 1, {4}));
+    m->add_signal(array_signal("mem", 16, {3}));
+    m->add_signal(array_signal("grid", 4, {2, 3}));
+    m->add_signal(array_signal("g1", 1, {2, 2}));
+    ir::Signal r = signal("r", 64);
+    r.data_type = ir::DataType::Real;
+    m->add_signal(r);
+    m->add_signal(signal("wide", 100));
+    m->add_signal(array_signal("cube", 4, {2, 2, 2}));
+    m->child_instances.push_back(child("u2", "leaf"));
+    return m;
+}
+
+std::unique_ptr<ir::Module> make_leaf() {
+    auto m = std::make_unique<ir::Module>("leaf");
+    m->add_signal(signal("sig", 8));
+    return m;
+}
+
+const char* kBridgeDriver = R"(#include <bit>
+#include <iostream>
+#include <memory>
+
+#include "chip.hpp"
+#include "korvel/ir/design.hpp"
+#include "korvel/vpi/signal_bridge.hpp"
+#include "korvel/vpi/vpi_value.hpp"
+
+bool simulation_running = true;
+uint64_t sim_time = 0;
+
+using korvel::core::Logic4;
+using korvel::core::Logic4State;
+using korvel::core::Value4;
+using korvel::vpi::SignalBridge;
+
+static const SignalBridge::SignalBinding* narrow(const SignalBridge& b, const std::string& name) {
+    for (const auto& x : b.bindings())
+        if (x.vpi_name == name) return &x;
+    return nullptr;
+}
+
+static const SignalBridge::WideSignalBinding* wide(const SignalBridge& b, const std::string& name) {
+    for (const auto& x : b.wide_bindings())
+        if (x.vpi_name == name) return &x;
+    return nullptr;
+}
+
+int main() {
+    korvel::sim::Chip top;
+    auto& u1 = top.u1_;
+    u1.sig_ = Value4(8, 0x5A);
+    u1.flag_ = Logic4(Logic4State::Z);
+    u1.bits_[2] = Logic4(true);
+    u1.mem_[1] = Value4(16, 0xBEEF);
+    u1.grid_[1][2] = Value4(4, 9);
+    u1.g1_[1][0] = Logic4(true);
+    u1.r_ = 2.5;
+    u1.wide_ = Value4(100, 3);
+    u1.u2_.sig_ = Value4(8, 77);
+
+    SignalBridge bridge;
+    top.register_signal_bridges(bridge, "chip", true);
+    for (const auto& b : bridge.bindings()) std::cout << "n " << b.vpi_name << " " << b.width << " " << b.is_input << "\n";
+    for (const auto& b : bridge.wide_bindings()) std::cout << "w " << b.vpi_name << " " << b.width << " " << b.is_input << "\n";
+
+    // Reads through the getters.
+    std::cout << "read sig " << wide(bridge, "chip.u1.sig")->wide_getter().to_uint64()
+              << " flag " << std::hex << narrow(bridge, "chip.u1.flag")->getter() << std::dec
+              << " bits2 " << narrow(bridge, "chip.u1.bits[2]")->getter()
+              << " mem1 " << wide(bridge, "chip.u1.mem[1]")->wide_getter().to_uint64()
+              << " grid12 " << wide(bridge, "chip.u1.grid[1][2]")->wide_getter().to_uint64()
+              << " g110 " << narrow(bridge, "chip.u1.g1[1][0]")->getter()
+              << " r " << std::bit_cast<double>(narrow(bridge, "chip.u1.r")->getter())
+              << " leaf " << wide(bridge, "chip.u1.u2.sig")->wide_getter().to_uint64() << "\n";
+
+    // Writes through the setters.
+    narrow(bridge, "chip.u1.flag")->setter(0x100000000ULL);
+    const bool flag_x = u1.flag_.state() == Logic4State::X;
+    narrow(bridge, "chip.in")->setter(0x100000001ULL);
+    const bool in_z = top.in_.state() == Logic4State::Z;
+    narrow(bridge, "chip.u1.g1[0][1]")->setter(5);
+    wide(bridge, "chip.u1.mem[2]")->wide_setter(Value4(16, 0x1234));
+    wide(bridge, "chip.u1.grid[0][2]")->wide_setter(Value4(4, 6));
+    narrow(bridge, "chip.u1.r")->setter(std::bit_cast<uint64_t>(-1.25));
+    std::cout << "write flag_x " << flag_x << " in_z " << in_z << " g101 " << u1.g1_[0][1].to_uint64()
+              << " mem2 " << u1.mem_[2].to_uint64() << " grid02 " << u1.grid_[0][2].to_uint64()
+              << " r " << u1.r_ << "\n";
+
+    // Through the VPI value store, named by the design that build_ir_metadata() builds.
+    auto design = std::make_unique<korvel::ir::Design>();
+    design->add_module(korvel::sim::Chip::build_ir_metadata());
+    design->set_top_module("chip");
+    korvel::vpi::VpiValueContext ctx;
+    ctx.initialize(design.get());
+    bridge.initial_sync_module_to_vpi(ctx);
+    const auto* stored = ctx.find_value("chip.u1.grid[1][2]");
+    std::cout << "store grid12 " << (stored ? stored->aval[0] : 999u);
+    stored = ctx.find_value("chip.u1.u2.sig");
+    std::cout << " leaf " << (stored ? stored->aval[0] : 999u) << "\n";
+    korvel::vpi::s_vpi_value value{};
+    value.format = korvel::vpi::vpiIntVal;
+    value.value.integer = 11;
+    auto* handle = ctx.handle_by_name("chip.u1.grid[1][1]", nullptr);
+    if (handle != nullptr) ctx.put_value(handle, &value, nullptr, korvel::vpi::vpiNoDelay);
+    value.value.integer = 0x4321;
+    handle = ctx.handle_by_name("chip.u1.mem[0]", nullptr);
+    if (handle != nullptr) ctx.put_value(handle, &value, nullptr, korvel::vpi::vpiNoDelay);
+    bridge.sync_vpi_to_module(ctx);
+    std::cout << "vpi grid11 " << u1.grid_[1][1].to_uint64() << " mem0 " << u1.mem_[0].to_uint64() << "\n";
+
+    // Depth limit: 0 keeps the top's own signals, 1 adds its children's.
+    SignalBridge depth0, depth1;
+    top.register_signal_bridges(depth0, "chip", true, 0);
+    top.register_signal_bridges(depth1, "chip", true, 1);
+    std::cout << "depth0 " << depth0.bindings().size() + depth0.wide_bindings().size() << " depth1 "
+              << depth1.bindings().size() + depth1.wide_bindings().size() << " leaf1 "
+              << (wide(depth1, "chip.u1.u2.sig") != nullptr) << "\n";
+    return 0;
+}
+)";
+
+std::string expected_bridge_output() {
+    std::string out = "n chip.in 1 1\n";
+    out += "n chip.u1.in 1 0\nn chip.u1.flag 1 0\n";
+    for (int i = 0; i < 4; ++i) out += "n chip.u1.bits[" + std::to_string(i) + "] 1 0\n";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) out += "n chip.u1.g1[" + std::to_string(r) + "][" + std::to_string(c) + "] 1 0\n";
+    out += "n chip.u1.r 64 0\n";
+    out += "w chip.out8 8 0\nw chip.u1.sig 8 0\n";
+    for (int i = 0; i < 3; ++i) out += "w chip.u1.mem[" + std::to_string(i) + "] 16 0\n";
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) out += "w chip.u1.grid[" + std::to_string(r) + "][" + std::to_string(c) + "] 4 0\n";
+    out += "w chip.u1.wide 100 0\nw chip.u1.u2.sig 8 0\n";
+    // Z packs as bits 0 and 32.
+    out += "read sig 90 flag 100000001 bits2 1 mem1 48879 grid12 9 g110 1 r 2.5 leaf 77\n";
+    out += "write flag_x 1 in_z 1 g101 1 mem2 4660 grid02 6 r -1.25\n";
+    out += "store grid12 9 leaf 77\n";
+    out += "vpi grid11 11 mem0 17185\n";
+    // chip: in, out8; chip.u1: 2 + 4 + 3 + 6 + 4 + 1 + 1 + 1 signals.
+    out += "depth0 2 depth1 24 leaf1 0\n";
+    return out;
+}
+
+TEST(GeneratedModelRuns, EverySignalIsReachableThroughTheBridge) {
+    const std::string compiler = find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
+
+    ir::Design design;
+    design.add_module(make_chip());
+    design.add_module(make_cell());
+    design.add_module(make_leaf());
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+
+    const fs::path dir = fs::path(KORVEL_BINARY_DIR) / "modgen_bridge";
+    fs::remove_all(dir);
+    for (const auto& m : design.modules) ASSERT_TRUE(gen.write_to_directory(*m, dir)) << m->name;
+    {
+        std::ofstream(dir / "main.cpp") << kBridgeDriver;
+    }
+    const fs::path binary = dir / "model";
+    std::string log;
+    ASSERT_TRUE(compile_model(compiler, dir, {"chip", "cell", "leaf", "main"}, binary, log))
+        << "generated model does not compile:\n" << log;
+    const fs::path output = dir / "output.txt";
+    ASSERT_EQ(std::system(("'" + binary.string() + "' > '" + output.string() + "' 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(read_file(output), expected_bridge_output());
+}
+
+// calc: on the rising clock the task load(inc(d)) writes q through its
+// next-state buffer; y = inc(q) combinationally.
+std::unique_ptr<ir::Module> make_calc() {
+    auto m = std::make_unique<ir::Module>("calc");
+    m->add_signal(signal("clk", 1, SignalDirection::Input));
+    m->add_signal(signal("d", 8, SignalDirection::Input));
+    m->add_signal(signal("q", 8, SignalDirection::Output));
+    m->add_signal(signal("y", 8, SignalDirection::Output));
+    auto inc = std::make_unique<ir::Function>("inc", "logic [7:0]", 8);
+    ir::FunctionArgument x;
+    x.name = "x";
+    x.type = "logic [7:0]";
+    x.width = 8;
+    inc->arguments.push_back(x);
+    inc->body.push_back(std::make_unique<ir::ReturnStatement>("(x + 8'd1)"));
+    m->functions.push_back(std::move(inc));
+    auto load = std::make_unique<ir::Function>("load", "void", 0);
+    ir::FunctionArgument v = x;
+    v.name = "v";
+    load->arguments.push_back(v);
+    load->body.push_back(blocking("q", "v"));
+    m->functions.push_back(std::move(load));
+    auto& p = add_process(*m, "step", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    p.body.push_back(nba("q", "q"));
+    p.body.push_back(std::make_unique<ir::TaskCallStatement>("load", std::vector<std::string>{"inc(d)"}));
+    add_assign(*m, "y", "inc(q)", 8);
+    return m;
+}
+
+const char* kCalcDriver = R"(#include <iostream>
+
+#include "calc.hpp"
+
+bool simulation_running = true;
+uint64_t sim_time = 0;
+
+using korvel::core::Logic4;
+using korvel::core::Value4;
+
+int main() {
+    korvel::sim::Calc calc;
+    calc.initialize_next_buffers();
+    for (int d : {5, 41, 255}) {
+        calc.d_ = Value4(8, d);
+        calc.clk_ = Logic4(false);
+        calc.eval();
+        const bool before = calc.eval_ff();
+        calc.clk_ = Logic4(true);
+        calc.eval();
+        if (calc.eval_ff()) calc.commit_registers();
+        calc.eval();
+        std::cout << "fired_low " << before << " q " << calc.q_.to_uint64() << " y " << calc.y_.to_uint64() << "\n";
+    }
+    return 0;
+}
+)";
+
+TEST(GeneratedModelRuns, ModuleFunctionsAndTasksWriteThroughBuffers) {
+    const std::string compiler = find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
+    ir::Design design;
+    design.add_module(make_calc());
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    const fs::path dir = fs::path(KORVEL_BINARY_DIR) / "modgen_functions";
+    fs::remove_all(dir);
+    ASSERT_TRUE(gen.write_to_directory(*design.modules[0], dir));
+    {
+        std::ofstream(dir / "main.cpp") << kCalcDriver;
+    }
+    const fs::path binary = dir / "model";
+    std::string log;
+    ASSERT_TRUE(compile_model(compiler, dir, {"calc", "main"}, binary, log))
+        << "generated model does not compile:\n" << log;
+    const fs::path output = dir / "output.txt";
+    ASSERT_EQ(std::system(("'" + binary.string() + "' > '" + output.string() + "' 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(read_file(output), "fired_low 0 q 6 y 7\nfired_low 0 q 42 y 43\nfired_low 0 q 0 y 1\n");
 }
 
 }  // namespace

@@ -209,6 +209,11 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     m->dpi_imports.back().c_name = "c_mul";
     m->dpi_imports.push_back(dpi_import("dpi_missing", "int", 32, {arg("a", "int", 32)}));
     m->dpi_imports.push_back(dpi_import("dpi_add", "int", 32, {arg("a", "int", 32), arg("b", "int", 32)}));
+    // A 16-bit vector input and an integer input: both passed as their C integer types.
+    m->dpi_imports.push_back(dpi_import("dpi_wide", "int", 32, {arg("w", "bit", 16), arg("n", "integer", 32)}));
+    // An output string, passed to the string wrapper as the std::string target itself.
+    m->dpi_imports.push_back(
+        dpi_import("dpi_name", "void", 0, {arg("s", "string", 0, ir::kArgOutput), arg("n", "int", 32)}));
     design.add_module(std::move(m));
     write_text(dir_ / "dpi_extern.hpp", generate_dpi_extern_header(design));
     write_text(dir_ / "dpi_stubs.cpp", generate_dpi_stubs_file(design));
@@ -230,8 +235,10 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     const std::string add_call = gen.transform_signal_names("dpi_add(a, b)");
     const std::string parity_call = gen.transform_signal_names("dpi_parity(v)");
     const std::string mul_call = gen.transform_signal_names("dpi_mul(a, b)");
+    const std::string wide_call = gen.transform_signal_names("dpi_wide(w, n)");
     gen.signal_widths = {{"v", 8}, {"hi", 1}, {"low", 8}, {"flag", 1}, {"count", 32}};
     const std::string split_call = gen.generate(ir::TaskCallStatement("dpi_split", {"v", "hi", "low", "flag", "count"}), 1);
+    const std::string name_call = gen.generate(ir::TaskCallStatement("dpi_name", {"label", "n"}), 1);
     write_text(dir_ / "user.c", R"(#include <stdint.h>
 #include <stdio.h>
 int dpi_add(int a, int b) { return a + b; }
@@ -252,6 +259,12 @@ const char* __dpi_c_dpi_greet(const char* who, int n) {
     return buffer;
 }
 int c_mul(int a, int b) { return a * b; }
+int dpi_wide(unsigned short w, int n) { return w + n; }
+void __dpi_c_dpi_name(const char** s, int n) {
+    static char buffer[32];
+    snprintf(buffer, sizeof buffer, "unit%d", n);
+    *s = buffer;
+}
 )");
     write_text(dir_ / "main.cpp", std::string(R"(#include <cstdio>
 #include "korvel/core/value4.hpp"
@@ -260,6 +273,8 @@ using namespace korvel;
 int main() {
     core::Value4 a_(32, 5), b_(32, 7), v_(8, 0x9E), low_(8, 0ULL), count_(32, 3), sum_(32, 0ULL);
     core::Logic4 hi_, flag_(true), parity_;
+    core::Value4 w_(16, 0xBEEF), n_(32, 5);
+    std::string label_("none");
     sum_ = )") + add_call + R"(;
     parity_ = )" + parity_call + R"(;
     )" + split_call + R"(
@@ -269,11 +284,15 @@ int main() {
     std::printf("greet=%s\n", dpi_greet(std::string("bob"), 4).c_str());
     std::printf("mul=%llu missing=%d\n", (unsigned long long)core::Value4(32, )" + mul_call + R"().to_uint64(),
                 (int)dpi_missing(9));
+    std::printf("wide=%d\n", (int))" + wide_call + R"();
+    )" + name_call + R"(
+    std::printf("name=%s\n", label_.c_str());
     return 0;
 }
 )");
     const ProgramResult r = run({"main.cpp", "dpi_stubs.cpp"}, {"user.c"});
-    EXPECT_EQ(r.output, "sum=12 parity=1\nhi=1 low=159 flag=0 count=13\ngreet=hello bob 4\nmul=35 missing=0\n");
+    EXPECT_EQ(r.output, "sum=12 parity=1\nhi=1 low=159 flag=0 count=13\ngreet=hello bob 4\nmul=35 missing=0\n"
+                        "wide=48884\nname=unit5\n");
 }
 
 // A DPI export called back from C: the C function behind an import calls the

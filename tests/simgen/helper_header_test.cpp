@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codegen/build_invoker.hpp"
 #include "codegen/main_generator.hpp"
@@ -98,6 +100,31 @@ TEST_F(HelperHeader, ScalarHelpers) {
     EXPECT_EQ(value("real_value"), "3.000000");
     EXPECT_EQ(value("zext_int"), std::string(8, '0') + std::string(32, '1'));
     EXPECT_EQ(value("sext_int"), std::string(35, '1') + "0");
+}
+
+// Each value is three digits: the result of sv_case_match, sv_casez_match and
+// sv_casex_match (IEEE 1800 12.5) of the probe's operand pair.
+TEST_F(HelperHeader, CaseMatching) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"match_same_xz", "111"},             // 1x0z against itself
+        {"match_z_vs_1", "011"},              // 1x0z / 1x01: z is a don't-care for casez and casex
+        {"match_x_vs_0", "001"},              // 1x0z / 1001: x is a don't-care for casex only
+        {"match_all_z", "011"},               // zzzz / 1010
+        {"match_x_vs_z", "011"},              // x / z: no identity, z ignored on either side
+        {"match_differs", "000"},             // a known bit differs
+        {"match_zero_extended", "111"},       // 3'b101 / 8'b00000101
+        {"match_extension_differs", "000"},   // 3'b101 / 8'b10000101
+        {"match_narrow_z", "011"},            // 1'bz / 8'b00000001: the extension bits are zeros
+        {"match_narrow_x_high_bit", "000"},   // 1'bx / 8'b10000000
+        {"match_wide_z_top", "011"},          // 100 bits: z / 1 at bit 99
+        {"match_wide_bit70", "000"},          // 100 bits: 1 / 0 at bit 70
+        {"match_wide_x_bit70", "001"},        // 100 bits: x / 0 at bit 70
+        {"match_int_value", "111"},           // int 5 / 8'd5
+        {"match_logic_x", "111"},             // Logic4 x / 1'bx
+        {"match_logic_one_wide", "111"},      // Logic4 1 / 70'd1
+        {"match_bit_ref_z", "011"},           // a bit reference holding z / Logic4 0
+    };
+    for (const auto& [key, digits] : expected) EXPECT_EQ(value(key), digits) << key;
 }
 
 TEST_F(HelperHeader, EnumerationStepping) {

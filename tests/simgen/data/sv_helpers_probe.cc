@@ -20,6 +20,22 @@ static void show(const char* name, const std::string& value) { std::cout << name
 static void show(const char* name, uint64_t value) { show(name, std::to_string(value)); }
 static std::string bits(const Value4& v) { return v.to_binary_string(); }
 static std::string state(Logic4 l) { return std::string(1, "01xz"[static_cast<int>(l.state())]); }
+// A value from its bits written most significant first ("1x0z").
+static Value4 value(const std::string& msb_first) {
+    const auto width = static_cast<uint32_t>(msb_first.size());
+    Value4 v(width, 0);
+    for (uint32_t i = 0; i < width; ++i) {
+        const char c = msb_first[width - 1 - i];
+        v.set_bit(i, c == '1' ? Logic4State::ONE : c == 'x' ? Logic4State::X : c == 'z' ? Logic4State::Z : Logic4State::ZERO);
+    }
+    return v;
+}
+// The results of case, casez and casex matching of a against b, as three digits.
+template <typename A, typename B>
+static std::string matches(const A& a, const B& b) {
+    return std::string(sv_case_match(a, b) ? "1" : "0") + (sv_casez_match(a, b) ? "1" : "0") +
+           (sv_casex_match(a, b) ? "1" : "0");
+}
 static std::string slurp(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -55,6 +71,25 @@ int main(int argc, char** argv) {
     Value4 with_x(8, 5);
     with_x.set_bit(2, Logic4State::X);
     show("case_eq_x", sv_case_eq(with_x, with_x));
+
+    show("match_same_xz", matches(value("1x0z"), value("1x0z")));
+    show("match_z_vs_1", matches(value("1x0z"), value("1x01")));
+    show("match_x_vs_0", matches(value("1x0z"), value("1001")));
+    show("match_all_z", matches(value("zzzz"), value("1010")));
+    show("match_x_vs_z", matches(value("x"), value("z")));
+    show("match_differs", matches(value("1x0z"), value("0x0z")));
+    show("match_zero_extended", matches(value("101"), value("00000101")));
+    show("match_extension_differs", matches(value("101"), value("10000101")));
+    show("match_narrow_z", matches(value("z"), value("00000001")));
+    show("match_narrow_x_high_bit", matches(value("x"), value("10000000")));
+    show("match_wide_z_top", matches(value("z" + std::string(99, '0')), value("1" + std::string(99, '0'))));
+    show("match_wide_bit70", matches(value(std::string(29, '0') + "1" + std::string(70, '0')), value(std::string(100, '0'))));
+    show("match_wide_x_bit70",
+         matches(value(std::string(29, '0') + "x" + std::string(70, '0')), value(std::string(100, '0'))));
+    show("match_int_value", matches(5, Value4(8, 5)));
+    show("match_logic_x", matches(Logic4(Logic4State::X), value("x")));
+    show("match_logic_one_wide", matches(Logic4(true), Value4(70, 1)));
+    show("match_bit_ref_z", matches(value("z0")[1], Logic4(false)));
 
     std::string clog;
     for (uint64_t v : {0, 1, 2, 3, 4, 5}) clog += std::to_string(sv_clog2(Value4(32, v))) + ",";
