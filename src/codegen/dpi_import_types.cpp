@@ -25,7 +25,12 @@ int sized_bits(std::uint32_t width) {
 std::string DPICodeGenerator::get_c_type(const std::string& type, std::uint32_t width) {
     if (type == "chandle") return "void*";
     if (type == "string") return "const char*";
-    if (type == "void" || width == 0) return "void";
+    if (type == "void") return "void";
+    // IEEE 1800 Annex H: real is a C double and shortreal a C float, whatever
+    // width the frontend recorded for them.
+    if (type == "real" || type == "realtime") return "double";
+    if (type == "shortreal") return "float";
+    if (width == 0) return "void";
     if (type == "int") return "int32_t";
     if (type == "shortint") return "int16_t";
     if (type == "byte") return "int8_t";

@@ -25,7 +25,8 @@ TEST(DpiTypes, CTypeTable) {
         {"bit", 1, "uint8_t"},     {"logic", 1, "uint8_t"},      {"logic", 9, "uint16_t"},
         {"bit", 32, "uint32_t"},   {"bit", 33, "uint64_t"},      {"logic", 65, "void*"},
         {"reg", 1, "int8_t"},      {"integer", 32, "int32_t"},   {"reg", 40, "int64_t"},
-        {"reg", 65, "int32_t"},
+        {"reg", 65, "int32_t"},    {"real", 64, "double"},       {"real", 0, "double"},
+        {"realtime", 64, "double"}, {"shortreal", 32, "float"},
     };
     for (const auto& c : cases) EXPECT_EQ(G::get_c_type(c.type, c.width), c.expected) << c.type << " " << c.width;
 }

@@ -1,0 +1,185 @@
+#include "frontend/expression_text.hpp"
+
+#include <iostream>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "frontend/constant_text.hpp"
+#include "frontend/conversion_state.hpp"
+#include "frontend/expression_text_rules.hpp"
+#include "sv/symbols/symbol.hpp"
+#include "sv/symbols/symbol_kind.hpp"
+#include "sv/syntax/syntax_node.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+// Folded constant of a unary, binary or range-select expression; empty when it has none that
+// is written as a number.
+std::string folded_text(const Expression& expr) {
+    const ConstantValue* value = expr.get_constant();
+    if (!value) return {};
+    if (value->is_real()) return real_text(value->real(), false);
+    if (value->is_shortreal()) return real_text(value->shortreal(), false);
+    if (value->is_integer()) return folded_integer_text(value->integer());
+    return {};
+}
+
+std::string integer_literal_text(const IntegerLiteral& literal) {
+    const SvInt& value = literal.value();
+    if (value.has_unknown()) return bit_form(value);
+    std::string decimal = decimal_text(value);
+    if (!decimal.empty() && decimal.front() == '-') return sized_hex_form(value);
+    if (value.get_bit_width() == 32) return decimal;
+    return sized_decimal_form(value);
+}
+
+std::string symbol_name(const Symbol* symbol, std::string_view name) {
+    if (symbol) {
+        auto it = g_gen_symbol_names.find(symbol);
+        if (it != g_gen_symbol_names.end()) return it->second;
+    }
+    return std::string(name);
+}
+
+std::string enum_value_text(const ConstantValue& value) {
+    if (value.is_integer()) return signed_safe_form(value.integer());
+    return value.to_string(128);
+}
+
+std::string parameter_text(const ConstantValue& value) {
+    if (value.is_real()) return real_text(value.real(), false);
+    if (value.is_shortreal()) return real_text(value.shortreal(), false);
+    if (!value.is_integer()) return value.to_string(128);
+    const SvInt& bits = value.integer();
+    if (bits.get_bit_width() <= 4)
+        return fmt::format("{}'b{}", bits.get_bit_width(), bits.with_signed(false).to_string(LiteralBase::Binary));
+    return sized_hex_form(bits);
+}
+
+std::string named_value_text(const NamedValueExpression& named) {
+    const ConstantValue* value = named.symbol_value();
+    switch (named.value_kind()) {
+        case ValueSymbolKind::EnumValue:
+            if (value) return enum_value_text(*value);
+            break;
+        case ValueSymbolKind::Parameter:
+        case ValueSymbolKind::Genvar:
+            if (value) return parameter_text(*value);
+            break;
+        default:
+            break;
+    }
+    return symbol_name(named.symbol(), named.name());
+}
+
+bool is_generate_scope(const Symbol* symbol) {
+    return symbol && (symbol->kind == SymbolKind::GenerateBlock || symbol->kind == SymbolKind::GenerateBlockArray);
+}
+
+// One element of a hierarchical path: its name (possibly empty) followed by its selector.
+struct PathPiece {
+    std::string name;
+    std::string selector;
+    bool generate_scope = false;
+};
+
+std::string hierarchical_text(const HierarchicalValueExpression& hier) {
+    std::vector<PathPiece> pieces;
+    for (const HierarchicalPathElement& element : hier.path()) {
+        PathPiece piece;
+        piece.generate_scope = is_generate_scope(element.symbol);
+        auto replaced = element.symbol ? g_gen_symbol_names.find(element.symbol) : g_gen_symbol_names.end();
+        if (replaced != g_gen_symbol_names.end()) {
+            // The replacement name already carries the generate scopes it is declared in
+            // ("gen_1__x" for gen[1].x), so the path's own generate scopes are left out.
+            while (!pieces.empty() && pieces.back().generate_scope) pieces.pop_back();
+            piece.name = replaced->second;
+        } else {
+            piece.name = element.symbol ? std::string(element.symbol->name) : std::string(element.name);
+        }
+        if (auto* index = std::get_if<int32_t>(&element.selector)) {
+            piece.selector = fmt::format("[{}]", *index);
+        } else if (auto* range = std::get_if<std::pair<int32_t, int32_t>>(&element.selector)) {
+            piece.selector = fmt::format("[{}:{}]", range->first, range->second);
+        }
+        pieces.push_back(std::move(piece));
+    }
+    std::string text;
+    for (const PathPiece& piece : pieces) {
+        if (!piece.name.empty()) {
+            if (!text.empty()) text += '.';
+            text += piece.name;
+        }
+        text += piece.selector;
+    }
+    if (text.empty()) return std::string(hier.name());
+    return text;
+}
+
+std::string lvalue_reference_text(const Expression& expr) {
+    if (!g_current_lvalue_name.empty()) return g_current_lvalue_name;
+    if (expr.syntax()) return expr.syntax()->to_string();
+    return "<lvalue_ref>";
+}
+
+}  // namespace
+
+const Expression& strip_conversions(const Expression& expr) {
+    const Expression* e = &expr;
+    while (auto* conversion = e->as_if<ConversionExpression>()) e = &conversion->operand();
+    return *e;
+}
+
+std::string fallback_text(const Expression& expr) {
+    if (expr.syntax()) return expr.syntax()->to_string();
+    std::cerr << "WARNING: expression_to_string: unhandled expression kind " << to_string(expr.kind) << " (type: "
+              << expr.type().to_string() << ")" << std::endl;
+    return "<expr>";
+}
+
+std::string expression_to_string(const Expression& expr) {
+    switch (expr.kind) {
+        case ExpressionKind::IntegerLiteral:
+            return integer_literal_text(expr.as<IntegerLiteral>());
+        case ExpressionKind::RealLiteral:
+            return real_text(expr.as<RealLiteral>().value(), true);
+        case ExpressionKind::UnbasedUnsizedIntegerLiteral:
+            return unbased_unsized_text(expr.as<UnbasedUnsizedIntegerLiteral>().literal_value(),
+                                        expr.type().get_bit_width());
+        case ExpressionKind::NamedValue:
+            return named_value_text(expr.as<NamedValueExpression>());
+        case ExpressionKind::HierarchicalValue:
+            return hierarchical_text(expr.as<HierarchicalValueExpression>());
+        case ExpressionKind::LValueReference:
+            return lvalue_reference_text(expr);
+        case ExpressionKind::UnaryOp:
+            if (std::string folded = folded_text(expr); !folded.empty()) return folded;
+            return unary_to_string(expr.as<UnaryExpression>());
+        case ExpressionKind::BinaryOp:
+            if (std::string folded = folded_text(expr); !folded.empty()) return folded;
+            return binary_to_string(expr.as<BinaryExpression>());
+        case ExpressionKind::RangeSelect:
+            if (std::string folded = folded_text(expr); !folded.empty()) return folded;
+            return fallback_text(expr);
+        case ExpressionKind::ConditionalOp:
+            return conditional_to_string(expr.as<ConditionalExpression>());
+        case ExpressionKind::Inside:
+            return inside_to_string(expr.as<InsideExpression>());
+        case ExpressionKind::Assignment:
+            return expression_to_string(expr.as<AssignmentExpression>().right());
+        case ExpressionKind::Conversion:
+            return conversion_to_string(expr.as<ConversionExpression>());
+        // Selects, concatenations, streaming, member access, calls and assignment patterns
+        // are written as their source text until their own rules are in place; every other
+        // kind has no rule.
+        default:
+            return fallback_text(expr);
+    }
+}
+
+}  // namespace korvel::frontend

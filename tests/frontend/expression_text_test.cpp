@@ -1,0 +1,326 @@
+// Expression text of literals, names, folded constants, conversions and the fallback, from
+// SystemVerilog snippets bound through the language library.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/constant_text.hpp"
+#include "frontend/conversion_state.hpp"
+#include "frontend/expression_text.hpp"
+#include "sv/symbols/symbol.hpp"
+#include "sv/symbols/symbol_kind.hpp"
+#include "sv_binding/bind_fixture.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+using sv::test::BindFixture;
+
+struct Case {
+    std::string decls;
+    std::string expr;
+    std::string expected;
+};
+
+std::string render(BindFixture& f, const std::string& decls, const std::string& expr) {
+    const sv::Expression& e = f.bind(decls, expr);
+    EXPECT_TRUE(f.error_codes().empty()) << expr << ": " << f.all_messages();
+    return expression_to_string(e);
+}
+
+void check_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        BindFixture f;
+        EXPECT_EQ(render(f, c.decls, c.expr), c.expected) << c.expr;
+    }
+}
+
+TEST(ExpressionTextLiterals, IntegerLiterals) {
+    check_table({
+        {"", "5", "5"},
+        {"", "32'hFFFFFFFF", "4294967295"},
+        {"", "32'sh80000000", "32'h80000000"},
+        {"", "16'd0", "16'd0"},
+        {"", "1'b1", "1'd1"},
+        {"", "8'd255", "8'd255"},
+        {"", "64'd5", "64'd5"},
+        {"", "4'b10x1", "4'b10x1"},
+        {"", "4'bx01z", "4'bx01z"},
+        {"", "8'bz", "8'bzzzzzzzz"},
+        {"", "8'sd200", "8'hc8"},
+        {"", "70'h1", "70'd1"},
+    });
+}
+
+TEST(ExpressionTextLiterals, RealLiterals) {
+    check_table({
+        {"", "2.0", "2.0"},
+        {"", "1.5", "1.5"},
+        {"", "3.14", "3.1400000000000001"},
+        {"", "0.1", "0.10000000000000001"},
+        {"", "1e10", "10000000000.0"},
+        {"", "1e-7", "9.9999999999999995e-08"},
+        {"", "1e20", "1e+20"},
+    });
+}
+
+TEST(ExpressionTextLiterals, UnbasedUnsizedTakesContextWidth) {
+    struct Into {
+        std::string decls, target, expr, expected;
+    };
+    const std::vector<Into> cases = {
+        {"logic [3:0] v;", "v", "'1", "4'hf"},
+        {"logic [3:0] v;", "v", "'0", "4'h0"},
+        {"logic [3:0] v;", "v", "'x", "4'bx"},
+        {"logic [3:0] v;", "v", "'z", "4'bz"},
+        {"logic [7:0] v;", "v", "'1", "8'hff"},
+        {"logic v;", "v", "'1", "1'h1"},
+        {"logic [63:0] v;", "v", "'1", "64'hffffffffffffffff"},
+        {"logic [69:0] v;", "v", "'1", "70'b" + std::string(70, '1')},
+    };
+    for (const Into& c : cases) {
+        BindFixture f;
+        const sv::Expression& e = f.bind_into(c.decls, c.target, c.expr);
+        EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
+        EXPECT_EQ(expression_to_string(e), c.expected) << c.decls << " " << c.expr;
+    }
+}
+
+TEST(ExpressionTextNames, ParametersEnumsAndVariables) {
+    check_table({
+        {"parameter int W = 8;", "W", "32'h8"},
+        {"parameter [3:0] M = 4'b1010;", "M", "4'b1010"},
+        {"parameter [3:0] Z = 4'b0000;", "Z", "4'b0"},
+        {"parameter int N = -1;", "N", "32'hffffffff"},
+        {"localparam logic [7:0] K = 8'h0f;", "K", "8'hf"},
+        {"parameter real R = 2.0;", "R", "2"},
+        {"parameter real H = 2.5;", "H", "2.5"},
+        {"typedef enum logic [1:0] {IDLE, RUN, DONE} st_t;", "RUN", "2'd1"},
+        {"typedef enum int {A = -2, B} e_t;", "A", "32'hfffffffe"},
+        {"typedef enum int {C, D} e_t;", "D", "32'd1"},
+        {"logic [7:0] x;", "x", "x"},
+        {"int count;", "count", "count"},
+    });
+}
+
+TEST(ExpressionTextConstants, FoldedOperatorsCarryTheirWidth) {
+    check_table({
+        {"", "2 + 3", "32'd5"},
+        {"", "-1", "32'hffffffff"},
+        {"", "-8'd1", "8'd255"},
+        {"", "~4'b0000", "4'd15"},
+        {"", "4'b1x00 + 4'd1", "4'bxxxx"},
+        {"parameter int W = 8;", "W - 1", "32'd7"},
+        {"parameter real R = 2.0;", "R * 1.5", "3"},
+        {"", "1.0 / 4.0", "0.25"},
+        {"", "-1.5", "-1.5"},
+        {"", "2 < 3", "1'd1"},
+        {"parameter logic [7:0] P = 8'ha5;", "P[3:0]", "4'd5"},
+        {"parameter logic [7:0] P = 8'ha5;", "P[7:4] + 4'd0", "4'd10"},
+    });
+}
+
+// Nodes without a folded value, built over bound leaves: what a constant that the library
+// could not fold renders as.
+class UnfoldedFixture : public ::testing::Test {
+protected:
+    const sv::Expression& leaf(const std::string& expr) { return f.bind(decls, expr); }
+    const sv::Expression& binary(sv::BinaryOperator op, const sv::Expression& l, const sv::Expression& r) {
+        return f.env().make<sv::BinaryExpression>(l.type(), op, l, r, nullptr, sv::SourceRange{});
+    }
+    BindFixture f;
+    std::string decls = "parameter int W = 8; parameter int Z = 0; int x; logic s;";
+};
+
+TEST_F(UnfoldedFixture, BinaryWithoutFoldedValueUsesOperatorRule) {
+    const sv::Expression& sum = binary(sv::BinaryOperator::Add, leaf("2"), leaf("3"));
+    EXPECT_EQ(expression_to_string(sum), "(2 + 3)");
+    EXPECT_EQ(try_get_constant_int(sum), "5");
+}
+
+TEST_F(UnfoldedFixture, ConstantIntComputesWhatWasNotFolded) {
+    using Op = sv::BinaryOperator;
+    struct Row {
+        Op op;
+        std::string left, right, expected;
+    };
+    const std::vector<Row> rows = {
+        {Op::Subtract, "W", "1", "7"},
+        {Op::Multiply, "W", "-3", "-24"},
+        {Op::Divide, "-7", "2", "-3"},
+        {Op::Mod, "-7", "2", "-1"},
+        {Op::Divide, "W", "Z", ""},
+        {Op::Mod, "W", "Z", ""},
+        {Op::LogicalShiftLeft, "1", "W", "256"},
+        {Op::ArithmeticShiftLeft, "1", "65", "2"},
+        {Op::LogicalShiftRight, "-8", "1", "-4"},
+        {Op::ArithmeticShiftRight, "W", "2", "2"},
+        {Op::Power, "2", "W", "256"},
+        {Op::Power, "2", "70", ""},
+        {Op::Add, "x", "1", ""},
+        {Op::BinaryAnd, "W", "1", ""},
+        {Op::Add, "64'sd9223372036854775807", "1", "-9223372036854775808"},
+        {Op::Add, "64'd18446744073709551615", "1", ""},
+        {Op::Divide, "-64'sd9223372036854775807 - 1", "-1", ""},
+    };
+    for (const Row& r : rows) {
+        const sv::Expression& e = binary(r.op, leaf(r.left), leaf(r.right));
+        EXPECT_EQ(try_get_constant_int(e), r.expected) << r.left << " " << sv::to_string(r.op) << " " << r.right;
+    }
+}
+
+TEST_F(UnfoldedFixture, ConditionalGivesBareNumbersTheWidth) {
+    const sv::Expression& cond = leaf("s ? 5 : x");
+    const auto& c = cond.as<sv::ConditionalExpression>();
+    const sv::Expression& sum = binary(sv::BinaryOperator::Add, leaf("2"), leaf("3"));
+    std::vector<sv::ConditionalExpression::Condition> conditions = {{&c.conditions()[0].expr[0], nullptr}};
+    const auto& rebuilt = f.env().make<sv::ConditionalExpression>(cond.type(), conditions, sum, c.right(), nullptr,
+                                                                   sv::SourceRange{});
+    EXPECT_EQ(expression_to_string(rebuilt), "(s ? core::Value4(32, (2 + 3)) : x)");
+}
+
+TEST(ExpressionTextConstants, TryGetConstantInt) {
+    const std::string decls = "parameter int W = 8; parameter int Z = 0; parameter real R = 2.5; int x;";
+    const std::vector<Case> cases = {
+        {decls, "W - 1", "7"},
+        {decls, "8'hFF", "255"},
+        {decls, "x", ""},
+        {decls, "x + 1", ""},
+        {decls, "int'(W)", "8"},
+        {decls, "W", "8"},
+        {decls, "-W", "-8"},
+        {decls, "32'sd5 - 32'sd9", "-4"},
+        {decls, "R", ""},
+        {decls, "W / Z", ""},
+    };
+    for (const Case& c : cases) {
+        BindFixture f;
+        const sv::Expression& e = f.bind(c.decls, c.expr);
+        EXPECT_EQ(try_get_constant_int(e), c.expected) << c.expr;
+    }
+}
+
+TEST(ExpressionTextForms, ConstantFormsOfOneValue) {
+    const sv::SvInt negative(8, 0xff, true);
+    EXPECT_EQ(decimal_text(negative), "-1");
+    EXPECT_EQ(sized_decimal_form(sv::SvInt(8, 200, false)), "8'd200");
+    EXPECT_EQ(sized_hex_form(negative), "8'hff");
+    EXPECT_EQ(sized_hex_form(sv::SvInt(16, 0, false)), "16'h0");
+    EXPECT_EQ(signed_safe_form(negative), "8'hff");
+    EXPECT_EQ(signed_safe_form(sv::SvInt(8, 0x7f, true)), "8'd127");
+    EXPECT_EQ(bit_form(sv::SvInt::filled(3, sv::Logic::X)), "3'bxxx");
+}
+
+TEST(ExpressionTextOther, AssignmentUsedAsValueGivesItsRightSide) {
+    BindFixture f;
+    const sv::Statement& s = f.bind_stmt("int a, b, c;", "a = (b = c);");
+    ASSERT_TRUE(f.error_codes().empty()) << f.all_messages();
+    const auto& assign = s.as<sv::ExpressionStatement>().expr().as<sv::AssignmentExpression>();
+    EXPECT_EQ(expression_to_string(assign.right()), "c");
+    EXPECT_EQ(expression_to_string(assign), "c");
+}
+
+TEST(ExpressionTextOther, CompoundAssignmentRightSideUsesTheTargetText) {
+    BindFixture f;
+    const sv::Statement& s = f.bind_stmt("int x;", "x += 1;");
+    ASSERT_TRUE(f.error_codes().empty()) << f.all_messages();
+    const auto& assign = s.as<sv::ExpressionStatement>().expr().as<sv::AssignmentExpression>();
+    const std::string saved = g_current_lvalue_name;
+    g_current_lvalue_name = "x";
+    EXPECT_EQ(expression_to_string(assign.right()), "(x + 1)");
+    g_current_lvalue_name = "";
+    EXPECT_EQ(expression_to_string(assign.right()), "(<lvalue_ref> + 1)");
+    g_current_lvalue_name = saved;
+}
+
+TEST(ExpressionTextOther, StringLiteralIsItsSourceText) {
+    BindFixture f;
+    EXPECT_EQ(render(f, "", "\"abc\""), "\"abc\"");
+    testing::internal::CaptureStderr();
+    BindFixture g;
+    EXPECT_EQ(render(g, "", "10ns"), "10ns");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ExpressionTextOther, KindWithoutRuleOrSyntaxWarns) {
+    BindFixture f;
+    const sv::Expression& typed = f.bind("logic [7:0] v;", "v");
+    const auto& empty = f.env().make<sv::EmptyArgumentExpression>(typed.type());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(expression_to_string(empty), "<expr>");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: expression_to_string: unhandled expression kind EmptyArgument (type: logic[7:0])\n");
+}
+
+TEST(ExpressionTextNames, HierarchicalPath) {
+    BindFixture f;
+    const sv::Expression& typed = f.bind("logic [7:0] v;", "v");
+    f.add_hierarchical("u_core.u_alu.result", typed.type());
+    EXPECT_EQ(render(f, "", "u_core.u_alu.result"), "u_core.u_alu.result");
+}
+
+// A symbol standing for a variable, an instance or a generate scope.
+class GenerateVariable final : public sv::Symbol {
+public:
+    explicit GenerateVariable(std::string_view name, sv::SymbolKind kind = sv::SymbolKind::Variable)
+        : Symbol(kind, name, {}) {}
+};
+
+// Paths with selectors and generate scopes, built over the library's path elements (the
+// shape the binder gives references into instance and generate arrays).
+TEST(ExpressionTextNames, HierarchicalPathsWithSelectorsAndGenerateScopes) {
+    BindFixture f;
+    const sv::Type& type = f.bind("logic [7:0] v;", "v").type();
+    GenerateVariable inst("u", sv::SymbolKind::Instance);
+    GenerateVariable gen("gen", sv::SymbolKind::GenerateBlockArray);
+    GenerateVariable entry("", sv::SymbolKind::GenerateBlock);
+    GenerateVariable x("x");
+    GenerateVariable y("y");
+    using Element = sv::HierarchicalPathElement;
+    auto text = [&](std::vector<Element> path) {
+        const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
+                                                                      path, nullptr, nullptr, sv::SourceRange{});
+        return expression_to_string(e);
+    };
+    const std::vector<Element> into_gen = {{&inst, "u", {}}, {&gen, "gen", {}}, {&entry, "", int32_t{1}},
+                                           {&x, "x", {}}};
+    g_gen_symbol_names[&x] = "gen_1__x";
+    EXPECT_EQ(text(into_gen), "u.gen_1__x");
+    g_gen_symbol_names.erase(&x);
+    EXPECT_EQ(text(into_gen), "u.gen[1].x");
+    EXPECT_EQ(text({{nullptr, "arr", {}}, {nullptr, "", int32_t{-2}}, {nullptr, "sig", {}}}), "arr[-2].sig");
+    EXPECT_EQ(text({{nullptr, "top", {}}, {nullptr, "v", std::pair<int32_t, int32_t>{7, -4}}}), "top.v[7:-4]");
+    const auto& unnamed = f.env().make<sv::HierarchicalValueExpression>(
+        type, &y, "y", std::vector<Element>{{nullptr, "", {}}}, nullptr, nullptr, sv::SourceRange{});
+    EXPECT_EQ(expression_to_string(unnamed), "y");
+    EXPECT_EQ(text({{&y, "y", {}}}), "y");
+}
+
+TEST(ExpressionTextNames, GenerateNamesReplaceTheSymbolName) {
+    BindFixture f;
+    const sv::SyntaxNode& item = f.parse_item("", "initial __probe(x + y);");
+    const auto& call = item.as<sv::ProceduralBlockSyntax>()
+                           .statement()
+                           ->as<sv::ExpressionStatementSyntax>()
+                           .expr()
+                           ->as<sv::InvocationExpressionSyntax>();
+    const sv::SyntaxNode* syntax =
+        call.arguments()->as<sv::ArgumentListSyntax>().parameters()->element_node(0)->as<sv::OrderedArgumentSyntax>().expr();
+
+    const sv::Type& type = f.bind("int i;", "i").type();
+    GenerateVariable x("x");
+    GenerateVariable y("y");
+    sv::LocalScope scope;
+    scope.add_variable("x", type, sv::ValueSymbolKind::Variable, &x);
+    scope.add_variable("y", type, sv::ValueSymbolKind::Variable, &y);
+    const sv::Expression& e = sv::bind_expression(*syntax, sv::BindContext(f.env(), scope, sv::BindFlags::Procedural));
+
+    g_gen_symbol_names[&x] = "gen_2__x";
+    EXPECT_EQ(expression_to_string(e), "(gen_2__x + y)");
+    g_gen_symbol_names.erase(&x);
+    EXPECT_EQ(expression_to_string(e), "(x + y)");
+}
+
+}  // namespace
+}  // namespace korvel::frontend
