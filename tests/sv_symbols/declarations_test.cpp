@@ -457,7 +457,10 @@ module d; assign ok = 1'b0; endmodule
     EXPECT_EQ(c.top("c").find("bad"), nullptr);
     EXPECT_EQ(c.member(c.top("d"), "ok").as<NetSymbol>().net_kind(), NetKind::Wire);
     std::vector<std::string> errors = c.errors();
+    // The right-hand side name is an error once the assignment is bound; the forbidden implicit
+    // net is reported once (not again as an undeclared name).
     EXPECT_EQ(errors, (std::vector<std::string>{
+                          "UndeclaredIdentifier: use of undeclared identifier 'imp3'",
                           "ImplicitNetNotAllowed: implicit declaration of 'bad' is not allowed with `default_nettype none"}));
 }
 

@@ -118,7 +118,7 @@ TEST(Diagnostics, MalformedSourcesGiveErrorsWithoutCrashing) {
         "module m; logic [1:] x; endmodule",
         "package; endpackage",
         "module m; struct packed {} s; endmodule",
-        "module m; localparam P = 1 / 0; logic [P:0] x; endmodule",
+        "module m; localparam P = 4'bx1; logic [P:0] x; endmodule",
         "module m; enum {A[0]} e; endmodule",
         "module m; logic [31'h7fffffff:0] big; endmodule",
         "module m(input a, output a); endmodule",

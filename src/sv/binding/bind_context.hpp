@@ -93,6 +93,12 @@ public:
     // `pkg::name` (also `$unit::name`).
     virtual LookupResult lookup_scoped(std::string_view package, std::string_view name,
                                        SourceLocation location) const;
+    // False when `package` of a `pkg::name` names no package (reported as an unknown package
+    // rather than an undeclared name); default: every package is assumed known.
+    virtual bool has_package(std::string_view) const { return true; }
+    // The code reported for a simple name `lookup` did not find (e.g. a name declared only
+    // after the place it is used); default UndeclaredIdentifier.
+    virtual DiagCode not_found_code(std::string_view) const { return DiagCode::UndeclaredIdentifier; }
     // A dotted path whose first element is not a local value (`u_core.sig`); default none.
     virtual LookupResult lookup_hierarchical(std::span<const std::string_view> path, SourceLocation location) const;
 };

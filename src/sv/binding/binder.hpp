@@ -23,6 +23,15 @@ class SyntaxListSyntax;
 const Expression& bind_assignment_like(const SyntaxNode& syntax, const Type& target, const BindContext& context);
 // Binds an assignment target; reports NotAnLValue / AssignToConstant.
 const Expression& bind_lvalue(const SyntaxNode& syntax, const BindContext& context);
+// Binds `syntax` as a constant expression (converted to `target` when given, as in an
+// assignment-like position) and evaluates it once. The value is bad after a report; it is also
+// returned when evaluation only warned (division by zero gives x), where the tree carries no
+// attached constant.
+struct BoundConstant {
+    const Expression* expression = nullptr;
+    ConstantValue value;
+};
+BoundConstant bind_constant_expression(const SyntaxNode& syntax, const Type* target, const BindContext& context);
 // A constant integer (dimension bounds, replication counts, sizes); reports when not constant
 // or when it has x/z bits. Nothing on failure.
 std::optional<int64_t> bind_constant_integer(const SyntaxNode& syntax, const BindContext& context);

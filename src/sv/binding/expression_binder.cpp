@@ -190,7 +190,7 @@ const Expression& bind_found(const LookupResult& found, std::string_view name, c
     case LookupResult::What::NotFound:
         break;
     }
-    report(ctx, DiagCode::UndeclaredIdentifier, &syntax) << name;
+    report(ctx, ctx.names().not_found_code(name), &syntax) << name;
     return bad_expr(ctx, &syntax);
 }
 
@@ -215,6 +215,10 @@ const Expression& bind_scoped(const ScopedNameSyntax& syntax, const BindContext&
         return bad_expr(ctx, &syntax);
     }
     LookupResult found = ctx.names().lookup_scoped(package, name, syntax.source_range().start);
+    if (!found.found() && !ctx.names().has_package(package)) {
+        report(ctx, DiagCode::UnknownPackage, &syntax) << package;
+        return bad_expr(ctx, &syntax);
+    }
     if (!found.found()) {
         report(ctx, DiagCode::UndeclaredIdentifier, &syntax) << std::string(package) + "::" + std::string(name);
         return bad_expr(ctx, &syntax);
@@ -850,6 +854,21 @@ const Expression& bind_assignment_like(const SyntaxNode& syntax, const Type& tar
     const Expression& raw = bind_operand(syntax, inner);
     const Expression& e = convert_assignment(raw, target, context);
     return complete(e, context);
+}
+
+BoundConstant bind_constant_expression(const SyntaxNode& syntax, const Type* target, const BindContext& context) {
+    BindContext c = context.with_flags(BindFlags::Constant).with_target(nullptr);
+    const Expression* e = nullptr;
+    if (target) {
+        const Expression& raw = bind_operand(syntax, c.with_target(target));
+        e = &convert_assignment(raw, *target, c);
+    } else {
+        e = &bind_finished(syntax, c);
+    }
+    BoundConstant out;
+    out.expression = e;
+    if (!e->bad()) out.value = evaluate_constant(*e, c);
+    return out;
 }
 
 std::optional<int64_t> bind_constant_integer(const SyntaxNode& syntax, const BindContext& context) {

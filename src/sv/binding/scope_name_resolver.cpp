@@ -1,5 +1,6 @@
 #include "sv/binding/scope_name_resolver.hpp"
 
+#include "sv/compilation/compilation.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -28,8 +29,23 @@ LookupResult ScopeNameResolver::lookup(std::string_view name, SourceLocation) co
 
 LookupResult ScopeNameResolver::lookup_scoped(std::string_view package, std::string_view name,
                                               SourceLocation location) const {
+    if (package == "$unit") {
+        const Scope* unit = scope_.compilation_unit();
+        const Symbol* s = unit ? unit->find(name) : nullptr;
+        return s ? describe(*s) : LookupResult{};
+    }
     const Symbol* s = Lookup::in_package(scope_.compilation(), package, name, location, LookupFlags::NoDiagnostics);
     return s ? describe(*s) : LookupResult{};
+}
+
+bool ScopeNameResolver::has_package(std::string_view package) const {
+    return package == "$unit" || scope_.compilation().get_package(package) != nullptr;
+}
+
+DiagCode ScopeNameResolver::not_found_code(std::string_view name) const {
+    bool later = false;
+    scope_.lookup_name(name, location_, LookupFlags::NoDiagnostics, &later);
+    return later ? DiagCode::UsedBeforeDeclared : DiagCode::UndeclaredIdentifier;
 }
 
 LookupResult ScopeNameResolver::describe(const Symbol& symbol) const {
@@ -52,7 +68,14 @@ LookupResult ScopeNameResolver::describe(const Symbol& symbol) const {
         r.what = LookupResult::What::Value;
         r.value_kind = ValueSymbolKind::EnumValue;
         r.value = &ev.get_value();
-        r.type = &ev.get_type();
+        // A later value of the enum being built refers to an earlier one: its value is known,
+        // its enum type is not yet; it has the width and signedness of the base type.
+        if (!ev.has_enum_type() && r.value->is_integer()) {
+            const SvInt& v = r.value->integer();
+            r.type = &env_.integral(v.get_bit_width(), v.is_signed(), v.has_unknown());
+        } else {
+            r.type = &ev.get_type();
+        }
         r.is_const = true;
         return r;
     }

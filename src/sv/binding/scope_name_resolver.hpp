@@ -25,6 +25,8 @@ public:
     LookupResult lookup(std::string_view name, SourceLocation location) const override;
     LookupResult lookup_scoped(std::string_view package, std::string_view name,
                                SourceLocation location) const override;
+    bool has_package(std::string_view package) const override;
+    DiagCode not_found_code(std::string_view name) const override;
     // What the binder needs to know of `symbol`.
     LookupResult describe(const Symbol& symbol) const;
     // The binder's description of a subroutine symbol (one per symbol and environment).

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "sv/binding/bind_context.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/parse/syntax_tree.hpp"
 #include "sv/symbols/semantic_bridge.hpp"
@@ -65,6 +66,16 @@ const SourceManager* Compilation::get_source_manager() const {
 Diagnostic& Compilation::add_diag(DiagCode code, SourceLocation location) { return diagnostics_.add(code, location); }
 
 Diagnostic& Compilation::add_diag(DiagCode code, SourceRange range) { return diagnostics_.add(code, range); }
+
+BindEnvironment& Compilation::bind_environment() {
+    if (!bind_env_) {
+        bind_env_ = std::make_unique<BindEnvironment>(types_, diagnostics_);
+        bind_env_->limits.max_steps = options_.limits.max_constexpr_steps;
+        bind_env_->limits.max_call_depth = options_.limits.max_constexpr_depth;
+        bind_env_->allow_hierarchical_const = allow_hierarchical_const();
+    }
+    return *bind_env_;
+}
 
 std::string_view Compilation::intern(std::string text) {
     interned_.push_back(std::move(text));

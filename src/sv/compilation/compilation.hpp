@@ -14,6 +14,7 @@
 //   for (const Diagnostic& d : comp.get_all_diagnostics()) ...;   // parse + semantic
 //   comp.types();                                        // the TypeFactory owning every type
 //   comp.get_type(type_syntax, dims, scope, location);   // a type from data-type syntax
+//   comp.bind_environment();                             // owns bound trees; reports into the compilation
 //   T& sym = comp.create<T>(ctor args...);               // symbols owned by the compilation
 // Symbols, types and diagnostics live as long as the compilation; it keeps its trees alive.
 #pragma once
@@ -39,6 +40,7 @@ namespace korvel::sv {
 class SyntaxTree;
 class SourceManager;
 class SyntaxListSyntax;
+class BindEnvironment;
 
 enum class CompilationFlags : uint32_t { None = 0, AllowHierarchicalConst = 1 };
 constexpr CompilationFlags operator|(CompilationFlags a, CompilationFlags b) {
@@ -105,6 +107,9 @@ public:
     const TypeFactory& types() const { return types_; }
     Diagnostic& add_diag(DiagCode code, SourceLocation location);
     Diagnostic& add_diag(DiagCode code, SourceRange range);
+    // The environment every expression, statement and constant the symbol layer binds lives
+    // in (made on first use; its diagnostics are this compilation's semantic diagnostics).
+    BindEnvironment& bind_environment();
 
     // The type written by `type_syntax` (a data type node, or null / ImplicitType for the
     // implicit logic type) followed by `unpacked_dims` (Declarator dimensions), looked up
@@ -160,6 +165,7 @@ private:
     std::unordered_map<std::string_view, const DefinitionSymbol*> definition_map_;
     Diagnostics diagnostics_;
     Diagnostics all_diagnostics_;
+    std::unique_ptr<BindEnvironment> bind_env_;
     struct KeyHash {
         size_t operator()(const std::pair<const Scope*, const SyntaxNode*>& k) const noexcept {
             return std::hash<const void*>{}(k.first) * 31 + std::hash<const void*>{}(k.second);

@@ -124,6 +124,11 @@ ConstantValue* ConstantEvaluator::find_local(const void* key) {
 
 ConstantValue ConstantEvaluator::eval(const Expression& expr) {
     if (failed_) return ConstantValue();
+    if (expr.bad()) {
+        // Binding already reported why (e.g. an undeclared name in a constant function body).
+        failed_ = true;
+        return ConstantValue();
+    }
     if (const ConstantValue* c = expr.get_constant()) return *c;
     if (!step(expr.source_range())) return ConstantValue();
     uint64_t problems_before = problems_;
@@ -210,7 +215,11 @@ ConstantValue ConstantEvaluator::eval_inner(const Expression& e) {
 ConstantValue ConstantEvaluator::eval_named(const NamedValueExpression& e) {
     if (ConstantValue* local = find_local(e.storage_key())) return *local;
     if (const ConstantValue* v = e.symbol_value()) {
-        if (v->bad()) return mode_ == EvalMode::Fold ? ConstantValue() : fail(e, DiagCode::ExpressionNotConstant);
+        if (v->bad()) {
+            // A parameter or enum value without a value: why was reported at its declaration.
+            failed_ = true;
+            return ConstantValue();
+        }
         return *v;
     }
     if (mode_ == EvalMode::Fold) return ConstantValue();

@@ -12,8 +12,10 @@
 //   assign.get_assignment();                                         // ContinuousAssignSymbol
 //   gate.primitive_name(); gate.get_port_connections();              // PrimitiveInstanceSymbol
 //   modport.members() -> ModportPortSymbol{direction(), internal_symbol()}
-// Bodies, assignments and connections are bound through the binder on first use (null without).
+// Bodies, assignments and connections are bound through the binder on first use and cached.
 #pragma once
+
+#include <utility>
 
 #include <span>
 #include <string_view>
@@ -178,7 +180,7 @@ public:
     ProceduralBlockKind procedure_kind() const { return kind_; }
     // The statement syntax after the keyword.
     const SyntaxNode* get_body_syntax() const { return body_syntax_; }
-    // Bound on first use (null without a binder).
+    // Bound on first use (null without a body).
     const Statement* get_body() const;
 
     void set_body_syntax(const SyntaxNode* statement) { body_syntax_ = statement; }
@@ -202,7 +204,7 @@ public:
 
     // The AssignmentExpression syntax.
     const SyntaxNode* get_assignment_syntax() const { return assignment_syntax_; }
-    // Bound on first use (null without a binder). An Assignment unless erroneous.
+    // Bound on first use. An Assignment unless erroneous.
     const Expression* get_assignment() const;
     // The `#delay` syntax of the item (null when none).
     const SyntaxNode* get_delay_syntax() const { return delay_syntax_; }
@@ -232,7 +234,7 @@ public:
     std::string_view primitive_name() const { return primitive_name_; }
     // The HierarchicalInstance syntax (terminals in its connections).
     const SyntaxNode* get_instance_syntax() const { return instance_syntax_; }
-    // Terminal expressions in order, bound on first use (empty without a binder); output
+    // Terminal expressions in order, bound on first use; output
     // terminals are Assignment expressions (guide 4.3).
     std::span<const Expression* const> get_port_connections() const;
 
@@ -263,9 +265,12 @@ public:
         : Symbol(SymbolKind::ElabSystemTask, "", location), task_name_(task_name) {}
     // "$error", "$fatal", "$warning", "$info".
     std::string_view task_name() const { return task_name_; }
+    // Marks the task as run; true the first time (its diagnostic is reported once).
+    bool mark_run() const { return !std::exchange(ran_, true); }
 
 private:
     std::string_view task_name_;
+    mutable bool ran_ = false;
 };
 
 // A begin/end or fork/join block that declares something or is named (made by the binder).

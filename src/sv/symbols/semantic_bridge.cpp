@@ -1,13 +1,19 @@
-// The symbol layer's calls into binding and evaluation. Until the binder exists these bodies
-// evaluate integer constant expressions directly on the syntax and bind nothing else; the
-// binding layer switches each body to its binder and evaluator.
+// The symbol layer's calls into binding and evaluation. Every tree is bound in the
+// compilation's BindEnvironment (so it lives as long as the compilation and its diagnostics are
+// the compilation's), with a ScopeNameResolver over the scope the syntax was written in.
 #include "sv/symbols/semantic_bridge.hpp"
 
-#include <cmath>
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 
+#include "sv/binding/binder.hpp"
+#include "sv/binding/scope_name_resolver.hpp"
+#include "sv/binding/statement.hpp"
 #include "sv/compilation/compilation.hpp"
-#include "sv/lex/token.hpp"
+#include "sv/eval/constant_evaluator.hpp"
+#include "sv/eval/message_format.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"
 
@@ -15,282 +21,173 @@ namespace korvel::sv {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
+BindEnvironment& environment_of(const Scope& scope) { return scope.compilation().bind_environment(); }
+
+// Names as seen from `location` in `scope`; owned by the environment because bound subroutine
+// descriptions and local scopes may refer to it after the call.
+const ScopeNameResolver& resolver(const Scope& scope, LookupLocation location) {
+    BindEnvironment& env = environment_of(scope);
+    return env.make<ScopeNameResolver>(env, scope, location);
 }
 
-SvInt from_logic_bit(Logic l) { return SvInt::from_logic(l); }
-
-// Integer constant folding over syntax: enough for dimensions, parameters and enum values
-// written with literals, parameters, enum values and the usual operators.
-class SyntaxFolder {
-public:
-    SyntaxFolder(const Scope& scope, LookupLocation location) : scope_(scope), location_(location) {}
-
-    std::optional<ConstantValue> fold(const SyntaxNode& node) {
-        if (++steps_ > 100000) return fail(node);
-        switch (node.kind()) {
-            case SyntaxKind::IntegerLiteralExpression:
-            case SyntaxKind::UnbasedUnsizedLiteralExpression: {
-                const Token* t = node.as<LiteralExpressionSyntax>().literal();
-                return literal(node, t ? std::string(t->raw_text()) : std::string());
-            }
-            case SyntaxKind::IntegerVectorExpression: {
-                const auto& v = node.as<IntegerVectorExpressionSyntax>();
-                std::string text;
-                for (const Token* t : {v.size(), v.base(), v.value()})
-                    if (t) text += t->raw_text();
-                return literal(node, text);
-            }
-            case SyntaxKind::RealLiteralExpression: {
-                const Token* t = node.as<LiteralExpressionSyntax>().literal();
-                std::string text;
-                for (char c : t ? t->raw_text() : std::string_view())
-                    if (c != '_') text += c;
-                try {
-                    return ConstantValue(std::stod(text));
-                } catch (...) {
-                    return fail(node);
-                }
-            }
-            case SyntaxKind::StringLiteralExpression: {
-                const Token* t = node.as<LiteralExpressionSyntax>().literal();
-                return ConstantValue(std::string(t ? t->value_text() : std::string_view()));
-            }
-            case SyntaxKind::ParenthesizedExpression: {
-                const SyntaxNode* e = node.as<ParenthesizedExpressionSyntax>().expr();
-                return e ? fold(*e) : fail(node);
-            }
-            case SyntaxKind::IdentifierName:
-            case SyntaxKind::ScopedName: return name(node);
-            case SyntaxKind::PrefixUnaryExpression: return unary(node.as<PrefixUnaryExpressionSyntax>());
-            case SyntaxKind::BinaryExpression: return binary(node.as<BinaryExpressionSyntax>());
-            case SyntaxKind::ConditionalExpression: {
-                const auto& c = node.as<ConditionalExpressionSyntax>();
-                if (!c.predicate() || !c.left() || !c.right()) return fail(node);
-                auto p = integer(*c.predicate());
-                if (!p) return std::nullopt;
-                Logic t = p->truth();
-                if (t == Logic::One) return fold(*c.left());
-                if (t == Logic::Zero) return fold(*c.right());
-                auto l = integer(*c.left());
-                auto r = integer(*c.right());
-                if (!l || !r) return std::nullopt;
-                return ConstantValue(SvInt::conditional(t, *l, *r));
-            }
-            case SyntaxKind::InvocationExpression: return call(node.as<InvocationExpressionSyntax>());
-            default: return fail(node);
-        }
-    }
-
-    std::optional<ConstantValue> fail(const SyntaxNode& node) {
-        if (!reported_) {
-            scope_.compilation().add_diag(DiagCode::ExpressionNotConstant, location_of(node));
-            reported_ = true;
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::optional<SvInt> integer(const SyntaxNode& node) {
-        auto v = fold(node);
-        if (!v) return std::nullopt;
-        if (v->is_integer()) return v->integer();
-        if (v->is_real()) return SvInt::from_double(v->real(), 64, true);
-        fail(node);
-        return std::nullopt;
-    }
-
-    std::optional<ConstantValue> literal(const SyntaxNode& node, const std::string& text) {
-        LiteralParseResult r = SvInt::parse_literal(text);
-        if (!r.value) return fail(node);
-        return ConstantValue(*r.value);
-    }
-
-    std::optional<ConstantValue> name(const SyntaxNode& node) {
-        const Symbol* sym = Lookup::name(node, scope_, location_);
-        if (!sym) {
-            reported_ = true;
-            return std::nullopt;
-        }
-        if (auto* p = sym->as_if<ParameterSymbol>()) {
-            const ConstantValue& v = p->get_value();
-            if (v.bad()) {
-                reported_ = true;
-                return std::nullopt;
-            }
-            return v;
-        }
-        if (auto* e = sym->as_if<EnumValueSymbol>()) {
-            const ConstantValue& v = e->get_value();
-            if (v.bad()) {
-                reported_ = true;
-                return std::nullopt;
-            }
-            return v;
-        }
-        return fail(node);
-    }
-
-    std::optional<ConstantValue> unary(const PrefixUnaryExpressionSyntax& u) {
-        if (!u.operand() || !u.op()) return fail(u);
-        auto v = integer(*u.operand());
-        if (!v) return std::nullopt;
-        switch (u.op()->kind()) {
-            case TokenKind::Plus: return ConstantValue(*v);
-            case TokenKind::Minus: return ConstantValue(-*v);
-            case TokenKind::Tilde: return ConstantValue(~*v);
-            case TokenKind::Exclamation: return ConstantValue(from_logic_bit(v->logical_not()));
-            case TokenKind::And: return ConstantValue(from_logic_bit(v->reduction_and()));
-            case TokenKind::Or: return ConstantValue(from_logic_bit(v->reduction_or()));
-            case TokenKind::Xor: return ConstantValue(from_logic_bit(v->reduction_xor()));
-            default: return fail(u);
-        }
-    }
-
-    std::optional<ConstantValue> binary(const BinaryExpressionSyntax& b) {
-        if (!b.left() || !b.right() || !b.op()) return fail(b);
-        auto l = integer(*b.left());
-        if (!l) return std::nullopt;
-        auto r = integer(*b.right());
-        if (!r) return std::nullopt;
-        switch (b.op()->kind()) {
-            case TokenKind::Plus: return ConstantValue(*l + *r);
-            case TokenKind::Minus: return ConstantValue(*l - *r);
-            case TokenKind::Star: return ConstantValue(*l * *r);
-            case TokenKind::Slash: return ConstantValue(*l / *r);
-            case TokenKind::Percent: return ConstantValue(*l % *r);
-            case TokenKind::DoubleStar: return ConstantValue(l->pow(*r));
-            case TokenKind::And: return ConstantValue(*l & *r);
-            case TokenKind::Or: return ConstantValue(*l | *r);
-            case TokenKind::Xor: return ConstantValue(*l ^ *r);
-            case TokenKind::LeftShift:
-            case TokenKind::TripleLeftShift: return ConstantValue(l->shl(*r));
-            case TokenKind::RightShift: return ConstantValue(l->lshr(*r));
-            case TokenKind::TripleRightShift: return ConstantValue(l->ashr(*r));
-            case TokenKind::DoubleEquals: return ConstantValue(from_logic_bit(l->eq(*r)));
-            case TokenKind::ExclamationEquals: return ConstantValue(from_logic_bit(l->ne(*r)));
-            case TokenKind::LessThan: return ConstantValue(from_logic_bit(l->lt(*r)));
-            case TokenKind::LessThanEquals: return ConstantValue(from_logic_bit(l->le(*r)));
-            case TokenKind::GreaterThan: return ConstantValue(from_logic_bit(l->gt(*r)));
-            case TokenKind::GreaterThanEquals: return ConstantValue(from_logic_bit(l->ge(*r)));
-            case TokenKind::DoubleAnd: return ConstantValue(from_logic_bit(l->logical_and(*r)));
-            case TokenKind::DoubleOr: return ConstantValue(from_logic_bit(l->logical_or(*r)));
-            default: return fail(b);
-        }
-    }
-
-    std::optional<ConstantValue> call(const InvocationExpressionSyntax& inv) {
-        const auto* sys = inv.left() ? inv.left()->as_if<SystemNameSyntax>() : nullptr;
-        const auto* args = inv.arguments() ? inv.arguments()->as_if<ArgumentListSyntax>() : nullptr;
-        if (!sys || !args || !args->parameters() || args->parameters()->element_count() != 1) return fail(inv);
-        const auto* arg = args->parameters()->element_node(0) ? args->parameters()->element_node(0)->as_if<OrderedArgumentSyntax>()
-                                                              : nullptr;
-        if (!arg || !arg->expr()) return fail(inv);
-        std::string_view fn = sys->identifier() ? sys->identifier()->value_text() : std::string_view();
-        if (fn == "$clog2") {
-            auto v = integer(*arg->expr());
-            if (!v) return std::nullopt;
-            if (v->has_unknown()) return ConstantValue(SvInt(32, 0, true));
-            uint32_t result = 0;
-            SvInt n = v->with_signed(false);
-            SvInt one(n.get_bit_width(), 1, false);
-            SvInt p = one;
-            while (p.lt(n) == Logic::One && result < n.get_bit_width()) {
-                p = p.shl(1);
-                ++result;
-            }
-            return ConstantValue(SvInt(32, result, true));
-        }
-        if (fn == "$bits") {
-            const SyntaxNode* e = arg->expr();
-            const Type* t = nullptr;
-            if (auto* te = e->as_if<TypeExpressionSyntax>()) {
-                t = &scope_.compilation().get_type(te->type(), nullptr, scope_, location_);
-            } else if (e->is<IdentifierNameSyntax>() || e->is<ScopedNameSyntax>()) {
-                const Symbol* sym = Lookup::name(*e, scope_, location_, LookupFlags::NoDiagnostics);
-                if (auto* alias = sym ? sym->as_if<TypeAliasSymbol>() : nullptr) t = &alias->get_type();
-                else if (auto* v = sym ? sym->as_if<ValueSymbol>() : nullptr) t = &v->get_type();
-            }
-            if (!t || t->is_error()) return fail(inv);
-            return ConstantValue(SvInt(32, t->get_bitstream_width(), true));
-        }
-        return fail(inv);
-    }
-
-    const Scope& scope_;
-    LookupLocation location_;
-    uint64_t steps_ = 0;
-    bool reported_ = false;
-};
-
-const Type& type_of_value(TypeFactory& f, const ConstantValue& v) {
-    if (v.is_real()) return f.real_type();
-    if (v.is_string()) return f.string_type();
-    if (!v.is_integer()) return f.error_type();
-    const SvInt& i = v.integer();
-    if (i.get_bit_width() == 32 && i.is_signed() && !i.has_unknown()) return f.int_type();
-    ScalarKind k = i.has_unknown() ? ScalarKind::Logic : ScalarKind::Bit;
-    if (i.get_bit_width() == 1) return f.scalar(k, i.is_signed());
-    return f.vector(k, ConstantRange{static_cast<int32_t>(i.get_bit_width()) - 1, 0}, i.is_signed());
+BindContext context_in(const Scope& scope, LookupLocation location, BindFlags flags = BindFlags::None) {
+    return BindContext(environment_of(scope), resolver(scope, location), flags);
 }
 
-// Converts `v` to `target` as an assignment would.
-ConstantValue convert_to(const ConstantValue& v, const Type& target) {
-    const Type& t = target.get_canonical_type();
-    if (t.is_integral()) {
-        uint32_t w = t.get_bit_width();
-        if (v.is_real()) return ConstantValue(SvInt::from_double(v.real(), w, t.is_signed()));
-        if (!v.is_integer()) return v;
-        SvInt i = v.integer().resize(w).with_signed(t.is_signed());
-        if (!t.is_four_state() && i.has_unknown()) {
-            // x/z become 0 in a two-state type.
-            SvInt clean(w, 0, t.is_signed());
-            for (uint32_t b = 0; b < w; ++b) {
-                if (i.bit(b) == Logic::One) clean = clean | SvInt(w, 1, false).shl(b).with_signed(t.is_signed());
-            }
-            i = clean.resize(w).with_signed(t.is_signed());
-        }
-        return ConstantValue(i);
+// The description of a subroutine as the binder knows it (one per symbol in the environment).
+const SubroutineInfo& subroutine_info_of(const SubroutineSymbol& subroutine) {
+    BindEnvironment& env = environment_of(subroutine);
+    ScopeNameResolver names(env, subroutine);
+    return names.subroutine_info(subroutine);
+}
+
+// Default value of a formal argument: bound once by the environment, shared with calls that
+// use it, so its problems are reported once.
+const Expression* bind_argument_default(const FormalArgumentSymbol& argument) {
+    const Scope* scope = argument.get_parent_scope();
+    if (!scope || scope->as_symbol().kind != SymbolKind::Subroutine) return nullptr;
+    const auto& subroutine = scope->as_symbol().as<SubroutineSymbol>();
+    const SubroutineInfo& info = subroutine_info_of(subroutine);
+    for (size_t i = 0; i < info.arguments.size(); ++i) {
+        if (info.arguments[i].symbol != &argument) continue;
+        if (const Expression* e = environment_of(subroutine).get_default(info, i)) return e;
+        break;
     }
-    if (t.is_floating() && v.is_integer()) return ConstantValue(v.integer().to_double());
-    return v;
+    // DPI imports have no body scope in the binder's description: bind in the import's scope.
+    const SyntaxNode* init = argument.get_initializer_syntax();
+    const Type& type = argument.get_type();
+    if (!init || type.is_error()) return nullptr;
+    return &bind_assignment_like(*init, type, context_in(*scope, LookupLocation::max()));
+}
+
+// Terminals of built-in gates that are driven by the gate (IEEE 1800 28): the leading `count`
+// terminals (every terminal but the last for buf/not, every terminal for pullup/pulldown, the
+// two bidirectional terminals of switches, the first for everything else including UDPs).
+size_t driven_terminals(std::string_view primitive, size_t terminals) {
+    if (primitive == "buf" || primitive == "not") return terminals ? terminals - 1 : 0;
+    if (primitive == "pullup" || primitive == "pulldown") return terminals;
+    if (primitive == "tran" || primitive == "rtran" || primitive.starts_with("tranif") ||
+        primitive.starts_with("rtranif"))
+        return std::min<size_t>(2, terminals);
+    return std::min<size_t>(1, terminals);
+}
+
+// A name the symbol layer reported as an implicit net that `default_nettype none forbids is
+// not reported again as undeclared when the assignment or gate using it is bound.
+void drop_forbidden_implicit_nets(Diagnostics& diags, size_t first_new) {
+    if (first_new >= diags.size()) return;
+    std::set<std::pair<uint32_t, uint32_t>> forbidden;
+    for (size_t i = 0; i < first_new; ++i) {
+        if (diags[i].code == DiagCode::ImplicitNetNotAllowed)
+            forbidden.emplace(diags[i].location.buffer.value, diags[i].location.offset);
+    }
+    if (forbidden.empty()) return;
+    auto repeated = [&](const Diagnostic& d) {
+        return d.code == DiagCode::UndeclaredIdentifier &&
+               forbidden.count({d.location.buffer.value, d.location.offset}) != 0;
+    };
+    diags.erase(std::remove_if(diags.begin() + static_cast<std::ptrdiff_t>(first_new), diags.end(), repeated),
+                diags.end());
 }
 
 }  // namespace
 
 ConstantResult bind_constant(const SyntaxNode& syntax, const Scope& scope, LookupLocation location, const Type* target) {
     ConstantResult result;
-    SyntaxFolder folder(scope, location);
-    std::optional<ConstantValue> v = folder.fold(syntax);
-    TypeFactory& f = scope.compilation().types();
-    if (!v) {
-        result.type = target ? target : &f.error_type();
-        return result;
-    }
-    if (target && !target->is_error()) {
-        result.value = convert_to(*v, *target);
-        result.type = target;
-    } else {
-        result.type = &type_of_value(f, *v);
-        result.value = std::move(*v);
-    }
+    const bool converts = target && !target->is_error();
+    BoundConstant bound = bind_constant_expression(syntax, converts ? target : nullptr, context_in(scope, location));
+    result.expression = bound.expression;
+    result.type = target ? target : &bound.expression->type();
+    result.value = std::move(bound.value);
     return result;
 }
 
-const Type* bind_type_reference(const SyntaxNode& expr, const Scope& scope, LookupLocation) {
-    const Token* t = expr.first_token();
-    scope.compilation().add_diag(DiagCode::Unsupported, t ? t->location() : SourceLocation())
-        << "type(expression) without the expression binder";
-    return nullptr;
+const Type* bind_type_reference(const SyntaxNode& expr, const Scope& scope, LookupLocation location) {
+    const Expression& e = bind_expression(expr, context_in(scope, location));
+    return e.bad() ? nullptr : &e.type();
 }
 
-const Expression* bind_initializer(const ValueSymbol&) { return nullptr; }
-const Statement* bind_subroutine_body(const SubroutineSymbol&) { return nullptr; }
-const Statement* bind_procedural_body(const ProceduralBlockSymbol&) { return nullptr; }
-const Expression* bind_continuous_assign(const ContinuousAssignSymbol&) { return nullptr; }
-std::vector<const Expression*> bind_primitive_connections(const PrimitiveInstanceSymbol&) { return {}; }
-void run_elab_system_task(const ElabSystemTaskSymbol&) {}
+const Expression* bind_initializer(const ValueSymbol& symbol) {
+    const SyntaxNode* init = symbol.get_initializer_syntax();
+    const Scope* scope = symbol.get_parent_scope();
+    if (!init || !scope) return nullptr;
+    if (auto* param = symbol.as_if<ParameterSymbol>()) {
+        // The value was evaluated from the initializer unless it was overridden: reuse that tree.
+        if (!param->is_overridden()) return param->get_value_expression();
+        return bind_constant(*init, *scope, LookupLocation::before(symbol),
+                             param->is_untyped() ? nullptr : &param->get_type())
+            .expression;
+    }
+    if (auto* argument = symbol.as_if<FormalArgumentSymbol>()) return bind_argument_default(*argument);
+    const Type& type = symbol.get_type();
+    if (type.is_error()) return nullptr;
+    return &bind_assignment_like(*init, type, context_in(*scope, LookupLocation::before(symbol)));
+}
+
+const Statement* bind_subroutine_body(const SubroutineSymbol& subroutine) {
+    if (subroutine.is_dpi_import() || !subroutine.get_syntax()) return nullptr;
+    return environment_of(subroutine).get_body(subroutine_info_of(subroutine));
+}
+
+const Statement* bind_procedural_body(const ProceduralBlockSymbol& block) {
+    const SyntaxNode* body = block.get_body_syntax();
+    const Scope* scope = block.get_parent_scope();
+    if (!body || !scope) return nullptr;
+    return &bind_statement(*body, context_in(*scope, LookupLocation::max(), BindFlags::Procedural));
+}
+
+const Expression* bind_continuous_assign(const ContinuousAssignSymbol& assign) {
+    const SyntaxNode* syntax = assign.get_assignment_syntax();
+    const Scope* scope = assign.get_parent_scope();
+    if (!syntax || !scope) return nullptr;
+    BindContext ctx = context_in(*scope, LookupLocation::max());
+    const size_t before = ctx.diags().size();
+    const Expression& e = bind_expression(*syntax, ctx);
+    drop_forbidden_implicit_nets(ctx.diags(), before);
+    return &e;
+}
+
+std::vector<const Expression*> bind_primitive_connections(const PrimitiveInstanceSymbol& gate) {
+    std::vector<const Expression*> out;
+    const auto* inst = gate.get_instance_syntax() ? gate.get_instance_syntax()->as_if<HierarchicalInstanceSyntax>()
+                                                  : nullptr;
+    const Scope* scope = gate.get_parent_scope();
+    if (!inst || !scope || !inst->connections()) return out;
+    std::vector<const SyntaxNode*> terminals;
+    for (size_t i = 0; i < inst->connections()->element_count(); ++i) {
+        const SyntaxNode* c = inst->connections()->element_node(i);
+        const auto* ordered = c ? c->as_if<OrderedPortConnectionSyntax>() : nullptr;
+        if (ordered && ordered->expr()) terminals.push_back(ordered->expr());
+    }
+    BindContext ctx = context_in(*scope, LookupLocation::max());
+    BindEnvironment& env = ctx.env();
+    const size_t before = ctx.diags().size();
+    const size_t driven = driven_terminals(gate.primitive_name(), terminals.size());
+    for (size_t i = 0; i < terminals.size(); ++i) {
+        if (i >= driven) {
+            out.push_back(&bind_expression(*terminals[i], ctx));
+            continue;
+        }
+        // Driven terminal: Assignment{terminal, Conversion*(EmptyArgument of the gate's logic output)}.
+        const Expression& left = bind_lvalue(*terminals[i], ctx);
+        if (left.bad()) {
+            out.push_back(&left);
+            continue;
+        }
+        const Expression& empty = env.make<EmptyArgumentExpression>(env.types().logic_type());
+        const Expression& right = convert_assignment(empty, left.type(), ctx);
+        out.push_back(&env.make<AssignmentExpression>(left.type(), std::nullopt, false, left, right, nullptr,
+                                                      terminals[i], left.source_range()));
+    }
+    drop_forbidden_implicit_nets(ctx.diags(), before);
+    return out;
+}
+
+void run_elab_system_task(const ElabSystemTaskSymbol& task) {
+    const auto* syntax = task.get_syntax() ? task.get_syntax()->as_if<ElabSystemTaskSyntax>() : nullptr;
+    const Scope* scope = task.get_parent_scope();
+    if (!syntax || !scope || !task.mark_run()) return;
+    report_elab_system_task(*syntax, context_in(*scope, LookupLocation::max()));
+}
 
 }  // namespace korvel::sv

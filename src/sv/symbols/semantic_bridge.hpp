@@ -3,13 +3,11 @@
 // Usage (symbol layer):
 //   ConstantResult r = bind_constant(expr_syntax, scope, LookupLocation::before(sym), target);
 //   if (!r.value.bad()) ... r.type ...;
-//   const Expression* e = bind_initializer(var);           // null when the binder is absent
+//   const Expression* e = bind_initializer(var);           // null when there is no initializer
 // These functions are the single switch point between the symbol layer and the binding layer:
-// until the binder and the evaluator exist, bind_constant evaluates integer constant
-// expressions on the syntax directly (literals, parameters, enum values, parentheses, unary and
-// binary arithmetic, shifts, comparisons, logical operators, ?:, $clog2, $bits of types), and
-// the other functions bind nothing. The binding layer replaces the bodies in
-// semantic_bridge.cpp with calls into its binder and evaluator.
+// constants are bound and evaluated by the binder and the constant evaluator, initializers,
+// bodies, continuous assignments and gate terminals are bound by the binder, all in the
+// compilation's BindEnvironment (diagnostics go to the compilation).
 #pragma once
 
 #include <vector>
@@ -32,7 +30,7 @@ class ElabSystemTaskSymbol;
 struct ConstantResult {
     ConstantValue value;                   // bad when not constant (reported)
     const Type* type = nullptr;            // the type of the value (target when given)
-    const Expression* expression = nullptr;  // the bound expression, when a binder made one
+    const Expression* expression = nullptr;  // the bound expression (never null)
 };
 
 // Binds `syntax` as a constant expression looked up from `location` in `scope` and evaluates
@@ -41,12 +39,13 @@ struct ConstantResult {
 ConstantResult bind_constant(const SyntaxNode& syntax, const Scope& scope, LookupLocation location,
                              const Type* target = nullptr);
 
-// The type of the expression in `type(expr)` (null: reported, or no binder yet).
+// The type of the expression in `type(expr)` (null: reported).
 const Type* bind_type_reference(const SyntaxNode& expr, const Scope& scope, LookupLocation location);
 
-// Binds the initializer syntax of `symbol` against its declared type (null: none / no binder).
+// Binds the initializer syntax of `symbol` against its declared type (null: none). A parameter's
+// is the tree its value was evaluated from; a formal argument's is its default value.
 const Expression* bind_initializer(const ValueSymbol& symbol);
-// Binds the body of a subroutine (null for DPI imports / no binder).
+// Binds the body of a subroutine (null for DPI imports).
 const Statement* bind_subroutine_body(const SubroutineSymbol& subroutine);
 const Statement* bind_procedural_body(const ProceduralBlockSymbol& block);
 const Expression* bind_continuous_assign(const ContinuousAssignSymbol& assign);

@@ -61,7 +61,7 @@ public:
     const Type& get_return_type() const;
     std::span<const FormalArgumentSymbol* const> arguments() const { return arguments_; }
     const VariableSymbol* return_value_var() const { return return_var_; }
-    // Bound on first use through the binder (null for DPI imports and without a binder).
+    // Bound on first use through the binder (null for DPI imports).
     const Statement* get_body() const;
     const PackageSymbol* declared_in_package() const;
     std::string_view c_identifier() const { return c_identifier_; }

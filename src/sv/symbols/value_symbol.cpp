@@ -102,6 +102,7 @@ void ParameterSymbol::set_override(const SyntaxNode& expr, const Scope& context)
     override_syntax_ = &expr;
     override_scope_ = &context;
     value_.reset();
+    value_expression_ = nullptr;
     value_type_ = nullptr;
 }
 
@@ -109,6 +110,7 @@ void ParameterSymbol::set_override_value(ConstantValue value, const Type* type) 
     override_value_ = std::move(value);
     override_type_ = type;
     value_.reset();
+    value_expression_ = nullptr;
     value_type_ = nullptr;
 }
 
@@ -141,6 +143,7 @@ void ParameterSymbol::evaluate() const {
     }
     evaluating_ = false;
     if (!value_) {
+        value_expression_ = result.expression;
         value_ = std::move(result.value);
         value_type_ = target ? target : result.type;
         if (!value_type_) value_type_ = &comp.types().error_type();

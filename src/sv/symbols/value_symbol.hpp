@@ -48,8 +48,8 @@ public:
 
     // The declared type (aliases kept: get_type().kind() may be TypeAlias).
     const Type& get_type() const;
-    // The bound initializer, converted to the declared type; null when there is none (or the
-    // binder is not available). Bound on first use.
+    // The bound initializer, converted to the declared type; null when there is none. Bound on
+    // first use and cached.
     const Expression* get_initializer() const;
     // The data type syntax as written (null for implicit types and synthesized symbols).
     const SyntaxNode* get_declared_type_syntax() const { return type_syntax_; }
@@ -125,8 +125,8 @@ public:
     ArgumentDirection direction() const { return direction_; }
     // `const ref`.
     bool is_const_ref() const { return const_ref_; }
-    // The default value expression syntax (`input int a = 5`); the binder binds it at each call
-    // (get_initializer() binds it once in the subroutine's scope).
+    // The default value expression syntax (`input int a = 5`); bound once in the subroutine's
+    // scope and shared by get_initializer() and the calls that use it.
     const SyntaxNode* get_default_value_syntax() const { return get_initializer_syntax(); }
 
     void set_const_ref(bool value) { const_ref_ = value; }
@@ -203,6 +203,12 @@ public:
     void set_override(const SyntaxNode& expr, const Scope& context);
     // An override value (already evaluated, e.g. "NAME=VALUE" options, genvar entries).
     void set_override_value(ConstantValue value, const Type* type = nullptr);
+    // The bound expression the value was evaluated from (its own initializer or the override
+    // expression); null for override values and when there is no value.
+    const Expression* get_value_expression() const {
+        if (!value_) evaluate();
+        return value_expression_;
+    }
 
 private:
     void evaluate() const;
@@ -217,6 +223,7 @@ private:
     mutable std::optional<ConstantValue> value_;
     mutable const Type* value_type_ = nullptr;
     mutable bool evaluating_ = false;
+    mutable const Expression* value_expression_ = nullptr;
 };
 
 // A named value of an enumerated type (IEEE 1800 6.19). It is a member of the scope where the
@@ -232,6 +239,8 @@ public:
     const ConstantValue& get_value() const;
     // The enum type (null when it could not be built).
     const EnumType* enum_type() const;
+    // True once the enum type is built (values are known earlier, while it is being built).
+    bool has_enum_type() const { return enum_ != nullptr; }
     // Position among the values of its enum type.
     uint32_t position() const { return position_; }
 
