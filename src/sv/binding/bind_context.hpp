@@ -140,7 +140,7 @@ private:
     std::deque<ConstantValue> values_;
 };
 
-// Limits of constant evaluation (guide defaults).
+// Limits of constant evaluation (the library's defaults).
 struct EvalLimits {
     uint64_t max_steps = 1'000'000;
     uint32_t max_call_depth = 128;

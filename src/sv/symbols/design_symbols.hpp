@@ -79,7 +79,7 @@ private:
 };
 
 // The elaborated contents of one instance of a definition: parameters, ports and every
-// declaration of the module body, in declaration order (guide order: parameter ports first,
+// declaration of the module body, in declaration order (parameter ports first,
 // then each port followed by its internal net or variable, then the body items).
 class InstanceBodySymbol final : public Symbol, public Scope {
 public:

@@ -235,7 +235,7 @@ public:
     // The HierarchicalInstance syntax (terminals in its connections).
     const SyntaxNode* get_instance_syntax() const { return instance_syntax_; }
     // Terminal expressions in order, bound on first use; output
-    // terminals are Assignment expressions (guide 4.3).
+    // terminals are Assignment expressions.
     std::span<const Expression* const> get_port_connections() const;
 
     void set_instance_syntax(const SyntaxNode* syntax) { instance_syntax_ = syntax; }
