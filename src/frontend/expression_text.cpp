@@ -165,7 +165,17 @@ std::string expression_to_string(const Expression& expr) {
             return binary_to_string(expr.as<BinaryExpression>());
         case ExpressionKind::RangeSelect:
             if (std::string folded = folded_text(expr); !folded.empty()) return folded;
-            return fallback_text(expr);
+            return range_select_to_string(expr.as<RangeSelectExpression>());
+        case ExpressionKind::ElementSelect:
+            return element_select_to_string(expr.as<ElementSelectExpression>());
+        case ExpressionKind::MemberAccess:
+            return member_access_to_string(expr.as<MemberAccessExpression>());
+        case ExpressionKind::Concatenation:
+            return concatenation_to_string(expr.as<ConcatenationExpression>());
+        case ExpressionKind::Replication:
+            return replication_to_string(expr.as<ReplicationExpression>());
+        case ExpressionKind::Streaming:
+            return streaming_to_string(expr.as<StreamingConcatenationExpression>());
         case ExpressionKind::ConditionalOp:
             return conditional_to_string(expr.as<ConditionalExpression>());
         case ExpressionKind::Inside:
@@ -174,9 +184,8 @@ std::string expression_to_string(const Expression& expr) {
             return expression_to_string(expr.as<AssignmentExpression>().right());
         case ExpressionKind::Conversion:
             return conversion_to_string(expr.as<ConversionExpression>());
-        // Selects, concatenations, streaming, member access, calls and assignment patterns
-        // are written as their source text until their own rules are in place; every other
-        // kind has no rule.
+        // Calls and assignment patterns are written as their source text until their own
+        // rules are in place; every other kind has no rule.
         default:
             return fallback_text(expr);
     }

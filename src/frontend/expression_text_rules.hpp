@@ -17,6 +17,20 @@ std::string inside_to_string(const sv::InsideExpression& expr);
 // Implicit and explicit type conversions.
 std::string conversion_to_string(const sv::ConversionExpression& expr);
 
+// Selects and struct member access.
+std::string range_select_to_string(const sv::RangeSelectExpression& select);
+std::string element_select_to_string(const sv::ElementSelectExpression& select);
+std::string member_access_to_string(const sv::MemberAccessExpression& member);
+
+// Concatenation, replication and streaming concatenation.
+std::string concatenation_to_string(const sv::ConcatenationExpression& concat);
+std::string replication_to_string(const sv::ReplicationExpression& replication);
+std::string streaming_to_string(const sv::StreamingConcatenationExpression& streaming);
+
+// Text of an index, bound or count: its constant value in decimal when it has one, else its
+// expression text.
+std::string index_text(const sv::Expression& expr);
+
 // '0, '1, 'x or 'z at `width` bits.
 std::string unbased_unsized_text(sv::Logic value, uint32_t width);
 

@@ -1,0 +1,262 @@
+// Expression text of bit, part and element selects and of struct member access. Packed values
+// are flat bit vectors in the generated model, so elements of multi-dimensional packed arrays
+// and members of packed structs become bit ranges of the base variable, and indices of ranges
+// that do not start at 0 are moved to zero-based positions.
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "frontend/constant_text.hpp"
+#include "frontend/expression_text.hpp"
+#include "frontend/expression_text_rules.hpp"
+#include "sv/numeric/constant_value.hpp"
+#include "sv/types/struct_types.hpp"
+#include "sv/types/type.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+// Leading blanks, an optional sign, then decimal digits; what follows is ignored. Nothing when
+// there are no digits or the number does not fit into 32 signed bits.
+std::optional<int32_t> read_int32(std::string_view text) {
+    size_t pos = text.find_first_not_of(" \t");
+    if (pos == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(pos);
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    uint64_t magnitude = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+    if (magnitude > limit) return std::nullopt;
+    return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
+}
+
+const NamedValueExpression* as_parameter(const Expression& expr) {
+    auto* named = expr.as_if<NamedValueExpression>();
+    if (named && named->value_kind() == ValueSymbolKind::Parameter) return named;
+    return nullptr;
+}
+
+// The integer value V has at compile time: a parameter's value, or the folded constant of any
+// expression that is not a named value.
+const SvInt* compile_time_integer(const Expression& value) {
+    const ConstantValue* constant = nullptr;
+    if (const NamedValueExpression* parameter = as_parameter(value)) {
+        constant = parameter->symbol_value();
+    } else if (value.kind != ExpressionKind::NamedValue) {
+        constant = value.get_constant();
+    }
+    if (!constant || !constant->is_integer()) return nullptr;
+    return &constant->integer();
+}
+
+// A constant slice of a constant value: width, "'d" and the decimal text of the bits.
+std::string constant_slice_text(const RangeSelectExpression& select) {
+    if (select.selection_kind() != RangeSelectionKind::Simple) return {};
+    std::optional<int32_t> l = read_int32(try_get_constant_int(select.left()));
+    std::optional<int32_t> r = read_int32(try_get_constant_int(select.right()));
+    if (!l || !r) return {};
+    const SvInt* value = compile_time_integer(select.value());
+    if (!value) return {};
+    const int32_t hi = std::max(*l, *r);
+    const int32_t lo = std::min(*l, *r);
+    // A slice outside the value has no bits to fold; it is written as a select instead.
+    if (lo < 0 || static_cast<uint32_t>(hi) >= value->get_bit_width()) return {};
+    return fmt::format("{}'d{}", static_cast<int64_t>(hi) - lo + 1,
+                       decimal_text(value->slice(static_cast<uint32_t>(hi), static_cast<uint32_t>(lo))));
+}
+
+uint64_t field_width(const Type& type) {
+    if (type.is_integral()) return type.get_bit_width();
+    return type.get_bitstream_width();
+}
+
+// Elements of an array parameter: a vector literal indexed by the selector.
+std::string array_parameter_text(const ConstantValue& value, const Expression& selector) {
+    std::vector<std::string> elements;
+    for (const ConstantValue& element : value.elements()) {
+        if (element.is_integer())
+            elements.push_back(element.integer().to_string(LiteralBase::Decimal));
+        else
+            elements.push_back(element.to_string(128));
+    }
+    return fmt::format("std::vector<int>(std::initializer_list<int>{{{}}})[{}]", fmt::join(elements, ", "),
+                       index_text(selector));
+}
+
+// An element of an unpacked-array field of a struct, as a bit range of the struct; empty when
+// the case does not apply.
+std::string array_field_text(const MemberAccessExpression& member, const Expression& selector) {
+    const StructField* field = member.field();
+    if (!field || !field->type) return {};
+    const Type* type = &field->type->get_canonical_type();
+    if (!type->is_unpacked_array()) return {};
+    int64_t lo = 0;
+    while (type->is_fixed_size_unpacked_array()) {
+        lo = type->get_fixed_range().lower();
+        type = &type->get_array_element_type()->get_canonical_type();
+    }
+    const uint64_t ew = type->is_integral() ? type->get_bit_width() : type->get_bitstream_width();
+    if (ew == 0) return {};
+    const uint64_t off = field->bit_offset;
+    const std::string base = expression_to_string(member.value());
+    const std::string idx = index_text(selector);
+    if (std::optional<int32_t> i = read_int32(idx)) {
+        const int64_t start = (static_cast<int64_t>(*i) - lo) * static_cast<int64_t>(ew) + static_cast<int64_t>(off);
+        return fmt::format("{}[{}:{}]", base, start + static_cast<int64_t>(ew) - 1, start);
+    }
+    if (lo != 0) return fmt::format("{}[{} + ({} - {}) * {} +: {}]", base, off, idx, lo, ew, ew);
+    return fmt::format("{}[{} + {} * {} +: {}]", base, off, idx, ew, ew);
+}
+
+// An element of a packed array that is several bits wide: an indexed part select of the
+// innermost base, with the offsets of nested element selects summed.
+std::string packed_element_text(const ElementSelectExpression& select) {
+    const uint32_t width = select.type().get_bit_width();
+    if (width < 2 || width >= select.value().type().get_bit_width()) return {};
+    std::vector<std::pair<std::string, uint32_t>> pairs{{index_text(select.selector()), width}};
+    const Expression* value = &select.value();
+    while (auto* inner = value->as_if<ElementSelectExpression>()) {
+        const uint32_t inner_width = inner->type().get_bit_width();
+        if (inner_width < 2 || inner_width >= inner->value().type().get_bit_width()) break;
+        pairs.emplace_back(index_text(inner->selector()), inner_width);
+        value = &inner->value();
+    }
+    std::string offset;
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        if (!offset.empty()) offset += " + ";
+        offset += fmt::format("{} * {}", it->first, it->second);
+    }
+    return fmt::format("{}[{} +: {}]", expression_to_string(*value), offset, width);
+}
+
+// The index moved to a zero-based position for a range whose lower bound is `lo`.
+std::string shifted_index(const std::string& idx, int64_t lo) {
+    if (std::optional<int32_t> i = read_int32(idx)) return std::to_string(static_cast<int64_t>(*i) - lo);
+    return fmt::format("(({}) - {})", idx, lo);
+}
+
+std::string plain_element_text(const ElementSelectExpression& select) {
+    std::string idx = index_text(select.selector());
+    const Type& type = select.value().type().get_canonical_type();
+    if (type.is_fixed_size_unpacked_array()) {
+        const int64_t lo = type.get_fixed_range().lower();
+        if (lo != 0 || read_int32(idx)) idx = shifted_index(idx, lo);
+    } else if (!type.is_unpacked_array() && type.is_integral()) {
+        const int64_t lo = type.get_fixed_range().lower();
+        if (lo != 0) idx = shifted_index(idx, lo);
+    }
+    return fmt::format("{}[{}]", expression_to_string(select.value()), idx);
+}
+
+// Matches a "[h:l]" group of decimal numbers at the end of `base`; the position of its "[" and
+// l, or nothing.
+std::optional<std::pair<size_t, uint64_t>> trailing_constant_range(const std::string& base) {
+    if (base.empty() || base.back() != ']') return std::nullopt;
+    int depth = 0;
+    size_t open = std::string::npos;
+    for (size_t pos = base.size(); pos-- > 0;) {
+        if (base[pos] == ']') ++depth;
+        if (base[pos] == '[' && --depth == 0) {
+            open = pos;
+            break;
+        }
+    }
+    if (open == std::string::npos) return std::nullopt;
+    const std::string_view inner(base.data() + open + 1, base.size() - open - 2);
+    const size_t colon = inner.find(':');
+    if (colon == std::string_view::npos || inner.find_first_of("[+-") != std::string_view::npos)
+        return std::nullopt;
+    auto trim = [](std::string_view s) {
+        const size_t first = s.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return std::string_view{};
+        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    };
+    auto all_digits = [](std::string_view s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view high = trim(inner.substr(0, colon));
+    const std::string_view low = trim(inner.substr(colon + 1));
+    if (!all_digits(high) || !all_digits(low)) return std::nullopt;
+    uint64_t lo = 0;
+    auto [end, error] = std::from_chars(low.data(), low.data() + low.size(), lo);
+    if (error != std::errc() || end != low.data() + low.size()) return std::nullopt;
+    return std::make_pair(open, lo);
+}
+
+}  // namespace
+
+std::string index_text(const Expression& expr) {
+    if (std::string constant = try_get_constant_int(expr); !constant.empty()) return constant;
+    return expression_to_string(expr);
+}
+
+std::string range_select_to_string(const RangeSelectExpression& select) {
+    if (std::string folded = constant_slice_text(select); !folded.empty()) return folded;
+    const std::string v = expression_to_string(select.value());
+    const std::string l = index_text(select.left());
+    const std::string r = index_text(select.right());
+    switch (select.selection_kind()) {
+        case RangeSelectionKind::IndexedUp:
+            return fmt::format("{}[{}+:{}]", v, l, r);
+        case RangeSelectionKind::IndexedDown:
+            return fmt::format("{}[{}-:{}]", v, l, r);
+        case RangeSelectionKind::Simple:
+            break;
+    }
+    std::optional<int32_t> left = read_int32(l);
+    std::optional<int32_t> right = read_int32(r);
+    if (left && right) {
+        const int64_t hi = std::max(*left, *right);
+        const int64_t lo = std::min(*left, *right);
+        const int64_t n = hi - lo + 1;
+        const int64_t w = select.type().get_bit_width();
+        if (w > n) {
+            const int64_t ew = w / n;
+            return fmt::format("{}[{}:{}]", v, (hi + 1) * ew - 1, lo * ew);
+        }
+    }
+    return fmt::format("{}[{}:{}]", v, l, r);
+}
+
+std::string element_select_to_string(const ElementSelectExpression& select) {
+    if (const NamedValueExpression* parameter = as_parameter(select.value())) {
+        const ConstantValue* value = parameter->symbol_value();
+        if (value && value->is_unpacked()) return array_parameter_text(*value, select.selector());
+    }
+    if (auto* member = select.value().as_if<MemberAccessExpression>()) {
+        if (std::string text = array_field_text(*member, select.selector()); !text.empty()) return text;
+    }
+    if (std::string text = packed_element_text(select); !text.empty()) return text;
+    return plain_element_text(select);
+}
+
+std::string member_access_to_string(const MemberAccessExpression& member) {
+    const std::string base = expression_to_string(member.value());
+    const StructField* field = member.field();
+    if (!field || !field->type) return fmt::format("{}.{}", base, member.member_name());
+    const uint64_t off = field->bit_offset;
+    const uint64_t w = field_width(*field->type);
+    if (w == 0) return fmt::format("{}.{}", base, member.member_name());
+    const Type& value_type = member.value().type().get_canonical_type();
+    if (off == 0 && value_type.is_packed_union() && w == value_type.get_bit_width()) return base;
+    if (auto range = trailing_constant_range(base)) {
+        const uint64_t lo = range->second;
+        return fmt::format("{}[{}:{}]", base.substr(0, range->first), lo + off + w - 1, lo + off);
+    }
+    return fmt::format("{}[{}:{}]", base, off + w - 1, off);
+}
+
+}  // namespace korvel::frontend
