@@ -369,16 +369,17 @@ TEST(Declarations, ProcessesAssignmentsGatesAndOtherItems) {
     Compiled c(R"(
 interface bus; logic req, ack; modport host(output req, input ack); modport dev(input req, output ack); endinterface
 module m;
-  logic a, b, c, d;
+  logic a, b, c, d, e, f, g, h;
+  wire w1, w2;
   genvar gi, gj;
   initial a = 0;
   final b = 1;
   always @(a) c = a;
   always_comb d = a;
-  always_latch if (a) b = c;
-  always_ff @(posedge a) c <= d;
-  assign a = b, c = d;
-  nand (a, b, c), n2 (d, a, b);
+  always_latch if (a) e = c;
+  always_ff @(posedge a) f <= d;
+  assign g = b, h = d;
+  nand (w1, b, c), n2 (w2, a, b);
   $info("elaborated");
 endmodule
 )");

@@ -1,4 +1,5 @@
 #include "sv/compilation/compilation.hpp"
+#include "sv/compilation/driver_checker.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -421,6 +422,11 @@ const InstanceSymbol& Compilation::create_default_instance(const DefinitionSymbo
 
 std::span<const Diagnostic> Compilation::get_all_diagnostics() {
     get_root();
+    if (!drivers_checked_) {
+        drivers_checked_ = true;
+        DriverChecker checker(*this);
+        for (const InstanceSymbol* top : root_->top_instances()) checker.check(top->body());
+    }
     all_diagnostics_.clear();
     bool shared_manager = true;
     for (const auto& tree : trees_) {

@@ -158,6 +158,7 @@ private:
     RootSymbol* root_ = nullptr;
     bool units_built_ = false;
     bool finalized_ = false;
+    bool drivers_checked_ = false;
     std::vector<CompilationUnitSymbol*> units_;
     std::vector<const PackageSymbol*> packages_;
     std::vector<const DefinitionSymbol*> definitions_;
