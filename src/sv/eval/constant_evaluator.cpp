@@ -659,55 +659,18 @@ ConstantValue ConstantEvaluator::eval_conversion(const ConversionExpression& e) 
     return convert_value(v, e.operand().type(), e.type());
 }
 
-ConstantValue ConstantEvaluator::eval_simple_pattern(const SimpleAssignmentPatternExpression& e) {
-    std::vector<ConstantValue> values;
-    for (const Expression* el : e.elements()) {
-        values.push_back(eval(*el));
-        if (values.back().bad()) return ConstantValue();
+bool ConstantEvaluator::eval_elements(std::span<const Expression* const> elements, std::vector<ConstantValue>& out) {
+    for (const Expression* el : elements) {
+        out.push_back(eval(*el));
+        if (out.back().bad()) return false;
     }
-    const Type& t = e.type().get_canonical_type();
-    if (t.is_integral()) {
-        std::vector<SvInt> parts;
-        for (auto& v : values) {
-            if (!v.is_integer()) return ConstantValue();
-            parts.push_back(v.integer());
-        }
-        return ConstantValue(fit(SvInt::concat(parts), t, false));
-    }
-    if (t.is_queue()) return ConstantValue(QueueValue{std::move(values)});
-    return ConstantValue(UnpackedElements{std::move(values)});
+    return true;
 }
 
-ConstantValue ConstantEvaluator::eval_structured_pattern(const StructuredAssignmentPatternExpression& e) {
-    if (e.elements().empty()) return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
-    std::vector<ConstantValue> values;
-    for (const Expression* el : e.elements()) {
-        values.push_back(eval(*el));
-        if (values.back().bad()) return ConstantValue();
-    }
-    const Type& t = e.type().get_canonical_type();
-    if (t.is_integral()) {
-        std::vector<SvInt> parts;
-        for (auto& v : values) {
-            if (!v.is_integer()) return ConstantValue();
-            parts.push_back(v.integer());
-        }
-        return ConstantValue(fit(SvInt::concat(parts), t, false));
-    }
-    return ConstantValue(UnpackedElements{std::move(values)});
-}
-
-ConstantValue ConstantEvaluator::eval_replicated_pattern(const ReplicatedAssignmentPatternExpression& e) {
-    auto n = as_index(eval(e.count()));
-    if (!n || *n < 0) return ConstantValue();
-    std::vector<ConstantValue> one;
-    for (const Expression* el : e.elements()) {
-        one.push_back(eval(*el));
-        if (one.back().bad()) return ConstantValue();
-    }
-    std::vector<ConstantValue> values;
-    for (int64_t i = 0; i < *n; ++i) values.insert(values.end(), one.begin(), one.end());
-    const Type& t = e.type().get_canonical_type();
+// The value of an assignment pattern whose element values are known: the
+// concatenation for an integral type, else a queue or an unpacked aggregate.
+ConstantValue ConstantEvaluator::pattern_value(std::vector<ConstantValue> values, const Type& type) {
+    const Type& t = type.get_canonical_type();
     if (t.is_integral()) {
         std::vector<SvInt> parts;
         for (auto& v : values) {
@@ -719,6 +682,29 @@ ConstantValue ConstantEvaluator::eval_replicated_pattern(const ReplicatedAssignm
     }
     if (t.is_queue()) return ConstantValue(QueueValue{std::move(values)});
     return ConstantValue(UnpackedElements{std::move(values)});
+}
+
+ConstantValue ConstantEvaluator::eval_simple_pattern(const SimpleAssignmentPatternExpression& e) {
+    std::vector<ConstantValue> values;
+    if (!eval_elements(e.elements(), values)) return ConstantValue();
+    return pattern_value(std::move(values), e.type());
+}
+
+ConstantValue ConstantEvaluator::eval_structured_pattern(const StructuredAssignmentPatternExpression& e) {
+    if (e.elements().empty()) return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
+    std::vector<ConstantValue> values;
+    if (!eval_elements(e.elements(), values)) return ConstantValue();
+    return pattern_value(std::move(values), e.type());
+}
+
+ConstantValue ConstantEvaluator::eval_replicated_pattern(const ReplicatedAssignmentPatternExpression& e) {
+    auto n = as_index(eval(e.count()));
+    if (!n || *n < 0) return ConstantValue();
+    std::vector<ConstantValue> one;
+    if (!eval_elements(e.elements(), one)) return ConstantValue();
+    std::vector<ConstantValue> values;
+    for (int64_t i = 0; i < *n; ++i) values.insert(values.end(), one.begin(), one.end());
+    return pattern_value(std::move(values), e.type());
 }
 
 // ---- lvalues ----

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "sv/binding/bind_context.hpp"
@@ -79,6 +80,9 @@ private:
     ConstantValue eval_simple_pattern(const SimpleAssignmentPatternExpression& e);
     ConstantValue eval_structured_pattern(const StructuredAssignmentPatternExpression& e);
     ConstantValue eval_replicated_pattern(const ReplicatedAssignmentPatternExpression& e);
+    // Evaluates each element into `out`; false as soon as one is not constant.
+    bool eval_elements(std::span<const Expression* const> elements, std::vector<ConstantValue>& out);
+    static ConstantValue pattern_value(std::vector<ConstantValue> values, const Type& type);
 
     bool lvalue(const Expression& e, LRef& out);
     bool store(const LRef& ref, const ConstantValue& value);
