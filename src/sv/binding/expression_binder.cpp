@@ -775,6 +775,11 @@ const Expression& convert_assignment(const Expression& e, const Type& target, co
         report(ctx, DiagCode::VoidUsedAsValue, e.source_range()) << (call ? call->get_subroutine_name() : "void");
         return bad_expr(ctx, e.syntax(), &e);
     }
+    // A stream fills any fixed-size bit-stream target at least as wide as itself (IEEE 1800
+    // 11.4.14.1): unpacked targets take it as a bit-stream conversion.
+    if (e.kind == ExpressionKind::Streaming && !target.is_integral() && target.get_bitstream_width() != 0 &&
+        target.get_bitstream_width() >= et.get_bitstream_width())
+        return make_conversion(e, target, ConversionKind::BitstreamCast, ctx);
     bool string_literal = e.kind == ExpressionKind::StringLiteral;
     if (!explicit_cast && !string_literal && e.kind != ExpressionKind::UnbasedUnsizedIntegerLiteral &&
         !target.is_assignment_compatible(et))

@@ -91,6 +91,40 @@ std::optional<PatternShape> pattern_shape(const Type& type, const BindContext& c
     return s;
 }
 
+// The type keys of a structured pattern with the syntax of their values.
+struct TypeKey {
+    const Type* type;
+    const SyntaxNode* value;
+};
+
+// The value a `default:` key (and the type keys) give a position of type `target`
+// (IEEE 1800 10.9): the default itself when it fits, else, for an unpacked aggregate, a
+// pattern built member by member (or element by element) by the same rule.
+const Expression& bind_default(const SyntaxNode& value, const Type& target, std::span<const TypeKey> keys,
+                               const BindContext& ctx) {
+    for (const TypeKey& key : keys)
+        if (key.type->is_matching(target)) return bind_into(*key.value, target, ctx);
+    const Type& c = target.get_canonical_type();
+    auto* pattern = value.as_if<AssignmentPatternExpressionSyntax>();
+    bool untyped_pattern = pattern && !pattern->type();
+    std::optional<PatternShape> shape;
+    if (!c.is_integral() && !untyped_pattern) shape = pattern_shape(target, ctx);
+    if (!shape || shape->variable_count || shape->slots.empty()) return bind_into(value, target, ctx);
+    const Expression& self = bind_operand(value, ctx.with_target(nullptr));
+    if (self.bad() || target.is_assignment_compatible(self.type())) return bind_into(value, target, ctx);
+    std::vector<const Expression*> elements;
+    for (const Type* slot : shape->slots) {
+        const Expression& e = bind_default(value, *slot, keys, ctx);
+        if (e.bad()) return e;
+        elements.push_back(&e);
+    }
+    return ctx.env().make<StructuredAssignmentPatternExpression>(
+        target, std::vector<StructuredAssignmentPatternExpression::MemberSetter>{},
+        std::vector<StructuredAssignmentPatternExpression::IndexSetter>{},
+        std::vector<StructuredAssignmentPatternExpression::TypeSetter>{}, &self, std::move(elements), nullptr,
+        self.source_range());
+}
+
 }  // namespace
 
 const Expression& detail::bind_cast(const CastExpressionSyntax& syntax, const BindContext& ctx) {
@@ -224,9 +258,6 @@ const Expression& detail::bind_assignment_pattern(const AssignmentPatternExpress
         const SyntaxNode& key = *item->key();
         if (key.kind() == SyntaxKind::DefaultPatternKey) {
             default_syntax = item->expr();
-            const Type& slot = shape->element ? *shape->element : *shape->slots.front();
-            default_setter = &bind_into(*item->expr(), slot, inner);
-            if (default_setter->bad()) return bad_expr(ctx, &syntax, default_setter);
             continue;
         }
         if (shape->record) {
@@ -259,6 +290,13 @@ const Expression& detail::bind_assignment_pattern(const AssignmentPatternExpress
         indexes.push_back({&index, &v});
         index_values.emplace_back(*n, &v);
     }
+    std::vector<TypeKey> keys;
+    for (size_t t = 0; t < types.size(); ++t) keys.push_back({types[t].type, type_value_syntax[t]});
+    if (default_syntax) {
+        const Type& slot = shape->element ? *shape->element : *shape->slots.front();
+        default_setter = &bind_default(*default_syntax, slot, {}, inner);
+        if (default_setter->bad()) return bad_expr(ctx, &syntax, default_setter);
+    }
     // Resolve one value per member / element when the shape is fixed.
     std::vector<const Expression*> elements;
     if (!shape->variable_count) {
@@ -277,7 +315,7 @@ const Expression& detail::bind_assignment_pattern(const AssignmentPatternExpress
             }
             for (size_t t = 0; !value && t < types.size(); ++t)
                 if (types[t].type->is_matching(st)) value = &bind_into(*type_value_syntax[t], st, inner);
-            if (!value && default_syntax) value = &bind_into(*default_syntax, st, inner);
+            if (!value && default_syntax) value = &bind_default(*default_syntax, st, keys, inner);
             if (!value || value->bad()) {
                 report(ctx, DiagCode::PatternCountMismatch, &pattern) << count << type->to_string() << shape->slots.size();
                 return bad_expr(ctx, &syntax);

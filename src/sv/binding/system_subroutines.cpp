@@ -142,27 +142,27 @@ const SystemSubroutine kStringMethods[] = {
 
 const SystemSubroutine kArrayMethods[] = {
     {"size", F, R::Int, 1, 1, A::Values, false, true, true},
-    {"delete", F, R::Void, 1, 2, A::Values, false, true, false},
+    {"delete", F, R::Void, 1, 2, A::Values, false, true, true},
     {"sum", F, R::Element, 1, 1, A::Values, false, true, true},
     {"product", F, R::Element, 1, 1, A::Values, false, true, true},
     {"and", F, R::Element, 1, 1, A::Values, false, true, true},
     {"or", F, R::Element, 1, 1, A::Values, false, true, true},
     {"xor", F, R::Element, 1, 1, A::Values, false, true, true},
-    {"min", F, R::ObjectQueue, 1, 1, A::Values, false, true, false},
-    {"max", F, R::ObjectQueue, 1, 1, A::Values, false, true, false},
-    {"unique", F, R::ObjectQueue, 1, 1, A::Values, false, true, false},
-    {"reverse", F, R::Void, 1, 1, A::Values, false, true, false},
-    {"sort", F, R::Void, 1, 1, A::Values, false, true, false},
-    {"rsort", F, R::Void, 1, 1, A::Values, false, true, false},
+    {"min", F, R::ObjectQueue, 1, 1, A::Values, false, true, true},
+    {"max", F, R::ObjectQueue, 1, 1, A::Values, false, true, true},
+    {"unique", F, R::ObjectQueue, 1, 1, A::Values, false, true, true},
+    {"reverse", F, R::Void, 1, 1, A::Values, false, true, true},
+    {"sort", F, R::Void, 1, 1, A::Values, false, true, true},
+    {"rsort", F, R::Void, 1, 1, A::Values, false, true, true},
     {"shuffle", F, R::Void, 1, 1, A::Values, false, true, false},
 };
 
 const SystemSubroutine kQueueMethods[] = {
-    {"insert", F, R::Void, 3, 3, A::Values, false, true, false},
-    {"push_back", F, R::Void, 2, 2, A::Values, false, true, false},
-    {"push_front", F, R::Void, 2, 2, A::Values, false, true, false},
-    {"pop_back", F, R::Element, 1, 1, A::Values, false, true, false},
-    {"pop_front", F, R::Element, 1, 1, A::Values, false, true, false},
+    {"insert", F, R::Void, 3, 3, A::Values, false, true, true},
+    {"push_back", F, R::Void, 2, 2, A::Values, false, true, true},
+    {"push_front", F, R::Void, 2, 2, A::Values, false, true, true},
+    {"pop_back", F, R::Element, 1, 1, A::Values, false, true, true},
+    {"pop_front", F, R::Element, 1, 1, A::Values, false, true, true},
 };
 
 const SystemSubroutine kAssocMethods[] = {

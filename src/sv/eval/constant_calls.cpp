@@ -299,6 +299,9 @@ ConstantValue ConstantEvaluator::eval_method(const CallExpression& e) {
         int64_t idx = name == "next" ? (int64_t(pos) + step) % n : ((int64_t(pos) - step) % n + n) % n;
         return ConstantValue(values[size_t(idx)].value);
     }
+    bool mutation = false;
+    ConstantValue mutated = eval_array_mutation(e, mutation);
+    if (mutation) return mutated;
     std::vector<ConstantValue> values;
     for (const Expression* a : args) {
         values.push_back(eval(*a));
@@ -353,6 +356,7 @@ ConstantValue ConstantEvaluator::eval_method(const CallExpression& e) {
         if (name == "size" || name == "num")
             return int_result(obj.is_map() ? int64_t(obj.map().size()) : int64_t(obj.elements().size()), type);
         if (name == "exists") return int_result(obj.is_map() && obj.map().find(values[1]) ? 1 : 0, type);
+        if (name == "min" || name == "max" || name == "unique") return array_locator(name, obj);
         if (name == "sum" || name == "product" || name == "and" || name == "or" || name == "xor") {
             if (!type.is_integral()) return not_constant(e);
             std::span<const ConstantValue> elements = obj.is_map() ? obj.map().values() : obj.elements();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "sv/binding/system_subroutines.hpp"
+#include "sv/eval/bitstream.hpp"
 #include "sv/eval/value_helpers.hpp"
 
 namespace korvel::sv {
@@ -14,6 +15,12 @@ using namespace eval_detail;
 namespace {
 
 ConstantValue logic_value(Logic l) { return ConstantValue(SvInt::from_logic(l)); }
+
+// `bits` placed at the most significant end of `width` bits, zeros below.
+SvInt left_justify(const SvInt& bits, uint32_t width) {
+    if (width <= bits.get_bit_width()) return bits;
+    return bits.with_signed(false).extend(width, false).shl(uint64_t(width - bits.get_bit_width()));
+}
 
 }  // namespace
 
@@ -655,7 +662,16 @@ ConstantValue ConstantEvaluator::eval_member(const MemberAccessExpression& e) {
 ConstantValue ConstantEvaluator::eval_conversion(const ConversionExpression& e) {
     ConstantValue v = eval(e.operand());
     if (v.bad()) return v;
-    if (e.conversion_kind() == ConversionKind::BitstreamCast) return ConstantValue();
+    const bool stream = e.operand().kind == ExpressionKind::Streaming;
+    if (e.conversion_kind() == ConversionKind::BitstreamCast) {
+        std::optional<SvInt> bits = pack_bitstream(v, e.operand().type());
+        if (!bits) return ConstantValue();
+        if (stream) *bits = left_justify(*bits, uint32_t(e.type().get_bitstream_width()));
+        return unpack_bitstream(*bits, e.type());
+    }
+    // A stream narrower than its integral target is left-justified (IEEE 1800 11.4.14.1).
+    if (stream && v.is_integer() && e.type().is_integral() && e.type().get_bit_width() > v.integer().get_bit_width())
+        return ConstantValue(fit(left_justify(v.integer(), e.type().get_bit_width()), e.type(), false));
     return convert_value(v, e.operand().type(), e.type());
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "sv/binding/bind_context.hpp"
@@ -76,6 +77,9 @@ private:
     ConstantValue eval_system_call(const CallExpression& e);
     ConstantValue eval_method(const CallExpression& e);
     ConstantValue eval_user_call(const CallExpression& e);
+    // reverse, sort, rsort, shuffle, delete and the queue methods on an array variable of a
+    // constant function; nothing (bad, `handled` false) when `e` is not one of them.
+    ConstantValue eval_array_mutation(const CallExpression& e, bool& handled);
     ConstantValue eval_conversion(const ConversionExpression& e);
     ConstantValue eval_simple_pattern(const SimpleAssignmentPatternExpression& e);
     ConstantValue eval_structured_pattern(const StructuredAssignmentPatternExpression& e);
@@ -121,5 +125,8 @@ ConstantValue convert_value(const ConstantValue& value, const Type& from, const 
 // The default (uninitialized) value of a variable of `type`: x for four-state integrals, 0 for
 // two-state, 0.0, "", and aggregates of those.
 ConstantValue default_value(const Type& type);
+// min, max and unique of an array value (IEEE 1800 7.12.1): a queue of the selected elements;
+// bad for another method name.
+ConstantValue array_locator(std::string_view method, const ConstantValue& array);
 
 }  // namespace korvel::sv
