@@ -9,6 +9,10 @@
 #include "sv/binding/expression.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
+namespace korvel::sv {
+struct SystemSubroutine;
+}
+
 namespace korvel::sv::detail {
 
 // Nodes are immutable once binding ends; while binding, types and operands are adjusted.
@@ -55,6 +59,17 @@ const Expression& bind_streaming(const StreamingConcatenationExpressionSyntax& s
 const Expression& bind_select(const Expression& value, const SyntaxNode& selector, const SyntaxNode* syntax,
                               const BindContext& ctx);
 const Expression& bind_assignment(const AssignmentExpressionSyntax& syntax, const BindContext& ctx);
+// Array methods with a `with` clause, and the methods that accept one.
+const Expression& bind_with_clause(const WithClauseExpressionSyntax& syntax, const BindContext& ctx);
+bool takes_with_clause(std::string_view method);
+// A built-in method call with its arguments bound (object first): counts checked, type found.
+const Expression& finish_method_call(const SystemSubroutine& entry, std::string_view name,
+                                     std::vector<const Expression*> args, const SyntaxNode& syntax,
+                                     const BindContext& ctx);
+// `new [n]`, `tagged Member value` and `expr dist {...}`.
+const Expression& bind_new_array(const NewArrayExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_tagged_union(const TaggedUnionExpressionSyntax& syntax, const BindContext& ctx);
+const Expression& bind_dist(const DistExpressionSyntax& syntax, const BindContext& ctx);
 // A subroutine name used with or without an argument list (`f`, `f(a)`, `pkg::f(a)`).
 const Expression& bind_user_call(const LookupResult& found, const ArgumentListSyntax* args, const SyntaxNode& syntax,
                                  const BindContext& ctx);

@@ -128,6 +128,13 @@ const Type& system_result(const SystemSubroutine& s, std::span<const Expression*
             if (el) return t.queue(*el);
         }
         break;
+    case SystemResult::IndexQueue:
+        if (const Type* a = arg0()) {
+            const Type& c = a->get_canonical_type();
+            const Type* index = c.is_associative_array() ? c.as<AssociativeArrayType>().index_type() : nullptr;
+            return t.queue(index ? *index : t.int_type());
+        }
+        break;
     }
     ok = false;
     return t.error_type();
@@ -199,6 +206,10 @@ const Expression& bind_system_call(std::string_view name, const ArgumentListSynt
 const Expression& bind_method_call(const Expression& object, const SystemSubroutine& entry, std::string_view name,
                                    const ArgumentListSyntax* arg_list, const SyntaxNode& syntax,
                                    const BindContext& ctx) {
+    if (name.starts_with("find")) {
+        report(ctx, DiagCode::WithClauseRequired, &syntax) << name;
+        return bad_expr(ctx, &syntax);
+    }
     BindContext arg_ctx = ctx.without_flags(BindFlags::LValue).with_target(nullptr);
     std::vector<const Expression*> args{&object};
     for (const ArgSyntax& a : split_arguments(arg_list)) {
@@ -258,6 +269,12 @@ const Expression* try_hierarchical(const SyntaxNode& syntax, const ArgumentListS
 }
 
 }  // namespace
+
+const Expression& detail::finish_method_call(const SystemSubroutine& entry, std::string_view name,
+                                             std::vector<const Expression*> args, const SyntaxNode& syntax,
+                                             const BindContext& ctx) {
+    return finish_system_call(entry, name, std::move(args), syntax, ctx);
+}
 
 const Expression& detail::bind_system_name(const SyntaxNode& syntax, std::string_view name, const BindContext& ctx) {
     return bind_system_call(name, nullptr, syntax, ctx);

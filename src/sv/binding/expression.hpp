@@ -529,6 +529,14 @@ public:
     const Expression* this_object() const { return this_; }
     // Built-in method (enum, array, queue, string) called on an object.
     bool is_method() const;
+    // Array method with a `with (...)` clause (IEEE 1800 7.12): the clause, bound with the
+    // iterator (storage key `iterator_key()`) standing for each element in turn; null without.
+    const Expression* with_clause() const { return with_; }
+    const void* iterator_key() const { return iterator_key_; }
+    void set_with_clause(const Expression& clause, const void* iterator_key) {
+        with_ = &clause;
+        iterator_key_ = iterator_key;
+    }
 
 private:
     const SubroutineInfo* user_ = nullptr;
@@ -536,6 +544,8 @@ private:
     std::string_view system_name_;
     std::vector<const Expression*> arguments_;
     const Expression* this_ = nullptr;
+    const Expression* with_ = nullptr;
+    const void* iterator_key_ = nullptr;
 };
 
 // ---- conversions ----
@@ -652,6 +662,54 @@ private:
     const Expression* min_;
     const Expression* typ_;
     const Expression* max_;
+};
+
+// `new [size]` or `new [size](init)` for a dynamic array (IEEE 1800 7.5.1); its type is the
+// dynamic array type of the target it is assigned to.
+class NewArrayExpression final : public ExpressionOf<ExpressionKind::NewArray> {
+public:
+    NewArrayExpression(const Type& type, const Expression& size, const Expression* initializer,
+                       const SyntaxNode* syntax, SourceRange range)
+        : ExpressionOf(type, syntax, range), size_(&size), init_(initializer) {}
+    const Expression& size() const { return *size_; }
+    const Expression* initializer() const { return init_; }
+
+private:
+    const Expression* size_;
+    const Expression* init_;
+};
+
+// `tagged Member expr` for a tagged union (IEEE 1800 11.9); `value()` is null for a void member.
+class TaggedUnionExpression final : public ExpressionOf<ExpressionKind::TaggedUnion> {
+public:
+    TaggedUnionExpression(const Type& type, const StructField& member, const Expression* value,
+                          const SyntaxNode* syntax, SourceRange range)
+        : ExpressionOf(type, syntax, range), member_(&member), value_(value) {}
+    const StructField& member() const { return *member_; }
+    const Expression* value() const { return value_; }
+
+private:
+    const StructField* member_;
+    const Expression* value_;
+};
+
+// `expr dist { range := weight, range :/ weight }` (IEEE 1800 18.5.4).
+class DistExpression final : public ExpressionOf<ExpressionKind::Dist> {
+public:
+    struct Item {
+        const Expression* range = nullptr;   // a value or a ValueRange
+        const Expression* weight = nullptr;  // null when not written
+        bool per_range = false;              // ":/" (weight shared by the range)
+    };
+    DistExpression(const Type& type, const Expression& left, std::vector<Item> items, const SyntaxNode* syntax,
+                   SourceRange range)
+        : ExpressionOf(type, syntax, range), left_(&left), items_(std::move(items)) {}
+    const Expression& left() const { return *left_; }
+    std::span<const Item> items() const { return items_; }
+
+private:
+    const Expression* left_;
+    std::vector<Item> items_;
 };
 
 // Bind `syntax` as a self-determined expression in `context` (see bind_context.hpp), then

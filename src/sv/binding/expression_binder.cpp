@@ -609,12 +609,15 @@ const Expression& bind_min_typ_max(const MinTypMaxExpressionSyntax& syntax, cons
 }
 
 const Expression& dispatch(const SyntaxNode& syntax, const BindContext& outer, bool allow_type) {
-    // Only patterns and concatenations look at the type of the position they are bound into.
+    // Only patterns, concatenations, new[] and tagged values look at the type of the position
+    // they are bound into.
     bool keeps_target = syntax.kind() == SyntaxKind::AssignmentPatternExpression ||
                         syntax.kind() == SyntaxKind::ConcatenationExpression ||
                         syntax.kind() == SyntaxKind::ParenthesizedExpression ||
                         syntax.kind() == SyntaxKind::MultipleConcatenationExpression ||
-                        syntax.kind() == SyntaxKind::StreamingConcatenationExpression;
+                        syntax.kind() == SyntaxKind::StreamingConcatenationExpression ||
+                        syntax.kind() == SyntaxKind::NewArrayExpression ||
+                        syntax.kind() == SyntaxKind::TaggedUnionExpression;
     BindContext ctx = keeps_target ? outer : outer.with_target(nullptr);
     switch (syntax.kind()) {
     case SyntaxKind::IntegerLiteralExpression:
@@ -673,6 +676,14 @@ const Expression& dispatch(const SyntaxNode& syntax, const BindContext& outer, b
         return bind_assignment_pattern(syntax.as<AssignmentPatternExpressionSyntax>(), ctx);
     case SyntaxKind::MinTypMaxExpression:
         return bind_min_typ_max(syntax.as<MinTypMaxExpressionSyntax>(), ctx);
+    case SyntaxKind::WithClauseExpression:
+        return bind_with_clause(syntax.as<WithClauseExpressionSyntax>(), ctx);
+    case SyntaxKind::NewArrayExpression:
+        return bind_new_array(syntax.as<NewArrayExpressionSyntax>(), ctx);
+    case SyntaxKind::TaggedUnionExpression:
+        return bind_tagged_union(syntax.as<TaggedUnionExpressionSyntax>(), ctx);
+    case SyntaxKind::DistExpression:
+        return bind_dist(syntax.as<DistExpressionSyntax>(), ctx);
     case SyntaxKind::TypeExpression: {
         const Type& t = bind_data_type(syntax.as<TypeExpressionSyntax>().type(), nullptr, ctx);
         if (!allow_type) {

@@ -38,7 +38,8 @@ enum class SystemResult : uint8_t {
     Unsigned0,    // first argument made unsigned
     Object,       // type of the method's object (enum next/prev/first/last)
     Element,      // element type of the method's array object
-    ObjectQueue,  // a queue of the element type (min, max, unique)
+    ObjectQueue,  // a queue of the element type (min, max, unique, find)
+    IndexQueue,   // a queue of indexes: int, or the index type of an associative array
 };
 
 // How arguments are bound.

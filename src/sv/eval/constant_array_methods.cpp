@@ -109,3 +109,120 @@ ConstantValue ConstantEvaluator::eval_array_mutation(const CallExpression& e, bo
 }
 
 }  // namespace korvel::sv
+
+namespace korvel::sv {
+
+using namespace eval_detail;
+
+namespace {
+
+// The index of each element: keys of an associative array, declared indexes of a fixed-size
+// array, positions otherwise.
+std::vector<ConstantValue> element_indexes(const ConstantValue& array, const Type& array_type, const Type& index_type) {
+    std::vector<ConstantValue> out;
+    if (array.is_map()) {
+        out.assign(array.map().keys().begin(), array.map().keys().end());
+        return out;
+    }
+    const Type& c = array_type.get_canonical_type();
+    const size_t n = array.elements().size();
+    for (size_t i = 0; i < n; ++i) {
+        int64_t index = int64_t(i);
+        if (auto* fixed = c.as_if<FixedSizeUnpackedArrayType>()) {
+            const ConstantRange& r = fixed->range();
+            index = r.left <= r.right ? r.left + int64_t(i) : r.left - int64_t(i);
+        }
+        out.push_back(ConstantValue(fit(SvInt::from_int64(index), index_type, true)));
+    }
+    return out;
+}
+
+}  // namespace
+
+ConstantValue ConstantEvaluator::eval_with_method(const CallExpression& e) {
+    std::string_view name = e.get_subroutine_name();
+    const Expression& object = *e.arguments()[0];
+    const ConstantValue array = eval(object);
+    if (array.bad()) return array;
+    if (!array.is_map() && !array.is_unpacked() && !array.is_queue()) return not_constant(e);
+    std::span<const ConstantValue> elements = array.is_map() ? array.map().values() : array.elements();
+    const bool own_frame = frames_.empty();
+    if (own_frame) frames_.emplace_back();
+    // Clause value per element, evaluated with the iterator bound to the element.
+    std::vector<ConstantValue> keys;
+    for (const ConstantValue& el : elements) {
+        frames_.back().locals[e.iterator_key()] = el;
+        keys.push_back(eval(*e.with_clause()));
+        if (keys.back().bad()) break;
+    }
+    frames_.back().locals.erase(e.iterator_key());
+    if (own_frame) frames_.pop_back();
+    if (keys.size() != elements.size() || (!keys.empty() && keys.back().bad())) return ConstantValue();
+
+    const Type& type = e.type();
+    const Type* queue_element = type.get_canonical_type().is_queue() ? &type.get_canonical_type().as<QueueType>().element_type()
+                                                                      : nullptr;
+    std::vector<ConstantValue> indexes =
+        queue_element ? element_indexes(array, object.type(), *queue_element) : std::vector<ConstantValue>{};
+    const bool want_index = name.ends_with("_index");
+    auto pick = [&](size_t i) { return want_index ? indexes[i] : elements[i]; };
+    std::vector<ConstantValue> out;
+    if (name.starts_with("find")) {
+        std::vector<size_t> hits;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (truth(keys[i]) == Logic::One) hits.push_back(i);
+        if (name.starts_with("find_first") && hits.size() > 1) hits.resize(1);
+        if (name.starts_with("find_last") && hits.size() > 1) hits.erase(hits.begin(), hits.end() - 1);
+        for (size_t i : hits) out.push_back(pick(i));
+        return ConstantValue(QueueValue{std::move(out)});
+    }
+    if (name == "min" || name == "max") {
+        std::optional<size_t> best;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (!best || (name == "min" ? constant_key_less(keys[i], keys[*best]) : constant_key_less(keys[*best], keys[i])))
+                best = i;
+        if (best) out.push_back(elements[*best]);
+        return ConstantValue(QueueValue{std::move(out)});
+    }
+    if (name == "unique" || name == "unique_index") {
+        std::vector<ConstantValue> seen;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (std::find(seen.begin(), seen.end(), keys[i]) != seen.end()) continue;
+            seen.push_back(keys[i]);
+            out.push_back(pick(i));
+        }
+        return ConstantValue(QueueValue{std::move(out)});
+    }
+    if (name == "sort" || name == "rsort") {
+        LRef ref;
+        if (!lvalue(object, ref)) return ConstantValue();
+        if (!ref.target || ref.bits || !(ref.target->is_unpacked() || ref.target->is_queue())) return not_constant(e);
+        std::vector<size_t> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return name == "sort" ? constant_key_less(keys[a], keys[b]) : constant_key_less(keys[b], keys[a]);
+        });
+        std::vector<ConstantValue> sorted;
+        for (size_t i : order) sorted.push_back(elements[i]);
+        ref.target->elements_mut() = std::move(sorted);
+        return ConstantValue(SvInt(1, 0, false));
+    }
+    // Reductions over the clause values, in the clause's type.
+    if (!type.is_integral()) return not_constant(e);
+    const uint32_t w = type.get_bit_width();
+    SvInt acc = name == "product" ? SvInt(w, 1, type.is_signed())
+                : name == "and"   ? SvInt::filled(w, Logic::One, type.is_signed())
+                                  : SvInt(w, 0, type.is_signed());
+    for (const ConstantValue& k : keys) {
+        if (!k.is_integer()) return ConstantValue();
+        SvInt x = fit(k.integer(), type, type.is_signed());
+        if (name == "sum") acc = acc + x;
+        else if (name == "product") acc = acc * x;
+        else if (name == "and") acc = acc & x;
+        else if (name == "or") acc = acc | x;
+        else acc = acc ^ x;
+    }
+    return ConstantValue(fit(acc, type, false));
+}
+
+}  // namespace korvel::sv

@@ -274,6 +274,7 @@ ConstantValue ConstantEvaluator::eval_method(const CallExpression& e) {
     std::string_view name = e.get_subroutine_name();
     auto args = e.arguments();
     if (!s.evaluable || (mode_ == EvalMode::Fold && !s.folds)) return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
+    if (e.with_clause()) return eval_with_method(e);
     const Type& object_type = args[0]->type().get_canonical_type();
     const Type& type = e.type();
     if (auto* en = object_type.as_if<EnumType>()) {

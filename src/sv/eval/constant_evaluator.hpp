@@ -80,6 +80,8 @@ private:
     // reverse, sort, rsort, shuffle, delete and the queue methods on an array variable of a
     // constant function; nothing (bad, `handled` false) when `e` is not one of them.
     ConstantValue eval_array_mutation(const CallExpression& e, bool& handled);
+    // An array method with a `with` clause: the clause evaluated once per element.
+    ConstantValue eval_with_method(const CallExpression& e);
     ConstantValue eval_conversion(const ConversionExpression& e);
     ConstantValue eval_simple_pattern(const SimpleAssignmentPatternExpression& e);
     ConstantValue eval_structured_pattern(const StructuredAssignmentPatternExpression& e);
