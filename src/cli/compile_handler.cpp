@@ -1,10 +1,12 @@
 #include "cli/compile_handler.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cli/compile_pipeline.hpp"
 #include "cli/console.hpp"
 #include "cli/file_lists.hpp"
 
@@ -14,15 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void print_banner(const Console& console, std::size_t source_count, const std::string& top_name,
-                  const std::string& output_dir, std::int32_t opt_level, bool gpu) {
-    console.progress("Korvel - Compiling ", source_count, " source file(s)");
-    if (!top_name.empty()) {
-        console.progress("  Top module: ", top_name);
+void print_banner(const CompileRun& run) {
+    const Console& console = run.console;
+    console.progress("Korvel - Compiling ", run.sources.size(), " source file(s)");
+    if (!run.top_name.empty()) {
+        console.progress("  Top module: ", run.top_name);
     }
-    console.progress("  Output directory: ", output_dir);
-    console.progress("  Optimization level: ", opt_level);
-    if (gpu) {
+    console.progress("  Output directory: ", run.command.get_output_dir());
+    console.progress("  Optimization level: ", run.settings.opt_level);
+    if (run.settings.gpu) {
         console.progress("  GPU acceleration: requested (not available in this build)");
     }
 }
@@ -37,12 +39,29 @@ bool create_output_directory(const Console& console, const fs::path& output_dir)
     return true;
 }
 
-// Stage 1. The SystemVerilog frontend is not part of this build yet, so the
-// run cannot go past this point; it fails instead of reporting success.
-int parse_sources(const Console& console) {
-    console.progress("\n[1/4] Parsing SystemVerilog...");
-    console.error("SystemVerilog parsing is not available in this build of Korvel; cannot compile the sources");
-    return 1;
+int run_stages(CompileRun& run) {
+    run.sources = expand_file_lists(run.command.get_file_lists(), run.command.get_source_files());
+    if (run.sources.empty()) {
+        run.console.error("No source files specified");
+        return 1;
+    }
+    // Coverage instrumentation is not part of this build: a run asked to collect
+    // coverage must not build a simulator that silently collects nothing.
+    if (run.command.is_coverage_enabled() && !run.command.is_lint_only()) {
+        run.console.error("Coverage collection is not available in this build of Korvel; "
+                          "compile without the --coverage options");
+        return 1;
+    }
+    run.top_name = run.command.get_top_module();
+    run.output_dir = run.command.get_output_dir();
+    print_banner(run);
+    if (!run.command.is_lint_only() && !create_output_directory(run.console, run.output_dir)) {
+        return 1;
+    }
+    for (StageResult (*stage)(CompileRun&) : {parse_sources, convert_to_ir, generate_code, build_simulator}) {
+        if (const StageResult stop = stage(run)) return *stop;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -54,18 +73,16 @@ int handle_compile(const CompileCommand& command, bool verbose, bool quiet, bool
         console.error(command.get_config_error());
         return 1;
     }
-    const std::vector<std::string> sources = expand_file_lists(command.get_file_lists(), command.get_source_files());
-    if (sources.empty()) {
-        console.error("No source files specified");
+    try {
+        CompileRun run(command, console, CompileSettings{gpu, stats, opt_level});
+        return run_stages(run);
+    } catch (const std::exception& error) {
+        console.error(error.what());
+        return 1;
+    } catch (...) {
+        console.error("Compilation stopped by an unknown failure");
         return 1;
     }
-    const std::string top_name = command.get_top_module();
-    const fs::path output_dir = command.get_output_dir();
-    print_banner(console, sources.size(), top_name, command.get_output_dir(), opt_level, gpu);
-    if (!command.is_lint_only() && !create_output_directory(console, output_dir)) {
-        return 1;
-    }
-    return parse_sources(console);
 }
 
 }  // namespace korvel::cli

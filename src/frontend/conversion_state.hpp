@@ -2,12 +2,15 @@
 // conversion of one design; the expression renderer only reads them.
 #pragma once
 
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace korvel::sv {
 class Symbol;
-}
+class SourceManager;
+class Statement;
+}  // namespace korvel::sv
 
 namespace korvel::frontend {
 
@@ -18,5 +21,16 @@ extern std::unordered_map<const sv::Symbol*, std::string> g_gen_symbol_names;
 // The text that stands for the target while the right-hand side of a compound assignment is
 // rendered; empty otherwise. Whoever sets it restores the previous text afterwards.
 extern std::string g_current_lvalue_name;
+
+// Source manager of the design being converted, used to give IR statements their source line.
+// Set by the design conversion for its duration (and by process extraction on every entry);
+// null outside a conversion.
+extern const sv::SourceManager* g_source_manager;
+
+// Adds to `names` the names of the loop variables declared by the for and foreach loops of a
+// statement tree, looking through lists, blocks, conditionals, case items and repeat, while and
+// do-while bodies (forever loops and timing controls are not entered). Converters use the set to
+// leave out separate declarations of those variables.
+void collect_for_loop_var_names(const sv::Statement& statement, std::set<std::string>& names);
 
 }  // namespace korvel::frontend

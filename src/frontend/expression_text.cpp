@@ -1,6 +1,7 @@
 #include "frontend/expression_text.hpp"
 
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -86,24 +87,61 @@ struct PathPiece {
     std::string name;
     std::string selector;
     bool generate_scope = false;
+    // The element's symbol is not known, so whether it is a generate scope is not either.
+    bool unknown = false;
+    std::optional<int32_t> index;
 };
+
+// The generate prefix that pieces[from..] stand for ("gen_1__inner__" for gen[1].inner), or
+// nothing when a piece cannot be a generate scope (a range selector).
+std::optional<std::string> generate_prefix(const std::vector<PathPiece>& pieces, size_t from) {
+    std::string prefix;
+    for (size_t i = from; i < pieces.size(); ++i) {
+        const PathPiece& piece = pieces[i];
+        if (!piece.selector.empty() && !piece.index) return std::nullopt;
+        prefix += piece.name;
+        const bool entry_follows = i + 1 < pieces.size() && pieces[i + 1].name.empty() && pieces[i + 1].index;
+        if (piece.index)
+            prefix += fmt::format("_{}__", *piece.index);
+        else if (!piece.name.empty() && !entry_follows)
+            prefix += "__";
+    }
+    return prefix;
+}
+
+// Drops the trailing pieces whose symbols are unknown but whose names the replacement of the
+// next element already carries as its generate prefix.
+void drop_encoded_scopes(std::vector<PathPiece>& pieces, const std::string& replacement) {
+    size_t start = pieces.size();
+    while (start > 0 && pieces[start - 1].unknown) --start;
+    for (size_t from = start; from < pieces.size(); ++from) {
+        std::optional<std::string> prefix = generate_prefix(pieces, from);
+        if (prefix && !prefix->empty() && replacement.size() > prefix->size() && replacement.starts_with(*prefix)) {
+            pieces.resize(from);
+            return;
+        }
+    }
+}
 
 std::string hierarchical_text(const HierarchicalValueExpression& hier) {
     std::vector<PathPiece> pieces;
     for (const HierarchicalPathElement& element : hier.path()) {
         PathPiece piece;
         piece.generate_scope = is_generate_scope(element.symbol);
+        piece.unknown = element.symbol == nullptr;
         auto replaced = element.symbol ? g_gen_symbol_names.find(element.symbol) : g_gen_symbol_names.end();
         if (replaced != g_gen_symbol_names.end()) {
             // The replacement name already carries the generate scopes it is declared in
             // ("gen_1__x" for gen[1].x), so the path's own generate scopes are left out.
             while (!pieces.empty() && pieces.back().generate_scope) pieces.pop_back();
+            drop_encoded_scopes(pieces, replaced->second);
             piece.name = replaced->second;
         } else {
             piece.name = element.symbol ? std::string(element.symbol->name) : std::string(element.name);
         }
         if (auto* index = std::get_if<int32_t>(&element.selector)) {
             piece.selector = fmt::format("[{}]", *index);
+            piece.index = *index;
         } else if (auto* range = std::get_if<std::pair<int32_t, int32_t>>(&element.selector)) {
             piece.selector = fmt::format("[{}:{}]", range->first, range->second);
         }
@@ -140,6 +178,12 @@ std::string fallback_text(const Expression& expr) {
     std::cerr << "WARNING: expression_to_string: unhandled expression kind " << to_string(expr.kind) << " (type: "
               << expr.type().to_string() << ")" << std::endl;
     return "<expr>";
+}
+
+std::string assignment_value_to_string(const AssignmentExpression& assignment) {
+    if (strip_conversions(assignment.right()).kind == ExpressionKind::EmptyArgument)
+        return expression_to_string(assignment.left());
+    return expression_to_string(assignment.right());
 }
 
 std::string expression_to_string(const Expression& expr) {
@@ -181,11 +225,17 @@ std::string expression_to_string(const Expression& expr) {
         case ExpressionKind::Inside:
             return inside_to_string(expr.as<InsideExpression>());
         case ExpressionKind::Assignment:
-            return expression_to_string(expr.as<AssignmentExpression>().right());
+            return assignment_value_to_string(expr.as<AssignmentExpression>());
         case ExpressionKind::Conversion:
             return conversion_to_string(expr.as<ConversionExpression>());
-        // Calls and assignment patterns are written as their source text until their own
-        // rules are in place; every other kind has no rule.
+        case ExpressionKind::Call:
+            return call_to_string(expr.as<CallExpression>());
+        case ExpressionKind::SimpleAssignmentPattern:
+            return simple_pattern_to_string(expr.as<SimpleAssignmentPatternExpression>());
+        case ExpressionKind::StructuredAssignmentPattern:
+            return structured_pattern_to_string(expr.as<StructuredAssignmentPatternExpression>());
+        case ExpressionKind::ReplicatedAssignmentPattern:
+            return replicated_pattern_to_string(expr.as<ReplicatedAssignmentPatternExpression>());
         default:
             return fallback_text(expr);
     }

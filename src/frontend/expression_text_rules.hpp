@@ -27,6 +27,18 @@ std::string concatenation_to_string(const sv::ConcatenationExpression& concat);
 std::string replication_to_string(const sv::ReplicationExpression& replication);
 std::string streaming_to_string(const sv::StreamingConcatenationExpression& streaming);
 
+// Calls of system functions, user functions, DPI imports and built-in methods.
+std::string call_to_string(const sv::CallExpression& call);
+
+// Assignment patterns.
+std::string simple_pattern_to_string(const sv::SimpleAssignmentPatternExpression& pattern);
+std::string structured_pattern_to_string(const sv::StructuredAssignmentPatternExpression& pattern);
+std::string replicated_pattern_to_string(const sv::ReplicatedAssignmentPatternExpression& pattern);
+
+// An assignment used as a value: its right side; for an output or inout argument (whose
+// right side is the placeholder for the value the callee produces) the actual argument.
+std::string assignment_value_to_string(const sv::AssignmentExpression& assignment);
+
 // Text of an index, bound or count: its constant value in decimal when it has one, else its
 // expression text.
 std::string index_text(const sv::Expression& expr);

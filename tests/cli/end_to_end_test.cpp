@@ -68,15 +68,20 @@ TEST(Program, OptLevelFourIsRejectedBeforeAnythingRuns) {
     EXPECT_NE(result.err.find("--opt-level"), std::string::npos) << result.err;
 }
 
-TEST(Program, CompileNeverReportsSuccessYet) {
+TEST(Program, CompileLintsRealSources) {
     testing::TempDir dir;
-    const std::string source = dir.write("top.sv", "module top; endmodule\n");
+    const std::string good = dir.write("top.sv", "module top(input logic a, output logic y); assign y = a; endmodule\n");
     const std::string out_dir = (dir.path() / "obj_dir").string();
-    const ProgramResult result = run_korvel(dir, {"compile", "-o", out_dir, source});
-    EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.out.find("[1/4] Parsing SystemVerilog..."), std::string::npos);
-    EXPECT_EQ(result.err.rfind("Error: ", 0), 0u);
-    EXPECT_TRUE(std::filesystem::is_directory(out_dir));
+    const ProgramResult passed = run_korvel(dir, {"compile", "--lint-only", "-o", out_dir, good});
+    EXPECT_EQ(passed.exit_code, 0) << passed.err;
+    EXPECT_NE(passed.out.find("Lint passed - no errors found"), std::string::npos) << passed.out;
+    EXPECT_FALSE(std::filesystem::exists(out_dir));
+
+    const std::string bad = dir.write("bad.sv", "module top(output logic y); assign y = nowhere; endmodule\n");
+    const ProgramResult failed = run_korvel(dir, {"compile", "-o", out_dir, bad});
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(failed.err.find(bad + ":1:"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("Error: Compilation produced 1 error(s)"), std::string::npos) << failed.err;
 }
 
 TEST(Program, ProfileWritesJsonReport) {

@@ -202,6 +202,9 @@ TEST(ExpressionTextConversions, ExplicitCasts) {
         {"8'(uw)", "uw"},
         {"shortint'(a)", "$signed(__zext(a, 16))"},
         {"unsigned'(sa)", "sa"},
+        // An unbased unsized literal takes the width it is converted to.
+        {"8'('1)", "8'hff"},
+        {"uw + 16'('z)", "(uw + 16'bz)"},
     });
 }
 

@@ -297,6 +297,87 @@ TEST(ExpressionTextNames, HierarchicalPathsWithSelectorsAndGenerateScopes) {
     EXPECT_EQ(text({{&y, "y", {}}}), "y");
 }
 
+// A reference into generate scopes names the generated member: its replacement name already
+// holds the generate scopes, so they are not written again ("gen_1__x", never
+// "gen[1].gen_1__x"); without a replacement the path keeps the member's own name.
+TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGeneratedMember) {
+    BindFixture f;
+    const sv::Type& type = f.bind("logic [7:0] v;", "v").type();
+    GenerateVariable gen("gen", sv::SymbolKind::GenerateBlockArray);
+    GenerateVariable entry("", sv::SymbolKind::GenerateBlock);
+    GenerateVariable inner("inner", sv::SymbolKind::GenerateBlockArray);
+    GenerateVariable inner_entry("", sv::SymbolKind::GenerateBlock);
+    GenerateVariable named("blk", sv::SymbolKind::GenerateBlock);
+    GenerateVariable x("x");
+    GenerateVariable u("u", sv::SymbolKind::Instance);
+    GenerateVariable y("y");
+    using Element = sv::HierarchicalPathElement;
+    auto text = [&](std::vector<Element> path) {
+        const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
+                                                                      path, nullptr, nullptr, sv::SourceRange{});
+        return expression_to_string(e);
+    };
+    const std::vector<Element> one_level = {{&gen, "gen", {}}, {&entry, "", int32_t{1}}, {&x, "x", {}}};
+    const std::vector<Element> two_levels = {{&gen, "gen", {}},     {&entry, "", int32_t{1}},
+                                             {&inner, "inner", {}}, {&inner_entry, "", int32_t{0}},
+                                             {&x, "x", {}}};
+    const std::vector<Element> named_block = {{&named, "blk", {}}, {&x, "x", {}}};
+    const std::vector<Element> through_instance = {{&gen, "gen", {}}, {&entry, "", int32_t{1}}, {&u, "u", {}},
+                                                   {&y, "y", {}}};
+
+    EXPECT_EQ(text(one_level), "gen[1].x");
+    EXPECT_EQ(text(two_levels), "gen[1].inner[0].x");
+    g_gen_symbol_names[&x] = "gen_1__x";
+    EXPECT_EQ(text(one_level), "gen_1__x");
+    g_gen_symbol_names[&x] = "gen_1__inner_0__x";
+    EXPECT_EQ(text(two_levels), "gen_1__inner_0__x");
+    g_gen_symbol_names[&x] = "blk__x";
+    EXPECT_EQ(text(named_block), "blk__x");
+    g_gen_symbol_names.erase(&x);
+    // An instance inside the generate entry is renamed; the signal below it keeps its name.
+    g_gen_symbol_names[&u] = "gen_1__u";
+    EXPECT_EQ(text(through_instance), "gen_1__u.y");
+    g_gen_symbol_names.erase(&u);
+}
+
+// The same when the path's scopes come without symbols (only the referenced member is known):
+// the scopes that the replacement name spells out are left out, the others stay.
+TEST(ExpressionTextNames, GenerateScopesWithoutSymbolsAreRecognisedByTheReplacement) {
+    BindFixture f;
+    const sv::Type& type = f.bind("logic [7:0] v;", "v").type();
+    GenerateVariable x("x");
+    using Element = sv::HierarchicalPathElement;
+    auto text = [&](std::vector<Element> path) {
+        const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
+                                                                      path, nullptr, nullptr, sv::SourceRange{});
+        return expression_to_string(e);
+    };
+    struct Row {
+        std::string replacement;
+        std::vector<Element> path;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"gen_1__x", {{nullptr, "gen", {}}, {nullptr, "", int32_t{1}}, {&x, "x", {}}}, "gen_1__x"},
+        {"gen_1__x",
+         {{nullptr, "u", {}}, {nullptr, "gen", {}}, {nullptr, "", int32_t{1}}, {&x, "x", {}}},
+         "u.gen_1__x"},
+        {"gen_-1__x", {{nullptr, "gen", {}}, {nullptr, "", int32_t{-1}}, {&x, "x", {}}}, "gen_-1__x"},
+        {"blk__x", {{nullptr, "blk", {}}, {&x, "x", {}}}, "blk__x"},
+        {"gen_2__inner__x",
+         {{nullptr, "gen", {}}, {nullptr, "", int32_t{2}}, {nullptr, "inner", {}}, {&x, "x", {}}},
+         "gen_2__inner__x"},
+        // A scope the replacement does not spell out stays in the path.
+        {"blk__x", {{nullptr, "u", {}}, {&x, "x", {}}}, "u.blk__x"},
+        {"blk__x", {{nullptr, "v", std::pair<int32_t, int32_t>{3, 0}}, {&x, "x", {}}}, "v[3:0].blk__x"},
+    };
+    for (const Row& r : rows) {
+        g_gen_symbol_names[&x] = r.replacement;
+        EXPECT_EQ(text(r.path), r.expected) << r.replacement;
+    }
+    g_gen_symbol_names.erase(&x);
+}
+
 TEST(ExpressionTextNames, GenerateNamesReplaceTheSymbolName) {
     BindFixture f;
     const sv::SyntaxNode& item = f.parse_item("", "initial __probe(x + y);");

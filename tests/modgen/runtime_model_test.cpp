@@ -45,7 +45,7 @@ bool compile_model(const std::string& compiler, const fs::path& dir, const std::
     std::string command = compiler + " -std=c++20 -O1 -Wall -Wextra -Werror -Wno-unused-parameter -I'" +
                           source_include + "' -I'" + stand_ins + "' -I'" + dir.string() + "'";
     for (const auto& unit : units) command += " '" + (dir / (unit + ".cpp")).string() + "'";
-    command += " '" + std::string(KORVEL_BINARY_DIR) + "/libkorvel_lib.a' -lz -o '" + binary.string() + "' > '" +
+    command += " '" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a' -lz -o '" + binary.string() + "' > '" +
                log.string() + "' 2>&1";
     const bool ok = std::system(command.c_str()) == 0;
     log_text = read_file(log);

@@ -26,7 +26,7 @@ bool has(const std::string& text, const std::string& needle) { return text.find(
 class GeneratedProject : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path archive = fs::path(KORVEL_BINARY_DIR) / "libkorvel_lib.a";
+        const fs::path archive = fs::path(KORVEL_BINARY_DIR) / "lib" / "libkorvel_lib.a";
         if (!BuildInvoker::find_program("cmake") || !BuildInvoker::find_program("clang++") ||
             !BuildInvoker::find_program("cc") || !fs::exists(archive)) {
             skip_reason_ = "cmake, clang++, cc or the korvel_lib archive is missing";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "bind_fixture.hpp"
 
 namespace korvel::sv::test {
@@ -82,6 +85,11 @@ TEST(StatementBinding, Loops) {
     EXPECT_EQ(dims[0].range->left, 4);
     EXPECT_EQ(dims[0].loop_var->name, "j");
 
+    // A later header variable has the first one's type while the condition is bound.
+    BindFixture k;
+    const Statement& two = bound(k, "for (int p = 0, q = 7; p < q; p++) a = a + p;");
+    EXPECT_EQ(tree(*two.as<ForLoopStatement>().stop_expr()), "(p < q)");
+
     for (const char* text : {"while (i < 3) i++;", "do i--; while (i);", "repeat (3) i = i + 1;", "forever #1 clk = ~clk;"}) {
         BindFixture h;
         const Statement& l = bound(h, text);
@@ -149,6 +157,30 @@ TEST(StatementBinding, SubroutineBodyKnowsItsReturnVariable) {
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->kind, StatementKind::List);
     EXPECT_EQ(tree(body->as<StatementList>().list()[0]->as<ExpressionStatement>().expr()), "add1 = (x + 1)");
+}
+
+// IEEE 1800 6.21: block variables of a procedural block are static unless declared
+// automatic; those of an automatic function are automatic unless declared static.
+TEST(StatementBinding, BlockVariableLifetimes) {
+    auto lifetimes = [](BindFixture& f, const Statement& s) {
+        std::string out;
+        std::function<void(const Statement&)> walk = [&](const Statement& st) {
+            if (st.kind == StatementKind::VariableDeclaration) {
+                const LocalVariable& v = st.as<VariableDeclStatement>().variable();
+                out += std::string(v.name) + (v.is_automatic ? ":a " : ":s ");
+            } else if (st.kind == StatementKind::Block) {
+                walk(st.as<BlockStatement>().body());
+            } else if (st.kind == StatementKind::List) {
+                for (const Statement* c : st.as<StatementList>().list()) walk(*c);
+            }
+        };
+        walk(s);
+        (void)f;
+        return out;
+    };
+    BindFixture f;
+    const Statement& s = bound(f, "begin int x; automatic int y; static int z; x = 1; end");
+    EXPECT_EQ(lifetimes(f, s), "x:s y:a z:s ");
 }
 
 }  // namespace

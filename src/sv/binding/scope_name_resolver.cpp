@@ -1,6 +1,7 @@
 #include "sv/binding/scope_name_resolver.hpp"
 
 #include "sv/compilation/compilation.hpp"
+#include "sv/elab/hierarchy_lookup.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -36,6 +37,14 @@ LookupResult ScopeNameResolver::lookup_scoped(std::string_view package, std::str
     }
     const Symbol* s = Lookup::in_package(scope_.compilation(), package, name, location, LookupFlags::NoDiagnostics);
     return s ? describe(*s) : LookupResult{};
+}
+
+LookupResult ScopeNameResolver::lookup_hierarchical(std::span<const std::string_view> path, SourceLocation) const {
+    const Symbol* s = elab::resolve_hierarchical_path(scope_, path);
+    if (!s) return {};
+    LookupResult r = describe(*s);
+    r.hierarchical = true;
+    return r;
 }
 
 bool ScopeNameResolver::has_package(std::string_view package) const {

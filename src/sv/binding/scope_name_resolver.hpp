@@ -25,10 +25,18 @@ public:
     LookupResult lookup(std::string_view name, SourceLocation location) const override;
     LookupResult lookup_scoped(std::string_view package, std::string_view name,
                                SourceLocation location) const override;
+    // Dotted names through the hierarchy (IEEE 1800 23.6, 23.8): downward from an instance,
+    // interface port, generate block or top instance visible from here (`u_sub.sig`,
+    // `gen_blk.x`, `bus.valid`), or upward to an enclosing instance named by its instance or
+    // definition name (`top.u.x`, `parent.sig`).
+    LookupResult lookup_hierarchical(std::span<const std::string_view> path, SourceLocation location) const override;
     bool has_package(std::string_view package) const override;
     DiagCode not_found_code(std::string_view name) const override;
     // What the binder needs to know of `symbol`.
     LookupResult describe(const Symbol& symbol) const;
+    // The scope names are looked up in (hierarchical references with selects are resolved from
+    // it with elab::resolve_hierarchical_reference).
+    const Scope& scope() const { return scope_; }
     // The binder's description of a subroutine symbol (one per symbol and environment).
     const SubroutineInfo& subroutine_info(const SubroutineSymbol& symbol) const;
 

@@ -471,19 +471,27 @@ public:
     DisableForkStatement(const SyntaxNode* syntax, SourceRange range) : StatementOf(syntax, range) {}
 };
 
+// `-> ev;` and `->> [#d | @e] ev;`.
 class EventTriggerStatement final : public StatementOf<StatementKind::EventTrigger> {
 public:
-    EventTriggerStatement(const Expression& target, bool non_blocking, const SyntaxNode* syntax, SourceRange range)
-        : StatementOf(syntax, range), target_(&target), non_blocking_(non_blocking) {}
+    EventTriggerStatement(const Expression& target, bool non_blocking, const TimingControl* timing,
+                          const SyntaxNode* syntax, SourceRange range)
+        : StatementOf(syntax, range), target_(&target), non_blocking_(non_blocking), timing_(timing) {}
     const Expression& target() const { return *target_; }
     bool is_non_blocking() const { return non_blocking_; }
+    // The delay or event control of a nonblocking trigger (null when none).
+    const TimingControl* timing() const { return timing_; }
 
 private:
     const Expression* target_;
     bool non_blocking_;
+    const TimingControl* timing_;
 };
 
-enum class AssertionKind : uint8_t { Assert, Assume, CoverProperty };
+// Immediate assertions use Assert, Assume and CoverProperty (for `cover`); concurrent
+// assertions all six.
+enum class AssertionKind : uint8_t { Assert, Assume, CoverProperty, CoverSequence, Restrict, Expect };
+std::string_view to_string(AssertionKind kind);
 
 class ImmediateAssertionStatement final : public StatementOf<StatementKind::ImmediateAssertion> {
 public:
@@ -531,14 +539,49 @@ private:
     bool release_;
 };
 
-// Statements kept by kind only (concurrent assertions, wait_order, randcase, randsequence).
+// `assert property (...) pass; else fail;` and the other concurrent assertions (IEEE 1800 16.14).
+// The property is kept as syntax (sequence and property expressions are not bound); the action
+// statements are bound.
+class ConcurrentAssertionStatement final : public StatementOf<StatementKind::ConcurrentAssertion> {
+public:
+    ConcurrentAssertionStatement(AssertionKind kind, const Statement* if_true, const Statement* if_false,
+                                 const SyntaxNode* syntax, SourceRange range)
+        : StatementOf(syntax, range), assertion_kind_(kind), if_true_(if_true), if_false_(if_false) {}
+    AssertionKind assertion_kind() const { return assertion_kind_; }
+    // The property (or sequence) as written between the parentheses: a token sequence.
+    const SyntaxNode* property_syntax() const;
+    const Statement* if_true() const { return if_true_; }
+    const Statement* if_false() const { return if_false_; }
+
+private:
+    AssertionKind assertion_kind_;
+    const Statement* if_true_;
+    const Statement* if_false_;
+};
+
+// `wait_order (a, b, c) pass; else fail;`.
+class WaitOrderStatement final : public StatementOf<StatementKind::WaitOrder> {
+public:
+    WaitOrderStatement(std::vector<const Expression*> events, const Statement* if_true, const Statement* if_false,
+                       const SyntaxNode* syntax, SourceRange range)
+        : StatementOf(syntax, range), events_(std::move(events)), if_true_(if_true), if_false_(if_false) {}
+    // The events in the order they must trigger.
+    std::span<const Expression* const> events() const { return events_; }
+    const Statement* if_true() const { return if_true_; }
+    const Statement* if_false() const { return if_false_; }
+
+private:
+    std::vector<const Expression*> events_;
+    const Statement* if_true_;
+    const Statement* if_false_;
+};
+
+// Statements kept by kind only (randcase, randsequence).
 template <StatementKind K>
 class OpaqueStatement final : public StatementOf<K> {
 public:
     OpaqueStatement(const SyntaxNode* syntax, SourceRange range) : StatementOf<K>(syntax, range) {}
 };
-using ConcurrentAssertionStatement = OpaqueStatement<StatementKind::ConcurrentAssertion>;
-using WaitOrderStatement = OpaqueStatement<StatementKind::WaitOrder>;
 using RandCaseStatement = OpaqueStatement<StatementKind::RandCase>;
 using RandSequenceStatement = OpaqueStatement<StatementKind::RandSequence>;
 

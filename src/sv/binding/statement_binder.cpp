@@ -19,6 +19,23 @@ std::string_view to_string(StatementKind kind) {
     return "Invalid";
 }
 
+std::string_view to_string(AssertionKind kind) {
+    switch (kind) {
+    case AssertionKind::Assert: return "Assert";
+    case AssertionKind::Assume: return "Assume";
+    case AssertionKind::CoverProperty: return "CoverProperty";
+    case AssertionKind::CoverSequence: return "CoverSequence";
+    case AssertionKind::Restrict: return "Restrict";
+    case AssertionKind::Expect: return "Expect";
+    }
+    return "Assert";
+}
+
+const SyntaxNode* ConcurrentAssertionStatement::property_syntax() const {
+    const auto* s = syntax() ? syntax()->as_if<ConcurrentAssertionStatementSyntax>() : nullptr;
+    return s ? s->property() : nullptr;
+}
+
 std::string_view to_string(TimingControlKind kind) {
     switch (kind) {
 #define KORVEL_SV_CASE(name) \
@@ -59,11 +76,15 @@ struct BlockBuilder {
     BlockBuilder(const BindContext& c, LocalScope& s) : outer(c), scope(s), ctx(c.with_names(s)) {}
 
     void add_declaration(const DataDeclarationSyntax& decl) {
-        bool is_static = false, is_const = false;
+        // IEEE 1800 6.21: block variables are static unless declared automatic or inside an
+        // automatic subroutine.
+        const SubroutineInfo* sub = ctx.subroutine();
+        bool is_static = !(sub && sub->is_automatic), is_const = false;
         if (const SyntaxListSyntax* mods = decl.modifiers())
             for (size_t i = 0; i < mods->size(); ++i)
                 if (const Token* t = mods->child_token(i)) {
                     if (t->kind() == TokenKind::StaticKeyword) is_static = true;
+                    if (t->kind() == TokenKind::AutomaticKeyword) is_static = false;
                     if (t->kind() == TokenKind::ConstKeyword) is_const = true;
                 }
         if (!decl.declarators()) return;
@@ -75,11 +96,12 @@ struct BlockBuilder {
         }
     }
 
+    // `known_type`: the type when it is not written (later variables of a for-loop header).
     const Statement& declare(const DeclaratorSyntax& d, const SyntaxNode* type_syntax, bool automatic, bool is_const,
-                             const SyntaxNode* syntax) {
+                             const SyntaxNode* syntax, const Type* known_type = nullptr) {
         LocalVariable& var = ctx.env().make<LocalVariable>();
         var.name = value_text_of(d.name());
-        var.type = &bind_data_type(type_syntax, d.dimensions(), ctx);
+        var.type = known_type ? known_type : &bind_data_type(type_syntax, d.dimensions(), ctx);
         var.is_automatic = automatic;
         var.location = d.name() ? d.name()->location() : SourceLocation();
         if (auto* init = d.initializer() ? d.initializer()->as_if<EqualsValueClauseSyntax>() : nullptr;
@@ -264,10 +286,8 @@ const Statement& bind_for(const ForLoopStatementSyntax& syntax, const BindContex
                 const SyntaxNode* type_syntax = fv->type();
                 if (!type_syntax && !vars.empty()) {
                     // `for (int i = 0, j = 1; ...)`: later variables share the first type.
-                    const Statement& s = b.declare(*d, nullptr, true, false, n);
-                    auto& var = const_cast<LocalVariable&>(s.as<VariableDeclStatement>().variable());
-                    var.type = vars.front()->type;
-                    vars.push_back(&var);
+                    const Statement& s = b.declare(*d, nullptr, true, false, n, vars.front()->type);
+                    vars.push_back(&s.as<VariableDeclStatement>().variable());
                     continue;
                 }
                 const Statement& s = b.declare(*d, type_syntax, true, false, n);
@@ -341,9 +361,46 @@ const Statement& bind_return(const JumpStatementSyntax& syntax, const BindContex
 }
 
 AssertionKind assertion_kind(SyntaxKind k) {
-    if (k == SyntaxKind::ImmediateAssumeStatement) return AssertionKind::Assume;
-    if (k == SyntaxKind::ImmediateCoverStatement) return AssertionKind::CoverProperty;
-    return AssertionKind::Assert;
+    switch (k) {
+    case SyntaxKind::ImmediateAssumeStatement:
+    case SyntaxKind::AssumePropertyStatement: return AssertionKind::Assume;
+    case SyntaxKind::ImmediateCoverStatement:
+    case SyntaxKind::CoverPropertyStatement: return AssertionKind::CoverProperty;
+    case SyntaxKind::CoverSequenceStatement: return AssertionKind::CoverSequence;
+    case SyntaxKind::RestrictPropertyStatement: return AssertionKind::Restrict;
+    case SyntaxKind::ExpectPropertyStatement: return AssertionKind::Expect;
+    default: return AssertionKind::Assert;
+    }
+}
+
+// The pass and fail statements of an action block (either may be null).
+std::pair<const Statement*, const Statement*> bind_action_block(const SyntaxNode* syntax, const BindContext& ctx) {
+    const auto* action = syntax ? syntax->as_if<ActionBlockSyntax>() : nullptr;
+    if (!action) return {nullptr, nullptr};
+    const Statement* pass = action->statement() ? &bind_statement(*action->statement(), ctx) : nullptr;
+    const Statement* fail = action->else_statement() ? &bind_statement(*action->else_statement(), ctx) : nullptr;
+    return {pass, fail};
+}
+
+// wait_order (a, b, c) action: every name must be an event.
+const Statement& bind_wait_order(const WaitOrderStatementSyntax& syntax, const BindContext& ctx) {
+    std::vector<const Expression*> events;
+    bool bad = false;
+    const SyntaxListSyntax* names = syntax.names();
+    for (size_t i = 0; names && i < names->element_count(); ++i) {
+        const SyntaxNode* n = names->element_node(i);
+        if (!n) continue;
+        const Expression& e = bind_procedural(*n, ctx);
+        if (!e.bad() && !e.type().is_event()) {
+            report(ctx, DiagCode::InvalidOperandType, n) << e.type().to_string() << "wait_order";
+            bad = true;
+        }
+        bad = bad || e.bad();
+        events.push_back(&e);
+    }
+    auto [pass, fail] = bind_action_block(syntax.action(), ctx);
+    if (bad) return bad_stmt(ctx, syntax);
+    return ctx.env().make<WaitOrderStatement>(std::move(events), pass, fail, &syntax, range_of(&syntax));
 }
 
 const TimingControl& bind_event_expression(const SyntaxNode& syntax, const BindContext& ctx) {
@@ -510,7 +567,7 @@ const Statement& bind_statement(const SyntaxNode& syntax, const BindContext& out
     case SyntaxKind::DisableForkStatement:
         return env.make<DisableForkStatement>(&syntax, r);
     case SyntaxKind::WaitOrderStatement:
-        return env.make<WaitOrderStatement>(&syntax, r);
+        return bind_wait_order(syntax.as<WaitOrderStatementSyntax>(), ctx);
     case SyntaxKind::DisableStatement: {
         auto& d = syntax.as<DisableStatementSyntax>();
         std::string name = d.name() ? d.name()->to_string() : std::string();
@@ -527,8 +584,9 @@ const Statement& bind_statement(const SyntaxNode& syntax, const BindContext& out
             report(ctx, DiagCode::InvalidOperandType, t.name()) << target.type().to_string() << "->";
             return bad_stmt(ctx, syntax);
         }
+        const TimingControl* timing = t.timing() ? &bind_timing_control(*t.timing(), ctx) : nullptr;
         return env.make<EventTriggerStatement>(target, syntax.kind() == SyntaxKind::NonblockingEventTriggerStatement,
-                                               &syntax, r);
+                                               timing, &syntax, r);
     }
     case SyntaxKind::ImmediateAssertStatement:
     case SyntaxKind::ImmediateAssumeStatement:
@@ -536,12 +594,7 @@ const Statement& bind_statement(const SyntaxNode& syntax, const BindContext& out
         auto& a = syntax.as<ImmediateAssertionStatementSyntax>();
         if (!a.expr()) return bad_stmt(ctx, syntax);
         const Expression& cond = bind_condition(*a.expr(), ctx);
-        const Statement* pass = nullptr;
-        const Statement* fail = nullptr;
-        if (auto* action = a.action() ? a.action()->as_if<ActionBlockSyntax>() : nullptr) {
-            if (action->statement()) pass = &bind_statement(*action->statement(), ctx);
-            if (action->else_statement()) fail = &bind_statement(*action->else_statement(), ctx);
-        }
+        auto [pass, fail] = bind_action_block(a.action(), ctx);
         if (cond.bad()) return bad_stmt(ctx, syntax);
         return env.make<ImmediateAssertionStatement>(assertion_kind(syntax.kind()), cond, pass, fail,
                                                      a.deferral_hash() != nullptr, &syntax, r);
@@ -551,8 +604,10 @@ const Statement& bind_statement(const SyntaxNode& syntax, const BindContext& out
     case SyntaxKind::CoverPropertyStatement:
     case SyntaxKind::CoverSequenceStatement:
     case SyntaxKind::RestrictPropertyStatement:
-    case SyntaxKind::ExpectPropertyStatement:
-        return env.make<ConcurrentAssertionStatement>(&syntax, r);
+    case SyntaxKind::ExpectPropertyStatement: {
+        auto [pass, fail] = bind_action_block(syntax.as<ConcurrentAssertionStatementSyntax>().action(), ctx);
+        return env.make<ConcurrentAssertionStatement>(assertion_kind(syntax.kind()), pass, fail, &syntax, r);
+    }
     case SyntaxKind::RandCaseStatement:
         return env.make<RandCaseStatement>(&syntax, r);
     case SyntaxKind::RandSequenceStatement:

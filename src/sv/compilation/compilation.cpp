@@ -6,8 +6,10 @@
 #include <unordered_set>
 
 #include "sv/binding/bind_context.hpp"
+#include "sv/elab/hierarchy_lookup.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/symbols/semantic_bridge.hpp"
 #include "sv/symbols/symbol_builder.hpp"
 #include "sv/symbols/type_builder.hpp"
@@ -173,7 +175,10 @@ void Compilation::build_units() {
         }
     }
 
-    for (const auto& tree : trees_) assign_default_net_kinds(*tree);
+    for (const auto& tree : trees_) {
+        assign_default_net_kinds(*tree);
+        assign_time_scales(*tree);
+    }
 
     for (const PendingPackage& p : pending) {
         SymbolBuilder builder(*p.package, p.package->default_lifetime());
@@ -247,9 +252,15 @@ void Compilation::assign_default_net_kinds(const SyntaxTree& tree) {
     });
 }
 
-InstanceBodySymbol& Compilation::build_body(const DefinitionSymbol& definition, const Scope* parent) {
+InstanceBodySymbol& Compilation::create_instance_body(const DefinitionSymbol& definition, const Scope* parent) {
     auto& body = create<InstanceBodySymbol>(*this, definition);
     if (parent) parent->adopt(body, 0);
+    body.set_time_scale(time_scale_of(definition));
+    return body;
+}
+
+void Compilation::populate_body(InstanceBodySymbol& body) {
+    const DefinitionSymbol& definition = body.get_definition();
     const auto& decl = definition.get_syntax()->as<ModuleDeclarationSyntax>();
     const auto* header = decl.header() ? decl.header()->as_if<ModuleHeaderSyntax>() : nullptr;
     SymbolBuilder builder(body, definition.default_lifetime());
@@ -265,26 +276,128 @@ InstanceBodySymbol& Compilation::build_body(const DefinitionSymbol& definition, 
     }
     builder.add_members(decl.members());
     builder.finish();
+}
+
+InstanceBodySymbol& Compilation::build_body(const DefinitionSymbol& definition, const Scope* parent) {
+    InstanceBodySymbol& body = create_instance_body(definition, parent);
+    populate_body(body);
     return body;
 }
 
-void Compilation::apply_param_overrides(InstanceBodySymbol& body) {
+std::optional<TimeScale> Compilation::time_scale_of(const DefinitionSymbol& definition) const {
+    auto it = time_scales_.find(&definition);
+    if (it == time_scales_.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+// "1ns", "10", "ps" pieces of a time literal or of the `timescale tokens.
+std::optional<TimeValue> parse_time_value(std::string_view number, std::string_view unit) {
+    TimeValue v;
+    if (number == "1") v.magnitude = 1;
+    else if (number == "10") v.magnitude = 10;
+    else if (number == "100") v.magnitude = 100;
+    else return std::nullopt;
+    static const std::pair<std::string_view, TimeUnit> units[] = {
+        {"s", TimeUnit::Seconds},      {"ms", TimeUnit::Milliseconds}, {"us", TimeUnit::Microseconds},
+        {"ns", TimeUnit::Nanoseconds}, {"ps", TimeUnit::Picoseconds},  {"fs", TimeUnit::Femtoseconds},
+    };
+    for (const auto& [text, u] : units) {
+        if (text == unit) {
+            v.unit = u;
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TimeValue> parse_time_literal(std::string_view raw) {
+    size_t split = raw.find_first_not_of("0123456789");
+    if (split == std::string_view::npos) return std::nullopt;
+    return parse_time_value(raw.substr(0, split), raw.substr(split));
+}
+
+// The unit and precision of a `timescale directive's tokens ("1ns / 1ps" or "1 ns / 1 ps").
+std::optional<TimeScale> parse_timescale_tokens(std::span<const Token> tokens) {
+    size_t i = 0;
+    auto read = [&]() -> std::optional<TimeValue> {
+        if (i >= tokens.size()) return std::nullopt;
+        const Token& t = tokens[i];
+        if (t.kind() == TokenKind::TimeLiteral) {
+            ++i;
+            return parse_time_literal(t.raw_text());
+        }
+        if (t.kind() == TokenKind::IntegerLiteral && i + 1 < tokens.size()) {
+            i += 2;
+            return parse_time_value(t.raw_text(), tokens[i - 1].raw_text());
+        }
+        return std::nullopt;
+    };
+    auto unit = read();
+    if (!unit || i >= tokens.size() || tokens[i++].kind() != TokenKind::Slash) return std::nullopt;
+    auto precision = read();
+    if (!precision) return std::nullopt;
+    return TimeScale{*unit, *precision};
+}
+
+}  // namespace
+
+// The `timescale in force where each definition starts (`resetall clears it), then the
+// definition's own timeunit / timeprecision declarations.
+void Compilation::assign_time_scales(const SyntaxTree& tree) {
+    std::unordered_map<const Token*, const DefinitionSymbol*> starts;
+    for (const DefinitionSymbol* def : definitions_) {
+        if (def->compilation_unit().syntax_tree() != &tree) continue;
+        if (const Token* t = def->get_syntax()->first_token()) starts.emplace(t, def);
+    }
+    if (starts.empty()) return;
+    std::optional<TimeScale> current;
+    tree.root().for_each_token([&](const Token& token) {
+        for (const Trivia& trivia : token.trivia()) {
+            const DirectiveInfo* info = trivia.directive();
+            if (!info) continue;
+            if (info->kind == DirectiveKind::ResetAll) current.reset();
+            if (info->kind == DirectiveKind::Timescale) {
+                if (auto scale = parse_timescale_tokens(info->tokens)) current = scale;
+            }
+        }
+        auto it = starts.find(&token);
+        if (it == starts.end()) return;
+        std::optional<TimeScale> scale = current;
+        const auto& decl = it->second->get_syntax()->as<ModuleDeclarationSyntax>();
+        const SyntaxListSyntax* members = decl.members();
+        for (size_t i = 0; members && i < members->element_count(); ++i) {
+            const auto* tu = members->element_node(i) ? members->element_node(i)->as_if<TimeUnitsDeclarationSyntax>()
+                                                      : nullptr;
+            if (!tu || !tu->keyword()) continue;
+            auto value_of = [](const SyntaxNode* n) -> std::optional<TimeValue> {
+                const auto* lit = n ? n->as_if<LiteralExpressionSyntax>() : nullptr;
+                return lit && lit->literal() ? parse_time_literal(lit->literal()->raw_text()) : std::nullopt;
+            };
+            auto first = value_of(tu->time());
+            if (!first) continue;
+            if (!scale) scale = TimeScale{*first, *first};
+            if (tu->keyword()->kind() == TokenKind::TimeUnitKeyword) {
+                scale->base = *first;
+                if (auto p = value_of(tu->precision())) scale->precision = *p;
+            } else {
+                scale->precision = *first;
+            }
+        }
+        if (scale) time_scales_[it->second] = *scale;
+    });
+}
+
+// Applies the "NAME=VALUE" options that name `symbol` (a parameter of a top body just declared).
+void Compilation::apply_param_overrides(Symbol& symbol, InstanceBodySymbol& body) {
+    if (symbol.kind != SymbolKind::Parameter) return;
+    auto* param = &symbol.as<ParameterSymbol>();
+    if (param->is_local_param()) return;
     for (const std::string& text : options_.param_overrides) {
         auto eq = text.find('=');
-        std::string name = text.substr(0, eq);
-        if (eq == std::string::npos || name.empty()) {
-            add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
-            continue;
-        }
-        ParameterSymbol* param = nullptr;
-        for (const Symbol* p : body.get_parameters()) {
-            if (p->name == name && p->kind == SymbolKind::Parameter && !p->as<ParameterSymbol>().is_local_param())
-                param = const_cast<ParameterSymbol*>(&p->as<ParameterSymbol>());
-        }
-        if (!param) {
-            // Another top may have it; reported once after all tops are built.
-            continue;
-        }
+        if (eq == std::string::npos || text.compare(0, eq, param->name) != 0 || eq != param->name.size()) continue;
+        const std::string name = text.substr(0, eq);
         // Parsed into the design's source manager so that problems in the value text are
         // reported against a buffer named after the override.
         SourceManager* sources = trees_.empty() ? nullptr : &trees_.front()->source_manager();
@@ -305,13 +418,13 @@ void Compilation::apply_param_overrides(InstanceBodySymbol& body) {
             value = init ? init->value() : nullptr;
             ok = value != nullptr;
         }
+        overridden_names_.insert(name);
         if (!ok) {
             add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
             continue;
         }
         override_trees_.push_back(tree);
         param->set_override(*value, body);
-        overridden_names_.insert(name);
     }
 }
 
@@ -347,16 +460,51 @@ void Compilation::choose_tops() {
         }
     }
     for (const DefinitionSymbol* def : tops) {
-        InstanceBodySymbol& body = build_body(*def, root_);
-        apply_param_overrides(body);
+        InstanceBodySymbol& body = create_instance_body(*def, root_);
         auto& inst = create<InstanceSymbol>(def->name, def->location, body);
         root_->add_top_instance(inst);
         body.set_parent_instance(&inst);
+        // Overrides are attached as each parameter is declared, before generate constructs
+        // that depend on it are elaborated.
+        body.set_parameter_hook([this, &body](Symbol& param) { apply_param_overrides(param, body); });
+        populate_body(body);
+        body.set_parameter_hook(nullptr);
+        check_top_interface_ports(inst);
     }
     for (const std::string& text : options_.param_overrides) {
-        std::string name = text.substr(0, text.find('='));
-        if (!name.empty() && text.find('=') != std::string::npos && !overridden_names_.count(name))
-            add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
+        auto eq = text.find('=');
+        std::string name = text.substr(0, eq);
+        if (eq == std::string::npos || name.empty()) add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
+        else if (!overridden_names_.count(name)) add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
+    }
+}
+
+// A top-level instance has nothing to connect its interface ports to (reported; the port stays
+// unconnected and the rest of the body elaborates).
+void Compilation::check_top_interface_ports(const InstanceSymbol& top) {
+    for (const Symbol* port : top.body().get_port_list()) {
+        if (port->kind == SymbolKind::InterfacePort)
+            add_diag(DiagCode::TopLevelInterfacePort, port->location) << top.name << port->name;
+    }
+}
+
+// Defparams that no body took (their target is missing or was built before the defparam was
+// seen, which happens for targets that depend on generate results).
+void Compilation::check_defparams() {
+    for (DefParamEntry& d : defparams_) {
+        if (d.applied || !d.target) continue;
+        d.applied = true;
+        const Token* first = d.target->first_token();
+        std::string text = d.target->to_string();
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.erase(0, 1);
+        const SourceLocation loc = first ? first->location() : SourceLocation();
+        // A parameter that exists but was not reached in time: its instance lies in a generate
+        // block or array, or was built before the defparam was seen.
+        auto target = elab::resolve_hierarchical_reference(*d.scope, *d.target);
+        if (target && target->symbol && target->symbol->kind == SymbolKind::Parameter)
+            add_diag(DiagCode::UnsupportedDefparam, loc) << "target '" + text + "' depends on generate or elaboration order";
+        else
+            add_diag(DiagCode::DefparamTargetMissing, loc) << text;
     }
 }
 
@@ -391,6 +539,14 @@ void Compilation::force_all(const Scope& scope) {
             run_elab_system_task(*task);
         } else if (auto* port = m->as_if<PortSymbol>()) {
             (void)port;
+        } else if (auto* iport = m->as_if<InterfacePortSymbol>()) {
+            iport->get_connection();
+        } else if (auto* inst = m->as_if<InstanceSymbol>()) {
+            for (const PortConnection* c : inst->get_port_connections()) {
+                c->get_expression();
+                c->get_iface_conn();
+            }
+            force_all(inst->body());
         }
         if (m->is_scope() && m->kind != SymbolKind::Subroutine) force_all(*m->as_scope());
     }
@@ -401,6 +557,7 @@ const RootSymbol& Compilation::get_root() {
     if (!finalized_) {
         finalized_ = true;
         choose_tops();
+        check_defparams();
         for (const PackageSymbol* pkg : packages_) force_all(*pkg);
         for (const CompilationUnitSymbol* unit : units_) force_all(*unit);
         for (const InstanceSymbol* top : root_->top_instances()) force_all(top->body());
@@ -417,6 +574,20 @@ const InstanceSymbol& Compilation::create_default_instance(const DefinitionSymbo
     force_all(body);
     // Diagnostics of default instances made after the design was built are not reported.
     if (finalized_) diagnostics_.erase(diagnostics_.begin() + static_cast<std::ptrdiff_t>(before), diagnostics_.end());
+    return inst;
+}
+
+const InstanceSymbol& Compilation::get_virtual_interface_instance(const DefinitionSymbol& definition) {
+    if (auto it = virtual_interfaces_.find(&definition); it != virtual_interfaces_.end()) return *it->second;
+    const size_t before = diagnostics_.size();
+    InstanceBodySymbol& body = create_instance_body(definition, nullptr);
+    auto& inst = create<InstanceSymbol>(definition.name, SourceLocation(), body);
+    body.set_parent_instance(&inst);
+    virtual_interfaces_.emplace(&definition, &inst);
+    populate_body(body);
+    force_all(body);
+    // Problems of the interface are reported where it is really instantiated.
+    diagnostics_.erase(diagnostics_.begin() + static_cast<std::ptrdiff_t>(before), diagnostics_.end());
     return inst;
 }
 

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +121,34 @@ public:
     // The field symbols of a struct/union type (made once per type, in member order).
     std::span<const FieldSymbol* const> get_field_symbols(const StructUnionType& type);
 
+    // A non-symbol object owned by the compilation (port connections, override tables).
+    template <class T, class... Args>
+    T& create_object(Args&&... args) {
+        auto owned = std::make_shared<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        objects_.push_back(std::move(owned));
+        return ref;
+    }
+    // ---- hierarchy elaboration ----
+    // An empty body of `definition` whose parent scope is `parent` (the scope holding the
+    // instance); populate_body fills it (parameters, ports, members, nested instances).
+    InstanceBodySymbol& create_instance_body(const DefinitionSymbol& definition, const Scope* parent);
+    void populate_body(InstanceBodySymbol& body);
+    // The time scale in force for `definition`: its timeunit/timeprecision declarations, else
+    // the `timescale directive before it; nullopt when neither exists.
+    std::optional<TimeScale> time_scale_of(const DefinitionSymbol& definition) const;
+    // The interface body a virtual interface type of `definition` stands for: one default
+    // instance per interface definition, made on first use (its diagnostics are discarded).
+    const InstanceSymbol& get_virtual_interface_instance(const DefinitionSymbol& definition);
+    // Defparams collected while building bodies (applied before the target bodies are built).
+    struct DefParamEntry {
+        const Scope* scope = nullptr;
+        const SyntaxNode* target = nullptr;  // the dotted name
+        const SyntaxNode* value = nullptr;
+        bool applied = false;
+    };
+    std::vector<DefParamEntry>& defparams() { return defparams_; }
+
     template <class T, class... Args>
     T& create(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
@@ -146,15 +175,22 @@ public:
 private:
     void build_units();
     void choose_tops();
-    void apply_param_overrides(InstanceBodySymbol& body);
+    void apply_param_overrides(Symbol& param, InstanceBodySymbol& body);
     void force_all(const Scope& scope);
     void assign_default_net_kinds(const SyntaxTree& tree);
     InstanceBodySymbol& build_body(const DefinitionSymbol& definition, const Scope* parent);
+    void assign_time_scales(const SyntaxTree& tree);
+    void check_top_interface_ports(const InstanceSymbol& top);
+    void check_defparams();
 
     CompilationOptions options_;
     TypeFactory types_;
     std::vector<std::shared_ptr<SyntaxTree>> trees_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
+    std::vector<std::shared_ptr<void>> objects_;
+    std::unordered_map<const DefinitionSymbol*, TimeScale> time_scales_;
+    std::vector<DefParamEntry> defparams_;
+    std::unordered_map<const DefinitionSymbol*, const InstanceSymbol*> virtual_interfaces_;
     RootSymbol* root_ = nullptr;
     bool units_built_ = false;
     bool finalized_ = false;

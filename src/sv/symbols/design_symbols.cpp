@@ -2,6 +2,7 @@
 
 #include "sv/compilation/compilation.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {
@@ -46,8 +47,26 @@ InstanceBodySymbol::InstanceBodySymbol(Compilation& compilation, const Definitio
 }
 
 InstanceSymbol::InstanceSymbol(std::string_view name, SourceLocation location, InstanceBodySymbol& body)
-    : Symbol(SymbolKind::Instance, name, location), body_(body) {
+    : Symbol(SymbolKind::Instance, name, location), body_(&body) {
     set_syntax(body.get_syntax());
+}
+
+const PortConnection* InstanceSymbol::get_port_connection(const Symbol& port) const {
+    for (const PortConnection* c : connections_)
+        if (&c->port() == &port) return c;
+    return nullptr;
+}
+
+std::string_view to_string(TimeUnit unit) {
+    switch (unit) {
+        case TimeUnit::Seconds: return "s";
+        case TimeUnit::Milliseconds: return "ms";
+        case TimeUnit::Microseconds: return "us";
+        case TimeUnit::Nanoseconds: return "ns";
+        case TimeUnit::Picoseconds: return "ps";
+        case TimeUnit::Femtoseconds: return "fs";
+    }
+    return "";
 }
 
 RootSymbol::RootSymbol(Compilation& compilation)

@@ -8,10 +8,17 @@
 //   const DefinitionSymbol* d = compilation.get_definition("top");
 //   d->definition_kind() == DefinitionKind::Module; d->get_syntax();   // ModuleDeclarationSyntax
 //   const PackageSymbol* p = compilation.get_package("pkg"); p->find("T");
+//   // Instances inside bodies are members (InstanceSymbol, or InstanceArraySymbol for arrays);
+//   // each has its own body, whose parent scope is the scope holding the instance:
+//   inst.body(); inst.get_port_connections();            // hierarchy_symbols.hpp
+//   inst.body().get_time_scale();                         // `timescale / timeunit in force
 // Name lookup from a module body goes to the compilation unit ($unit) its definition was
 // declared in; a package does not see $unit.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,23 @@ namespace korvel::sv {
 
 class SyntaxTree;
 class InstanceSymbol;
+class PortConnection;
+
+// A time unit or precision: magnitude 1, 10 or 100 of a base unit.
+enum class TimeUnit : uint8_t { Seconds, Milliseconds, Microseconds, Nanoseconds, Picoseconds, Femtoseconds };
+struct TimeValue {
+    TimeUnit unit = TimeUnit::Nanoseconds;
+    uint32_t magnitude = 1;
+    friend bool operator==(const TimeValue&, const TimeValue&) = default;
+};
+// The `timescale` of a body (`timescale directive in force at the definition, or its
+// timeunit/timeprecision declarations).
+struct TimeScale {
+    TimeValue base;
+    TimeValue precision;
+    friend bool operator==(const TimeScale&, const TimeScale&) = default;
+};
+std::string_view to_string(TimeUnit unit);
 
 enum class DefinitionKind : uint8_t { Module, Interface, Program };
 std::string_view to_string(DefinitionKind kind);
@@ -94,9 +118,19 @@ public:
     std::span<const Symbol* const> get_parameters() const { return parameters_; }
     bool is_uninstantiated() const { return uninstantiated_; }
     const InstanceSymbol* parent_instance() const { return instance_; }
+    // The time unit and precision of the body; nullopt when neither a `timescale directive
+    // nor a timeunit/timeprecision declaration applies.
+    std::optional<TimeScale> get_time_scale() const { return time_scale_; }
+    void set_time_scale(std::optional<TimeScale> scale) { time_scale_ = scale; }
 
     void add_port(const Symbol& port) { ports_.push_back(&port); }
-    void add_parameter(const Symbol& param) { parameters_.push_back(&param); }
+    void add_parameter(const Symbol& param) {
+        parameters_.push_back(&param);
+        if (parameter_hook_) parameter_hook_(const_cast<Symbol&>(param));
+    }
+    // Called for every parameter as it is declared (overrides are attached before anything
+    // that depends on the value, such as a generate condition, is elaborated).
+    void set_parameter_hook(std::function<void(Symbol&)> hook) { parameter_hook_ = std::move(hook); }
     void set_uninstantiated(bool value) { uninstantiated_ = value; }
     void set_parent_instance(const InstanceSymbol* instance) { instance_ = instance; }
 
@@ -106,20 +140,44 @@ private:
     std::vector<const Symbol*> parameters_;
     bool uninstantiated_ = false;
     const InstanceSymbol* instance_ = nullptr;
+    std::optional<TimeScale> time_scale_;
+    std::function<void(Symbol&)> parameter_hook_;
 };
 
+// An instance of a module, interface or program. Its body's parent scope is the scope holding
+// the instance (for an element of an instance array, the array).
 class InstanceSymbol final : public Symbol {
 public:
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Instance; }
     InstanceSymbol(std::string_view name, SourceLocation location, InstanceBodySymbol& body);
 
-    const InstanceBodySymbol& body() const { return body_; }
-    const DefinitionSymbol& get_definition() const { return body_.get_definition(); }
+    const InstanceBodySymbol& body() const { return *body_; }
+    const DefinitionSymbol& get_definition() const { return body_->get_definition(); }
     bool is_module() const { return get_definition().definition_kind() == DefinitionKind::Module; }
     bool is_interface() const { return get_definition().definition_kind() == DefinitionKind::Interface; }
+    // One connection per port of the body, in port order (hierarchy_symbols.hpp).
+    std::span<const PortConnection* const> get_port_connections() const { return connections_; }
+    // The connection of `port` (a member of the body's port list), or null.
+    const PortConnection* get_port_connection(const Symbol& port) const;
+    // Elements of instance arrays: the position among the parent array's elements (else 0),
+    // and the index values from the outermost array inwards (empty outside arrays).
+    uint32_t array_position() const { return array_position_; }
+    std::span<const int32_t> get_array_path() const { return array_path_; }
+    bool is_array_element() const { return !array_path_.empty(); }
+
+    // ---- building ----
+    void set_body(InstanceBodySymbol& body) { body_ = &body; }
+    void add_port_connection(const PortConnection& connection) { connections_.push_back(&connection); }
+    void set_array_position(uint32_t position, std::vector<int32_t> path) {
+        array_position_ = position;
+        array_path_ = std::move(path);
+    }
 
 private:
-    InstanceBodySymbol& body_;
+    InstanceBodySymbol* body_;
+    std::vector<const PortConnection*> connections_;
+    uint32_t array_position_ = 0;
+    std::vector<int32_t> array_path_;
 };
 
 class RootSymbol final : public Symbol, public Scope {

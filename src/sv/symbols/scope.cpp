@@ -23,6 +23,9 @@ bool allows_forward_reference(SymbolKind kind) {
         case SymbolKind::InstanceArray:
         case SymbolKind::GenerateBlock:
         case SymbolKind::GenerateBlockArray:
+        case SymbolKind::ClassType:
+        case SymbolKind::GenericClassDef:
+        case SymbolKind::Covergroup:
             return true;
         default:
             return false;

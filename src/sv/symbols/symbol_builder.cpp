@@ -1,8 +1,16 @@
 #include "sv/symbols/symbol_builder.hpp"
 
 #include "sv/compilation/compilation.hpp"
+#include "sv/elab/generate_builder.hpp"
+#include "sv/elab/instance_builder.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/assertion_symbols.hpp"
+#include "sv/symbols/checker_symbols.hpp"
+#include "sv/symbols/class_symbols.hpp"
+#include "sv/symbols/clocking_symbols.hpp"
+#include "sv/symbols/covergroup_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
 #include "sv/symbols/type_builder.hpp"
@@ -399,16 +407,23 @@ void SymbolBuilder::add_ports(const SyntaxNode& list) {
     for_each_node<ImplicitAnsiPortSyntax>(list.as<AnsiPortListSyntax>().ports(), [&](const ImplicitAnsiPortSyntax& p) {
         const auto* d = p.declarator() ? p.declarator()->as_if<DeclaratorSyntax>() : nullptr;
         if (!d || !d->name()) return;
-        // Interface ports (`bus_if.mp p`, `bus_if p`) are made by hierarchy elaboration.
-        if (p.header() && p.header()->is<InterfacePortHeaderSyntax>()) return;
+        // Interface ports (`bus_if.mp p`, `interface p`, `bus_if p`).
+        if (auto* ih = p.header() ? p.header()->as_if<InterfacePortHeaderSyntax>() : nullptr) {
+            const Token* keyword = ih->name_or_keyword();
+            const bool generic = keyword && keyword->kind() == TokenKind::InterfaceKeyword;
+            add_interface_port(p, *d, generic ? nullptr : keyword, ih->modport(), generic);
+            return;
+        }
         const auto* header = p.header() ? p.header()->as_if<PortHeaderSyntax>() : nullptr;
         if (header && !header->direction() && !header->net_type() && !header->var_keyword() && header->type()) {
             const auto* named = header->type()->as_if<NamedTypeSyntax>();
             const auto* id = named && named->name() ? named->name()->as_if<IdentifierNameSyntax>() : nullptr;
             const DefinitionSymbol* def = id && id->identifier() ? comp_.get_definition(id->identifier()->value_text()) : nullptr;
             if (def && def->definition_kind() == DefinitionKind::Interface &&
-                !scope_.lookup_name(def->name, LookupLocation::max(), LookupFlags::NoDiagnostics))
+                !scope_.lookup_name(def->name, LookupLocation::max(), LookupFlags::NoDiagnostics)) {
+                add_interface_port(p, *d, id->identifier(), nullptr, false);
                 return;
+            }
         }
         auto dir = header ? direction_of(header->direction()) : std::nullopt;
         const bool inherit =
@@ -445,6 +460,45 @@ void SymbolBuilder::add_ports(const SyntaxNode& list) {
         if (b) b->add_port(port);
         declare_enum_values(type, *internal);
     });
+}
+
+void SymbolBuilder::add_interface_port(const SyntaxNode& port_syntax, const DeclaratorSyntax& d,
+                                       const Token* interface_name, const Token* modport, bool generic) {
+    auto& port = comp_.create<InterfacePortSymbol>(d.name()->value_text(), d.name()->location());
+    port.set_syntax(&port_syntax);
+    const DefinitionSymbol* def = nullptr;
+    if (interface_name && !interface_name->is_missing()) {
+        def = comp_.get_definition(interface_name->value_text());
+        if (!def || def->definition_kind() != DefinitionKind::Interface) {
+            comp_.add_diag(DiagCode::UnknownInterface, interface_name->location()) << interface_name->value_text();
+            def = nullptr;
+        }
+    }
+    port.set_interface(def, modport && !modport->is_missing() ? modport->value_text() : std::string_view(), generic);
+    if (const SyntaxListSyntax* dims = d.dimensions(); dims && dims->element_count() > 0) {
+        TypeBuilder types(scope_, LookupLocation::max());
+        std::vector<ConstantRange> ranges;
+        for (size_t i = 0; i < dims->element_count(); ++i) {
+            const auto* dim = dims->element_node(i) ? dims->element_node(i)->as_if<DimensionSyntax>() : nullptr;
+            const SyntaxNode* sel = dim ? dim->selector() : nullptr;
+            std::optional<ConstantRange> range;
+            if (auto* bit = sel ? sel->as_if<BitSelectSyntax>() : nullptr) {
+                if (bit->expr())
+                    if (auto size = types.evaluate_integer(*bit->expr())) range = ConstantRange::from_size(*size);
+            } else if (sel && RangeSelectSyntax::is_kind(sel->kind())) {
+                range = types.evaluate_range(*sel);
+            }
+            if (!range) {
+                comp_.add_diag(DiagCode::InvalidDimension, location_of(dim ? static_cast<const SyntaxNode&>(*dim) : d))
+                    << "expected a constant size or range";
+                continue;
+            }
+            ranges.push_back(*range);
+        }
+        port.set_declared_range(std::move(ranges));
+    }
+    scope_.add_member(port);
+    if (InstanceBodySymbol* b = body()) b->add_port(port);
 }
 
 void SymbolBuilder::add_port_declaration(const SyntaxNode& node) {
@@ -500,6 +554,12 @@ void SymbolBuilder::add_members(const SyntaxListSyntax* members) {
         for_each_node<DeclaratorSyntax>(decls, [&](const DeclaratorSyntax& d) {
             if (d.name()) declared_names_.insert(d.name()->value_text());
         });
+        // Instance names: a connection may name an interface instance declared further down.
+        if (auto* hi = n->as_if<HierarchyInstantiationSyntax>()) {
+            for_each_node<HierarchicalInstanceSyntax>(hi->instances(), [&](const HierarchicalInstanceSyntax& inst) {
+                if (inst.name() && !inst.name()->is_missing()) declared_names_.insert(inst.name()->value_text());
+            });
+        }
     }
     for (size_t i = 0; i < members->element_count(); ++i) {
         if (const SyntaxNode* n = members->element_node(i)) add_member(*n);
@@ -515,7 +575,17 @@ bool SymbolBuilder::add_member(const SyntaxNode& node) {
         scope_.add_unnamed_member(sym);
         return true;
     }
+    // Checker instances are written like module instances.
+    if (node.kind() == SyntaxKind::HierarchyInstantiation && declare_checker_instances(scope_, node)) return true;
+    if (declare_assertion_member(scope_, node)) return true;
+    if (define_out_of_block_method(scope_, node)) return true;
     switch (node.kind()) {
+        case SyntaxKind::ClassDeclaration:
+        case SyntaxKind::InterfaceClassDeclaration: declare_class(scope_, node); return true;
+        case SyntaxKind::ClockingDeclaration:
+        case SyntaxKind::DefaultClockingReference: declare_clocking_block(scope_, node); return true;
+        case SyntaxKind::CheckerDeclaration: declare_checker(scope_, node); return true;
+        case SyntaxKind::CovergroupDeclaration: declare_covergroup(scope_, node); return true;
         case SyntaxKind::DataDeclaration: add_data_declaration(node); return true;
         case SyntaxKind::NetDeclaration: add_net_declaration(node); return true;
         case SyntaxKind::TypedefDeclaration: add_typedef(node); return true;
@@ -622,6 +692,14 @@ bool SymbolBuilder::add_member(const SyntaxNode& node) {
         }
         case SyntaxKind::PortDeclaration: add_port_declaration(node); return true;
         case SyntaxKind::GenerateRegion: add_members(node.as<GenerateRegionSyntax>().members()); return true;
+        case SyntaxKind::IfGenerate:
+        case SyntaxKind::CaseGenerate:
+        case SyntaxKind::LoopGenerate:
+        case SyntaxKind::GenerateBlock: return GenerateBuilder(scope_, default_net_kind_).add(node);
+        case SyntaxKind::HierarchyInstantiation:
+            elab::add_instantiation(scope_, node.as<HierarchyInstantiationSyntax>(), *this, deferred_);
+            return true;
+        case SyntaxKind::DefParam: elab::add_defparam(scope_, node); return true;
         case SyntaxKind::EmptyMember:
         case SyntaxKind::TimeUnitsDeclaration: return true;
         default: return false;
@@ -661,8 +739,9 @@ void SymbolBuilder::finish() {
     }
     for (const Export& f : forward_typedefs_) {
         const Symbol* sym = scope_.find(f.name);
-        if (!sym || (sym->kind != SymbolKind::TypeAlias && sym->kind != SymbolKind::TypeParameter))
-            comp_.add_diag(DiagCode::UndeclaredType, f.location) << f.name;
+        const bool is_type = sym && (sym->kind == SymbolKind::TypeAlias || sym->kind == SymbolKind::TypeParameter ||
+                                     sym->kind == SymbolKind::ClassType || sym->kind == SymbolKind::GenericClassDef);
+        if (!is_type) comp_.add_diag(DiagCode::UndeclaredType, f.location) << f.name;
     }
     for (PortSymbol* port : non_ansi_order_) {
         std::string_view name = port->name;
@@ -676,6 +755,10 @@ void SymbolBuilder::finish() {
             port->set_internal_symbol(&net);
         }
     }
+    // Instance bodies and connections, now that every member of this scope exists.
+    std::vector<std::function<void()>> deferred = std::move(deferred_);
+    deferred_.clear();
+    for (auto& work : deferred) work();
 }
 
 }  // namespace korvel::sv

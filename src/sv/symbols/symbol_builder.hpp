@@ -5,11 +5,14 @@
 //   b.add_parameter_ports(*header->parameters());   // module bodies: parameter ports first
 //   b.add_ports(*header->ports());                  // ANSI ports and their internal symbols
 //   b.add_members(decl->members());                 // body items
-//   b.finish();                                     // DPI export targets, forward typedefs
-// Items that need hierarchy elaboration (instances, generate constructs, classes) are left to
-// the elaboration layer: add_member returns false for them.
+//   b.finish();                                     // DPI export targets, forward typedefs,
+//                                                   // then the bodies of the scope's instances
+// Instantiations become instance / instance-array members at once (elab/instance_builder.hpp);
+// their bodies and port connections are built by finish(), when every member of the scope exists.
+// add_member returns false for items this layer does not build.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +28,7 @@ class SubroutineSymbol;
 class PortSymbol;
 class InstanceBodySymbol;
 class Token;
+class DeclaratorSyntax;
 
 class SymbolBuilder {
 public:
@@ -55,6 +59,9 @@ private:
     SubroutineSymbol* add_subroutine(const SyntaxNode& decl, const SyntaxNode& prototype, bool is_dpi);
     void add_modport(const SyntaxNode& decl);
     void add_port_declaration(const SyntaxNode& decl);
+    // `bus_if.mp p`, `interface p`, `bus_if p[4]` in an ANSI port list.
+    void add_interface_port(const SyntaxNode& port, const DeclaratorSyntax& declarator, const Token* interface_name,
+                            const Token* modport, bool generic);
     void declare_enum_values(const SyntaxNode* type_syntax, const Symbol& declaration);
     void add_value(ValueSymbol& symbol);
     InstanceBodySymbol* body() const;
@@ -75,6 +82,8 @@ private:
     std::unordered_map<std::string_view, PortSymbol*> non_ansi_ports_;
     std::vector<PortSymbol*> non_ansi_order_;
     std::unordered_set<std::string_view> declared_names_;
+    // Work run by finish() once every member exists (bodies and connections of instances).
+    std::vector<std::function<void()>> deferred_;
 };
 
 }  // namespace korvel::sv

@@ -4,6 +4,7 @@
 
 #include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/semantic_bridge.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"
@@ -291,6 +292,7 @@ const Type& TypeBuilder::build_named(const SyntaxNode& syntax) {
     const Type* base = nullptr;
     if (auto* alias = sym->as_if<TypeAliasSymbol>()) base = &alias->get_type();
     else if (auto* tp = sym->as_if<TypeParameterSymbol>()) base = &tp->get_type();
+    else base = class_type_for(*sym, name, scope_, location_);  // classes, specializations, covergroups
     if (!base) {
         comp_.add_diag(DiagCode::NotAType, location_of(*name)) << Lookup::last_name(*name);
         return f.error_type();

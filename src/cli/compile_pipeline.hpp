@@ -1,0 +1,82 @@
+#pragma once
+// The stages of `korvel compile`. The handler (compile_handler.cpp) creates one
+// CompileRun and hands it from stage to stage:
+//   compile_pipeline_frontend.cpp  stage 1 (parse and elaborate, lint-only) and
+//                                  stage 2 (IR conversion, top choice, filter)
+//   compile_pipeline_codegen.cpp   stage 3 (generated C++ sources)
+//   compile_pipeline_build.cpp     stage 4 (CMake project, build, what follows)
+// Each stage returns nothing when the run goes on, or the exit code that ends it.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/compile_command.hpp"
+#include "cli/console.hpp"
+#include "korvel/ir/design.hpp"
+
+namespace korvel::crypto {
+class BrokerClient;
+}
+namespace korvel::frontend {
+class SlangCompiler;
+}
+
+namespace korvel::cli {
+
+// The global option values that the compile road reads.
+struct CompileSettings {
+    bool gpu = false;
+    bool stats = false;
+    std::int32_t opt_level = 1;
+};
+
+// What passes from one stage of a compile run to the next. Members are released
+// in reverse order: the design first, then the broker client, then the compiler.
+struct CompileRun {
+    CompileRun(const CompileCommand& command, const Console& console, CompileSettings settings);
+    ~CompileRun();
+    CompileRun(const CompileRun&) = delete;
+    CompileRun& operator=(const CompileRun&) = delete;
+
+    const CompileCommand& command;
+    const Console& console;
+    CompileSettings settings;
+
+    std::vector<std::string> sources;    // positional sources, then file-list entries
+    std::filesystem::path output_dir;
+    std::string top_name;                // --top, or the detected top after stage 2
+
+    std::unique_ptr<frontend::SlangCompiler> compiler;
+    std::unique_ptr<crypto::BrokerClient> broker;  // lent to the compiler
+    std::unique_ptr<ir::Design> design;
+};
+
+using StageResult = std::optional<int>;
+
+// Stage 1: parses and elaborates the sources, prints the error diagnostics and
+// finishes a --lint-only run.
+StageResult parse_sources(CompileRun& run);
+// Stage 2: converts the elaboration into run.design, chooses the top module
+// and, in a run that goes on despite errors, drops unreachable definitions.
+StageResult convert_to_ir(CompileRun& run);
+// Stage 3: writes the generated C++ files into the output directory.
+StageResult generate_code(CompileRun& run);
+// Stage 4: writes the CMake project, builds both simulators and reports them.
+StageResult build_simulator(CompileRun& run);
+
+// The top module chosen when --top is not given. `top_definitions` names the
+// definitions of the elaboration's top-level module instances. The last module
+// of the design is kept when it is one of them (a design lists a body before
+// the bodies it instantiates, so the last module is often a leaf); otherwise
+// the last module of the design that is a top-level instance; otherwise, when
+// no module is one, the last module. Empty for a design without modules.
+std::string select_top_module(const ir::Design& design, const std::vector<std::string>& top_definitions);
+
+// Number of DPI imports of the design and of its modules (child instances not visited).
+std::size_t count_dpi_imports(const ir::Design& design);
+
+}  // namespace korvel::cli

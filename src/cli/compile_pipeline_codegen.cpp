@@ -1,0 +1,120 @@
+// Stage 3 of `korvel compile`: the generated C++ sources of the simulator.
+// Every writer returns a success flag; a failure ends the run with an "Error: "
+// line, and files already written stay in the output directory.
+
+#include <cstddef>
+
+#include "cli/compile_pipeline.hpp"
+#include "codegen/interface_code_generator.hpp"
+#include "codegen/main_generator.hpp"
+#include "codegen/module_code_generator.hpp"
+#include "korvel/ir/interface.hpp"
+#include "korvel/ir/module.hpp"
+#include "korvel/ir/package.hpp"
+
+namespace korvel::cli {
+
+namespace {
+
+std::size_t count_package_functions(const ir::Design& design) {
+    std::size_t count = 0;
+    for (const auto& package : design.packages) count += package->functions.size();
+    return count;
+}
+
+StageResult write_support_headers(const CompileRun& run, const codegen::MainGenerator& gen) {
+    const Console& console = run.console;
+    const ir::Design& design = *run.design;
+    const auto& dir = run.output_dir;
+    if (!gen.write_sv_helpers_header(dir)) {
+        console.error("Cannot create sv_helpers.hpp");
+        return 1;
+    }
+    console.detail("  Generated: sv_helpers.hpp");
+    if (!gen.write_sim_globals_header(design, dir)) {
+        console.error("Cannot create sim_globals.hpp");
+        return 1;
+    }
+    console.detail("  Generated: sim_globals.hpp");
+    if (!gen.write_dpi_extern_header(design, dir)) {
+        console.error("Cannot create dpi_extern.hpp");
+        return 1;
+    }
+    const std::size_t dpi_count = count_dpi_imports(design);
+    if (dpi_count != 0) {
+        console.detail("  Generated: dpi_extern.hpp (", dpi_count, " DPI import(s))");
+        if (!gen.write_dpi_stubs(design, dir)) {
+            console.error("Cannot create dpi_stubs.cpp");
+            return 1;
+        }
+        console.detail("  Generated: dpi_stubs.cpp (weak stubs for ", dpi_count, " DPI import(s))");
+    }
+    const std::size_t package_functions = count_package_functions(design);
+    if (!design.functions.empty() || package_functions != 0) {
+        if (!gen.write_functions_header(design, dir)) {
+            console.error("Cannot create functions.hpp");
+            return 1;
+        }
+        console.detail("  Generated: functions.hpp (", design.functions.size() + package_functions, " function(s))");
+    }
+    for (const auto& iface : design.interfaces) {
+        if (!codegen::InterfaceCodeGenerator{}.write_to_directory(*iface, dir)) {
+            console.error("Cannot create output files for interface: ", iface->name);
+            return 1;
+        }
+        console.detail("  Generated: ", iface->name, ".hpp (interface)");
+    }
+    return std::nullopt;
+}
+
+StageResult write_modules(const CompileRun& run) {
+    const ir::Design& design = *run.design;
+    codegen::ModuleCodeGenerator generator;
+    generator.design = &design;
+    generator.has_functions = !design.functions.empty() || count_package_functions(design) != 0;
+    generator.has_dpi = !design.dpi_imports.empty();
+    for (const auto& module : design.modules) {
+        if (!generator.write_to_directory(*module, run.output_dir)) {
+            run.console.error("Cannot create output files for module: ", module->name);
+            return 1;
+        }
+        run.console.detail("  Generated: ", module->name, ".hpp + .cpp");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t count_dpi_imports(const ir::Design& design) {
+    std::size_t count = design.dpi_imports.size();
+    for (const auto& module : design.modules) count += module->dpi_imports.size();
+    return count;
+}
+
+StageResult generate_code(CompileRun& run) {
+    const CompileCommand& command = run.command;
+    run.console.progress("\n[3/4] Generating C++ simulation code...");
+    codegen::MainGenerator gen;
+    if (StageResult stop = write_support_headers(run, gen)) return stop;
+    if (StageResult stop = write_modules(run)) return stop;
+
+    gen.vpi_depth = command.get_vpi_depth();
+    if (command.is_trace_vcd_enabled()) {
+        gen.trace_vcd_enabled = true;
+        gen.trace_vcd_filename = command.get_trace_vcd_filename();
+    }
+    if (command.is_trace_fst_enabled()) {
+        gen.trace_fst_enabled = true;
+        gen.trace_fst_filename = command.get_trace_fst_filename();
+    }
+    gen.trace_depth = command.get_trace_depth();
+    gen.trace_max_width = command.get_trace_max_width();
+    if (!gen.write_to_directory(*run.design, run.output_dir)) {
+        run.console.error("Cannot create main.cpp");
+        return 1;
+    }
+    run.console.detail("  Generated: main.cpp, vpi_api.cpp, design_metadata.cpp, sim_loop.cpp");
+    return std::nullopt;
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,167 @@
+// Stages 1 and 2 of `korvel compile`: parsing and elaboration through the
+// frontend's compiler object, the printing of error diagnostics, the end of a
+// --lint-only run, the conversion into the IR, the choice of the top module and
+// the dropping of unreachable definitions in a run that goes on despite errors.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <span>
+#include <unordered_set>
+
+#include "cli/compile_pipeline.hpp"
+#include "cli/reachability.hpp"
+#include "crypto/broker_client.hpp"
+#include "frontend/slang_compiler.hpp"
+#include "frontend/slang_to_ir_converter.hpp"
+#include "korvel/ir/module.hpp"
+#include "sv/diag/diagnostic_engine.hpp"
+#include "sv/symbols/design_symbols.hpp"
+
+namespace korvel::cli {
+
+namespace {
+
+// False when a source path does not exist: compiling the rest would only end
+// in confusing errors about the definitions it holds.
+bool configure_compiler(CompileRun& run) {
+    const CompileCommand& command = run.command;
+    const Console& console = run.console;
+    frontend::SlangCompiler& compiler = *run.compiler;
+    if (!command.get_broker_url().empty()) {
+        run.broker = std::make_unique<crypto::BrokerClient>(command.get_broker_url());
+        if (const char* key = std::getenv("KORVEL_API_KEY")) run.broker->set_api_key(key);
+        compiler.set_broker_client(run.broker.get());
+        console.detail("  IEEE 1735 broker: ", command.get_broker_url());
+    }
+    for (const std::string& define : command.get_defines()) {
+        console.detail("  Define: ", define);
+        compiler.add_define(define);
+    }
+    if (!command.get_param_overrides().empty()) {
+        compiler.set_param_overrides(command.get_param_overrides());
+        for (const std::string& override_text : command.get_param_overrides()) {
+            console.detail("  Parameter override: ", override_text);
+        }
+    }
+    for (const std::string& dir : command.get_include_dirs()) {
+        console.detail("  Include path: ", dir);
+        if (!compiler.add_include_dir(dir)) console.warning("Cannot add include directory: ", dir);
+    }
+    for (const std::string& source : run.sources) {
+        console.detail("  Adding: ", source);
+        if (!compiler.add_file(source)) {
+            console.error("Cannot read source file '", source, "': no such file or directory");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every counted error diagnostic, each formatted alone, on standard error.
+void print_error_diagnostics(sv::Compilation& compilation) {
+    const sv::SourceManager* sources = compilation.get_source_manager();
+    if (sources == nullptr) return;
+    for (const sv::Diagnostic& diagnostic : compilation.get_all_diagnostics()) {
+        if (!frontend::SlangCompiler::counts_as_error(diagnostic)) continue;
+        std::cerr << sv::DiagnosticEngine::report_all(*sources, std::span<const sv::Diagnostic>(&diagnostic, 1));
+    }
+    std::cerr.flush();
+}
+
+std::vector<std::string> top_instance_definitions(sv::Compilation* compilation) {
+    std::vector<std::string> names;
+    if (compilation == nullptr) return names;
+    for (const sv::InstanceSymbol* top : compilation->get_root().top_instances()) {
+        if (top != nullptr && top->is_module()) names.emplace_back(top->get_definition().name);
+    }
+    return names;
+}
+
+void drop_unreachable_modules(CompileRun& run) {
+    ir::Design& design = *run.design;
+    std::unordered_set<std::string> reachable;
+    collect_reachable_definitions(*design.top, reachable);
+    expand_reachable_with_interfaces(design, reachable);
+    const std::size_t before = design.modules.size();
+    design.filter_modules(reachable);
+    if (design.modules.size() < before) {
+        run.console.detail("  Filtered ", before - design.modules.size(), " unreachable module(s)");
+    }
+}
+
+}  // namespace
+
+std::string select_top_module(const ir::Design& design, const std::vector<std::string>& top_definitions) {
+    if (design.modules.empty()) return {};
+    const auto is_top = [&](const std::unique_ptr<ir::Module>& module) {
+        return std::find(top_definitions.begin(), top_definitions.end(), module->name) != top_definitions.end();
+    };
+    const auto last_top = std::find_if(design.modules.rbegin(), design.modules.rend(), is_top);
+    return last_top != design.modules.rend() ? (*last_top)->name : design.modules.back()->name;
+}
+
+StageResult parse_sources(CompileRun& run) {
+    const Console& console = run.console;
+    console.progress("\n[1/4] Parsing SystemVerilog...");
+    run.compiler = std::make_unique<frontend::SlangCompiler>();
+    if (!configure_compiler(run)) return 1;
+    frontend::SlangCompiler& compiler = *run.compiler;
+    if (!compiler.compile()) {
+        std::string reason = compiler.load_error().empty() ? std::string("Compilation failed") : compiler.load_error();
+        reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        console.error(reason);
+        return 1;
+    }
+    if (compiler.has_errors()) {
+        if (compiler.get_compilation() != nullptr) print_error_diagnostics(*compiler.get_compilation());
+        if (run.top_name.empty()) {
+            console.error("Compilation produced ", compiler.error_count(), " error(s)");
+            return 1;
+        }
+        if (!console.quiet()) {
+            console.warning("Compilation produced ", compiler.error_count(), " error(s) (continuing because --top ",
+                            run.top_name, " is specified; errors may be in uninstantiated modules)");
+        }
+    }
+    console.progress("  Parse successful!");
+    if (run.command.is_lint_only()) {
+        if (!compiler.has_errors()) {
+            console.progress("\nLint passed - no errors found");
+            return 0;
+        }
+        std::cerr << "Lint failed with " << compiler.error_count() << " error(s)" << std::endl;
+        return 1;
+    }
+    return std::nullopt;
+}
+
+StageResult convert_to_ir(CompileRun& run) {
+    const Console& console = run.console;
+    console.progress("\n[2/4] Converting to IR...");
+    frontend::SlangToIrConverter converter(run.compiler->get_compilation());
+    run.design = converter.convert();
+    if (run.design == nullptr) {
+        console.error("IR conversion failed");
+        return 1;
+    }
+    ir::Design& design = *run.design;
+    if (design.modules.empty()) {
+        console.error("No modules found in design");
+        return 1;
+    }
+    if (run.top_name.empty()) {
+        run.top_name = select_top_module(design, top_instance_definitions(run.compiler->get_compilation()));
+        console.detail("  Auto-detected top module: ", run.top_name);
+    }
+    if (!design.set_top_module(run.top_name)) {
+        console.error("Top module '", run.top_name, "' not found in design");
+        return 1;
+    }
+    if (run.compiler->has_errors()) drop_unreachable_modules(run);
+    console.progress("  IR conversion successful! Found ", design.modules.size(), " module(s)");
+    return std::nullopt;
+}
+
+}  // namespace korvel::cli

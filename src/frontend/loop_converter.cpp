@@ -1,0 +1,203 @@
+// Loop statements and the body collector. A loop's header becomes text (the pieces of the C++
+// loop header that the statement emitter writes, or of the loop that it unrolls); its body is
+// flattened into a list of IR statements.
+#include "frontend/loop_converter.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_state.hpp"
+#include "frontend/expression_text.hpp"
+#include "frontend/expression_text_rules.hpp"
+#include "frontend/statement_converter.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+void append_converted(const Statement& statement, ir::StatementList& body) {
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(statement);
+    if (!converted) return;
+    apply_source_line(*converted, statement);
+    body.push_back(std::move(converted));
+}
+
+// The collector of forever loops: every declaration is dropped, and a list is walked in place
+// (a list nested directly in it is handed to the statement conversion, which drops it).
+void collect_forever_body(const Statement& statement, ir::StatementList& body) {
+    switch (statement.kind) {
+        case StatementKind::Empty:
+        case StatementKind::VariableDeclaration:
+            return;
+        case StatementKind::Block:
+            collect_forever_body(statement.as<BlockStatement>().body(), body);
+            return;
+        case StatementKind::List:
+            for (const Statement* item : statement.as<sv::StatementList>().list()) {
+                if (!item || item->kind == StatementKind::VariableDeclaration) continue;
+                if (item->kind == StatementKind::Block)
+                    collect_forever_body(*item, body);
+                else
+                    append_converted(*item, body);
+            }
+            return;
+        default:
+            append_converted(statement, body);
+            return;
+    }
+}
+
+// A step of a for loop: "i++", "i = i + 2", "j = j - 1".
+std::string step_text(const Expression& step) {
+    if (auto* assignment = step.as_if<AssignmentExpression>()) {
+        const std::string target = get_lhs_name(assignment->left());
+        const std::string saved = g_current_lvalue_name;
+        std::string text;
+        if (assignment->is_compound()) {
+            g_current_lvalue_name = target;
+            const Expression& right = strip_conversions(assignment->right());
+            auto* binary = right.as_if<BinaryExpression>();
+            const std::string operand =
+                binary ? expression_to_string(binary->right()) : expression_to_string(assignment->right());
+            const bool signed_target = assignment->left().type().is_signed();
+            text = target + " = " + target + compound_operator_text(*assignment->op(), signed_target) + operand;
+        } else {
+            text = target + " = " + expression_to_string(assignment->right());
+        }
+        g_current_lvalue_name = saved;
+        return text;
+    }
+    if (auto* unary = step.as_if<UnaryExpression>()) {
+        switch (unary->op()) {
+            case UnaryOperator::Preincrement:
+                return "++" + expression_to_string(unary->operand());
+            case UnaryOperator::Predecrement:
+                return "--" + expression_to_string(unary->operand());
+            case UnaryOperator::Postincrement:
+                return expression_to_string(unary->operand()) + "++";
+            case UnaryOperator::Postdecrement:
+                return expression_to_string(unary->operand()) + "--";
+            default:
+                break;
+        }
+    }
+    return expression_to_string(step);
+}
+
+void set_for_header_variables(const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
+    const auto vars = statement.loop_vars();
+    if (!vars.empty()) {
+        loop.loop_var = std::string(vars.front()->name);
+        if (vars.size() == 1) {
+            if (vars.front()->initializer) loop.init = expression_to_string(*vars.front()->initializer);
+            return;
+        }
+        for (const LocalVariable* var : vars) {
+            if (!loop.init.empty()) loop.init += ", ";
+            loop.init += std::string(var->name) + " = " +
+                         (var->initializer ? expression_to_string(*var->initializer) : std::string("0"));
+        }
+        return;
+    }
+    if (statement.initializers().empty() || !statement.initializers().front()) return;
+    if (auto* assignment = statement.initializers().front()->as_if<AssignmentExpression>()) {
+        loop.loop_var = get_lhs_name(assignment->left());
+        loop.init = expression_to_string(assignment->right());
+    }
+}
+
+}  // namespace
+
+void collect_body(const Statement& statement, const std::set<std::string>& skip, ir::StatementList& body) {
+    switch (statement.kind) {
+        case StatementKind::Empty:
+            return;
+        case StatementKind::List:
+            for (const Statement* item : statement.as<sv::StatementList>().list()) {
+                if (item) collect_body(*item, skip, body);
+            }
+            return;
+        case StatementKind::Block:
+            collect_body(statement.as<BlockStatement>().body(), skip, body);
+            return;
+        case StatementKind::VariableDeclaration:
+            if (skip.count(std::string(statement.as<VariableDeclStatement>().variable().name))) return;
+            append_converted(statement, body);
+            return;
+        default:
+            append_converted(statement, body);
+            return;
+    }
+}
+
+std::unique_ptr<ir::Statement> convert_for_loop_statement(const sv::ForLoopStatement& statement) {
+    auto loop = std::make_unique<ir::ForLoopStatement>();
+    set_for_header_variables(statement, *loop);
+    if (statement.stop_expr()) loop->condition = expression_to_string(*statement.stop_expr());
+    for (const Expression* step : statement.steps()) {
+        if (!step) continue;
+        if (!loop->step.empty()) loop->step += ", ";
+        loop->step += step_text(*step);
+    }
+    std::set<std::string> skip;
+    for (const LocalVariable* var : statement.loop_vars()) skip.insert(std::string(var->name));
+    collect_for_loop_var_names(statement.body(), skip);
+    collect_body(statement.body(), skip, loop->body);
+    return loop;
+}
+
+std::unique_ptr<ir::Statement> convert_while_loop_statement(const sv::WhileLoopStatement& statement) {
+    auto loop = std::make_unique<ir::WhileLoopStatement>();
+    loop->condition = expression_to_string(statement.cond());
+    std::set<std::string> skip;
+    collect_for_loop_var_names(statement.body(), skip);
+    collect_body(statement.body(), skip, loop->body);
+    return loop;
+}
+
+std::unique_ptr<ir::Statement> convert_do_while_loop_statement(const sv::DoWhileLoopStatement& statement) {
+    auto loop = std::make_unique<ir::DoWhileLoopStatement>();
+    loop->condition = expression_to_string(statement.cond());
+    std::set<std::string> skip;
+    collect_for_loop_var_names(statement.body(), skip);
+    collect_body(statement.body(), skip, loop->body);
+    return loop;
+}
+
+std::unique_ptr<ir::Statement> convert_repeat_loop_statement(const sv::RepeatLoopStatement& statement) {
+    auto loop = std::make_unique<ir::RepeatLoopStatement>();
+    loop->count = try_get_constant_int(statement.count());
+    if (loop->count.empty()) loop->count = expression_to_string(statement.count());
+    std::set<std::string> skip;
+    collect_for_loop_var_names(statement.body(), skip);
+    collect_body(statement.body(), skip, loop->body);
+    return loop;
+}
+
+std::unique_ptr<ir::Statement> convert_forever_loop_statement(const sv::ForeverLoopStatement& statement) {
+    auto loop = std::make_unique<ir::ForeverLoopStatement>();
+    collect_forever_body(statement.body(), loop->body);
+    return loop;
+}
+
+std::unique_ptr<ir::Statement> convert_foreach_loop_statement(const sv::ForeachLoopStatement& statement) {
+    auto loop = std::make_unique<ir::ForeachLoopStatement>();
+    loop->array = expression_to_string(statement.array_ref());
+    std::set<std::string> skip;
+    for (const auto& dim : statement.loop_dims()) {
+        loop->loop_vars.push_back(dim.loop_var ? std::string(dim.loop_var->name) : std::string());
+        if (dim.loop_var) skip.insert(std::string(dim.loop_var->name));
+        if (dim.range)
+            loop->dim_ranges.emplace_back(dim.range->lower(), dim.range->upper());
+        else
+            loop->dim_ranges.emplace_back(0, 0);
+    }
+    collect_for_loop_var_names(statement.body(), skip);
+    collect_body(statement.body(), skip, loop->body);
+    return loop;
+}
+
+}  // namespace korvel::frontend

@@ -1,0 +1,154 @@
+// Behavioural members: procedural blocks become processes ("proc_N"), continuous assignments
+// and the logic gates become continuous assignments, subroutines become functions or DPI
+// imports, and package imports become import records.
+#include <iostream>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/assignment_target_text.hpp"
+#include "frontend/expression_text.hpp"
+#include "frontend/process_extraction.hpp"
+#include "frontend/scope_member_collection.hpp"
+#include "frontend/scope_member_internal.hpp"
+#include "frontend/subroutine_conversion.hpp"
+#include "sv/binding/expression.hpp"
+#include "sv/binding/statement.hpp"
+#include "sv/symbols/member_symbols.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/types/type.hpp"
+
+namespace korvel::frontend {
+
+bool contains_fork(const sv::Statement& statement) {
+    if (const auto* list = statement.as_if<sv::StatementList>()) {
+        for (const sv::Statement* item : list->list()) {
+            if (item && contains_fork(*item)) return true;
+        }
+        return false;
+    }
+    if (const auto* block = statement.as_if<sv::BlockStatement>()) {
+        if (block->block_kind() != sv::StatementBlockKind::Sequential) return true;
+        return contains_fork(block->body());
+    }
+    return false;
+}
+
+namespace scope_members {
+namespace {
+
+ir::ProcessKind process_kind(sv::ProceduralBlockKind kind) {
+    switch (kind) {
+        case sv::ProceduralBlockKind::Initial: return ir::ProcessKind::Initial;
+        case sv::ProceduralBlockKind::AlwaysComb: return ir::ProcessKind::AlwaysComb;
+        case sv::ProceduralBlockKind::AlwaysLatch: return ir::ProcessKind::AlwaysLatch;
+        case sv::ProceduralBlockKind::AlwaysFF: return ir::ProcessKind::AlwaysFF;
+        case sv::ProceduralBlockKind::Final:
+        case sv::ProceduralBlockKind::Always:
+        default: return ir::ProcessKind::Always;
+    }
+}
+
+// Output terminal: the target of its assignment, or its plain text.
+std::string output_terminal_text(const sv::Expression& terminal) {
+    if (const auto* assign = terminal.as_if<sv::AssignmentExpression>()) return get_lhs_name(assign->left());
+    return expression_to_string(terminal);
+}
+
+std::string join_inputs(std::span<const sv::Expression* const> terminals, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 1; i < terminals.size(); ++i) {
+        if (i > 1) text += separator;
+        text += expression_to_string(*terminals[i]);
+    }
+    return text;
+}
+
+// The value a logic gate drives onto its output; empty for gates that have no such form
+// (tri-state buffers, switches, user-defined primitives, a multi-input gate with one input).
+std::string gate_value(std::string_view primitive, std::span<const sv::Expression* const> terminals) {
+    if (primitive == "not") return "~" + expression_to_string(*terminals[1]);
+    if (primitive == "buf") return expression_to_string(*terminals[1]);
+    std::string_view separator;
+    bool inverted = false;
+    if (primitive == "and" || primitive == "nand") {
+        separator = " & ";
+        inverted = primitive == "nand";
+    } else if (primitive == "or" || primitive == "nor") {
+        separator = " | ";
+        inverted = primitive == "nor";
+    } else if (primitive == "xor" || primitive == "xnor") {
+        separator = " ^ ";
+        inverted = primitive == "xnor";
+    } else {
+        return "";
+    }
+    if (terminals.size() == 2) return "";
+    std::string joined = join_inputs(terminals, separator);
+    return inverted ? "~(" + joined + ")" : joined;
+}
+
+}  // namespace
+
+void collect_procedural_block(const MemberWalk& walk, const sv::ProceduralBlockSymbol& block) {
+    const int number = walk.process_counter++;
+    auto process = std::make_unique<ir::Process>("proc_" + std::to_string(number), process_kind(block.procedure_kind()));
+    if (const sv::Statement* body = block.get_body()) {
+        if (block.procedure_kind() == sv::ProceduralBlockKind::Initial) process->has_fork = contains_fork(*body);
+        extract_process_statements(*process, *body, walk.source_manager);
+    }
+    walk.module.processes.push_back(std::move(process));
+}
+
+void collect_continuous_assign(const MemberWalk& walk, const sv::ContinuousAssignSymbol& assign) {
+    const sv::Expression* expr = assign.get_assignment();
+    const auto* assignment = expr ? expr->as_if<sv::AssignmentExpression>() : nullptr;
+    if (!assignment) return;
+    walk.module.add_continuous_assign(ir::ContinuousAssign{get_lhs_name(assignment->left()),
+                                                           expression_to_string(assignment->right()),
+                                                           integral_width_or(assignment->left().type(), 1)});
+}
+
+void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInstanceSymbol& gate) {
+    const std::span<const sv::Expression* const> terminals = gate.get_port_connections();
+    if (terminals.size() < 2) return;
+    for (const sv::Expression* terminal : terminals) {
+        if (!terminal) return;
+    }
+    const std::string_view primitive = gate.primitive_name();
+    std::string value = gate_value(primitive, terminals);
+    if (value.empty()) {
+        std::cerr << "WARNING: unhandled gate primitive '" << primitive << "' with " << terminals.size() << " ports"
+                  << std::endl;
+        return;
+    }
+    walk.module.add_continuous_assign(ir::ContinuousAssign{output_terminal_text(*terminals[0]), std::move(value),
+                                                           integral_width_or(terminals[0]->type(), 1)});
+}
+
+void collect_subroutine(const MemberWalk& walk, const sv::SubroutineSymbol& subroutine) {
+    if (subroutine.is_dpi_import()) {
+        if (std::unique_ptr<ir::DPIImport> import = convert_subroutine_to_dpi_import(subroutine)) {
+            walk.module.dpi_imports.push_back(std::move(*import));
+        }
+        return;
+    }
+    if (std::unique_ptr<ir::Function> function = convert_subroutine_to_function(subroutine)) {
+        walk.module.functions.push_back(std::move(function));
+    }
+}
+
+void collect_import(const MemberWalk& walk, const sv::Symbol& import) {
+    if (const auto* wildcard = import.as_if<sv::WildcardImportSymbol>()) {
+        walk.module.imports.push_back(ir::Import{std::string(wildcard->package_name()), "*", true});
+        return;
+    }
+    const auto& explicit_import = import.as<sv::ExplicitImportSymbol>();
+    walk.module.imports.push_back(ir::Import{std::string(explicit_import.package_name()),
+                                             std::string(explicit_import.import_name()), false});
+}
+
+}  // namespace scope_members
+}  // namespace korvel::frontend

@@ -1,0 +1,100 @@
+// The member walk: dispatches every member of a scope, in declaration order, to the handler of
+// its kind. Kinds without a handler (parameters, ports, modports, genvars, typedefs, named
+// statement blocks, specify blocks, ...) are skipped.
+#include "frontend/scope_member_collection.hpp"
+
+#include "frontend/scope_member_internal.hpp"
+#include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/generate_symbols.hpp"
+#include "sv/symbols/member_symbols.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/symbols/value_symbol.hpp"
+#include "sv/types/type.hpp"
+
+namespace korvel::frontend {
+
+namespace scope_members {
+
+std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback) {
+    return type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : fallback;
+}
+
+}  // namespace scope_members
+
+namespace {
+
+using scope_members::MemberWalk;
+
+void collect_member(const MemberWalk& walk, const sv::Symbol& member) {
+    using sv::SymbolKind;
+    namespace sm = scope_members;
+    if (sv::VariableSymbol::is_kind(member.kind)) {
+        sm::collect_variable(walk, member.as<sv::VariableSymbol>());
+        return;
+    }
+    switch (member.kind) {
+        case SymbolKind::Net:
+            sm::collect_net(walk, member.as<sv::NetSymbol>());
+            break;
+        case SymbolKind::Instance:
+            sm::collect_instance(walk, member.as<sv::InstanceSymbol>());
+            break;
+        case SymbolKind::InstanceArray:
+            sm::collect_instance_array(walk, member);
+            break;
+        case SymbolKind::GenerateBlock:
+            sm::collect_generate_block(walk, member.as<sv::GenerateBlockSymbol>());
+            break;
+        case SymbolKind::GenerateBlockArray:
+            sm::collect_generate_array(walk, member.as<sv::GenerateBlockArraySymbol>());
+            break;
+        case SymbolKind::ProceduralBlock:
+            sm::collect_procedural_block(walk, member.as<sv::ProceduralBlockSymbol>());
+            break;
+        case SymbolKind::ContinuousAssign:
+            sm::collect_continuous_assign(walk, member.as<sv::ContinuousAssignSymbol>());
+            break;
+        case SymbolKind::PrimitiveInstance:
+            sm::collect_primitive_instance(walk, member.as<sv::PrimitiveInstanceSymbol>());
+            break;
+        case SymbolKind::Subroutine:
+            sm::collect_subroutine(walk, member.as<sv::SubroutineSymbol>());
+            break;
+        case SymbolKind::ExplicitImport:
+        case SymbolKind::WildcardImport:
+            sm::collect_import(walk, member);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
+                                const std::string& name_prefix, const sv::SourceManager* source_manager) {
+    const MemberWalk walk{scope, module, process_counter, name_prefix, source_manager};
+    for (const sv::Symbol* member : scope.members()) {
+        if (member) collect_member(walk, *member);
+    }
+}
+
+int32_t slang_net_kind_to_ir(sv::NetKind kind) {
+    switch (kind) {
+        case sv::NetKind::Wire: return ir::kNetWire;
+        case sv::NetKind::Tri: return ir::kNetTri;
+        case sv::NetKind::WAnd: return ir::kNetWand;
+        case sv::NetKind::WOr: return ir::kNetWor;
+        case sv::NetKind::TriAnd: return ir::kNetTriand;
+        case sv::NetKind::TriOr: return ir::kNetTrior;
+        case sv::NetKind::Tri0: return ir::kNetTri0;
+        case sv::NetKind::Tri1: return ir::kNetTri1;
+        case sv::NetKind::Supply0: return ir::kNetSupply0;
+        case sv::NetKind::Supply1: return ir::kNetSupply1;
+        case sv::NetKind::TriReg: return ir::kNetTrireg;
+        case sv::NetKind::UWire: return ir::kNetUwire;
+        default: return ir::kNetVariable;
+    }
+}
+
+}  // namespace korvel::frontend

@@ -1,0 +1,47 @@
+// Fills one IR module from the members of one elaborated scope: an instance body, a generate
+// block or one entry of a generate array. Variables and nets become signals, module instances
+// become child module records, interface instances and their connections become interface
+// entries and member-wise continuous assignments, generate blocks are flattened into the same
+// module under a longer name prefix ("gen_2__x"), procedural blocks become processes, and
+// continuous assignments, gate primitives, subroutines and package imports become their records.
+//
+// Usage:
+//   int process_counter = 0;
+//   g_gen_symbol_names.clear();
+//   collect_members_from_scope(body, module, process_counter, "", &source_manager);
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "korvel/ir/module.hpp"
+
+namespace korvel::sv {
+class Scope;
+class SourceManager;
+class Statement;
+enum class NetKind : uint8_t;
+}  // namespace korvel::sv
+
+namespace korvel::frontend {
+
+// Appends to `module` what the members of `scope` become, in declaration order. The process
+// counter names processes ("proc_" + counter) and is shared by a module's own scope and its
+// generate blocks; `name_prefix` is empty at module level and ends in "__" inside generate
+// blocks. `source_manager` (may be null) is handed to process extraction. Declarations that
+// cannot be converted are dropped silently; an unhandled gate primitive prints a "WARNING: "
+// line on standard error. Throws std::runtime_error when a generate entry's index has no 32-bit
+// value.
+void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
+                                const std::string& name_prefix, const sv::SourceManager* source_manager);
+
+// IR net-kind code: 1 wire, 2 tri, 3 wand, 4 wor, 5 triand, 6 trior, 7 tri0, 8 tri1,
+// 9 supply0, 10 supply1, 11 trireg, 12 uwire; 0 for interconnect, user-defined and unknown kinds.
+int32_t slang_net_kind_to_ir(sv::NetKind kind);
+
+// True when the statement starts a parallel block (fork-join, fork-join_any, fork-join_none)
+// directly or through nested sequential blocks and statement lists; other statements (timing
+// controls, conditionals, loops) are not looked into.
+bool contains_fork(const sv::Statement& statement);
+
+}  // namespace korvel::frontend

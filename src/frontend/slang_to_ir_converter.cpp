@@ -1,0 +1,229 @@
+#include "frontend/slang_to_ir_converter.hpp"
+
+#include <string>
+
+#include "frontend/conversion_state.hpp"
+#include "frontend/module_collection_visitor.hpp"
+#include "frontend/scope_member_collection.hpp"
+#include "frontend/subroutine_conversion.hpp"
+#include "sv/compilation/compilation.hpp"
+#include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/member_symbols.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/syntax/syntax_nodes.hpp"
+#include "sv/types/type.hpp"
+
+namespace korvel::frontend {
+
+ir::SignalDirection to_ir_direction(sv::ArgumentDirection direction) {
+    switch (direction) {
+    case sv::ArgumentDirection::In: return ir::SignalDirection::Input;
+    case sv::ArgumentDirection::Out: return ir::SignalDirection::Output;
+    case sv::ArgumentDirection::InOut: return ir::SignalDirection::InOut;
+    case sv::ArgumentDirection::Ref: return ir::SignalDirection::Internal;
+    }
+    return ir::SignalDirection::Internal;
+}
+
+namespace {
+
+// Parameter record: the bit width of the parameter's type (32 when it is not integral) and
+// whether it is a localparam; the value is not recorded.
+std::unique_ptr<ir::Parameter> parameter_record(const sv::ParameterSymbol& parameter) {
+    const sv::Type& type = parameter.get_value_type();
+    const std::int32_t width = type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : 32;
+    return std::make_unique<ir::Parameter>(std::string(parameter.name), width, parameter.is_local_param());
+}
+
+std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback) {
+    return type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : fallback;
+}
+
+// The DPI export declarations written directly in a package, interface or module declaration.
+template <class Add>
+void for_each_dpi_export(const sv::SyntaxNode* declaration, const sv::Scope& scope, Add&& add) {
+    if (declaration == nullptr || !declaration->is<sv::ModuleDeclarationSyntax>()) return;
+    for (const sv::SyntaxNode* member : sv::nodes_of(declaration->as<sv::ModuleDeclarationSyntax>().members())) {
+        if (member == nullptr || member->kind() != sv::SyntaxKind::DPIExport) continue;
+        if (auto exported = convert_dpi_export_syntax(member->as<sv::DpiExportSyntax>(), scope)) add(std::move(*exported));
+    }
+}
+
+std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
+    auto result = std::make_unique<ir::Package>(std::string(package.name));
+    for (const sv::Symbol* member : package.members()) {
+        if (member == nullptr) continue;
+        switch (member->kind) {
+        case sv::SymbolKind::TypeAlias: {
+            const sv::Type& target = member->as<sv::TypeAliasSymbol>().target_type();
+            result->typedefs.push_back(std::make_unique<ir::TypeDef>(std::string(member->name),
+                                                                     std::string(target.name()),
+                                                                     integral_width_or(target, 0)));
+            break;
+        }
+        case sv::SymbolKind::Subroutine: {
+            const auto& subroutine = member->as<sv::SubroutineSymbol>();
+            if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
+                if (auto import = convert_subroutine_to_dpi_import(subroutine)) result->dpi_imports.push_back(*import);
+            } else if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
+                result->functions.push_back(convert_subroutine_to_function(subroutine));
+            }
+            break;
+        }
+        case sv::SymbolKind::Parameter:
+            result->parameters.push_back(parameter_record(member->as<sv::ParameterSymbol>()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (const sv::SyntaxNode* syntax = package.get_syntax();
+        syntax != nullptr && syntax->kind() == sv::SyntaxKind::PackageDeclaration) {
+        for_each_dpi_export(syntax, package, [&](ir::DPIExport e) { result->dpi_exports.push_back(std::move(e)); });
+    }
+    return result;
+}
+
+std::unique_ptr<ir::Modport> convert_modport(const sv::ModportSymbol& modport) {
+    auto result = std::make_unique<ir::Modport>(std::string(modport.name));
+    for (const sv::Symbol* member : modport.members()) {
+        if (member == nullptr || member->kind != sv::SymbolKind::ModportPort) continue;
+        const auto direction = to_ir_direction(member->as<sv::ModportPortSymbol>().direction());
+        result->ports.emplace_back(std::string(member->name), static_cast<std::int32_t>(direction));
+    }
+    return result;
+}
+
+void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
+    for (const sv::Symbol* member : body.members()) {
+        if (member == nullptr) continue;
+        if (member->kind == sv::SymbolKind::Parameter) {
+            result.parameters.push_back(parameter_record(member->as<sv::ParameterSymbol>()));
+        } else if (member->kind == sv::SymbolKind::Modport) {
+            result.modports.push_back(convert_modport(member->as<sv::ModportSymbol>()));
+        } else if (member->kind == sv::SymbolKind::Net || sv::VariableSymbol::is_kind(member->kind)) {
+            const sv::Type& type = member->as<sv::ValueSymbol>().get_type();
+            result.signals.emplace_back(std::string(member->name), integral_width_or(type, 1),
+                                        ir::SignalDirection::Internal);
+        } else if (member->kind == sv::SymbolKind::Subroutine) {
+            const auto& subroutine = member->as<sv::SubroutineSymbol>();
+            if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
+                result.functions.push_back(convert_subroutine_to_function(subroutine));
+            }
+        }
+    }
+    // Ports whose internal symbol was already recorded as a member keep that signal.
+    for (const sv::Symbol* symbol : body.get_port_list()) {
+        const auto* port = symbol != nullptr ? symbol->as_if<sv::PortSymbol>() : nullptr;
+        if (port == nullptr) continue;
+        const std::string name(port->name);
+        bool present = false;
+        for (const ir::Signal& signal : result.signals) present = present || signal.name == name;
+        if (!present) {
+            result.signals.emplace_back(name, integral_width_or(port->get_type(), 1), to_ir_direction(port->direction()));
+        }
+    }
+}
+
+void convert_interfaces(sv::Compilation& compilation, ir::Design& design) {
+    for (const sv::DefinitionSymbol* definition : compilation.get_definitions()) {
+        if (definition == nullptr || definition->definition_kind() != sv::DefinitionKind::Interface) continue;
+        auto result = std::make_unique<ir::Interface>(std::string(definition->name));
+        try {
+            fill_interface(*result, compilation.create_default_instance(*definition).body());
+        } catch (...) {
+            // The interface keeps what was filled before the failure.
+        }
+        design.interfaces.push_back(std::move(result));
+    }
+}
+
+void convert_compilation_units(const sv::RootSymbol& root, ir::Design& design) {
+    for (const sv::CompilationUnitSymbol* unit : root.compilation_units()) {
+        if (unit == nullptr) continue;
+        for (const sv::Symbol* member : unit->members()) {
+            if (member == nullptr || member->kind != sv::SymbolKind::Subroutine) continue;
+            const auto& subroutine = member->as<sv::SubroutineSymbol>();
+            if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
+                if (auto import = convert_subroutine_to_dpi_import(subroutine)) design.dpi_imports.push_back(*import);
+            } else {
+                design.functions.push_back(convert_subroutine_to_function(subroutine));
+            }
+        }
+    }
+}
+
+// One module per module definition, from a default instance: used when the hierarchy yields
+// no instance body at all.
+void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& design) {
+    const sv::SourceManager* source_manager = compilation.get_source_manager();
+    for (const sv::DefinitionSymbol* definition : compilation.get_definitions()) {
+        if (definition == nullptr || definition->definition_kind() != sv::DefinitionKind::Module) continue;
+        auto module = std::make_unique<ir::Module>(std::string(definition->name));
+        try {
+            const sv::InstanceBodySymbol& body = compilation.create_default_instance(*definition).body();
+            for (const sv::Symbol* symbol : body.get_port_list()) {
+                const auto* port = symbol != nullptr ? symbol->as_if<sv::PortSymbol>() : nullptr;
+                if (port == nullptr) continue;
+                const sv::Type& type = port->get_type();
+                const std::int32_t width = type.is_integral() && type.has_fixed_range()
+                                               ? static_cast<std::int32_t>(type.get_fixed_range().width())
+                                               : 1;
+                module->add_signal(ir::Signal(std::string(port->name), width, to_ir_direction(port->direction())));
+            }
+            g_gen_symbol_names.clear();
+            int process_counter = 0;
+            collect_members_from_scope(body, *module, process_counter, "", source_manager);
+        } catch (...) {
+            // The module keeps what was filled before the failure.
+        }
+        design.modules.push_back(std::move(module));
+    }
+}
+
+// Sets the conversion's source manager for the life of one conversion and clears it afterwards,
+// also when the conversion throws, so that no later code reaches a released source manager.
+// The generate-name table starts and ends empty: its keys are symbol addresses, which a later
+// compilation may reuse.
+class ConversionStateScope {
+public:
+    explicit ConversionStateScope(const sv::SourceManager* source_manager) {
+        g_source_manager = source_manager;
+        g_gen_symbol_names.clear();
+    }
+    ~ConversionStateScope() {
+        g_source_manager = nullptr;
+        g_gen_symbol_names.clear();
+    }
+    ConversionStateScope(const ConversionStateScope&) = delete;
+    ConversionStateScope& operator=(const ConversionStateScope&) = delete;
+};
+
+}  // namespace
+
+std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
+    if (compilation_ == nullptr) return nullptr;
+    sv::Compilation& compilation = *compilation_;
+    auto design = std::make_unique<ir::Design>();
+    const sv::RootSymbol& root = compilation.get_root();
+    // Statement lines of package and compilation-unit functions come from this design's source
+    // manager, never from one left behind by an earlier conversion; and none of this
+    // compilation's pointers is left behind for a later one (the compilation may be gone by then).
+    ConversionStateScope state_scope(compilation.get_source_manager());
+
+    for (const sv::PackageSymbol* package : compilation.get_packages()) {
+        if (package == nullptr || package->name == "std") continue;
+        design->packages.push_back(convert_package(*package));
+    }
+    convert_interfaces(compilation, *design);
+    convert_compilation_units(root, *design);
+
+    ModuleCollectionVisitor visitor(compilation.get_source_manager());
+    visitor.visit(root);
+    for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
+
+    if (design->modules.empty()) convert_definitions_as_modules(compilation, *design);
+    return design;
+}
+
+}  // namespace korvel::frontend

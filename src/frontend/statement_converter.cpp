@@ -1,0 +1,277 @@
+// Conversion of one bound procedural statement into at most one IR statement. Loops are built
+// by the loop converters and calls by the call conversion; bodies are filled by the body
+// collector, which flattens lists and blocks.
+#include "frontend/statement_converter.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_state.hpp"
+#include "frontend/expression_text.hpp"
+#include "frontend/expression_text_rules.hpp"
+#include "frontend/loop_converter.hpp"
+#include "sv/source/source_manager.hpp"
+#include "sv/types/type.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+// Largest element width and element count that the packed width of a vector declaration holds.
+constexpr uint64_t kMaxPackedField = 65535;
+
+// Restores the compound-assignment target text when it leaves scope.
+class LvalueNameScope {
+public:
+    LvalueNameScope() : saved_(g_current_lvalue_name) {}
+    ~LvalueNameScope() { g_current_lvalue_name = std::move(saved_); }
+    LvalueNameScope(const LvalueNameScope&) = delete;
+    LvalueNameScope& operator=(const LvalueNameScope&) = delete;
+
+private:
+    std::string saved_;
+};
+
+// Right side of `lhs op= value`, written as "lhs op value".
+std::string compound_rhs(const AssignmentExpression& assignment, const std::string& lhs) {
+    const Expression& right = strip_conversions(assignment.right());
+    auto* binary = right.as_if<BinaryExpression>();
+    if (!binary) return expression_to_string(assignment.right());
+    const Expression& left_operand = binary->left();
+    const std::string left_text = strip_conversions(left_operand).kind == ExpressionKind::LValueReference
+                                      ? lhs
+                                      : expression_to_string(left_operand);
+    const bool signed_left = left_operand.type().is_signed();
+    return left_text + compound_operator_text(*assignment.op(), signed_left) + expression_to_string(binary->right());
+}
+
+std::unique_ptr<ir::Statement> convert_assignment(const AssignmentExpression& assignment) {
+    std::string lhs = get_lhs_name(assignment.left());
+    std::string rhs;
+    {
+        LvalueNameScope scope;
+        if (assignment.is_compound()) {
+            g_current_lvalue_name = lhs;
+            rhs = compound_rhs(assignment, lhs);
+        } else {
+            rhs = expression_to_string(assignment.right());
+        }
+    }
+    if (assignment.is_non_blocking())
+        return std::make_unique<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
+    return std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
+}
+
+std::unique_ptr<ir::Statement> convert_expression_statement(const ExpressionStatement& statement) {
+    const Expression& expr = statement.expr();
+    if (auto* assignment = expr.as_if<AssignmentExpression>()) return convert_assignment(*assignment);
+    if (auto* call = expr.as_if<CallExpression>()) return convert_call_statement(*call);
+    return nullptr;
+}
+
+struct DeclaredType {
+    std::string type;
+    int32_t width = 0;
+};
+
+// Element width W and element count N of a local unpacked array, packed as W + N * 65536.
+DeclaredType vector_declaration(std::string_view name, uint64_t element_width, uint64_t count) {
+    if (element_width == 1) {
+        if (count > static_cast<uint64_t>(INT32_MAX))
+            throw std::runtime_error(fmt::format("local array '{}' has too many elements ({})", name, count));
+        return {"std::vector<core::Logic4>", static_cast<int32_t>(count)};
+    }
+    if (element_width > kMaxPackedField || count > kMaxPackedField) {
+        throw std::runtime_error(fmt::format(
+            "local array '{}' is too large: element width {} and element count {} must each be at most 65535", name,
+            element_width, count));
+    }
+    const uint64_t packed = element_width + count * 65536;
+    return {"std::vector<core::Value4>", static_cast<int32_t>(static_cast<uint32_t>(packed))};
+}
+
+DeclaredType declared_type(std::string_view name, const Type* declared) {
+    if (!declared) return {"core::Value4", 32};
+    const Type& type = declared->get_canonical_type();
+    if (type.is_integral()) {
+        const uint32_t width = type.get_bit_width();
+        if (width == 32 && type.is_signed()) return {"int", 32};
+        if (width == 1) return {"core::Logic4", 1};
+        return {"core::Value4", static_cast<int32_t>(width)};
+    }
+    if (type.is_unpacked_array()) {
+        uint64_t count = 1;
+        const Type* element = &type;
+        while (element->is_fixed_size_unpacked_array()) {
+            count *= element->get_fixed_range().width();
+            element = &element->get_array_element_type()->get_canonical_type();
+        }
+        if (!element->is_integral()) return {"core::Value4", 32};
+        return vector_declaration(name, element->get_bit_width(), count);
+    }
+    if (type.is_floating()) return {"double", 0};
+    return {"core::Value4", 32};
+}
+
+std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclStatement& statement) {
+    const LocalVariable& variable = statement.variable();
+    auto decl = std::make_unique<ir::VariableDeclStatement>();
+    decl->name = std::string(variable.name);
+    DeclaredType type = declared_type(variable.name, variable.type);
+    decl->type = std::move(type.type);
+    decl->width = type.width;
+    if (variable.initializer) decl->init = expression_to_string(*variable.initializer);
+    decl->is_static = !variable.is_automatic;
+    return decl;
+}
+
+std::unique_ptr<ir::Statement> convert_return(const sv::ReturnStatement& statement) {
+    auto result = std::make_unique<ir::ReturnStatement>();
+    if (statement.expr()) result->value = expression_to_string(*statement.expr());
+    return result;
+}
+
+// A block handed over directly: its body, or the first statement of its body list.
+std::unique_ptr<ir::Statement> convert_block(const BlockStatement& block) {
+    const Statement& body = block.body();
+    const Statement* first = &body;
+    if (auto* list = body.as_if<sv::StatementList>()) {
+        if (list->list().empty() || !list->list().front()) return nullptr;
+        first = list->list().front();
+    }
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(*first);
+    if (converted) apply_source_line(*converted, *first);
+    return converted;
+}
+
+ir::CaseForm case_form(CaseStatementCondition condition) {
+    switch (condition) {
+        case CaseStatementCondition::WildcardJustZ:
+            return ir::CaseForm::Casez;
+        case CaseStatementCondition::WildcardXOrZ:
+            return ir::CaseForm::Casex;
+        case CaseStatementCondition::Normal:
+        case CaseStatementCondition::Inside:
+            break;
+    }
+    return ir::CaseForm::Case;
+}
+
+}  // namespace
+
+std::string compound_operator_text(BinaryOperator op, bool signed_left) {
+    switch (op) {
+        case BinaryOperator::Add:
+            return " + ";
+        case BinaryOperator::Subtract:
+            return " - ";
+        case BinaryOperator::Multiply:
+            return " * ";
+        case BinaryOperator::Divide:
+            return " / ";
+        case BinaryOperator::Mod:
+            return " % ";
+        case BinaryOperator::BinaryAnd:
+            return " & ";
+        case BinaryOperator::BinaryOr:
+            return " | ";
+        case BinaryOperator::BinaryXor:
+            return " ^ ";
+        case BinaryOperator::LogicalShiftLeft:
+            return " << ";
+        case BinaryOperator::LogicalShiftRight:
+            return " >> ";
+        case BinaryOperator::ArithmeticShiftLeft:
+            return " <<< ";
+        case BinaryOperator::ArithmeticShiftRight:
+            return signed_left ? " >>> " : " >> ";
+        default:
+            break;
+    }
+    // No other operator forms a compound assignment; keep its own spelling.
+    return fmt::format(" {} ", operator_text(op));
+}
+
+void apply_source_line(ir::Statement& ir_statement, const Statement& statement) {
+    const SourceLocation start = statement.source_range().start;
+    if (g_source_manager && start.valid()) ir_statement.line = g_source_manager->get_line_number(start);
+}
+
+std::unique_ptr<ir::Statement> convert_if_statement(const ConditionalStatement& statement) {
+    auto result = std::make_unique<ir::IfStatement>();
+    if (!statement.conditions().empty() && statement.conditions().front().expr)
+        result->condition = expression_to_string(*statement.conditions().front().expr);
+    std::set<std::string> skip;
+    collect_for_loop_var_names(statement.if_true(), skip);
+    if (statement.if_false()) collect_for_loop_var_names(*statement.if_false(), skip);
+    collect_body(statement.if_true(), skip, result->then_body);
+    if (statement.if_false()) collect_body(*statement.if_false(), skip, result->else_body);
+    return result;
+}
+
+std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& statement) {
+    auto result = std::make_unique<ir::CaseStatement>();
+    result->selector = expression_to_string(statement.expr());
+    result->form = case_form(statement.condition());
+    std::set<std::string> skip;
+    for (const auto& item : statement.items()) {
+        if (item.stmt) collect_for_loop_var_names(*item.stmt, skip);
+    }
+    if (statement.default_case()) collect_for_loop_var_names(*statement.default_case(), skip);
+    for (const auto& item : statement.items()) {
+        ir::CaseItem converted;
+        for (const Expression* label : item.expressions) {
+            if (label) converted.labels.push_back(expression_to_string(*label));
+        }
+        if (item.stmt) collect_body(*item.stmt, skip, converted.body);
+        result->items.push_back(std::move(converted));
+    }
+    if (statement.default_case()) collect_body(*statement.default_case(), skip, result->default_body);
+    return result;
+}
+
+std::unique_ptr<ir::Statement> convert_statement_impl(const Statement& statement) {
+    switch (statement.kind) {
+        case StatementKind::Block:
+            return convert_block(statement.as<BlockStatement>());
+        case StatementKind::ExpressionStatement:
+            return convert_expression_statement(statement.as<ExpressionStatement>());
+        case StatementKind::VariableDeclaration:
+            return convert_variable_declaration(statement.as<VariableDeclStatement>());
+        case StatementKind::Return:
+            return convert_return(statement.as<sv::ReturnStatement>());
+        case StatementKind::Continue:
+            return std::make_unique<ir::ContinueStatement>();
+        case StatementKind::Break:
+            return std::make_unique<ir::BreakStatement>();
+        case StatementKind::Conditional:
+            return convert_if_statement(statement.as<ConditionalStatement>());
+        case StatementKind::Case:
+            return convert_case_statement(statement.as<sv::CaseStatement>());
+        case StatementKind::ForLoop:
+            return convert_for_loop_statement(statement.as<sv::ForLoopStatement>());
+        case StatementKind::RepeatLoop:
+            return convert_repeat_loop_statement(statement.as<sv::RepeatLoopStatement>());
+        case StatementKind::ForeachLoop:
+            return convert_foreach_loop_statement(statement.as<sv::ForeachLoopStatement>());
+        case StatementKind::WhileLoop:
+            return convert_while_loop_statement(statement.as<sv::WhileLoopStatement>());
+        case StatementKind::DoWhileLoop:
+            return convert_do_while_loop_statement(statement.as<sv::DoWhileLoopStatement>());
+        case StatementKind::ForeverLoop:
+            return convert_forever_loop_statement(statement.as<sv::ForeverLoopStatement>());
+        default:
+            // Empty statements, lists (flattened by the callers), disable, pattern case, timed
+            // statements, assertions, waits, event triggers, procedural assign/deassign and the
+            // randomisation statements are not converted.
+            return nullptr;
+    }
+}
+
+}  // namespace korvel::frontend

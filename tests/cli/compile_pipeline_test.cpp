@@ -1,0 +1,209 @@
+// Stages 1 and 2 of the compile road over real SystemVerilog: lint-only runs,
+// error diagnostics and their count, --top given and missing, the automatic top
+// choice, dropping unreachable definitions, sources that cannot be read and
+// failures raised deep inside the conversion. Runs that would go on to a build
+// are stopped in stage 3 (a directory in the place of sv_helpers.hpp).
+
+#include <gtest/gtest.h>
+
+#include "cli/compile_pipeline.hpp"
+#include "cli_test_support.hpp"
+#include "korvel/ir/module.hpp"
+
+namespace korvel::cli {
+namespace {
+
+using testing::CapturedOutput;
+using testing::TempDir;
+
+class CompilePipeline : public ::testing::Test {
+protected:
+    int run(std::vector<std::string> args) {
+        args.insert(args.begin(), "korvel");
+        CapturedOutput captured;
+        Application app;
+        const int code = app.run(args);
+        out = captured.out();
+        err = captured.err();
+        return code;
+    }
+    void block_stage_three() const {
+        std::filesystem::create_directories(std::filesystem::path(out_dir) / "sv_helpers.hpp");
+    }
+    bool out_has(const std::string& text) const { return out.find(text) != std::string::npos; }
+    bool err_has(const std::string& text) const { return err.find(text) != std::string::npos; }
+
+    TempDir dir;
+    std::string out_dir = (dir.path() / "obj").string();
+    std::string out;
+    std::string err;
+};
+
+constexpr const char* kCleanDesign =
+    "module leaf(input logic a, output logic y);\n"
+    "    assign y = ~a;\n"
+    "endmodule\n"
+    "module top(input logic a, output logic y);\n"
+    "    leaf u_leaf(.a(a), .y(y));\n"
+    "endmodule\n";
+
+// `top` is sound; `spare`, which nothing instantiates, holds one error.
+constexpr const char* kErrorInSpare =
+    "module top(input logic a, output logic y);\n"
+    "    assign y = a;\n"
+    "endmodule\n"
+    "module spare(output logic q);\n"
+    "    assign q = not_declared;\n"
+    "endmodule\n";
+
+TEST_F(CompilePipeline, LintOnlyPassesWithoutCreatingTheOutputDirectory) {
+    const std::string source = dir.write("clean.sv", kCleanDesign);
+    EXPECT_EQ(run({"compile", "--lint-only", "-o", out_dir, source}), 0);
+    EXPECT_EQ(out.substr(out.find("\n[1/4]")), "\n[1/4] Parsing SystemVerilog...\n"
+                                               "  Parse successful!\n"
+                                               "\n"
+                                               "Lint passed - no errors found\n");
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(std::filesystem::exists(out_dir));
+
+    EXPECT_EQ(run({"-q", "compile", "--lint-only", "-o", out_dir, source}), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(CompilePipeline, ErrorsArePrintedAndCountedWithoutTop) {
+    const std::string source = dir.write("bad.sv",
+                                         "module top(input logic a, output logic y);\n"
+                                         "    assign y = a & missing_one;\n"
+                                         "endmodule\n"
+                                         "module other(output logic q);\n"
+                                         "    assign q = missing_two;\n"
+                                         "endmodule\n");
+    EXPECT_EQ(run({"compile", "-o", out_dir, source}), 1);
+    // Each diagnostic in the library's format: file, line and column, message, source line.
+    EXPECT_TRUE(err_has(source + ":2:20: error: ")) << err;
+    EXPECT_TRUE(err_has("missing_one")) << err;
+    EXPECT_TRUE(err_has(source + ":5:16: error: ")) << err;
+    EXPECT_TRUE(err_has("    assign q = missing_two;\n")) << err;
+    EXPECT_LT(err.find("missing_one"), err.find("missing_two"));
+    const std::string last = "Error: Compilation produced 2 error(s)\n";
+    ASSERT_GE(err.size(), last.size());
+    EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+    EXPECT_FALSE(out_has("Parse successful!"));
+    EXPECT_FALSE(out_has("[2/4]"));
+}
+
+TEST_F(CompilePipeline, LintOnlyWithTopAndErrorsFails) {
+    const std::string source = dir.write("spare.sv", kErrorInSpare);
+    EXPECT_EQ(run({"compile", "--lint-only", "--top", "top", source}), 1);
+    EXPECT_TRUE(err_has("not_declared")) << err;
+    EXPECT_TRUE(err_has("Warning: Compilation produced 1 error(s) (continuing because --top top is specified; "
+                        "errors may be in uninstantiated modules)\n"))
+        << err;
+    const std::string last = "Lint failed with 1 error(s)\n";
+    EXPECT_EQ(err.substr(err.size() - last.size()), last) << err;
+}
+
+TEST_F(CompilePipeline, TopGivenDropsUnreachableDefinitionsAndGoesOn) {
+    const std::string source = dir.write("spare.sv", kErrorInSpare);
+    block_stage_three();
+    EXPECT_EQ(run({"-v", "compile", "--top", "top", "-o", out_dir, source}), 1);
+    EXPECT_TRUE(err_has("not_declared")) << err;
+    EXPECT_TRUE(err_has("Warning: Compilation produced 1 error(s)")) << err;
+    EXPECT_TRUE(out_has("  Parse successful!\n")) << out;
+    EXPECT_TRUE(out_has("  Filtered 1 unreachable module(s)\n")) << out;
+    EXPECT_TRUE(out_has("  IR conversion successful! Found 1 module(s)\n")) << out;
+    EXPECT_TRUE(err_has("Error: Cannot create sv_helpers.hpp\n")) << err;
+
+    // Under -q the continuing warning is silent; the diagnostics are not.
+    EXPECT_EQ(run({"-q", "compile", "--top", "top", "-o", out_dir, source}), 1);
+    EXPECT_FALSE(err_has("Warning: ")) << err;
+    EXPECT_TRUE(err_has("not_declared")) << err;
+}
+
+TEST_F(CompilePipeline, TopThatNoModuleBears) {
+    const std::string source = dir.write("clean.sv", kCleanDesign);
+    EXPECT_EQ(run({"compile", "--top", "nosuch", "-o", out_dir, source}), 1);
+    EXPECT_EQ(err, "Error: Top module 'nosuch' not found in design\n");
+    EXPECT_TRUE(out_has("[2/4] Converting to IR...")) << out;
+    EXPECT_FALSE(out_has("IR conversion successful")) << out;
+}
+
+// The body of `top` is listed before that of `leaf`: the top-level instance is
+// chosen, not the last module.
+TEST_F(CompilePipeline, AutomaticTopIsTheTopLevelInstance) {
+    const std::string source = dir.write("clean.sv", kCleanDesign);
+    block_stage_three();
+    EXPECT_EQ(run({"-v", "compile", "-o", out_dir, source}), 1);
+    EXPECT_TRUE(out_has("  Auto-detected top module: top\n")) << out;
+    EXPECT_TRUE(out_has("  IR conversion successful! Found 2 module(s)\n")) << out;
+}
+
+TEST_F(CompilePipeline, SourcesThatCannotBeRead) {
+    const std::string good = dir.write("clean.sv", kCleanDesign);
+    const std::string folder = dir.mkdir("rtl");
+    const std::string missing = (dir.path() / "gone.sv").string();
+    for (const std::string& bad : {folder, missing}) {
+        const std::string list = dir.write("files.f", bad + "\n");
+        EXPECT_EQ(run({"compile", "--lint-only", good, "-f", list}), 1) << bad;
+        EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+        EXPECT_TRUE(err_has(bad)) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(out_has("Parse successful")) << out;
+    }
+}
+
+// A failure thrown inside the conversion ends the run with its message.
+TEST_F(CompilePipeline, ExceptionFromTheConversionIsReported) {
+    const std::string source = dir.write("big.sv",
+                                         "module top(input logic [7:0] a, output logic [7:0] y);\n"
+                                         "    always_comb begin\n"
+                                         "        logic [7:0] big [0:70000];\n"
+                                         "        big[0] = a;\n"
+                                         "        y = big[0];\n"
+                                         "    end\n"
+                                         "endmodule\n");
+    EXPECT_EQ(run({"compile", "-o", out_dir, source}), 1);
+    EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+    EXPECT_TRUE(err_has("big")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(out_has("IR conversion successful")) << out;
+}
+
+TEST_F(CompilePipeline, CoverageIsRefusedWhileItIsNotBuilt) {
+    const std::string source = dir.write("clean.sv", kCleanDesign);
+    for (const char* option : {"--coverage", "--coverage-line", "--coverage-toggle"}) {
+        EXPECT_EQ(run({"compile", option, "-o", out_dir, source}), 1) << option;
+        EXPECT_EQ(err.rfind("Error: Coverage collection is not available", 0), 0u) << err;
+        EXPECT_EQ(out, "");
+    }
+}
+
+ir::Design design_of(const std::vector<std::string>& names) {
+    ir::Design design;
+    for (const std::string& name : names) design.add_module(std::make_unique<ir::Module>(name));
+    return design;
+}
+
+TEST(SelectTopModule, Cases) {
+    struct Case {
+        std::vector<std::string> modules;
+        std::vector<std::string> tops;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"top", "sub"}, {"top"}, "top"},                      // the last module is a leaf
+        {{"top", "sub", "sub"}, {"top"}, "top"},
+        {{"a", "b"}, {"a", "b"}, "b"},                         // the last module is a top: kept
+        {{"tb", "dut", "x", "y"}, {"tb", "x"}, "x"},           // the last top in design order
+        {{"only"}, {}, "only"},                                // no top known: the last module
+        {{"m1", "m2"}, {"elsewhere"}, "m2"},
+        {{}, {"top"}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(select_top_module(design_of(c.modules), c.tops), c.expected) << c.modules.size();
+    }
+}
+
+}  // namespace
+}  // namespace korvel::cli

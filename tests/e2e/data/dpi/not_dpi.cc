@@ -1,0 +1,1 @@
+This file is not C; korvel only takes files ending exactly in ".c".

@@ -1,0 +1,253 @@
+// Design conversion, module side: one module per instance body in pre-order, unique definition
+// names, source positions, time units, ports of every kind and direction, interface ports, DPI
+// exports, and the fallback for a hierarchy without bodies.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/conversion_state.hpp"
+#include "frontend/slang_compiler.hpp"
+#include "frontend/slang_to_ir_converter.hpp"
+#include "korvel/ir/design.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+// Compiles the named texts (each a tree of its own) and converts the result.
+struct Converted {
+    explicit Converted(std::vector<std::pair<std::string, std::string>> sources) {
+        for (const auto& [name, text] : sources) compiler.add_source(name, text);
+        compiler.compile();
+        for (const sv::Diagnostic& d : compiler.get_compilation()->get_all_diagnostics()) {
+            if (SlangCompiler::counts_as_error(d)) errors += d.format_message() + "\n";
+        }
+        design = SlangToIrConverter(compiler.get_compilation()).convert();
+    }
+    explicit Converted(const std::string& text) : Converted({{"t.sv", text}}) {}
+
+    std::vector<std::string> module_names() const {
+        std::vector<std::string> out;
+        for (const auto& m : design->modules) out.push_back(m->name + "/" + m->definition_name);
+        return out;
+    }
+    const ir::Module& module(const std::string& definition_name) const {
+        for (const auto& m : design->modules) {
+            if (m->definition_name == definition_name) return *m;
+        }
+        throw std::runtime_error("no module " + definition_name);
+    }
+
+    SlangCompiler compiler;
+    std::string errors;
+    std::unique_ptr<ir::Design> design;
+};
+
+std::string describe(const ir::Signal& s) {
+    std::string text = s.name + " w" + std::to_string(s.width) + " d" + std::to_string(static_cast<int>(s.direction)) +
+                       " t" + std::to_string(static_cast<int>(s.data_type)) + " n" + std::to_string(s.net_kind);
+    for (size_t i = 0; i < s.unpacked_dims.size(); ++i) {
+        text += " [" + std::to_string(s.unpacked_dims[i]) + (s.dim_ascending[i] ? " asc]" : " desc]");
+    }
+    return text;
+}
+
+TEST(DesignConversionModules, NullCompilationGivesNoDesign) {
+    EXPECT_EQ(SlangToIrConverter(nullptr).convert(), nullptr);
+}
+
+TEST(DesignConversionModules, TwoInstancesOfOneChildGiveThreeModulesInPreOrder) {
+    Converted c(
+        "module leaf; endmodule\n"
+        "module child; leaf l(); endmodule\n"
+        "module top; child a(); child b(); endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module_names(),
+              (std::vector<std::string>{"top/top", "child/child", "leaf/leaf", "child/child", "leaf/leaf"}));
+    EXPECT_EQ(c.design->top, nullptr);
+}
+
+TEST(DesignConversionModules, ParameterisedBodiesGetUniqueDefinitionNames) {
+    Converted c(
+        "module sub #(parameter W = 1) (input logic [W-1:0] d); endmodule\n"
+        "module top; logic [3:0] a; logic [7:0] b; sub #(4) u4(.d(a)); sub #(8) u8(.d(b)); endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module_names(), (std::vector<std::string>{"top/top", "sub/sub_W4", "sub/sub_W8"}));
+    EXPECT_EQ(c.module("sub_W4").signals.at(0).width, 4);
+    EXPECT_EQ(c.module("sub_W8").signals.at(0).width, 8);
+}
+
+TEST(DesignConversionModules, InstancesInGenerateBlocksAndArraysEachGiveAModule) {
+    Converted c(
+        "module leaf; endmodule\n"
+        "module top; leaf arr[1:0](); for (genvar i = 0; i < 2; i++) begin : g leaf x(); end endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module_names().size(), 5u) << testing::PrintToString(c.module_names());
+}
+
+TEST(DesignConversionModules, SourceFileAndLine) {
+    Converted c({{"src/rtl/core.sv", "\n\nmodule core; endmodule\n"},
+                 {"C:\\work\\rtl\\win.sv", "module win; endmodule\n"},
+                 {"dir/", "\nmodule odd; endmodule\n"}});
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module("core").source_file, "core.sv");
+    EXPECT_EQ(c.module("core").source_line, 3);
+    EXPECT_EQ(c.module("win").source_file, "win.sv");
+    EXPECT_EQ(c.module("win").source_line, 1);
+    EXPECT_EQ(c.module("odd").source_file, "");
+    EXPECT_EQ(c.module("odd").source_line, 2);
+}
+
+TEST(DesignConversionModules, TimeUnitsInPicoseconds) {
+    Converted c({{"a.sv", "`timescale 10ns/1ps\nmodule ten_ns; endmodule\n"},
+                 {"b.sv", "module hundred_fs; timeunit 100fs; endmodule\n"},
+                 {"c.sv", "module one_s; timeunit 1s; endmodule\n"},
+                 {"d.sv", "module plain; endmodule\n"}});
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module("ten_ns").time_unit_ps, 10000);
+    EXPECT_EQ(c.module("hundred_fs").time_unit_ps, 100);
+    EXPECT_EQ(c.module("one_s").time_unit_ps, 1000000000000);
+    EXPECT_EQ(c.module("plain").time_unit_ps, 1);
+}
+
+TEST(DesignConversionModules, PortsOfEveryKindAndDirection) {
+    Converted c(
+        "typedef struct { logic [3:0] a; logic [7:0] b; } st_t;\n"
+        "module top(input logic [7:0] a, output logic b, inout wire [3:0] c, ref int d,\n"
+        "           output real r, input var string s, input logic [7:0] up [0:3], input logic [7:0] down [3:0],\n"
+        "           input wand wa, output var logic v, input st_t st, input bit [1:0] m [2][3]);\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& top = c.module("top");
+    std::vector<std::string> got;
+    for (size_t i = 0; i < 12 && i < top.signals.size(); ++i) got.push_back(describe(top.signals[i]));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "a w8 d0 t0 n1", "b w1 d1 t0 n0", "c w4 d2 t0 n1", "d w32 d3 t0 n0", "r w64 d1 t10 n0",
+                       "s w1 d0 t13 n0", "up w8 d0 t0 n1 [4 asc]", "down w8 d0 t0 n1 [4 desc]", "wa w1 d0 t0 n3",
+                       "v w1 d1 t0 n0", "st w12 d0 t0 n1", "m w2 d0 t0 n1 [2 asc] [3 asc]"}));
+    EXPECT_TRUE(top.interface_ports.empty());
+}
+
+TEST(DesignConversionModules, InterfacePortsWithCountsAndTypes) {
+    Converted c(
+        "interface bus; logic v; modport slave(input v); modport master(output v); endinterface\n"
+        "interface pbus #(parameter W = 8); logic [W-1:0] v; modport slave(input v); endinterface\n"
+        "module sink(bus.slave s, bus m, pbus.slave p, bus arr [4], bus grid [2][3]); endmodule\n"
+        "module top;\n"
+        "  bus b(); pbus pb(); bus ba [4] (); bus bg [2][3] ();\n"
+        "  sink u(.s(b), .m(b.master), .p(pb), .arr(ba), .grid(bg));\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& sink = c.module("sink");
+    using Port = std::pair<std::string, std::string>;
+    ASSERT_EQ(sink.interface_ports.size(), 5u) << testing::PrintToString(sink.interface_ports);
+    EXPECT_EQ(sink.interface_ports[0], (Port{"s", "bus.slave"}));
+    EXPECT_EQ(sink.interface_ports[1], (Port{"m", "bus.master"}));
+    EXPECT_EQ(sink.interface_ports[2], (Port{"p", "pbus_W8.slave"}));
+    // Whole arrays are not single instances: the declared interface names the type.
+    EXPECT_EQ(sink.interface_ports[3], (Port{"arr", "bus"}));
+    EXPECT_EQ(sink.interface_ports[4], (Port{"grid", "bus"}));
+    EXPECT_EQ(sink.interface_port_counts, (std::vector<uint32_t>{0, 0, 0, 4, 6}));
+    // The interface instances are modules of their own, marked as interfaces.
+    EXPECT_TRUE(c.module("bus").is_interface);
+    EXPECT_TRUE(c.module("pbus_W8").is_interface);
+    EXPECT_FALSE(sink.is_interface);
+}
+
+// Without a connection the declared interface decides; a generic port without one is skipped.
+TEST(DesignConversionModules, UnconnectedInterfacePorts) {
+    Converted c(
+        "interface bus; logic v; modport slave(input v); endinterface\n"
+        "module top(bus.slave s, interface g, bus plain); endmodule\n");
+    EXPECT_NE(c.errors, "");  // top-level interface ports are reported
+    const ir::Module& top = c.module("top");
+    using Port = std::pair<std::string, std::string>;
+    EXPECT_EQ(top.interface_ports, (std::vector<Port>{{"s", "bus.slave"}, {"plain", "bus"}}));
+    EXPECT_EQ(top.interface_port_counts, (std::vector<uint32_t>{0, 0}));
+}
+
+TEST(DesignConversionModules, DpiExportsOfAModule) {
+    Converted c(
+        "module top;\n"
+        "  function int get(input int i); return i; endfunction\n"
+        "  task run(); endtask\n"
+        "  export \"DPI-C\" c_get = function get;\n"
+        "  export \"DPI-C\" task run;\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& top = c.module("top");
+    ASSERT_EQ(top.dpi_exports.size(), 2u);
+    EXPECT_EQ(top.dpi_exports[0].name, "get");
+    EXPECT_EQ(top.dpi_exports[0].c_name, "c_get");
+    EXPECT_EQ(top.dpi_exports[0].return_type, "int");
+    EXPECT_EQ(top.dpi_exports[1].name, "run");
+    EXPECT_EQ(top.dpi_exports[1].kind, ir::DPISubroutineKind::Task);
+}
+
+TEST(DesignConversionModules, MembersAreCollectedIntoTheModule) {
+    Converted c(
+        "module top(input logic clk, output logic [3:0] q);\n"
+        "  logic [3:0] n;\n"
+        "  assign n = q + 4'd1;\n"
+        "  always_ff @(posedge clk) q <= n;\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& top = c.module("top");
+    ASSERT_GE(top.signals.size(), 3u);
+    EXPECT_EQ(top.signals[0].name, "clk");
+    EXPECT_EQ(top.signals[1].name, "q");
+    EXPECT_NE(top.find_signal("n"), nullptr);
+    EXPECT_EQ(top.continuous_assigns.size(), 1u);
+    ASSERT_EQ(top.processes.size(), 1u);
+    EXPECT_EQ(top.processes[0]->kind, ir::ProcessKind::AlwaysFF);
+}
+
+// Modules whose parameters have no default are never top-level instances: the hierarchy has no
+// body, and every module definition becomes a module of its own.
+TEST(DesignConversionModules, FallbackMakesOneModulePerDefinition) {
+    Converted c(
+        "module alpha #(parameter W) (input logic [7:0] a, output logic [W-1:0] y); logic x; endmodule\n"
+        "module beta #(parameter N) (input int b); endmodule\n"
+        "interface ifc #(parameter K); endinterface\n");
+    ASSERT_NE(c.design, nullptr);
+    EXPECT_EQ(c.module_names(), (std::vector<std::string>{"alpha/alpha", "beta/beta"}));
+    const ir::Module& alpha = c.module("alpha");
+    ASSERT_GE(alpha.signals.size(), 2u);
+    EXPECT_EQ(alpha.signals[0].name, "a");
+    EXPECT_EQ(alpha.signals[0].width, 8);
+    EXPECT_EQ(alpha.signals[0].direction, ir::SignalDirection::Input);
+    EXPECT_EQ(alpha.signals[1].name, "y");
+    EXPECT_EQ(alpha.signals[1].direction, ir::SignalDirection::Output);
+    EXPECT_NE(alpha.find_signal("x"), nullptr);
+    // The fallback records no source position or unique name.
+    EXPECT_EQ(alpha.source_file, "");
+    EXPECT_EQ(alpha.source_line, 0);
+    EXPECT_EQ(c.module("beta").signals.at(0).width, 32);
+}
+
+// The conversion leaves no pointer into its compilation behind, and converting again gives the
+// same modules.
+TEST(DesignConversionModules, LeavesNoConversionStateBehind) {
+    Converted c(
+        "module leaf(input logic a); endmodule\n"
+        "module top; logic [1:0] v; for (genvar i = 0; i < 2; i++) begin : g leaf l(.a(v[i])); logic w; end endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(g_source_manager, nullptr);
+    EXPECT_TRUE(g_gen_symbol_names.empty());
+    auto again = SlangToIrConverter(c.compiler.get_compilation()).convert();
+    ASSERT_EQ(again->modules.size(), c.design->modules.size());
+    for (size_t i = 0; i < again->modules.size(); ++i) {
+        EXPECT_EQ(again->modules[i]->definition_name, c.design->modules[i]->definition_name);
+        EXPECT_EQ(again->modules[i]->signals.size(), c.design->modules[i]->signals.size());
+    }
+}
+
+TEST(DesignConversionModules, EmptySourceGivesEmptyDesign) {
+    Converted c("");
+    ASSERT_NE(c.design, nullptr);
+    EXPECT_TRUE(c.design->modules.empty());
+}
+
+}  // namespace
+}  // namespace korvel::frontend

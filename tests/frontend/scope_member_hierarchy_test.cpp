@@ -1,0 +1,176 @@
+// Structural members collected from a scope: module instances as child records with their port
+// signals and connections, interface instances and arrays, member-wise interface bindings.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scope_member_test_util.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+using test::CollectedModule;
+
+const std::string kAdder =
+    "module adder(input logic [7:0] a, output logic [7:0] s);\n"
+    "  logic [7:0] inner;\n"
+    "  always_comb s = a;\n"
+    "endmodule\n";
+
+TEST(ScopeMemberInstances, ModuleInstanceBecomesChildWithConnections) {
+    CollectedModule m(kAdder +
+                          "module top; logic [7:0] x, y;\n"
+                          "  initial x = 0;\n"
+                          "  adder u_a(.a(x + 8'd1), .s(y));\n"
+                          "endmodule",
+                      "top");
+    ASSERT_EQ(m.errors(), "");
+    ASSERT_EQ(m.module.child_instances.size(), 1u);
+    const ir::Module& child = m.child("u_a");
+    EXPECT_EQ(child.definition_name, "adder");
+    ASSERT_EQ(child.signals.size(), 3u);
+    EXPECT_EQ(child.signals[0].name, "a");
+    EXPECT_EQ(child.signals[0].direction, ir::SignalDirection::Input);
+    EXPECT_EQ(child.signals[0].width, 8);
+    EXPECT_EQ(child.signals[1].name, "s");
+    EXPECT_EQ(child.signals[1].direction, ir::SignalDirection::Output);
+    EXPECT_EQ(child.signals[2].name, "inner");
+    // Process numbering restarts in the child.
+    ASSERT_EQ(child.processes.size(), 1u);
+    EXPECT_EQ(child.processes[0]->name, "proc_0");
+    ASSERT_EQ(m.module.processes.size(), 1u);
+    EXPECT_EQ(m.process_counter, 1);
+    // Connections go to the parent: input port = actual, actual = output port.
+    const std::vector<std::string> assigns = m.assigns();
+    ASSERT_EQ(assigns.size(), 2u);
+    EXPECT_EQ(assigns[0].substr(0, 8), "u_a.a = ");
+    EXPECT_NE(assigns[0].find('x'), std::string::npos);
+    EXPECT_EQ(assigns[0].substr(assigns[0].size() - 3), "(8)");
+    EXPECT_EQ(assigns[1], "y = u_a.s (8)");
+    EXPECT_TRUE(child.continuous_assigns.empty());
+}
+
+TEST(ScopeMemberInstances, InoutAndRefConnections) {
+    CollectedModule m(
+        "module io(inout wand [1:0] w, inout wire p, ref logic [3:0] r); endmodule\n"
+        "module top; wire [1:0] w1; wire p1; logic [3:0] r1; io u(.w(w1), .p(p1), .r(r1)); endmodule",
+        "top");
+    ASSERT_EQ(m.errors(), "");
+    EXPECT_EQ(m.assigns(), (std::vector<std::string>{"w1 = u.w (2)", "u.p = p1 (1)", "p1 = u.p (1)"}));
+    const ir::Module& child = m.child("u");
+    EXPECT_EQ(CollectedModule::signal_of(child, "w").net_kind, ir::kNetWand);
+    EXPECT_EQ(CollectedModule::signal_of(child, "w").direction, ir::SignalDirection::InOut);
+    EXPECT_EQ(CollectedModule::signal_of(child, "r").direction, ir::SignalDirection::Internal);
+}
+
+TEST(ScopeMemberInstances, PortSignalsOfEveryKind) {
+    CollectedModule m(
+        "module kinds(input real r, input string s, input byte arr [0:3], input wire [3:0] n,"
+        " output logic [2:0] o [2][4]); endmodule\n"
+        "module top; kinds u(); endmodule",
+        "top");
+    ASSERT_EQ(m.errors(), "");
+    const ir::Module& child = m.child("u");
+    const ir::Signal& r = CollectedModule::signal_of(child, "r");
+    EXPECT_EQ(r.width, 64);
+    EXPECT_EQ(r.data_type, ir::DataType::Real);
+    const ir::Signal& s = CollectedModule::signal_of(child, "s");
+    EXPECT_EQ(s.width, 1);
+    EXPECT_EQ(s.data_type, ir::DataType::String);
+    const ir::Signal& arr = CollectedModule::signal_of(child, "arr");
+    EXPECT_EQ(arr.width, 8);
+    EXPECT_EQ(arr.unpacked_dims, (std::vector<std::uint32_t>{4}));
+    EXPECT_EQ(arr.dim_ascending, (std::vector<bool>{true}));
+    EXPECT_EQ(CollectedModule::signal_of(child, "n").net_kind, ir::kNetWire);
+    EXPECT_EQ(CollectedModule::signal_of(child, "n").width, 4);
+    const ir::Signal& o = CollectedModule::signal_of(child, "o");
+    EXPECT_EQ(o.width, 3);
+    EXPECT_EQ(o.unpacked_dims, (std::vector<std::uint32_t>{2, 4}));
+    EXPECT_EQ(o.net_kind, 0);
+    // Unconnected ports give no assignment.
+    EXPECT_TRUE(m.assigns().empty());
+}
+
+const std::string kBusIf =
+    "interface bus_if; logic valid; logic ready; logic [7:0] data;\n"
+    "  modport core(input valid, output ready);\n"
+    "endinterface\n";
+const std::string kCore = "module core(bus_if.core bus); endmodule\n";
+const std::string kPlainCore = "module plain_core(bus_if bus); endmodule\n";
+
+TEST(ScopeMemberInstances, InterfaceInstancesAndArrays) {
+    CollectedModule m(kBusIf + kAdder +
+                          "module top; bus_if bus0(); bus_if bus_arr[4](); logic [7:0] x;\n"
+                          "  adder adders[4](.a(x), .s());\n"
+                          "endmodule",
+                      "top");
+    ASSERT_EQ(m.errors(), "");
+    ASSERT_EQ(m.module.interface_instances.size(), 2u);
+    EXPECT_EQ(m.module.interface_instances[0], (std::pair<std::string, std::string>{"bus0", "bus_if"}));
+    EXPECT_EQ(m.module.interface_instances[1], (std::pair<std::string, std::string>{"bus_arr", "bus_if"}));
+    EXPECT_EQ(m.module.interface_instance_counts, (std::vector<std::uint32_t>{0, 4}));
+    // Arrays of module instances are not collected.
+    EXPECT_TRUE(m.module.child_instances.empty());
+}
+
+TEST(ScopeMemberInstances, InterfaceBindingFollowsTheModport) {
+    CollectedModule m(kBusIf + kCore + "module top; bus_if bus0(); core u_core(.bus(bus0)); endmodule", "top");
+    ASSERT_EQ(m.errors(), "");
+    EXPECT_EQ(m.assigns(), (std::vector<std::string>{
+                               "u_core.bus.valid = bus0.valid (1)",
+                               "bus0.ready = u_core.bus.ready (1)",
+                               "u_core.bus.data = bus0.data (8)",
+                           }));
+}
+
+TEST(ScopeMemberInstances, InterfaceBindingWithoutModportGoesBothWays) {
+    CollectedModule m(kBusIf + kPlainCore + "module top; bus_if bus0(); plain_core u(.bus(bus0)); endmodule", "top");
+    ASSERT_EQ(m.errors(), "");
+    EXPECT_EQ(m.assigns(), (std::vector<std::string>{
+                               "u.bus.valid = bus0.valid (1)",
+                               "bus0.valid = u.bus.valid (1)",
+                               "u.bus.ready = bus0.ready (1)",
+                               "bus0.ready = u.bus.ready (1)",
+                               "u.bus.data = bus0.data (8)",
+                               "bus0.data = u.bus.data (8)",
+                           }));
+}
+
+TEST(ScopeMemberInstances, InterfaceArrayElementsAreNamedByTheirIndex) {
+    for (const std::string range : {"[0:3]", "[3:0]"}) {
+        CollectedModule m(kBusIf + kCore + "module top; bus_if bus_arr" + range + "(); core u(.bus(bus_arr[2])); endmodule",
+                          "top");
+        ASSERT_EQ(m.errors(), "") << range;
+        ASSERT_FALSE(m.assigns().empty()) << range;
+        EXPECT_EQ(m.assigns()[0], "u.bus.valid = bus_arr[2].valid (1)") << range;
+    }
+}
+
+TEST(ScopeMemberInstances, InterfacePassedOnThroughAnInterfacePort) {
+    CollectedModule m(kBusIf + kCore +
+                          "module mid(bus_if.core p); core u_core(.bus(p)); endmodule\n"
+                          "module top; bus_if bus0(); mid u_mid(.p(bus0)); endmodule",
+                      "top");
+    ASSERT_EQ(m.errors(), "");
+    const ir::Module& mid = m.child("u_mid");
+    ASSERT_FALSE(mid.continuous_assigns.empty());
+    EXPECT_EQ(CollectedModule::assigns_of(mid)[0], "u_core.bus.valid = p.valid (1)");
+    EXPECT_EQ(CollectedModule::assigns_of(mid)[1], "p.ready = u_core.bus.ready (1)");
+    EXPECT_EQ(m.assigns()[0], "u_mid.p.valid = bus0.valid (1)");
+    ASSERT_EQ(mid.child_instances.size(), 1u);
+    EXPECT_EQ(mid.child_instances[0]->name, "u_core");
+}
+
+TEST(ScopeMemberInstances, InterfaceInstancePortConnections) {
+    CollectedModule m(
+        "interface clk_if(input logic clk, output logic q, inout wire io); endinterface\n"
+        "module top; logic c, q1; wire w; clk_if ci(.clk(c), .q(q1), .io(w)); endmodule",
+        "top");
+    ASSERT_EQ(m.errors(), "");
+    EXPECT_EQ(m.assigns(), (std::vector<std::string>{"ci.clk = c (1)", "q1 = ci.q (1)", "ci.io = w (1)",
+                                                     "w = ci.io (1)"}));
+}
+
+}  // namespace
+}  // namespace korvel::frontend
