@@ -324,3 +324,43 @@ endmodule
 
 }  // namespace
 }  // namespace korvel::sv::test
+
+namespace korvel::sv::test {
+namespace {
+
+// Paths with selects written in the design bind through the normal binder, in initializers
+// and continuous assignments, while a struct member access stays a member access.
+TEST(HierarchyReference, SelectPathsBindFromSource) {
+    Compiled c(R"(
+module leaf; logic x; endmodule
+module top;
+  leaf u_arr[1:0]();
+  for (genvar i = 0; i < 2; i++) begin : gen
+    logic y;
+  end
+  typedef struct packed { logic f; } st_t;
+  st_t s;
+  wire r1 = u_arr[1].x;
+  wire r2 = gen[0].y;
+  wire r3 = s.f;
+  wire z;
+  assign z = gen[1].y;
+endmodule
+)");
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : c.comp.get_all_diagnostics())
+        if (d.is_error()) errors.emplace_back(to_string(d.code));
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    const auto& top = c.top("top");
+    auto init_kind = [&](const char* net) {
+        const Expression* e = top.find(net)->as<NetSymbol>().get_initializer();
+        while (e && e->kind == ExpressionKind::Conversion) e = &e->as<ConversionExpression>().operand();
+        return e ? e->kind : ExpressionKind::Invalid;
+    };
+    EXPECT_EQ(init_kind("r1"), ExpressionKind::HierarchicalValue);
+    EXPECT_EQ(init_kind("r2"), ExpressionKind::HierarchicalValue);
+    EXPECT_EQ(init_kind("r3"), ExpressionKind::MemberAccess);
+}
+
+}  // namespace
+}  // namespace korvel::sv::test

@@ -101,6 +101,9 @@ public:
     virtual DiagCode not_found_code(std::string_view) const { return DiagCode::UndeclaredIdentifier; }
     // A dotted path whose first element is not a local value (`u_core.sig`); default none.
     virtual LookupResult lookup_hierarchical(std::span<const std::string_view> path, SourceLocation location) const;
+    // The symbol scope names are finally looked up in (hierarchical paths start there); null
+    // for resolvers outside a compilation.
+    virtual const Scope* symbol_scope() const { return nullptr; }
 };
 
 // Names declared directly, layered over an optional parent: test scopes and the locals of
@@ -123,6 +126,7 @@ public:
     LookupResult lookup_scoped(std::string_view package, std::string_view name,
                                SourceLocation location) const override;
     LookupResult lookup_hierarchical(std::span<const std::string_view> path, SourceLocation location) const override;
+    const Scope* symbol_scope() const override { return parent_ ? parent_->symbol_scope() : nullptr; }
     // Packages visible to `pkg::name` lookups.
     void add_package(std::string_view name, const LocalScope& package);
     // A value reachable by a dotted path ("u.sig"), for scopes that stand in for a hierarchy.

@@ -3,6 +3,7 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/system_subroutines.hpp"
+#include "sv/elab/hierarchy_binding.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -245,8 +246,29 @@ const Expression& bind_hierarchical(const SyntaxNode& syntax, std::span<const st
 }
 
 // A dotted name whose first element is not a value: a hierarchical reference.
+// The first simple name of a path written with selects (`u_arr[1].x` gives "u_arr").
+const IdentifierNameSyntax* first_name(const SyntaxNode& syntax) {
+    const SyntaxNode* n = &syntax;
+    while (n) {
+        if (auto* id = n->as_if<IdentifierNameSyntax>()) return id;
+        if (auto* m = n->as_if<MemberAccessExpressionSyntax>()) n = m->left();
+        else if (auto* e = n->as_if<ElementSelectExpressionSyntax>()) n = e->expr();
+        else return nullptr;
+    }
+    return nullptr;
+}
+
 const Expression* try_hierarchical(const SyntaxNode& syntax, const ArgumentListSyntax* args, bool is_call,
                                    const BindContext& ctx) {
+    // Paths through instance arrays and generate entries (`u_arr[1].x`, `gen[2].y`) and every
+    // path whose first name is not a value of its own.
+    if (const Scope* scope = ctx.names().symbol_scope(); scope && !is_call) {
+        const IdentifierNameSyntax* id = first_name(syntax);
+        LookupResult head = id ? ctx.names().lookup(value_text_of(id->identifier()), id->identifier()->location())
+                               : LookupResult{};
+        if (id && head.what != LookupResult::What::Value && head.what != LookupResult::What::Subroutine)
+            if (const Expression* e = elab::bind_hierarchical_reference(*scope, syntax, ctx)) return e;
+    }
     std::vector<std::string_view> path = dotted_path(syntax);
     if (path.size() < 2) return nullptr;
     const Token* first_token = nullptr;

@@ -30,6 +30,7 @@ public:
     // `gen_blk.x`, `bus.valid`), or upward to an enclosing instance named by its instance or
     // definition name (`top.u.x`, `parent.sig`).
     LookupResult lookup_hierarchical(std::span<const std::string_view> path, SourceLocation location) const override;
+    const Scope* symbol_scope() const override { return &scope_; }
     bool has_package(std::string_view package) const override;
     DiagCode not_found_code(std::string_view name) const override;
     // What the binder needs to know of `symbol`.

@@ -20,6 +20,11 @@ std::optional<int64_t> constant_index(const Expression& expr) {
     // Literals carry their value themselves rather than an attached constant.
     if (auto* literal = expr.as_if<IntegerLiteral>()) return literal->value().as_int64();
     if (auto* conv = expr.as_if<ConversionExpression>()) return constant_index(conv->operand());
+    // Parameters, genvars of generate entries included, have their values.
+    if (auto* named = expr.as_if<NamedValueExpression>()) {
+        const ConstantValue* v = named->symbol_value();
+        if (v && v->is_integer()) return v->integer().as_int64();
+    }
     return std::nullopt;
 }
 

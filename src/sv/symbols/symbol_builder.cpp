@@ -707,7 +707,9 @@ bool SymbolBuilder::add_member(const SyntaxNode& node) {
 }
 
 void SymbolBuilder::declare_implicit_nets(const SyntaxNode& expr) {
-    if (scope_.as_symbol().kind != SymbolKind::InstanceBody) return;
+    // Implicit nets belong to module bodies and generate blocks (IEEE 1800 6.10).
+    const SymbolKind kind = scope_.as_symbol().kind;
+    if (kind != SymbolKind::InstanceBody && kind != SymbolKind::GenerateBlock) return;
     if (auto* concat = expr.as_if<ConcatenationExpressionSyntax>()) {
         const SyntaxListSyntax* list = concat->exprs();
         for (size_t i = 0; list && i < list->element_count(); ++i)
