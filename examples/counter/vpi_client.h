@@ -1,5 +1,6 @@
-/* The IEEE 1364 VPI types, constants and functions that the example client
- * uses, declared for C with the standard layouts and numbers. */
+/* The IEEE 1364 VPI types, constants and functions that C clients of Korvel's
+ * simulators use (the example client here and the end-to-end test clients),
+ * declared for C with the standard layouts and numbers. */
 #ifndef KORVEL_EXAMPLE_VPI_CLIENT_H
 #define KORVEL_EXAMPLE_VPI_CLIENT_H
 

@@ -14,6 +14,7 @@
 #include "frontend/constant_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/select_text.hpp"
 #include "sv/numeric/constant_value.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/types/type.hpp"
@@ -22,7 +23,6 @@ namespace korvel::frontend {
 
 using namespace korvel::sv;
 
-namespace {
 
 // Leading blanks, an optional sign, then decimal digits; what follows is ignored. Nothing when
 // there are no digits or the number does not fit into 32 signed bits.
@@ -42,6 +42,8 @@ std::optional<int32_t> read_int32(std::string_view text) {
     if (magnitude > limit) return std::nullopt;
     return static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
 }
+
+namespace {
 
 const NamedValueExpression* as_parameter(const Expression& expr) {
     auto* named = expr.as_if<NamedValueExpression>();
@@ -96,9 +98,11 @@ std::string array_parameter_text(const ConstantValue& value, const Expression& s
                        index_text(selector));
 }
 
+}  // namespace
+
 // An element of an unpacked-array field of a struct, as a bit range of the struct; empty when
 // the case does not apply.
-std::string array_field_text(const MemberAccessExpression& member, const Expression& selector) {
+std::string array_field_text(const MemberAccessExpression& member, const Expression& selector, BaseText base_text) {
     const StructField* field = member.field();
     if (!field || !field->type) return {};
     const Type* type = &field->type->get_canonical_type();
@@ -111,7 +115,7 @@ std::string array_field_text(const MemberAccessExpression& member, const Express
     const uint64_t ew = type->is_integral() ? type->get_bit_width() : type->get_bitstream_width();
     if (ew == 0) return {};
     const uint64_t off = field->bit_offset;
-    const std::string base = expression_to_string(member.value());
+    const std::string base = base_text(member.value());
     const std::string idx = index_text(selector);
     if (std::optional<int32_t> i = read_int32(idx)) {
         const int64_t start = (static_cast<int64_t>(*i) - lo) * static_cast<int64_t>(ew) + static_cast<int64_t>(off);
@@ -123,7 +127,7 @@ std::string array_field_text(const MemberAccessExpression& member, const Express
 
 // An element of a packed array that is several bits wide: an indexed part select of the
 // innermost base, with the offsets of nested element selects summed.
-std::string packed_element_text(const ElementSelectExpression& select) {
+std::string packed_element_text(const ElementSelectExpression& select, BaseText base_text) {
     const uint32_t width = select.type().get_bit_width();
     if (width < 2 || width >= select.value().type().get_bit_width()) return {};
     std::vector<std::pair<std::string, uint32_t>> pairs{{index_text(select.selector()), width}};
@@ -139,8 +143,10 @@ std::string packed_element_text(const ElementSelectExpression& select) {
         if (!offset.empty()) offset += " + ";
         offset += fmt::format("{} * {}", it->first, it->second);
     }
-    return fmt::format("{}[{} +: {}]", expression_to_string(*value), offset, width);
+    return fmt::format("{}[{} +: {}]", base_text(*value), offset, width);
 }
+
+namespace {
 
 // The index moved to a zero-based position for a range whose lower bound is `lo`.
 std::string shifted_index(const std::string& idx, int64_t lo) {
@@ -148,7 +154,9 @@ std::string shifted_index(const std::string& idx, int64_t lo) {
     return fmt::format("(({}) - {})", idx, lo);
 }
 
-std::string plain_element_text(const ElementSelectExpression& select) {
+}  // namespace
+
+std::string plain_element_text(const ElementSelectExpression& select, BaseText base_text) {
     std::string idx = index_text(select.selector());
     const Type& type = select.value().type().get_canonical_type();
     if (type.is_fixed_size_unpacked_array()) {
@@ -158,7 +166,7 @@ std::string plain_element_text(const ElementSelectExpression& select) {
         const int64_t lo = type.get_fixed_range().lower();
         if (lo != 0) idx = shifted_index(idx, lo);
     }
-    return fmt::format("{}[{}]", expression_to_string(select.value()), idx);
+    return fmt::format("{}[{}]", base_text(select.value()), idx);
 }
 
 // Matches a "[h:l]" group of decimal numbers at the end of `base`; the position of its "[" and
@@ -196,7 +204,6 @@ std::optional<std::pair<size_t, uint64_t>> trailing_constant_range(const std::st
     return std::make_pair(open, lo);
 }
 
-}  // namespace
 
 std::string index_text(const Expression& expr) {
     if (std::string constant = try_get_constant_int(expr); !constant.empty()) return constant;
@@ -237,10 +244,11 @@ std::string element_select_to_string(const ElementSelectExpression& select) {
         if (value && value->is_unpacked()) return array_parameter_text(*value, select.selector());
     }
     if (auto* member = select.value().as_if<MemberAccessExpression>()) {
-        if (std::string text = array_field_text(*member, select.selector()); !text.empty()) return text;
+        if (std::string text = array_field_text(*member, select.selector(), &expression_to_string); !text.empty())
+            return text;
     }
-    if (std::string text = packed_element_text(select); !text.empty()) return text;
-    return plain_element_text(select);
+    if (std::string text = packed_element_text(select, &expression_to_string); !text.empty()) return text;
+    return plain_element_text(select, &expression_to_string);
 }
 
 std::string member_access_to_string(const MemberAccessExpression& member) {

@@ -14,7 +14,11 @@ namespace {
 
 class Counter : public testing::Test {
 protected:
-    static void SetUpTestSuite() { shared_ = std::make_unique<SharedDesign>(DesignSpec{"counter", "counter", {"counter.sv"}, {}}); }
+    // The design is the bundled example's counter.
+    static void SetUpTestSuite() {
+        const std::string design = std::string(KORVEL_SOURCE_DIR) + "/examples/counter/counter.sv";
+        shared_ = std::make_unique<SharedDesign>(DesignSpec{"counter", "counter", {design}, {}});
+    }
     static void TearDownTestSuite() { shared_.reset(); }
     void SetUp() override {
         if (!shared_->skip_reason.empty()) GTEST_SKIP() << shared_->skip_reason;

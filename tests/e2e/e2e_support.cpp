@@ -127,7 +127,10 @@ fs::path install_korvel(const fs::path& root) {
 
 std::optional<std::string> build_script_client(const fs::path& output) {
     const fs::path source = fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "data" / "client" / "script_client.c";
-    const RunResult built = run({"cc", "-shared", "-fPIC", "-Wall", "-Werror", "-o", output.string(), source.string()});
+    // The C declarations of VPI are the example client's header.
+    const fs::path header_dir = fs::path(KORVEL_SOURCE_DIR) / "examples" / "counter";
+    const RunResult built = run({"cc", "-shared", "-fPIC", "-Wall", "-Werror", "-I", header_dir.string(), "-o",
+                                 output.string(), source.string()});
     if (built.exit_code == 0) return std::nullopt;
     return built.out + built.err;
 }

@@ -209,17 +209,21 @@ ConstantValue ConstantEvaluator::eval_with_method(const CallExpression& e) {
     }
     // Reductions over the clause values, in the clause's type.
     if (!type.is_integral()) return not_constant(e);
+    return array_reduction(name, keys, type);
+}
+
+ConstantValue array_reduction(std::string_view method, std::span<const ConstantValue> values, const Type& type) {
     const uint32_t w = type.get_bit_width();
-    SvInt acc = name == "product" ? SvInt(w, 1, type.is_signed())
-                : name == "and"   ? SvInt::filled(w, Logic::One, type.is_signed())
-                                  : SvInt(w, 0, type.is_signed());
-    for (const ConstantValue& k : keys) {
-        if (!k.is_integer()) return ConstantValue();
-        SvInt x = fit(k.integer(), type, type.is_signed());
-        if (name == "sum") acc = acc + x;
-        else if (name == "product") acc = acc * x;
-        else if (name == "and") acc = acc & x;
-        else if (name == "or") acc = acc | x;
+    SvInt acc = method == "product" ? SvInt(w, 1, type.is_signed())
+                : method == "and"   ? SvInt::filled(w, Logic::One, type.is_signed())
+                                    : SvInt(w, 0, type.is_signed());
+    for (const ConstantValue& v : values) {
+        if (!v.is_integer()) return ConstantValue();
+        SvInt x = fit(v.integer(), type, type.is_signed());
+        if (method == "sum") acc = acc + x;
+        else if (method == "product") acc = acc * x;
+        else if (method == "and") acc = acc & x;
+        else if (method == "or") acc = acc | x;
         else acc = acc ^ x;
     }
     return ConstantValue(fit(acc, type, false));

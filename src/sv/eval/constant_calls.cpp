@@ -360,20 +360,7 @@ ConstantValue ConstantEvaluator::eval_method(const CallExpression& e) {
         if (name == "min" || name == "max" || name == "unique") return array_locator(name, obj);
         if (name == "sum" || name == "product" || name == "and" || name == "or" || name == "xor") {
             if (!type.is_integral()) return not_constant(e);
-            std::span<const ConstantValue> elements = obj.is_map() ? obj.map().values() : obj.elements();
-            SvInt acc = name == "product" ? SvInt(type.get_bit_width(), 1, type.is_signed())
-                        : name == "and"   ? SvInt::filled(type.get_bit_width(), Logic::One, type.is_signed())
-                                          : SvInt(type.get_bit_width(), 0, type.is_signed());
-            for (const ConstantValue& el : elements) {
-                if (!el.is_integer()) return ConstantValue();
-                SvInt x = fit(el.integer(), type, type.is_signed());
-                if (name == "sum") acc = acc + x;
-                else if (name == "product") acc = acc * x;
-                else if (name == "and") acc = acc & x;
-                else if (name == "or") acc = acc | x;
-                else acc = acc ^ x;
-            }
-            return ConstantValue(fit(acc, type, false));
+            return array_reduction(name, obj.is_map() ? obj.map().values() : obj.elements(), type);
         }
     }
     return not_constant(e);

@@ -130,5 +130,8 @@ ConstantValue default_value(const Type& type);
 // min, max and unique of an array value (IEEE 1800 7.12.1): a queue of the selected elements;
 // bad for another method name.
 ConstantValue array_locator(std::string_view method, const ConstantValue& array);
+// sum, product, and, or, xor of integer values in `type` (IEEE 1800 7.12.3); bad when a value
+// is not an integer.
+ConstantValue array_reduction(std::string_view method, std::span<const ConstantValue> values, const Type& type);
 
 }  // namespace korvel::sv
