@@ -65,3 +65,23 @@ endmodule
 
 }  // namespace
 }  // namespace korvel::sv::test
+
+namespace korvel::sv::test {
+namespace {
+
+// A genvar has a value only inside its loop's entries.
+TEST(GenvarUse, OutsideItsLoopIsAnError) {
+    Compiled c(R"(
+module m(output logic [3:0] o);
+  genvar i;
+  for (i = 0; i < 4; i++) begin : g
+    assign o[i] = 1'b1;
+  end
+  localparam P = i;
+endmodule
+)");
+    EXPECT_EQ(error_codes(c), (std::vector<std::string>{"GenvarMisuse"}));
+}
+
+}  // namespace
+}  // namespace korvel::sv::test

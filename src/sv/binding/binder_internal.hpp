@@ -11,6 +11,7 @@
 
 namespace korvel::sv {
 struct SystemSubroutine;
+class ClassTypeSymbol;
 }
 
 namespace korvel::sv::detail {
@@ -73,6 +74,31 @@ const Expression& bind_dist(const DistExpressionSyntax& syntax, const BindContex
 // A subroutine name used with or without an argument list (`f`, `f(a)`, `pkg::f(a)`).
 const Expression& bind_user_call(const LookupResult& found, const ArgumentListSyntax* args, const SyntaxNode& syntax,
                                  const BindContext& ctx);
+
+// Classes (class_binder.cpp).
+// The class of a class handle type (null for other types and covergroups).
+const ClassTypeSymbol* class_of_type(const Type& type);
+// The class whose method (or nested block of one) `scope` is in, or null.
+const ClassTypeSymbol* enclosing_class(const Scope* scope);
+// A member of `cls` or of its base classes (nearest first), or null.
+const Symbol* find_class_member(const ClassTypeSymbol& cls, std::string_view name);
+bool derives_from(const ClassTypeSymbol& derived, const ClassTypeSymbol& base);
+// `new` or `new(args)` (possibly as the callee of an invocation).
+bool is_new_class_syntax(const SyntaxNode& syntax);
+// `new` / `new(args)` typed by the context's target (a class or covergroup handle type).
+const Expression& bind_new_class(const ArgumentListSyntax* args, const SyntaxNode& syntax, const BindContext& ctx);
+// `super.new(args)` inside a constructor.
+const Expression& bind_super_new(const ArgumentListSyntax* args, const SyntaxNode& syntax, const BindContext& ctx);
+// `this`, `super` and a bare `new`.
+const Expression& bind_keyword_name(const KeywordNameSyntax& syntax, const BindContext& ctx);
+// `C#(8)::name`: the member of the specialization; NotFound when `syntax` is not of that form
+// or names no member.
+LookupResult lookup_in_class_name(const ScopedNameSyntax& syntax, const BindContext& ctx);
+const Expression& bind_copy_class(const CopyClassExpressionSyntax& syntax, const BindContext& ctx);
+// `object.name` or `object.name(args)` on a class handle: a property access or a method call
+// with `object` as its `this`. Null when `object` is not a class handle.
+const Expression* bind_class_member(const Expression& object, std::string_view name, const ArgumentListSyntax* args,
+                                    bool is_call, const SyntaxNode& syntax, const BindContext& ctx);
 
 // Results of constant sub-evaluations used during binding (select bounds, counts).
 std::optional<int64_t> constant_integer_of(const Expression& e, const BindContext& ctx, const SyntaxNode* where);

@@ -397,7 +397,10 @@ const Expression& detail::bind_invocation(const InvocationExpressionSyntax& synt
             auto& scoped = left->as<ScopedNameSyntax>();
             auto* pkg = scoped.left() ? scoped.left()->as_if<IdentifierNameSyntax>() : nullptr;
             auto* item = scoped.right() ? scoped.right()->as_if<IdentifierNameSyntax>() : nullptr;
-            if (pkg && item) {
+            if (scoped.left() && scoped.left()->kind() == SyntaxKind::ClassName) {
+                name = scoped.to_string();
+                found = lookup_in_class_name(scoped, ctx);
+            } else if (pkg && item) {
                 name = std::string(value_text_of(pkg->identifier())) + "::" + std::string(value_text_of(item->identifier()));
                 found = ctx.names().lookup_scoped(value_text_of(pkg->identifier()), value_text_of(item->identifier()),
                                                   left->source_range().start);
@@ -418,22 +421,33 @@ const Expression& detail::bind_invocation(const InvocationExpressionSyntax& synt
         }
         return bad_expr(ctx, &syntax);
     }
+    case SyntaxKind::KeywordName:
+        if (is_new_class_syntax(*left)) return bind_new_class(args, syntax, ctx);
+        break;
     case SyntaxKind::MemberAccessExpression: {
         if (const Expression* h = try_hierarchical(*left, args, true, ctx)) return *h;
         auto& member = left->as<MemberAccessExpressionSyntax>();
         if (!member.left()) return bad_expr(ctx, &syntax);
+        std::string_view name = value_text_of(member.name());
+        auto* base_kw = member.left()->as_if<KeywordNameSyntax>();
+        if (base_kw && base_kw->keyword() && base_kw->keyword()->kind() == TokenKind::SuperKeyword &&
+            member.name() && member.name()->kind() == TokenKind::NewKeyword)
+            return bind_super_new(args, syntax, ctx);
         const Expression& object = bind_finished(*member.left(), ctx.without_flags(BindFlags::LValue).with_target(nullptr));
         if (object.bad()) return bad_expr(ctx, &syntax, &object);
-        std::string_view name = value_text_of(member.name());
+        if (const Expression* e = bind_class_member(object, name, args, true, syntax,
+                                                    ctx.without_flags(BindFlags::LValue)))
+            return *e;
         if (const SystemSubroutine* m = find_method(object.type(), name))
             return bind_method_call(object, *m, name, args, syntax, ctx);
         report(ctx, DiagCode::UnknownMember, left) << name << object.type().to_string();
         return bad_expr(ctx, &syntax, &object);
     }
     default:
-        report(ctx, DiagCode::Unsupported, &syntax) << std::string("call '") + syntax.to_string() + "'";
-        return bad_expr(ctx, &syntax);
+        break;
     }
+    report(ctx, DiagCode::Unsupported, &syntax) << std::string("call '") + syntax.to_string() + "'";
+    return bad_expr(ctx, &syntax);
 }
 
 const Expression& detail::bind_method_or_member(const MemberAccessExpressionSyntax& syntax, const BindContext& ctx) {
@@ -442,6 +456,7 @@ const Expression& detail::bind_method_or_member(const MemberAccessExpressionSynt
     const Expression& value = bind_finished(*syntax.left(), ctx.with_target(nullptr));
     if (value.bad()) return bad_expr(ctx, &syntax, &value);
     std::string_view name = value_text_of(syntax.name());
+    if (const Expression* e = bind_class_member(value, name, nullptr, false, syntax, ctx)) return *e;
     const Type& c = value.type().get_canonical_type();
     if (auto* su = c.as_if<StructUnionType>()) {
         if (const StructField* f = su->find_field(name))

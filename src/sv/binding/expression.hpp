@@ -533,6 +533,7 @@ public:
     // iterator (storage key `iterator_key()`) standing for each element in turn; null without.
     const Expression* with_clause() const { return with_; }
     const void* iterator_key() const { return iterator_key_; }
+    void set_this_object(const Expression* object) { this_ = object; }
     void set_with_clause(const Expression& clause, const void* iterator_key) {
         with_ = &clause;
         iterator_key_ = iterator_key;
@@ -677,6 +678,48 @@ public:
 private:
     const Expression* size_;
     const Expression* init_;
+};
+
+// `new` or `new(args)` creating a class object (IEEE 1800 8.7), or `super.new(args)` in a
+// constructor (8.15). Its type is the class handle type of the target it is assigned to (the
+// base class for `super.new`). `constructor()` is the call of the class's `new` method with its
+// arguments bound (its `this_object()` is null), or null when neither the class nor a base
+// class declares one.
+class NewClassExpression final : public ExpressionOf<ExpressionKind::NewClass> {
+public:
+    NewClassExpression(const Type& type, const Expression* constructor, bool is_super_new, const SyntaxNode* syntax,
+                       SourceRange range)
+        : ExpressionOf(type, syntax, range), constructor_(constructor), super_(is_super_new) {}
+    const Expression* constructor() const { return constructor_; }
+    bool is_super_new() const { return super_; }
+
+private:
+    const Expression* constructor_;
+    bool super_;
+};
+
+// `new handle`: a shallow copy of a class object (IEEE 1800 8.12).
+class CopyClassExpression final : public ExpressionOf<ExpressionKind::CopyClass> {
+public:
+    CopyClassExpression(const Type& type, const Expression& source, const SyntaxNode* syntax, SourceRange range)
+        : ExpressionOf(type, syntax, range), source_(&source) {}
+    const Expression& source() const { return *source_; }
+
+private:
+    const Expression* source_;
+};
+
+// `cg = new;` or `cg = new(args)` for a covergroup handle (IEEE 1800 19.4); the arguments are
+// bound self-determined (covergroup formals are kept as syntax).
+class NewCovergroupExpression final : public ExpressionOf<ExpressionKind::NewCovergroup> {
+public:
+    NewCovergroupExpression(const Type& type, std::vector<const Expression*> arguments, const SyntaxNode* syntax,
+                            SourceRange range)
+        : ExpressionOf(type, syntax, range), arguments_(std::move(arguments)) {}
+    std::span<const Expression* const> arguments() const { return arguments_; }
+
+private:
+    std::vector<const Expression*> arguments_;
 };
 
 // `tagged Member expr` for a tagged union (IEEE 1800 11.9); `value()` is null for a void member.

@@ -177,6 +177,12 @@ const Expression& bind_found(const LookupResult& found, std::string_view name, c
                              const BindContext& ctx, bool allow_type) {
     switch (found.what) {
     case LookupResult::What::Value:
+        // A genvar has a value only inside the entries of its loop, where the entry's
+        // parameter of that name hides it (IEEE 1800 27.4).
+        if (found.symbol && found.symbol->kind == SymbolKind::Genvar) {
+            report(ctx, DiagCode::GenvarMisuse, &syntax) << name;
+            return bad_expr(ctx, &syntax);
+        }
         return make_value(found, syntax, ctx);
     case LookupResult::What::Subroutine:
         return bind_user_call(found, nullptr, syntax, ctx);
@@ -202,6 +208,12 @@ const Expression& bind_identifier(const IdentifierNameSyntax& syntax, const Bind
 }
 
 const Expression& bind_scoped(const ScopedNameSyntax& syntax, const BindContext& ctx, bool allow_type) {
+    if (syntax.left() && syntax.left()->kind() == SyntaxKind::ClassName) {
+        LookupResult found = lookup_in_class_name(syntax, ctx);
+        if (found.found()) return bind_found(found, found.name, syntax, ctx, allow_type);
+        report(ctx, DiagCode::UndeclaredIdentifier, &syntax) << syntax.to_string();
+        return bad_expr(ctx, &syntax);
+    }
     std::string_view package;
     if (auto* id = syntax.left() ? syntax.left()->as_if<IdentifierNameSyntax>() : nullptr)
         package = value_text_of(id->identifier());
@@ -617,7 +629,7 @@ const Expression& dispatch(const SyntaxNode& syntax, const BindContext& outer, b
                         syntax.kind() == SyntaxKind::MultipleConcatenationExpression ||
                         syntax.kind() == SyntaxKind::StreamingConcatenationExpression ||
                         syntax.kind() == SyntaxKind::NewArrayExpression ||
-                        syntax.kind() == SyntaxKind::TaggedUnionExpression;
+                        syntax.kind() == SyntaxKind::TaggedUnionExpression || is_new_class_syntax(syntax);
     BindContext ctx = keeps_target ? outer : outer.with_target(nullptr);
     switch (syntax.kind()) {
     case SyntaxKind::IntegerLiteralExpression:
@@ -680,6 +692,10 @@ const Expression& dispatch(const SyntaxNode& syntax, const BindContext& outer, b
         return bind_with_clause(syntax.as<WithClauseExpressionSyntax>(), ctx);
     case SyntaxKind::NewArrayExpression:
         return bind_new_array(syntax.as<NewArrayExpressionSyntax>(), ctx);
+    case SyntaxKind::KeywordName:
+        return bind_keyword_name(syntax.as<KeywordNameSyntax>(), ctx);
+    case SyntaxKind::CopyClassExpression:
+        return bind_copy_class(syntax.as<CopyClassExpressionSyntax>(), ctx);
     case SyntaxKind::TaggedUnionExpression:
         return bind_tagged_union(syntax.as<TaggedUnionExpressionSyntax>(), ctx);
     case SyntaxKind::DistExpression:
@@ -791,6 +807,11 @@ const Expression& convert_assignment(const Expression& e, const Type& target, co
     if (e.kind == ExpressionKind::Streaming && !target.is_integral() && target.get_bitstream_width() != 0 &&
         target.get_bitstream_width() >= et.get_bitstream_width())
         return make_conversion(e, target, ConversionKind::BitstreamCast, ctx);
+    // A handle of a derived class may be assigned to a handle of its base class (IEEE 1800 8.15).
+    if (const ClassTypeSymbol* to = class_of_type(target)) {
+        const ClassTypeSymbol* from = class_of_type(et);
+        if (from && from != to && derives_from(*from, *to)) return make_conversion(e, target, kind, ctx);
+    }
     bool string_literal = e.kind == ExpressionKind::StringLiteral;
     if (!explicit_cast && !string_literal && e.kind != ExpressionKind::UnbasedUnsizedIntegerLiteral &&
         !target.is_assignment_compatible(et))

@@ -1,7 +1,9 @@
 #include "sv/binding/scope_name_resolver.hpp"
 
+#include "sv/binding/binder_internal.hpp"
 #include "sv/compilation/compilation.hpp"
 #include "sv/elab/hierarchy_lookup.hpp"
+#include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -23,8 +25,32 @@ FormalDirection direction_of(ArgumentDirection d) {
 
 }  // namespace
 
+namespace {
+
+bool is_within(const Symbol& symbol, const Symbol& ancestor) {
+    for (const Scope* s = symbol.get_parent_scope(); s; s = s->get_parent_scope())
+        if (&s->as_symbol() == &ancestor) return true;
+    return false;
+}
+
+// The class a `C::name` prefix names, as seen from `scope` (defaults for a parameterized class).
+const ClassTypeSymbol* class_named(const Scope& scope, std::string_view name, LookupLocation location) {
+    const Symbol* s = scope.lookup_name(name, location, LookupFlags::NoDiagnostics);
+    if (!s || (s->kind != SymbolKind::ClassType && s->kind != SymbolKind::GenericClassDef)) return nullptr;
+    const Type* t = class_type_for(*s, nullptr, scope, location);
+    return t ? detail::class_of_type(*t) : nullptr;
+}
+
+}  // namespace
+
 LookupResult ScopeNameResolver::lookup(std::string_view name, SourceLocation) const {
     const Symbol* s = scope_.lookup_name(name, location_, LookupFlags::NoDiagnostics);
+    // Inside a class, members inherited from the base classes come before names outside the
+    // class (IEEE 1800 8.13).
+    if (const ClassTypeSymbol* cls = detail::enclosing_class(&scope_); cls && (!s || !is_within(*s, *cls))) {
+        if (const ClassTypeSymbol* base = cls->base_class())
+            if (const Symbol* inherited = detail::find_class_member(*base, name)) s = inherited;
+    }
     return s ? describe(*s) : LookupResult{};
 }
 
@@ -36,6 +62,11 @@ LookupResult ScopeNameResolver::lookup_scoped(std::string_view package, std::str
         return s ? describe(*s) : LookupResult{};
     }
     const Symbol* s = Lookup::in_package(scope_.compilation(), package, name, location, LookupFlags::NoDiagnostics);
+    if (!s && !scope_.compilation().get_package(package)) {
+        // `C::name`: a member of a class (static properties and methods, typedefs, parameters).
+        if (const ClassTypeSymbol* cls = class_named(scope_, package, location_))
+            s = detail::find_class_member(*cls, name);
+    }
     return s ? describe(*s) : LookupResult{};
 }
 
@@ -48,7 +79,8 @@ LookupResult ScopeNameResolver::lookup_hierarchical(std::span<const std::string_
 }
 
 bool ScopeNameResolver::has_package(std::string_view package) const {
-    return package == "$unit" || scope_.compilation().get_package(package) != nullptr;
+    return package == "$unit" || scope_.compilation().get_package(package) != nullptr ||
+           class_named(scope_, package, location_) != nullptr;
 }
 
 DiagCode ScopeNameResolver::not_found_code(std::string_view name) const {
@@ -96,6 +128,17 @@ LookupResult ScopeNameResolver::describe(const Symbol& symbol) const {
         r.what = LookupResult::What::Type;
         r.type = &symbol.as<TypeParameterSymbol>().get_type();
         return r;
+    case SymbolKind::ClassType:
+    case SymbolKind::GenericClassDef:
+    case SymbolKind::Covergroup:
+        // A class name without parameters stands for the class (a parameterized one for its
+        // default specialization); `C#(8)` is resolved by the type binder.
+        if (const Type* t = class_type_for(symbol, nullptr, scope_, location_)) {
+            r.what = LookupResult::What::Type;
+            r.type = t;
+            return r;
+        }
+        break;
     case SymbolKind::Subroutine:
         r.what = LookupResult::What::Subroutine;
         r.subroutine = &subroutine_info(symbol.as<SubroutineSymbol>());

@@ -3,6 +3,7 @@
 #include "sv/binding/binder_internal.hpp"
 #include "sv/eval/constant_evaluator.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/class_symbols.hpp"
 
 namespace korvel::sv {
 
@@ -224,6 +225,18 @@ const Type& bind_data_type(const SyntaxNode* syntax, const SyntaxListSyntax* unp
                 report(c, DiagCode::NotAType, named->name()) << name;
                 return types.error_type();
             }
+        } else if (auto* cn = named->name() ? named->name()->as_if<ClassNameSyntax>() : nullptr) {
+            // `C#(8)`: the specialization selected by the parameter values.
+            name = std::string(value_text_of(cn->identifier()));
+            const Scope* scope = c.names().symbol_scope();
+            const Symbol* sym = scope ? scope->lookup_name(name, LookupLocation::max(), LookupFlags::NoDiagnostics)
+                                      : nullptr;
+            found = sym ? class_type_for(*sym, cn, *scope, LookupLocation::max()) : nullptr;
+            if (sym && !found) {
+                report(c, DiagCode::NotAType, named->name()) << name;
+                return types.error_type();
+            }
+            if (found && found->is_error()) return *found;
         } else if (auto* scoped = named->name() ? named->name()->as_if<ScopedNameSyntax>() : nullptr) {
             auto* pkg = scoped->left() ? scoped->left()->as_if<IdentifierNameSyntax>() : nullptr;
             auto* item = scoped->right() ? scoped->right()->as_if<IdentifierNameSyntax>() : nullptr;
@@ -231,6 +244,15 @@ const Type& bind_data_type(const SyntaxNode* syntax, const SyntaxListSyntax* unp
                 LookupResult r = c.names().lookup_scoped(value_text_of(pkg->identifier()), value_text_of(item->identifier()),
                                                          scoped->source_range().start);
                 if (r.what == LookupResult::What::Type) found = r.type;
+            } else if (auto* cn = scoped->right() ? scoped->right()->as_if<ClassNameSyntax>() : nullptr;
+                       pkg && cn && c.names().symbol_scope()) {
+                // `pkg::C#(8)`: a specialization of a package's parameterized class.
+                const Scope& scope = *c.names().symbol_scope();
+                const Symbol* sym = Lookup::in_package(scope.compilation(), value_text_of(pkg->identifier()),
+                                                       value_text_of(cn->identifier()), scoped->source_range().start,
+                                                       LookupFlags::NoDiagnostics);
+                found = sym ? class_type_for(*sym, scoped, scope, LookupLocation::max()) : nullptr;
+                if (found && found->is_error()) return *found;
             }
         }
         if (!found) {

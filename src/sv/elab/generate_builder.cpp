@@ -13,15 +13,6 @@
 
 namespace korvel::sv {
 
-namespace {
-
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
-}  // namespace
-
 const Token* GenerateBuilder::block_name(const SyntaxNode& item) {
     const auto* block = item.as_if<GenerateBlockSyntax>();
     if (!block) return nullptr;

@@ -14,11 +14,6 @@ namespace korvel::sv {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
 // The identifier written by `node` when it is a plain name, else "".
 std::string_view plain_name(const SyntaxNode* node) {
     const auto* id = node ? node->as_if<IdentifierNameSyntax>() : nullptr;

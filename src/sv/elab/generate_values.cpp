@@ -11,11 +11,6 @@ namespace korvel::sv {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
 std::optional<double> as_number(const ConstantValue& v) {
     if (v.is_integer()) {
         if (v.integer().has_unknown()) return std::nullopt;

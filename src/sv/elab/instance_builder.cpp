@@ -10,25 +10,12 @@
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/symbol_builder.hpp"
 #include "sv/symbols/type_builder.hpp"
+#include "sv/syntax/syntax_list_walk.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv::elab {
 
 namespace {
-
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
-template <class T, class F>
-void for_each_node(const SyntaxListSyntax* list, F&& f) {
-    if (!list) return;
-    for (size_t i = 0; i < list->element_count(); ++i) {
-        const SyntaxNode* n = list->element_node(i);
-        if (n && T::is_kind(n->kind())) f(n->as<T>());
-    }
-}
 
 // ---- parameter value assignments ----
 

@@ -11,11 +11,6 @@ namespace korvel::sv::elab {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
 bool is_interface_instance(const Symbol& s) {
     if (auto* inst = s.as_if<InstanceSymbol>()) return inst->is_interface();
     if (auto* arr = s.as_if<InstanceArraySymbol>())

@@ -15,11 +15,6 @@ namespace korvel::sv {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
 bool has_qualifier(const SyntaxListSyntax* qualifiers, TokenKind kind) {
     for (size_t i = 0; qualifiers && i < qualifiers->size(); ++i)
         if (const Token* t = qualifiers->child_token(i); t && t->kind() == kind) return true;

@@ -3,36 +3,23 @@
 #include "sv/compilation/compilation.hpp"
 #include "sv/elab/generate_builder.hpp"
 #include "sv/elab/instance_builder.hpp"
-#include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/lex/token.hpp"
-#include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/assertion_symbols.hpp"
 #include "sv/symbols/checker_symbols.hpp"
 #include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/clocking_symbols.hpp"
 #include "sv/symbols/covergroup_symbols.hpp"
+#include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
 #include "sv/symbols/type_builder.hpp"
+#include "sv/syntax/syntax_list_walk.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {
 
 namespace {
-
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
-template <class T, class F>
-void for_each_node(const SyntaxListSyntax* list, F&& f) {
-    if (!list) return;
-    for (size_t i = 0; i < list->element_count(); ++i) {
-        const SyntaxNode* n = list->element_node(i);
-        if (n && T::is_kind(n->kind())) f(n->as<T>());
-    }
-}
 
 const SyntaxNode* initializer_of(const DeclaratorSyntax& d) {
     auto* eq = d.initializer() ? d.initializer()->as_if<EqualsValueClauseSyntax>() : nullptr;

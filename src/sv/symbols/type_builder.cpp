@@ -13,11 +13,6 @@ namespace korvel::sv {
 
 namespace {
 
-SourceLocation location_of(const SyntaxNode& node) {
-    const Token* t = node.first_token();
-    return t ? t->location() : SourceLocation();
-}
-
 bool signing_is_signed(const Token* signing, bool default_signed) {
     if (!signing) return default_signed;
     return signing->kind() == TokenKind::SignedKeyword;

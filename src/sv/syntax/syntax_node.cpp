@@ -12,6 +12,11 @@ SyntaxNode::SyntaxNode(SyntaxKind kind, SyntaxElement* children, std::size_t cou
     }
 }
 
+SourceLocation location_of(const SyntaxNode& node) {
+    const Token* t = node.first_token();
+    return t ? t->location() : SourceLocation();
+}
+
 const Token* SyntaxNode::first_token() const {
     for (std::size_t i = 0; i < count_; ++i) {
         SyntaxElement c = children_[i];

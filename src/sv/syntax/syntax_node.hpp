@@ -166,4 +166,8 @@ inline const SyntaxListSyntax* SyntaxNode::child_list(std::size_t index) const {
     return n && SyntaxListSyntax::is_kind(n->kind()) ? static_cast<const SyntaxListSyntax*>(n) : nullptr;
 }
 
+// Location of the node's first token (invalid for a node without tokens): where diagnostics
+// about the node point.
+SourceLocation location_of(const SyntaxNode& node);
+
 }  // namespace korvel::sv

@@ -442,6 +442,12 @@ private:
         case ExpressionKind::EmptyArgument: return invoke<EmptyArgumentExpression>(e);
         case ExpressionKind::DataType: return invoke<DataTypeExpression>(e);
         case ExpressionKind::MinTypMax: return invoke<MinTypMaxExpression>(e);
+        case ExpressionKind::NewArray: return invoke<NewArrayExpression>(e);
+        case ExpressionKind::NewClass: return invoke<NewClassExpression>(e);
+        case ExpressionKind::CopyClass: return invoke<CopyClassExpression>(e);
+        case ExpressionKind::NewCovergroup: return invoke<NewCovergroupExpression>(e);
+        case ExpressionKind::TaggedUnion: return invoke<TaggedUnionExpression>(e);
+        case ExpressionKind::Dist: return invoke<DistExpression>(e);
         default: return invoke<Expression>(e);
         }
     }
@@ -502,6 +508,7 @@ private:
         case ExpressionKind::Call:
             visit_expr(e.as<CallExpression>().this_object());
             for (const Expression* x : e.as<CallExpression>().arguments()) visit_expr(x);
+            visit_expr(e.as<CallExpression>().with_clause());
             return;
         case ExpressionKind::Conversion: visit_expr(&e.as<ConversionExpression>().operand()); return;
         case ExpressionKind::SimpleAssignmentPattern:
@@ -531,6 +538,23 @@ private:
             visit_expr(&e.as<MinTypMaxExpression>().min());
             visit_expr(&e.as<MinTypMaxExpression>().typ());
             visit_expr(&e.as<MinTypMaxExpression>().max());
+            return;
+        case ExpressionKind::NewArray:
+            visit_expr(&e.as<NewArrayExpression>().size());
+            visit_expr(e.as<NewArrayExpression>().initializer());
+            return;
+        case ExpressionKind::NewClass: visit_expr(e.as<NewClassExpression>().constructor()); return;
+        case ExpressionKind::CopyClass: visit_expr(&e.as<CopyClassExpression>().source()); return;
+        case ExpressionKind::NewCovergroup:
+            for (const Expression* x : e.as<NewCovergroupExpression>().arguments()) visit_expr(x);
+            return;
+        case ExpressionKind::TaggedUnion: visit_expr(e.as<TaggedUnionExpression>().value()); return;
+        case ExpressionKind::Dist:
+            visit_expr(&e.as<DistExpression>().left());
+            for (const auto& item : e.as<DistExpression>().items()) {
+                visit_expr(item.range);
+                visit_expr(item.weight);
+            }
             return;
         default:
             return;
