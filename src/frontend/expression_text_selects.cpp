@@ -210,9 +210,8 @@ std::string index_text(const Expression& expr) {
     return expression_to_string(expr);
 }
 
-std::string range_select_to_string(const RangeSelectExpression& select) {
-    if (std::string folded = constant_slice_text(select); !folded.empty()) return folded;
-    const std::string v = expression_to_string(select.value());
+std::string range_select_text(const RangeSelectExpression& select, BaseText base_text) {
+    const std::string v = base_text(select.value());
     const std::string l = index_text(select.left());
     const std::string r = index_text(select.right());
     switch (select.selection_kind()) {
@@ -230,12 +229,18 @@ std::string range_select_to_string(const RangeSelectExpression& select) {
         const int64_t lo = std::min(*left, *right);
         const int64_t n = hi - lo + 1;
         const int64_t w = select.type().get_bit_width();
+        // Several elements of a packed array: the bit range they cover.
         if (w > n) {
             const int64_t ew = w / n;
             return fmt::format("{}[{}:{}]", v, (hi + 1) * ew - 1, lo * ew);
         }
     }
     return fmt::format("{}[{}:{}]", v, l, r);
+}
+
+std::string range_select_to_string(const RangeSelectExpression& select) {
+    if (std::string folded = constant_slice_text(select); !folded.empty()) return folded;
+    return range_select_text(select, &expression_to_string);
 }
 
 std::string element_select_to_string(const ElementSelectExpression& select) {
@@ -252,7 +257,11 @@ std::string element_select_to_string(const ElementSelectExpression& select) {
 }
 
 std::string member_access_to_string(const MemberAccessExpression& member) {
-    const std::string base = expression_to_string(member.value());
+    return member_access_text(member, &expression_to_string);
+}
+
+std::string member_access_text(const MemberAccessExpression& member, BaseText base_text) {
+    const std::string base = base_text(member.value());
     const StructField* field = member.field();
     if (!field || !field->type) return fmt::format("{}.{}", base, member.member_name());
     const uint64_t off = field->bit_offset;

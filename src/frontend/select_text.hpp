@@ -30,6 +30,14 @@ std::string packed_element_text(const sv::ElementSelectExpression& select, BaseT
 // `base[index]` with the index moved to a zero-based position when its range does not start at 0.
 std::string plain_element_text(const sv::ElementSelectExpression& select, BaseText base);
 
+// `base[l:r]`, `base[l+:w]` or `base[l-:w]`; a constant range over several elements of a packed
+// array becomes the bit range they cover.
+std::string range_select_text(const sv::RangeSelectExpression& select, BaseText base);
+
+// A struct or union member: a bit range of the base (a union member as wide as the union is
+// the base itself), or `base.name` when the member has no fixed bits.
+std::string member_access_text(const sv::MemberAccessExpression& member, BaseText base);
+
 // Matches a "[h:l]" group of decimal numbers at the end of `base`: the position of its "[" and
 // l, or nothing.
 std::optional<std::pair<size_t, uint64_t>> trailing_constant_range(const std::string& base);
