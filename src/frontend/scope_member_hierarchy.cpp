@@ -242,8 +242,8 @@ void bind_interface_port(const MemberWalk& walk, const std::string& instance_nam
     }
 }
 
-void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance) {
-    const std::string name = walk.prefixed(instance.name);
+// `name`: the child's name in the parent (the instance name, or an array element's name).
+void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance, const std::string& name) {
     const sv::InstanceBodySymbol& body = instance.body();
     auto child = std::make_unique<ir::Module>(name);
     child->set_definition_name(get_unique_definition_name(body));
@@ -287,18 +287,48 @@ void collect_interface_instance(const MemberWalk& walk, const sv::InstanceSymbol
 
 void collect_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance) {
     if (instance.is_module()) {
-        collect_module_instance(walk, instance);
+        collect_module_instance(walk, instance, walk.prefixed(instance.name));
     } else {
         collect_interface_instance(walk, instance);
     }
 }
 
+namespace {
+
+// Every element of an array of module instances (nested arrays included) becomes a child of
+// its own, named after the array and its indices ("u_arr_1", "grid_1_2"; a negative index
+// "n3"), with the connections the library split for that element.
+void collect_module_array(const MemberWalk& walk, const sv::InstanceArraySymbol& array) {
+    for (const sv::Symbol* element : array.elements()) {
+        if (!element) continue;
+        if (const auto* nested = element->as_if<sv::InstanceArraySymbol>()) {
+            collect_module_array(walk, *nested);
+            continue;
+        }
+        const auto* instance = element->as_if<sv::InstanceSymbol>();
+        if (!instance) continue;
+        std::string name = walk.prefix + std::string(array.get_array_name());
+        for (const int32_t index : instance->get_array_path())
+            name += "_" + (index < 0 ? "n" + std::to_string(-static_cast<int64_t>(index)) : std::to_string(index));
+        collect_module_instance(walk, *instance, name);
+    }
+}
+
+}  // namespace
+
 void collect_instance_array(const MemberWalk& walk, const sv::Symbol& symbol) {
     const auto& array = symbol.as<sv::InstanceArraySymbol>();
     const std::span<const sv::Symbol* const> elements = array.elements();
     if (elements.empty() || !elements.front()) return;
-    const auto* first = elements.front()->as_if<sv::InstanceSymbol>();
-    if (!first || first->is_module()) return;
+    const sv::Symbol* leaf = elements.front();
+    while (const auto* nested = leaf ? leaf->as_if<sv::InstanceArraySymbol>() : nullptr)
+        leaf = nested->elements().empty() ? nullptr : nested->elements().front();
+    const auto* first = leaf ? leaf->as_if<sv::InstanceSymbol>() : nullptr;
+    if (!first) return;
+    if (first->is_module()) {
+        collect_module_array(walk, array);
+        return;
+    }
     const std::string name = walk.prefix + std::string(array.get_array_name());
     walk.module.add_interface_instance(name, get_unique_definition_name(first->body()),
                                        static_cast<std::uint32_t>(elements.size()));

@@ -1,7 +1,9 @@
-// Two modules connected through an interface instance and its modports, compiled
+// Two modules connected through an interface instance and its modports, and an
+// array of module instances whose connections are split per element, compiled
 // from SystemVerilog and run under the VPI client through both executables. The
 // expected trace follows from the definitions: the consumer copies the producer's
-// count of the previous edge once the producer marks it valid.
+// count of the previous edge once the producer marks it valid, and both bytes of
+// incs are that count plus one.
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scope_member_test_util.hpp"
 
 namespace korvel::frontend {
@@ -110,8 +112,32 @@ TEST(ScopeMemberInstances, InterfaceInstancesAndArrays) {
     EXPECT_EQ(m.module.interface_instances[0], (std::pair<std::string, std::string>{"bus0", "bus_if"}));
     EXPECT_EQ(m.module.interface_instances[1], (std::pair<std::string, std::string>{"bus_arr", "bus_if"}));
     EXPECT_EQ(m.module.interface_instance_counts, (std::vector<std::uint32_t>{0, 4}));
-    // Arrays of module instances are not collected.
-    EXPECT_TRUE(m.module.child_instances.empty());
+    // Every element of an array of module instances is a child of its own, connected as the
+    // element's connections say (here each element's `a` to the whole of x).
+    ASSERT_EQ(m.module.child_instances.size(), 4u);
+    std::vector<std::string> names;
+    for (const auto& child : m.module.child_instances) names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"adders_0", "adders_1", "adders_2", "adders_3"}));
+    EXPECT_EQ(m.module.child_instances[2]->definition_name, "adder");
+    const std::vector<std::string> assigns = m.assigns();
+    EXPECT_NE(std::find(assigns.begin(), assigns.end(), "adders_2.a = x (8)"), assigns.end())
+        << ::testing::PrintToString(assigns);
+}
+
+// An actual as wide as the port times the element count is split across the elements
+// (IEEE 1800 23.3.3.5): the element of the highest index takes the most significant part.
+TEST(ScopeMemberInstances, ModuleArrayConnectionsAreSplitPerElement) {
+    CollectedModule m(kAdder +
+                          "module top; logic [15:0] x; logic [15:0] y;\n"
+                          "  adder pair[1:0](.a(x), .s(y));\n"
+                          "endmodule",
+                      "top");
+    ASSERT_EQ(m.errors(), "");
+    ASSERT_EQ(m.module.child_instances.size(), 2u);
+    EXPECT_EQ(m.module.child_instances[0]->name, "pair_0");
+    EXPECT_EQ(m.module.child_instances[1]->name, "pair_1");
+    EXPECT_EQ(m.assigns(), (std::vector<std::string>{"pair_0.a = x[7:0] (8)", "y[7:0] = pair_0.s (8)",
+                                                      "pair_1.a = x[15:8] (8)", "y[15:8] = pair_1.s (8)"}));
 }
 
 TEST(ScopeMemberInstances, InterfaceBindingFollowsTheModport) {

@@ -1,5 +1,5 @@
 // A producer and a consumer connected through an interface instance, each
-// seeing it through its own modport.
+// seeing it through its own modport; an array of incrementers on the result.
 interface bus_if;
   logic [7:0] data;
   logic valid;
@@ -26,8 +26,14 @@ module consumer(input logic clk, input logic rst, bus_if.dst b, output logic [7:
   end
 endmodule
 
-module bus_top(input logic clk, input logic rst, output logic [7:0] last);
+module inc(input logic [7:0] a, output logic [7:0] s);
+  assign s = a + 8'd1;
+endmodule
+
+module bus_top(input logic clk, input logic rst, output logic [7:0] last, output logic [15:0] incs);
   bus_if bus();
   producer p(.clk(clk), .rst(rst), .b(bus));
   consumer c(.clk(clk), .rst(rst), .b(bus), .last(last));
+  // Each element takes its byte of the 16-bit actuals (IEEE 1800 23.3.3.5).
+  inc u_inc[1:0](.a({last, last}), .s(incs));
 endmodule
