@@ -4,6 +4,10 @@
 
 namespace korvel::sv {
 
+BindEnvironment::~BindEnvironment() {
+    for (auto it = destructors_.rbegin(); it != destructors_.rend(); ++it) it->destroy(it->object);
+}
+
 LookupResult NameResolver::lookup_scoped(std::string_view, std::string_view, SourceLocation) const { return {}; }
 
 LookupResult NameResolver::lookup_hierarchical(std::span<const std::string_view>, SourceLocation) const { return {}; }

@@ -18,11 +18,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +158,7 @@ public:
     BindEnvironment(TypeFactory& types, Diagnostics& diags) : types_(types), diags_(diags) {}
     BindEnvironment(const BindEnvironment&) = delete;
     BindEnvironment& operator=(const BindEnvironment&) = delete;
+    ~BindEnvironment();
 
     TypeFactory& types() const { return types_; }
     Diagnostics& diags() const { return diags_; }
@@ -165,12 +168,15 @@ public:
 
     // A new object owned by the environment (expressions, statements, timing controls,
     // local scopes, subroutine descriptions).
+    // Objects live in one arena (bound trees are made in their millions on large designs);
+    // those with destructors are destroyed with the environment.
     template <class T, class... Args>
     T& make(Args&&... args) {
-        auto owned = std::make_shared<T>(std::forward<Args>(args)...);
-        T& ref = *owned;
-        owned_.push_back(std::move(owned));
-        return ref;
+        void* memory = arena_.allocate(sizeof(T), alignof(T));
+        T* object = new (memory) T(std::forward<Args>(args)...);
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            destructors_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
+        return *object;
     }
 
     // An integral vector type: scalar bit/logic for width 1, else bit/logic [w-1:0]; the
@@ -206,7 +212,12 @@ private:
 
     TypeFactory& types_;
     Diagnostics& diags_;
-    std::vector<std::shared_ptr<void>> owned_;
+    std::pmr::monotonic_buffer_resource arena_;
+    struct Destructor {
+        void* object;
+        void (*destroy)(void*);
+    };
+    std::vector<Destructor> destructors_;
     std::map<std::tuple<uint32_t, bool, bool>, const Type*> integral_cache_;
     std::deque<std::string> strings_;
     std::unordered_map<const SubroutineInfo*, BodyInfo> bodies_;
