@@ -296,6 +296,7 @@ private:
     std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
     std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
     std::string unrolled_nonblocking(const std::string& target, const std::string& value, int indent) const;
+    std::string unrolled_slice_write(const std::string& base, const std::string& content, const std::string& v) const;
     std::string concat_target_block(const std::vector<std::string>& pieces, const std::string& value,
                                     bool nonblocking, int indent) const;
     std::string unrolled_bit_index(const std::string& idx) const;

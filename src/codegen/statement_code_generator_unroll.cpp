@@ -204,6 +204,24 @@ std::string StatementCodeGenerator::unrolled_blocking(const std::string& target,
     return plain();
 }
 
+// `base[a+:w] = v`, `base[a-:w] = v` or `base[m:l] = v` inside an unrolled loop as a slice
+// write of `base`; empty when `content` (the bracket content) is no range.
+std::string StatementCodeGenerator::unrolled_slice_write(const std::string& base, const std::string& content,
+                                                         const std::string& v) const {
+    const bool up = text::contains(content, "+:");
+    if (up || text::contains(content, "-:")) {
+        const size_t split = content.find(up ? "+:" : "-:");
+        const std::string start = transform_part_selects(end_trim(content.substr(0, split)));
+        return base + (up ? ".set_slice_up(" : ".set_slice_down(") + start + ", " +
+               text::ltrim(content.substr(split + 2)) + ", " + v + ");";
+    }
+    const size_t colon = find_paren_colon(content);
+    if (colon != std::string::npos)
+        return base + ".set_slice(" + text::rtrim(content.substr(0, colon)) + ", " + text::ltrim(content.substr(colon + 1)) +
+               ", " + v + ");";
+    return {};
+}
+
 std::string StatementCodeGenerator::unrolled_nested_blocking(const std::string& target, const std::string& value,
                                                              int indent) const {
     std::string tgt = target;
@@ -220,17 +238,7 @@ std::string StatementCodeGenerator::unrolled_nested_blocking(const std::string& 
     if (open == std::string::npos) return plain;
     const std::string base = t.substr(0, open);
     const std::string content = t.substr(open + 1, t.size() - open - 2);
-    const bool up = text::contains(content, "+:");
-    if (up || text::contains(content, "-:")) {
-        const size_t split = content.find(up ? "+:" : "-:");
-        const std::string start = transform_part_selects(end_trim(content.substr(0, split)));
-        return ind + base + (up ? ".set_slice_up(" : ".set_slice_down(") + start + ", " +
-               text::ltrim(content.substr(split + 2)) + ", " + v + ");";
-    }
-    const size_t colon = find_paren_colon(content);
-    if (colon != std::string::npos)
-        return ind + base + ".set_slice(" + text::rtrim(content.substr(0, colon)) + ", " +
-               text::ltrim(content.substr(colon + 1)) + ", " + v + ");";
+    if (std::string write = unrolled_slice_write(base, content, v); !write.empty()) return ind + write;
     IndexSlice slice;
     if (has_index_slice_marker(base) && find_index_slice(*this, base, slice))
         return ind + index_slice_bit_write(slice, content, v);
@@ -260,17 +268,7 @@ std::string StatementCodeGenerator::unrolled_nonblocking(const std::string& targ
     if (open == std::string::npos) return plain();
     const std::string base = nt.substr(0, open);
     const std::string content = nt.substr(open + 1, nt.size() - open - 2);
-    const bool up = text::contains(content, "+:");
-    if (up || text::contains(content, "-:")) {
-        const size_t split = content.find(up ? "+:" : "-:");
-        const std::string start = transform_part_selects(end_trim(content.substr(0, split)));
-        return ind + base + (up ? ".set_slice_up(" : ".set_slice_down(") + start + ", " +
-               text::ltrim(content.substr(split + 2)) + ", " + v + ");";
-    }
-    const size_t colon = find_paren_colon(content);
-    if (colon != std::string::npos)
-        return ind + base + ".set_slice(" + text::rtrim(content.substr(0, colon)) + ", " +
-               text::ltrim(content.substr(colon + 1)) + ", " + v + ");";
+    if (std::string write = unrolled_slice_write(base, content, v); !write.empty()) return ind + write;
     if (content.find(':') != std::string::npos) return plain();
     IndexSlice slice;
     if (has_index_slice_marker(base) && find_index_slice(*this, base, slice))
