@@ -27,20 +27,8 @@ void sort_comments(std::vector<SourceComment>& comments) {
     std::stable_sort(comments.begin(), comments.end(), comes_before);
 }
 
-// Where trivia item `index` of `token` starts. Every trivia item normally carries its own
-// location; one without is placed by counting back from the token over the raw lengths of the
-// trivia between them, as long as that stays inside the token's buffer.
-sv::SourceLocation comment_location(const sv::Token& token, size_t index) {
-    std::span<const sv::Trivia> trivia = token.trivia();
-    if (trivia[index].location().valid()) return trivia[index].location();
-    sv::SourceLocation token_loc = token.location();
-    uint64_t distance = 0;
-    for (size_t i = index; i < trivia.size(); ++i) distance += trivia[i].raw_text().size();
-    if (!token_loc.valid() || token_loc.offset < distance) return token_loc;
-    return {token_loc.buffer, token_loc.offset - static_cast<uint32_t>(distance)};
-}
-
-// Gathers the comments of tokens' leading trivia, each location once. Comments written inside
+// Gathers the comments of tokens' leading trivia, each location once (every trivia item carries
+// its own location; a comment without one is placed on its token's line). Comments written inside
 // compiler directives (a macro's body, a macro call's arguments, the end of a directive line)
 // are not trivia of the parsed tokens: the directive's text is lexed again to find them.
 class CommentCollector {
@@ -48,10 +36,9 @@ public:
     explicit CommentCollector(const sv::SourceManager& sources) : sources_(sources) {}
 
     void add_token(const sv::Token& token) {
-        std::span<const sv::Trivia> trivia = token.trivia();
-        for (size_t i = 0; i < trivia.size(); ++i) {
-            if (trivia[i].is_comment()) add_comment(trivia[i], comment_location(token, i), token.location());
-            else if (trivia[i].kind() == sv::TriviaKind::Directive) add_directive(trivia[i]);
+        for (const sv::Trivia& trivia : token.trivia()) {
+            if (trivia.is_comment()) add_comment(trivia, token.location());
+            else if (trivia.kind() == sv::TriviaKind::Directive) add_directive(trivia);
         }
     }
 
@@ -66,13 +53,14 @@ private:
         for (;;) {
             sv::Token token = lexer.lex();
             for (const sv::Trivia& t : token.trivia())
-                if (t.is_comment()) add_comment(t, t.location(), token.location());
+                if (t.is_comment()) add_comment(t, token.location());
             if (token.kind() == sv::TokenKind::EndOfFile) break;
         }
     }
 
-    void add_comment(const sv::Trivia& trivia, sv::SourceLocation loc, sv::SourceLocation token_loc) {
-        if (!seen_.insert(loc).second) return;
+    void add_comment(const sv::Trivia& trivia, sv::SourceLocation token_loc) {
+        sv::SourceLocation loc = trivia.location();
+        if (loc.valid() && !seen_.insert(loc).second) return;
         SourceComment comment;
         comment.text = std::string(trivia.raw_text());
         comment.is_block = trivia.kind() == sv::TriviaKind::BlockComment;

@@ -9,7 +9,12 @@ namespace {
 
 using Type = UnsupportedConstructType;
 
-constexpr const char* kIgnoredInRtl = " will be ignored (not supported in synthesizable RTL)";
+// "<what> will be ignored (not supported in synthesizable RTL)".
+std::string ignored_in_rtl(std::string_view what) {
+    std::string message(what);
+    message += " will be ignored (not supported in synthesizable RTL)";
+    return message;
+}
 
 class UnsupportedConstructVisitor : public sv::AstVisitor<UnsupportedConstructVisitor, true, true> {
 public:
@@ -19,7 +24,7 @@ public:
 
     void handle(const sv::ProceduralBlockSymbol& block) {
         if (block.procedure_kind() == sv::ProceduralBlockKind::Initial)
-            add(Type::InitialBlock, block.location, std::string("initial block") + kIgnoredInRtl);
+            add(Type::InitialBlock, block.location, ignored_in_rtl("initial block"));
         visit_default(block);
     }
 
@@ -36,22 +41,22 @@ public:
     }
 
     void handle(const sv::GenericClassDefSymbol& def) {
-        add(Type::ClassDefinition, def.location, std::string("class definition") + kIgnoredInRtl);
+        add(Type::ClassDefinition, def.location, ignored_in_rtl("class definition"));
         visit_default(def);
     }
 
     void handle(const sv::ClassTypeSymbol& cls) {
-        add(Type::ClassDefinition, cls.location, std::string("class definition") + kIgnoredInRtl);
+        add(Type::ClassDefinition, cls.location, ignored_in_rtl("class definition"));
         visit_default(cls);
     }
 
     void handle(const sv::ImmediateAssertionStatement& stmt) {
-        add(Type::Assertion, start_of(stmt), std::string("immediate assertion") + kIgnoredInRtl);
+        add(Type::Assertion, start_of(stmt), ignored_in_rtl("immediate assertion"));
         visit_default(stmt);
     }
 
     void handle(const sv::ConcurrentAssertionStatement& stmt) {
-        add(Type::Assertion, start_of(stmt), std::string("concurrent assertion") + kIgnoredInRtl);
+        add(Type::Assertion, start_of(stmt), ignored_in_rtl("concurrent assertion"));
         visit_default(stmt);
     }
 
@@ -70,24 +75,24 @@ public:
 
     void handle(const sv::EventTriggerStatement& stmt) {
         if (stmt.is_non_blocking())
-            add(Type::EventTrigger, start_of(stmt), std::string("nonblocking event trigger (->>)") + kIgnoredInRtl);
+            add(Type::EventTrigger, start_of(stmt), ignored_in_rtl("nonblocking event trigger (->>)"));
         else
-            add(Type::EventTrigger, start_of(stmt), std::string("event trigger (->)") + kIgnoredInRtl);
+            add(Type::EventTrigger, start_of(stmt), ignored_in_rtl("event trigger (->)"));
         visit_default(stmt);
     }
 
     void handle(const sv::WaitStatement& stmt) {
-        add(Type::WaitStatement, start_of(stmt), std::string("wait statement") + kIgnoredInRtl);
+        add(Type::WaitStatement, start_of(stmt), ignored_in_rtl("wait statement"));
         visit_default(stmt);
     }
 
     void handle(const sv::WaitForkStatement& stmt) {
-        add(Type::WaitStatement, start_of(stmt), std::string("wait fork statement") + kIgnoredInRtl);
+        add(Type::WaitStatement, start_of(stmt), ignored_in_rtl("wait fork statement"));
         visit_default(stmt);
     }
 
     void handle(const sv::WaitOrderStatement& stmt) {
-        add(Type::WaitStatement, start_of(stmt), std::string("wait_order statement") + kIgnoredInRtl);
+        add(Type::WaitStatement, start_of(stmt), ignored_in_rtl("wait_order statement"));
         visit_default(stmt);
     }
 
@@ -101,16 +106,18 @@ private:
 
     // The type as declared: an alias of a queue is not looked through.
     void check_declared_type(const sv::Type& type, std::string_view name, sv::SourceLocation loc) {
-        std::string quoted = "'" + std::string(name) + "'";
+        std::string quoted = "'";
+        quoted += name;
+        quoted += "'";
         switch (type.kind()) {
         case sv::TypeKind::DynamicArrayType:
-            add(Type::DynamicArray, loc, "dynamic array " + quoted + kIgnoredInRtl);
+            add(Type::DynamicArray, loc, ignored_in_rtl("dynamic array " + quoted));
             break;
         case sv::TypeKind::AssociativeArrayType:
-            add(Type::AssociativeArray, loc, "associative array " + quoted + kIgnoredInRtl);
+            add(Type::AssociativeArray, loc, ignored_in_rtl("associative array " + quoted));
             break;
         case sv::TypeKind::QueueType:
-            add(Type::Queue, loc, "queue " + quoted + kIgnoredInRtl);
+            add(Type::Queue, loc, ignored_in_rtl("queue " + quoted));
             break;
         default:
             break;

@@ -1,5 +1,5 @@
 // UnsupportedConstructChecker: each kind of warning from a small design, with its location and
-// text; nesting order; what is not reported; designs without locations.
+// text; nesting order; what is not reported, including a compilation without sources.
 #include <string>
 #include <vector>
 
@@ -88,6 +88,9 @@ TEST(UnsupportedConstructChecker, SynthesizableDesignGivesNoWarnings) {
                             "  final $display(\"done\");\n"
                             "endmodule\n")
                     .empty());
+    // No syntax trees, hence no source manager.
+    sv::Compilation empty;
+    EXPECT_TRUE(UnsupportedConstructChecker().check(empty).empty());
 }
 
 TEST(UnsupportedConstructChecker, NestedConstructsFollowTheirEnclosingOne) {
