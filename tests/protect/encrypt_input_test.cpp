@@ -123,6 +123,8 @@ TEST_F(ProtectEncryptInput, FailuresLeaveTheOutputUntouched) {
          "Error: Public key for 'vivado' not found. Searched:"},
         {"missing key file", {"--recipient-key", "absent.pem", "--recipient-owner", "o", "--recipient-name", "n"}, 1,
          "Error: Cannot read public key file absent.pem: No such file or directory"},
+        {"endless key file", {"--recipient-key", "/dev/zero", "--recipient-owner", "o", "--recipient-name", "n"}, 1,
+         "Error: Cannot read public key file /dev/zero: larger than 1048576 bytes"},
         {"key file without a key", {"--recipient-key", "garbage.pem", "--recipient-owner", "o", "--recipient-name", "n"},
          1, "Error: Public key file garbage.pem does not hold an RSA public key in PEM form"},
         {"private key given as public key",

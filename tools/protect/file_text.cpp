@@ -10,7 +10,7 @@
 
 namespace korvel::protect {
 
-std::string read_file(const std::string& path, std::string_view what) {
+std::string read_file(const std::string& path, std::string_view what, std::size_t max_size) {
     const auto failure = [&](const std::string& reason) {
         return CommandError("Cannot read " + std::string(what) + " " + path + ": " + reason);
     };
@@ -25,7 +25,7 @@ std::string read_file(const std::string& path, std::string_view what) {
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count <= 0 || content.size() + static_cast<std::size_t>(count) > max_file_size) {
+        if (count <= 0 || content.size() + static_cast<std::size_t>(count) > max_size) {
             const int error_number = errno;
             ::close(descriptor);
             if (count < 0) {
@@ -34,7 +34,7 @@ std::string read_file(const std::string& path, std::string_view what) {
             if (count == 0) {
                 return content;
             }
-            throw failure("larger than 1 GiB");
+            throw failure("larger than " + std::to_string(max_size) + " bytes");
         }
         content.append(buffer, static_cast<std::size_t>(count));
     }

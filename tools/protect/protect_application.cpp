@@ -118,7 +118,8 @@ int ProtectApplication::run(int argc, const char* const* argv, std::ostream& out
         return status;
     } catch (const UsageError& error) {
         out.flush();
-        err << "Error: " << error.what() << "\n\n" << usage_of->help() << std::flush;
+        const std::string prefix = usage_of == &app_ ? "" : app_.get_name();
+        err << "Error: " << error.what() << "\n\n" << usage_of->help(prefix) << std::flush;
         return usage_error_status;
     } catch (const CommandError& error) {
         out.flush();

@@ -1,32 +1,26 @@
 #include "recipient_key.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
 #include "errors.hpp"
+#include "file_text.hpp"
 
 namespace korvel::protect {
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// Far above the size of any RSA public key in PEM form.
+constexpr std::size_t max_key_file_size = 1 << 20;
 
 }  // namespace
 
 RecipientKey RecipientKey::load(const std::filesystem::path& pem_file) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(pem_file.c_str(), "rb"));
-    if (!file) {
-        throw CommandError("Cannot read public key file " + pem_file.string() + ": " + std::strerror(errno));
-    }
-    PkeyPtr key(PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr));
+    const std::string text = read_file(pem_file.string(), "public key file", max_key_file_size);
+    const BioPtr bio(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())));
+    PkeyPtr key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_is_a(key.get(), "RSA") != 1) {
-        openssl_error_text();
+        ERR_clear_error();
         throw CommandError("Public key file " + pem_file.string() + " does not hold an RSA public key in PEM form");
     }
     return RecipientKey(std::move(key), pem_file);
