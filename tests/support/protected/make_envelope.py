@@ -4,6 +4,7 @@ canonical form (`pragma protect lines, one Base64 payload line each), for tests.
 
 The session key is wrapped for the test recipient (--public-key, RSA-OAEP with
 SHA-256) under key owner "Halvoren" and --key-name. Faults for tests:
+  --owner NAME         the key owner written instead of "Halvoren"
   --decoy-owner NAME   a key block for another owner before the real one
   --tamper-tag         flips one bit of the GCM tag
   --tag-bytes N        writes only the first N bytes of the GCM tag
@@ -57,6 +58,7 @@ def main():
     parser.add_argument("--key-name", default="korvel-test-key")
     parser.add_argument("--key-name-hex")
     parser.add_argument("--method", default="aes-256-gcm")
+    parser.add_argument("--owner", default="Halvoren")
     parser.add_argument("--decoy-owner")
     parser.add_argument("--tamper-tag", action="store_true")
     parser.add_argument("--tag-bytes", type=int, default=16)
@@ -69,7 +71,7 @@ def main():
         plaintext = f.read()
     key_name = bytes.fromhex(args.key_name_hex) if args.key_name_hex else args.key_name.encode()
 
-    gcm = "gcm" in args.method
+    gcm = "gcm" in args.method.lower()
     session_key = os.urandom(32 if gcm else 16)
     data_key = os.urandom(len(session_key)) if args.wrong_key else session_key
     tag = b""
@@ -91,7 +93,7 @@ def main():
     if args.decoy_owner:
         decoy = rsa.generate_private_key(public_exponent=65537, key_size=2048).public_key()
         out += key_block(args.decoy_owner.encode(), b"decoy", wrap(decoy, session_key))
-    out += key_block(b"Halvoren", key_name, wrap(public_key, session_key))
+    out += key_block(args.owner.encode(), key_name, wrap(public_key, session_key))
     out += line("data_method", quoted(args.method.encode()))
     out += line("iv", quoted(iv.hex().encode()))
     out += line("begin_protected") + line("data_block") + base64.b64encode(ciphertext) + b"\n"
