@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libfmt-dev libmimalloc-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libboost-dev
   lcov googletest libgtest-dev libgmock-dev
-  iverilog verilator gtkwave python3
+  iverilog verilator gtkwave python3 python3-cryptography
 )
 
 missing=()

@@ -93,7 +93,12 @@ void CompileCommand::add_build_options(CLI::App& cmd) {
     cmd.add_option("--vpi-depth", vpi_depth_, "VPI signal bridge hierarchy depth (-1=unlimited, 0=top only)")
         ->check(CLI::Range(-1, 100));
     cmd.add_option("--broker-url", broker_url_, "IEEE 1735 key broker URL for decrypting protected IP")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(https_url_check());
+    cmd.add_option("--broker-ca-file", broker_ca_file_, "PEM file of CA certificates trusted for the key broker")
+        ->check(CLI::ExistingFile);
+    cmd.add_flag("--allow-aes-cbc", allow_aes_cbc_,
+                 "Accept protected envelopes encrypted with AES-128-CBC (no integrity protection)");
 }
 
 void CompileCommand::on_parsed() {

@@ -78,6 +78,9 @@ public:
     std::uint32_t get_parallel_jobs() const { return parallel_jobs_; }
     std::int32_t get_vpi_depth() const { return vpi_depth_; }
     const std::string& get_broker_url() const { return broker_url_; }
+    // Empty: the system's trust store.
+    const std::string& get_broker_ca_file() const { return broker_ca_file_; }
+    bool is_aes_cbc_allowed() const { return allow_aes_cbc_; }
     const std::vector<std::string>& get_param_overrides() const { return param_overrides_; }
 
     // True when any coverage kind was asked for; the exclusion and warning
@@ -137,6 +140,8 @@ private:
     std::uint32_t parallel_jobs_ = 0;
     std::int32_t vpi_depth_ = -1;
     std::string broker_url_ = default_broker_url;
+    std::string broker_ca_file_;
+    bool allow_aes_cbc_ = false;
     std::vector<std::string> param_overrides_;
     Handler handler_;
 

@@ -59,7 +59,10 @@ int run_stages(CompileRun& run) {
         return 1;
     }
     for (StageResult (*stage)(CompileRun&) : {parse_sources, convert_to_ir, generate_code, build_simulator}) {
-        if (const StageResult stop = stage(run)) return *stop;
+        if (const StageResult stop = stage(run)) {
+            remove_protected_sources(run);
+            return *stop;
+        }
     }
     return 0;
 }

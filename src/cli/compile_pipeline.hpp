@@ -68,6 +68,11 @@ StageResult generate_code(CompileRun& run);
 // Stage 4: writes the CMake project, builds both simulators and reports them.
 StageResult build_simulator(CompileRun& run);
 
+// Removes the generated source and header of every module flagged protected (their
+// code is derived from decrypted text). Run after the build, and on every failure
+// once code may have been generated.
+void remove_protected_sources(const CompileRun& run);
+
 // The top module chosen when --top is not given. `top_definitions` names the
 // definitions of the elaboration's top-level module instances. The last module
 // of the design is kept when it is one of them (a design lists a body before

@@ -99,18 +99,6 @@ StageResult run_build(const CompileRun& run) {
     return std::nullopt;
 }
 
-void remove_protected_sources(const CompileRun& run) {
-    for (const auto& module : run.design->modules) {
-        if (!module->is_protected) continue;
-        const std::string name = codegen::ModuleCodeGenerator::truncate_def_name(module->definition_name) + ".cpp";
-        const fs::path file = run.output_dir / name;
-        std::error_code error;
-        if (fs::exists(file, error) && fs::remove(file, error) && !error) {
-            run.console.detail("  Removed protected source: ", name);
-        }
-    }
-}
-
 void copy_vpi_executable(const CompileRun& run, const std::string& file_name) {
     const fs::path built = run.output_dir / "build" / file_name;
     if (!fs::exists(built)) return;
@@ -132,6 +120,22 @@ void print_statistics(const CompileRun& run) {
 }
 
 }  // namespace
+
+void remove_protected_sources(const CompileRun& run) {
+    if (!run.design) return;
+    for (const auto& module : run.design->modules) {
+        if (!module->is_protected) continue;
+        const std::string base = codegen::ModuleCodeGenerator::truncate_def_name(module->definition_name);
+        for (const char* extension : {".cpp", ".hpp"}) {
+            const std::string name = base + extension;
+            const fs::path file = run.output_dir / name;
+            std::error_code error;
+            if (fs::exists(file, error) && fs::remove(file, error) && !error) {
+                run.console.detail("  Removed protected source: ", name);
+            }
+        }
+    }
+}
 
 StageResult build_simulator(CompileRun& run) {
     const fs::path program = fs::read_symlink("/proc/self/exe");

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
-#include <span>
 #include <unordered_set>
 
 #include "cli/compile_pipeline.hpp"
@@ -17,6 +16,7 @@
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/module.hpp"
 #include "sv/diag/diagnostic_engine.hpp"
+#include "sv/diag/text_diagnostic_client.hpp"
 #include "sv/symbols/design_symbols.hpp"
 
 namespace korvel::cli {
@@ -32,7 +32,9 @@ bool configure_compiler(CompileRun& run) {
     if (!command.get_broker_url().empty()) {
         run.broker = std::make_unique<crypto::BrokerClient>(command.get_broker_url());
         if (const char* key = std::getenv("KORVEL_API_KEY")) run.broker->set_api_key(key);
+        run.broker->set_ca_file(command.get_broker_ca_file());
         compiler.set_broker_client(run.broker.get());
+        compiler.set_allow_cbc(command.is_aes_cbc_allowed());
         console.detail("  IEEE 1735 broker: ", command.get_broker_url());
     }
     for (const std::string& define : command.get_defines()) {
@@ -59,15 +61,31 @@ bool configure_compiler(CompileRun& run) {
     return true;
 }
 
-// Every counted error diagnostic, each formatted alone, on standard error.
-void print_error_diagnostics(sv::Compilation& compilation) {
+// Every counted error diagnostic, each formatted alone, on standard error. Lines of
+// decrypted protected text are never shown.
+void print_error_diagnostics(const frontend::SlangCompiler& compiler, sv::Compilation& compilation) {
     const sv::SourceManager* sources = compilation.get_source_manager();
     if (sources == nullptr) return;
     for (const sv::Diagnostic& diagnostic : compilation.get_all_diagnostics()) {
         if (!frontend::SlangCompiler::counts_as_error(diagnostic)) continue;
-        std::cerr << sv::DiagnosticEngine::report_all(*sources, std::span<const sv::Diagnostic>(&diagnostic, 1));
+        sv::DiagnosticEngine engine(*sources);
+        auto client = std::make_shared<sv::TextDiagnosticClient>();
+        client->set_snippet_hidden([&compiler](sv::SourceLocation loc) { return compiler.is_protected_location(loc); });
+        engine.add_client(client);
+        engine.issue(diagnostic);
+        std::cerr << client->get_string();
     }
     std::cerr.flush();
+}
+
+// Flags the modules whose definitions came from decrypted text, so that their generated
+// sources are removed after the build.
+void mark_protected_modules(const frontend::SlangCompiler& compiler, ir::Design& design) {
+    const std::vector<std::string> names = compiler.protected_definition_names();
+    if (names.empty()) return;
+    for (const auto& module : design.modules) {
+        if (std::find(names.begin(), names.end(), module->name) != names.end()) module->is_protected = true;
+    }
 }
 
 std::vector<std::string> top_instance_definitions(sv::Compilation* compilation) {
@@ -115,7 +133,7 @@ StageResult parse_sources(CompileRun& run) {
         return 1;
     }
     if (compiler.has_errors()) {
-        if (compiler.get_compilation() != nullptr) print_error_diagnostics(*compiler.get_compilation());
+        if (compiler.get_compilation() != nullptr) print_error_diagnostics(compiler, *compiler.get_compilation());
         if (run.top_name.empty()) {
             console.error("Compilation produced ", compiler.error_count(), " error(s)");
             return 1;
@@ -147,6 +165,7 @@ StageResult convert_to_ir(CompileRun& run) {
         return 1;
     }
     ir::Design& design = *run.design;
+    mark_protected_modules(*run.compiler, design);
     if (design.modules.empty()) {
         console.error("No modules found in design");
         return 1;

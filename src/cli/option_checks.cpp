@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "crypto/broker_client.hpp"
+
 namespace korvel::cli {
 
 namespace {
@@ -55,6 +57,15 @@ CLI::Validator define_check() {
             return {};
         },
         "", "DEFINE");
+}
+
+CLI::Validator https_url_check() {
+    return CLI::Validator(
+        [](std::string& value) -> std::string {
+            if (value.empty() || crypto::BrokerClient::is_https_url(value)) return {};
+            return "Broker URL must start with https:// (the API key and session keys must not travel in clear text)";
+        },
+        "", "HTTPS_URL");
 }
 
 CLI::Validator positive_number_check() { return number_check(false, "POSITIVE"); }

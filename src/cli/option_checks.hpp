@@ -17,6 +17,10 @@ CLI::Validator not_source_file_check(const std::string& message);
 // For `-D`: also rejects values that contain a slash or a backslash.
 CLI::Validator define_check();
 
+// For `--broker-url`: an empty value (no broker) or an https:// URL with a host. Any other
+// scheme would send the bearer key and receive session keys in clear text.
+CLI::Validator https_url_check();
+
 // Number checks with plain messages ("Value 0 is not a positive number").
 CLI::Validator positive_number_check();
 CLI::Validator non_negative_number_check();

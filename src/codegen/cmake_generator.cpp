@@ -72,7 +72,9 @@ std::vector<std::string> CMakeGenerator::source_files(const ir::Design& design) 
         if (!module) continue;
         const std::string base = ModuleCodeGenerator::truncate_def_name(module->definition_name);
         if (!seen.insert(base).second) continue;
-        files.push_back(base + (module->is_protected ? ".o" : ".cpp"));
+        // Protected modules are compiled from their generated source like the others; the
+        // driver removes that source once the build is done.
+        files.push_back(base + ".cpp");
     }
     return files;
 }

@@ -1,7 +1,8 @@
-// Passes a source text through the handling of IEEE 1735 protected envelopes before it is parsed.
-// This build cannot decrypt envelopes: a text without envelopes comes back unchanged, and a text
-// that holds one is refused with an "error: " line on standard error, so that the compilation
-// stops instead of silently losing the protected design units.
+// Turns a source text that holds IEEE 1735 envelopes into plain SystemVerilog before it is
+// parsed: for every envelope it picks the key block of this system's key owner, has the key
+// broker unwrap the session key, decrypts the data block and puts the plaintext in place of
+// the envelope's lines. A text without envelopes comes back unchanged. Every failure is
+// printed on standard error ("error: ..." or "fatal: ...") and gives an empty result.
 //
 // Usage:
 //   PragmaProtectPreprocessor pre;
@@ -9,8 +10,14 @@
 //   auto result = pre.preprocess(text, "rtl/ip.svp");
 //   if (!result) return false;                            // message already printed
 //   if (result->has_protected) parse_from_memory(result->source); else parse_from_disk();
+//
+// Only AES-256-GCM envelopes are accepted by default. AES-128-CBC has no integrity protection
+// (a tampered file decrypts to altered source without notice), so it is refused unless the
+// caller opts in with set_allow_cbc(true). Session keys and decrypted bytes are wiped as soon
+// as they are in the result; on failure nothing decrypted survives the call.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +28,17 @@ class BrokerClient;
 
 namespace korvel::frontend {
 
+struct ProtectedEnvelope;
+
+// The key owner whose key blocks this system decrypts.
+inline constexpr const char* kSystemKeyOwner = "Halvoren";
+
+// A byte range [begin, end) of a preprocessed text.
+struct TextRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
 struct PreprocessResult {
     // The text with every envelope replaced by its plaintext, or the unchanged text.
     std::string source;
@@ -28,6 +46,8 @@ struct PreprocessResult {
     bool has_protected = false;
     // Further notes of the processing; not read by the compiler object.
     std::vector<std::string> messages;
+    // Where decrypted text sits in `source`, in ascending order.
+    std::vector<TextRange> protected_ranges;
 };
 
 class PragmaProtectPreprocessor {
@@ -36,15 +56,19 @@ public:
 
     // The key-broker client used to unwrap session keys; not owned, must outlive preprocess().
     void set_broker_client(crypto::BrokerClient* client) { broker_client_ = client; }
+    // Accept AES-128-CBC envelopes (with a warning) instead of refusing them.
+    void set_allow_cbc(bool allow) { allow_cbc_ = allow; }
 
-    // See the file comment. `filename` names the text in messages.
+    // See the file comment. `filename` names the text in messages. Contacts the broker once
+    // per envelope.
     std::optional<PreprocessResult> preprocess(const std::string& content, const std::string& filename) const;
 
-    // True when `content` holds a `pragma protect begin_protected directive.
-    static bool has_envelope(const std::string& content);
-
 private:
+    std::optional<std::vector<std::uint8_t>> decrypt(const ProtectedEnvelope& envelope,
+                                                     const std::string& filename) const;
+
     crypto::BrokerClient* broker_client_ = nullptr;
+    bool allow_cbc_ = false;
 };
 
 }  // namespace korvel::frontend

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "crypto/secret_wipe.hpp"
 #include "frontend/pragma_protect_preprocessor.hpp"
 
 namespace korvel::frontend {
@@ -34,6 +35,8 @@ SlangCompiler& SlangCompiler::operator=(SlangCompiler&& other) noexcept {
     top_modules_ = std::move(other.top_modules_);
     param_overrides_ = std::move(other.param_overrides_);
     broker_client_ = std::exchange(other.broker_client_, nullptr);
+    allow_cbc_ = std::exchange(other.allow_cbc_, false);
+    protected_buffers_ = std::move(other.protected_buffers_);
     compiled_ = std::exchange(other.compiled_, false);
     error_count_ = std::exchange(other.error_count_, 0);
     load_error_ = std::move(other.load_error_);
@@ -94,6 +97,7 @@ std::optional<std::string> read_source(const std::string& path) {
 bool SlangCompiler::preprocess_protected_sources() {
     PragmaProtectPreprocessor preprocessor;
     preprocessor.set_broker_client(broker_client_);
+    preprocessor.set_allow_cbc(allow_cbc_);
     std::vector<std::string> remaining;
     for (const std::string& path : files_) {
         std::optional<std::string> content = read_source(path);
@@ -105,6 +109,12 @@ bool SlangCompiler::preprocess_protected_sources() {
         if (!result) return false;
         if (result->has_protected) {
             add_source(path, result->source);
+            // The source manager holds the text the parser needs; the working copy goes now.
+            crypto::wipe(result->source);
+            ProtectedBuffer entry;
+            if (!syntax_trees_.back()->buffers().empty()) entry.buffer = syntax_trees_.back()->buffers().front();
+            for (const TextRange& range : result->protected_ranges) entry.ranges.emplace_back(range.begin, range.end);
+            protected_buffers_.push_back(std::move(entry));
         } else {
             remaining.push_back(path);
         }
@@ -149,6 +159,27 @@ bool SlangCompiler::compile() {
     }
     compiled_ = true;
     return true;
+}
+
+bool SlangCompiler::is_protected_location(sv::SourceLocation location) const {
+    if (protected_buffers_.empty() || !location.valid()) return false;
+    const sv::SourceLocation in_file = source_manager_->get_fully_expanded_location(location);
+    for (const ProtectedBuffer& entry : protected_buffers_) {
+        if (!entry.buffer.valid() || entry.buffer != in_file.buffer) continue;
+        for (const auto& [begin, end] : entry.ranges) {
+            if (in_file.offset >= begin && in_file.offset < end) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> SlangCompiler::protected_definition_names() const {
+    std::vector<std::string> names;
+    if (!compiled_ || !compilation_ || protected_buffers_.empty()) return names;
+    for (const sv::DefinitionSymbol* definition : compilation_->get_definitions()) {
+        if (definition != nullptr && is_protected_location(definition->location)) names.emplace_back(definition->name);
+    }
+    return names;
 }
 
 std::vector<std::string> SlangCompiler::get_module_names() const {

@@ -40,6 +40,8 @@ public:
 
     // Not owned; must stay alive until compile() has returned.
     void set_broker_client(crypto::BrokerClient* client) { broker_client_ = client; }
+    // Accept AES-128-CBC protected envelopes (refused by default: they carry no integrity check).
+    void set_allow_cbc(bool allow) { allow_cbc_ = allow; }
     // "NAME" or "NAME=VALUE", applied before the first line of every source.
     void add_define(const std::string& define) { defines_.push_back(define); }
     // "NAME=VALUE" overrides of top-level parameters.
@@ -69,6 +71,12 @@ public:
     sv::Compilation* get_compilation() const { return compilation_.get(); }
     const sv::SourceManager& source_manager() const { return *source_manager_; }
 
+    // True when the location (after macro expansion) lies in text decrypted from an IEEE 1735
+    // envelope. Such text must not be shown (source snippets) or written anywhere.
+    bool is_protected_location(sv::SourceLocation location) const;
+    // Names of the definitions (modules, interfaces, programs) declared in decrypted text.
+    std::vector<std::string> protected_definition_names() const;
+
     // True for the error diagnostics that count (and are printed): every error except a
     // hierarchical reference in a system-function call and an elaboration-time $error.
     static bool counts_as_error(const sv::Diagnostic& diagnostic);
@@ -89,6 +97,13 @@ private:
     std::vector<std::string> top_modules_;
     std::vector<std::string> param_overrides_;
     crypto::BrokerClient* broker_client_ = nullptr;
+    bool allow_cbc_ = false;
+    // Buffers parsed from decrypted texts, with where the decrypted text sits in each.
+    struct ProtectedBuffer {
+        sv::BufferId buffer;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    };
+    std::vector<ProtectedBuffer> protected_buffers_;
     bool compiled_ = false;
     uint64_t error_count_ = 0;
     std::string load_error_;

@@ -51,6 +51,8 @@ TEST_F(CompileOptions, Defaults) {
     EXPECT_EQ(c.get_parallel_jobs(), 0u);
     EXPECT_EQ(c.get_vpi_depth(), -1);
     EXPECT_EQ(c.get_broker_url(), default_broker_url);
+    EXPECT_EQ(c.get_broker_ca_file(), "");
+    EXPECT_FALSE(c.is_aes_cbc_allowed());
     EXPECT_EQ(c.get_broker_url().rfind("https://", 0), 0u);
     EXPECT_NE(c.get_broker_url().find("/api/v1"), std::string::npos);
     EXPECT_TRUE(c.get_suppressed_warnings().empty());
@@ -64,7 +66,7 @@ TEST_F(CompileOptions, ValuesAreStored) {
                         "--error-limit", "0", "--max-time", "1us", "-DWIDTH=8", "-D", "FAST", "-GN=4",
                         "--Werror", "--Wall", "--Wextra", "--Wno-width", "--Wno-unused", "--Wno-implicit",
                         "--plugin", "p.so", "-j", "16", "--vpi-depth", "100", "--broker-url", "https://b/api/v1",
-                        source});
+                        "--broker-ca-file", source, "--allow-aes-cbc", source});
     ASSERT_TRUE(run->call.has_value()) << run->err;
     const CompileCommand& c = run->app->compile_command();
     EXPECT_EQ(c.get_top_module(), "top");
@@ -89,6 +91,8 @@ TEST_F(CompileOptions, ValuesAreStored) {
     EXPECT_EQ(c.get_parallel_jobs(), 16u);
     EXPECT_EQ(c.get_vpi_depth(), 100);
     EXPECT_EQ(c.get_broker_url(), "https://b/api/v1");
+    EXPECT_EQ(c.get_broker_ca_file(), source);
+    EXPECT_TRUE(c.is_aes_cbc_allowed());
     EXPECT_EQ(c.get_source_files(), std::vector<std::string>{source});
 }
 
@@ -142,6 +146,9 @@ TEST_F(CompileOptions, ChecksRejectBadValues) {
         {{"-f", dir.path().string() + "/none.f", source}, "--filelist"},
         {{"--config", dir.path().string() + "/none.json", source}, "--config"},
         {{dir.path().string() + "/missing.sv"}, "sources"},
+        {{"--broker-url", "http://keys.example.com/api/v1", source}, "Broker URL must start with https://"},
+        {{"--broker-url", "keys.example.com", source}, "Broker URL must start with https://"},
+        {{"--broker-ca-file", dir.path().string() + "/none.pem", source}, "--broker-ca-file"},
     };
     for (const auto& [args, message] : cases) {
         auto run = compile(args);
@@ -157,7 +164,7 @@ TEST_F(CompileOptions, ChecksAcceptGoodValues) {
         {"-D", "WIDTH=8", source}, {"-DWIDTH=8", source},  {"-D", ".v", source},
         {"-D", "", source},        {"--plugin", "p.so", source}, {"--plugin=/abs/p.so", source},
         {"-G", "N=3", source},     {"--vpi-depth", "-1", source}, {"--vpi-depth", "100", source},
-        {"-D", "X.svh", source},
+        {"-D", "X.svh", source},   {"--broker-url", "", source}, {"--broker-url", "HTTPS://b:8443/x", source},
     };
     for (const auto& args : cases) {
         auto run = compile(args);

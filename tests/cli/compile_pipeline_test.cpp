@@ -205,5 +205,28 @@ TEST(SelectTopModule, Cases) {
     }
 }
 
+// The generated source and header of protected modules go; those of other modules and the
+// other files stay. A missing file is no error, and a run without a design removes nothing.
+TEST(ProtectedModuleSources, RemovedForFlaggedModulesOnly) {
+    TempDir dir;
+    CompileCommand command;
+    const Console console(false, true);
+    CompileRun run(command, console, CompileSettings{});
+    run.output_dir = dir.path();
+    remove_protected_sources(run);
+    run.design = std::make_unique<ir::Design>();
+    for (const char* name : {"secret", "half", "plain"}) {
+        auto module = std::make_unique<ir::Module>(name);
+        module->is_protected = std::string(name) != "plain";
+        run.design->add_module(std::move(module));
+    }
+    for (const char* file : {"secret.cpp", "secret.hpp", "half.cpp", "plain.cpp", "plain.hpp", "main.cpp"}) {
+        dir.write(file, "// generated\n");
+    }
+    remove_protected_sources(run);
+    for (const char* gone : {"secret.cpp", "secret.hpp", "half.cpp"}) EXPECT_FALSE(std::filesystem::exists(dir.path() / gone)) << gone;
+    for (const char* kept : {"plain.cpp", "plain.hpp", "main.cpp"}) EXPECT_TRUE(std::filesystem::exists(dir.path() / kept)) << kept;
+}
+
 }  // namespace
 }  // namespace korvel::cli

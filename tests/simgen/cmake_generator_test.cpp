@@ -60,7 +60,7 @@ TEST(GeneratedCMake, DesignWithoutModules) {
                           "    design_metadata.cpp\n    sim_loop.cpp\n)\n"));
 }
 
-TEST(GeneratedCMake, SourceListOncePerDefinitionProtectedAsObject) {
+TEST(GeneratedCMake, SourceListOncePerDefinitionProtectedFromItsSource) {
     ir::Design design;
     for (int i = 0; i < 10; ++i) {
         auto m = std::make_unique<ir::Module>("u" + std::to_string(i));
@@ -73,7 +73,7 @@ TEST(GeneratedCMake, SourceListOncePerDefinitionProtectedAsObject) {
     design.add_module(std::make_unique<ir::Module>("top"));
     design.set_top_module("top");
     EXPECT_EQ(CMakeGenerator().generate_source_list(design),
-              "set(SIM_SOURCES\n    cell.cpp\n    secret.o\n    top.cpp\n)\n");
+              "set(SIM_SOURCES\n    cell.cpp\n    secret.cpp\n    top.cpp\n)\n");
     const std::string long_name(200, 'q');
     ir::Design long_design;
     long_design.add_module(std::make_unique<ir::Module>(long_name));

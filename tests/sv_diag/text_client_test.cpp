@@ -41,6 +41,25 @@ TEST(TextClient, RangesAroundTheCaretAndOnOtherLines) {
               "           ~ ^\n");
 }
 
+// Text that must stay private keeps its location line but shows no source line.
+TEST(TextClient, HiddenSnippetKeepsTheLocationLineOnly) {
+    SourceManager sm;
+    BufferId open = sm.assign_text("open.sv", "x = foo;\n");
+    BufferId hidden = sm.assign_text("ip.svp", "y = bar;\n");
+    TextDiagnosticClient client;
+    client.set_snippet_hidden([hidden](SourceLocation loc) { return loc.buffer == hidden; });
+    for (auto [id, name] : {std::pair{open, "foo"}, std::pair{hidden, "bar"}}) {
+        Diagnostic d(DiagCode::UndeclaredIdentifier, SourceLocation(id, 4));
+        d << name;
+        client.report(d, sm);
+    }
+    EXPECT_EQ(client.get_string(),
+              "open.sv:1:5: error: use of undeclared identifier 'foo'\n"
+              "x = foo;\n"
+              "    ^\n"
+              "ip.svp:1:5: error: use of undeclared identifier 'bar'\n");
+}
+
 TEST(TextClient, IncludeStackOutermostLast) {
     SourceManager sm;
     BufferId top = sm.assign_text("top.sv", "a\nb\n`include \"mid.svh\"\n");

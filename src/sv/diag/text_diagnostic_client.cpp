@@ -103,6 +103,7 @@ void TextDiagnosticClient::write_location_line(const SourceManager& sources, Sou
 
 void TextDiagnosticClient::write_snippet(const SourceManager& sources, SourceLocation loc,
                                          const std::vector<SourceRange>& ranges) {
+    if (snippet_hidden_ && snippet_hidden_(loc)) return;
     std::string_view line = sources.get_line_text(loc);
     uint32_t line_no = sources.get_raw_line_number(loc);
     uint32_t column = sources.get_column_number(loc);

@@ -12,6 +12,7 @@
 
 #include "sv/diag/diagnostic_client.hpp"
 
+#include <functional>
 #include <string>
 
 namespace korvel::sv {
@@ -19,6 +20,9 @@ namespace korvel::sv {
 class TextDiagnosticClient : public DiagnosticClient {
 public:
     void set_color_enabled(bool enabled) { color_ = enabled; }
+    // Locations whose source line must not be shown (text that is to stay private); their
+    // diagnostics keep the location line without the snippet.
+    void set_snippet_hidden(std::function<bool(SourceLocation)> hidden) { snippet_hidden_ = std::move(hidden); }
     bool color_enabled() const { return color_; }
 
     void report(const Diagnostic& diagnostic, const SourceManager& sources) override;
@@ -35,6 +39,7 @@ private:
     std::string styled(std::string_view text, std::string_view style) const;
 
     bool color_ = false;
+    std::function<bool(SourceLocation)> snippet_hidden_;
     std::string text_;
 };
 
