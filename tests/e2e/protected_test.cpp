@@ -162,6 +162,30 @@ TEST_F(Protected, PlainHttpBrokerIsRefusedBeforeAnyConnection) {
     EXPECT_FALSE(has(r.err, "fatal:")) << r.err;
 }
 
+// The vendor's road: korvel-protect seals the marked module for the broker's recipient,
+// and the compiler unwraps and simulates it like the clear-text twin.
+TEST_F(Protected, KorvelProtectEnvelopeSimulatesLikeTheTwin) {
+    const fs::path work = protected_->run_dir("korvel_protect");
+    write_file(work / "marked.sv",
+               "`pragma protect begin\n" + data_file("scrambler.sv") + "`pragma protect end\n");
+    const RunResult sealed = run({KORVEL_PROTECT_EXE, "encrypt", "--input", (work / "marked.sv").string(), "--output",
+                                  (work / "scrambler.svp").string(), "--recipient-key",
+                                  broker_->public_key().string(), "--recipient-owner", "Halvoren",
+                                  "--recipient-name", "korvel-test-key"},
+                                 work);
+    ASSERT_EQ(sealed.exit_code, 0) << sealed.out << sealed.err;
+    ASSERT_FALSE(has(read_file(work / "scrambler.svp"), kMarker));
+
+    const SharedDesign design(DesignSpec{"protected", "top", {"top.sv", (work / "scrambler.svp").string()},
+                                         broker_args(broker_->url("ok"))});
+    ASSERT_EQ(design.failure, "");
+    const RunResult actual = design.run_client(false, "top.script", design.run_dir("run"));
+    const RunResult expected = twin_->run_client(false, "top.script", twin_->run_dir("twin_kp"));
+    EXPECT_EQ(actual.exit_code, 0) << actual.err;
+    EXPECT_EQ(actual.out, expected.out);
+    EXPECT_EQ(files_containing(design.design.output, kMarker), std::vector<fs::path>{});
+}
+
 // A compile error inside decrypted text names its place but never shows the source line.
 TEST_F(Protected, DiagnosticsInDecryptedTextShowNoSourceLine) {
     std::string bad = data_file("scrambler.sv");
