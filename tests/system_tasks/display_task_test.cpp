@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "icarus.hpp"
+#include "test_support.hpp"
 #include "system_tasks/display_task.hpp"
 #include "system_tasks/monitor_task.hpp"
 #include "system_tasks/strobe_task.hpp"

@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "icarus.hpp"
+#include "test_support.hpp"
 #include "system_tasks/fopen_function.hpp"
 
 namespace korvel::system_tasks {
 namespace {
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::file_contents;
 
 TEST(FopenManager, MultichannelBitsAreOneToThirty) {
     test::TempDir dir("mcd_bits");
@@ -68,7 +63,7 @@ TEST(FopenManager, BitThirtyOneIsOnlyEverADescriptor) {
     }
     EXPECT_TRUE(files.is_mcd(channel1));  // untouched by the closes above
     files.fflush_all();
-    EXPECT_EQ(contents(dir.file("channel1")), "");
+    EXPECT_EQ(file_contents(dir.file("channel1")), "");
     files.free_mcd_channel(0x80000000u);
     files.free_mcd_channel(3);  // two bits
     files.free_mcd_channel(1);  // bit 0
@@ -126,9 +121,9 @@ TEST(FopenManager, WritingToChannelsAndDescriptors) {
     EXPECT_EQ(files.fflush(fd), 0);
     EXPECT_EQ(files.fflush(0), -1);
     files.close_all();
-    EXPECT_EQ(contents(dir.file("a")), "5xy");
-    EXPECT_EQ(contents(dir.file("b")), "5xy");
-    EXPECT_EQ(contents(dir.file("fd")), expected_fd);
+    EXPECT_EQ(file_contents(dir.file("a")), "5xy");
+    EXPECT_EQ(file_contents(dir.file("b")), "5xy");
+    EXPECT_EQ(file_contents(dir.file("fd")), expected_fd);
 }
 
 TEST(FopenManager, ReadingRoundTrip) {
@@ -249,8 +244,8 @@ TEST(FopenManager, MovesTransferOpenFiles) {
     assigned = std::move(target);
     EXPECT_EQ(assigned.open_file_count(), 2u);
     assigned.close_all();
-    EXPECT_EQ(contents(dir.file("m")), "1");
-    EXPECT_EQ(contents(dir.file("d")), "2");
+    EXPECT_EQ(file_contents(dir.file("m")), "1");
+    EXPECT_EQ(file_contents(dir.file("d")), "2");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "icarus.hpp"
+#include "test_support.hpp"
 #include "system_tasks/writemem_task.hpp"
 
 namespace korvel::system_tasks {
@@ -19,12 +19,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::file_contents;
 
 TEST(WriteMemManager, LinesWritten) {
     struct Case {
@@ -52,7 +47,7 @@ TEST(WriteMemManager, LinesWritten) {
     for (const Case& c : cases) {
         const std::string path = dir.file("out.mem");
         ASSERT_TRUE(c.hex ? memory.writememh(path, c.words, c.width) : memory.writememb(path, c.words, c.width));
-        EXPECT_EQ(contents(path), c.expected) << c.width;
+        EXPECT_EQ(file_contents(path), c.expected) << c.width;
     }
     EXPECT_THAT(diagnostics.str(), HasSubstr("$writememb: warning: 1 value(s) have bits set above the width of 1 bits"));
 }
@@ -79,7 +74,7 @@ TEST(WriteMemManager, RangesAndRefusals) {
         WriteMemManager memory(diagnostics);
         EXPECT_EQ(memory.writememh(path, words, 8, c.start, c.end), c.ok);
         EXPECT_EQ(std::filesystem::exists(path), c.ok);
-        if (c.ok) EXPECT_EQ(contents(path), c.expected_file);
+        if (c.ok) EXPECT_EQ(file_contents(path), c.expected_file);
         if (c.message.empty())
             EXPECT_EQ(diagnostics.str(), "");
         else
@@ -88,7 +83,7 @@ TEST(WriteMemManager, RangesAndRefusals) {
     std::ostringstream diagnostics;
     WriteMemManager memory(diagnostics);
     EXPECT_TRUE(memory.writememb(dir.file("from2"), words, 3, 2));
-    EXPECT_EQ(contents(dir.file("from2")), "010\n011\n100\n");
+    EXPECT_EQ(file_contents(dir.file("from2")), "010\n011\n100\n");
 }
 
 TEST(WriteMemManager, FailuresAreExplainedNeverSilent) {
@@ -130,9 +125,9 @@ TEST(WriteMemManager, WideTexts) {
     test::TempDir dir("wide_texts");
     WriteMemManager memory;
     ASSERT_TRUE(memory.writememh_wide(dir.file("h"), {"DEADBEEF0123456789ABCDEF", "xZ_Ff"}));
-    EXPECT_EQ(contents(dir.file("h")), "deadbeef0123456789abcdef\nxz_ff\n");
+    EXPECT_EQ(file_contents(dir.file("h")), "deadbeef0123456789abcdef\nxz_ff\n");
     ASSERT_TRUE(memory.writememb_wide(dir.file("b"), {"10XZ", "1"}));
-    EXPECT_EQ(contents(dir.file("b")), "10XZ\n1\n");
+    EXPECT_EQ(file_contents(dir.file("b")), "10XZ\n1\n");
 }
 
 TEST(WriteMemManager, ReadingFiles) {

@@ -1,4 +1,4 @@
-#include "icarus.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,13 @@ std::optional<std::string> run_icarus(const fs::path& dir, const std::string& so
     std::ifstream out(dir / "out.txt");
     std::ostringstream text;
     text << out.rdbuf();
+    return text.str();
+}
+
+std::string file_contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
     return text.str();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs a SystemVerilog program through Icarus Verilog, the reference these tests
-// compare with.
+// Helpers of the system-task tests: running a SystemVerilog program through Icarus
+// Verilog (the reference they compare with), temporary directories and files.
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,9 @@ bool have_icarus();
 // program's standard output, or nothing (with a test failure recorded) when it
 // does not build or run.
 std::optional<std::string> run_icarus(const std::filesystem::path& dir, const std::string& source);
+
+// The whole contents of a file; empty when it cannot be read.
+std::string file_contents(const std::string& path);
 
 // A fresh, empty directory below the temporary directory, removed with the object.
 class TempDir {
