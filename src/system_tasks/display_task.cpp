@@ -56,9 +56,9 @@ void DisplayFormat::write_message(std::ostream& out) const {
             ++i;
             continue;
         }
-        const ConversionSpec spec = read_conversion(text, i);
-        if (spec.conversion_index == std::string::npos) break;  // the text ended inside the conversion
-        i = spec.conversion_index;
+        const ConversionField field = read_conversion(text, i);
+        if (field.conversion_index == std::string::npos) break;  // the text ended inside the conversion
+        i = field.conversion_index;
         const char conversion = text[i];
         const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(conversion)));
         const bool takes_integer = std::string_view("bcdhox").find(lower) != std::string_view::npos;
@@ -69,7 +69,7 @@ void DisplayFormat::write_message(std::ostream& out) const {
         if (next_argument == arguments_.size()) continue;
         const TaskArgument& argument = arguments_[next_argument++];
         if (takes_integer && std::holds_alternative<long>(argument))
-            format_integer(std::get<long>(argument), conversion, spec.width, spec.zero_fill,
+            format_integer(std::get<long>(argument), conversion, field.width, field.zero_fill,
                            std::isupper(static_cast<unsigned char>(conversion)) != 0, out);
         else if (lower == 's' && std::holds_alternative<std::string>(argument))
             out << std::get<std::string>(argument);

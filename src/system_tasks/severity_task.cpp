@@ -73,9 +73,9 @@ void SeverityTask::format_message(std::ostream& out) const {
             out << '%';
             continue;
         }
-        const ConversionSpec spec = read_conversion(text, i);
-        if (spec.conversion_index == std::string::npos) break;  // the text ended inside the conversion
-        i = spec.conversion_index;
+        const ConversionField field = read_conversion(text, i);
+        if (field.conversion_index == std::string::npos) break;  // the text ended inside the conversion
+        i = field.conversion_index;
         const char conversion = text[i];
         const TaskArgument& argument = arguments_[next_argument++];
         std::ostringstream converted;
@@ -90,7 +90,7 @@ void SeverityTask::format_message(std::ostream& out) const {
         // Everything but a string, binary, character, octal or hexadecimal text is a decimal number.
         const bool is_decimal = is_string ? integer != nullptr
                                           : std::string_view("bBcChHxXoO").find(conversion) == std::string_view::npos;
-        write_padded(out, converted.str(), spec.width, spec.zero_fill, is_decimal);
+        write_padded(out, converted.str(), field.width, field.zero_fill, is_decimal);
     }
 }
 

@@ -37,16 +37,16 @@ bool write_escape(char after, std::ostream& out) {
     }
 }
 
-ConversionSpec read_conversion(const std::string& text, std::size_t percent) {
-    ConversionSpec spec;
+ConversionField read_conversion(const std::string& text, std::size_t percent) {
+    ConversionField field;
     std::size_t i = percent + 1;
     if (i < text.size() && text[i] == '0') {
-        spec.zero_fill = true;
+        field.zero_fill = true;
         ++i;
     }
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) spec.width = spec.width * 10 + (text[i++] - '0');
-    if (i < text.size()) spec.conversion_index = i;
-    return spec;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) field.width = field.width * 10 + (text[i++] - '0');
+    if (i < text.size()) field.conversion_index = i;
+    return field;
 }
 
 }  // namespace korvel::system_tasks

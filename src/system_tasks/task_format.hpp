@@ -29,7 +29,7 @@ std::string unsigned_digits(std::uint64_t value, unsigned bits_per_digit, bool u
 bool write_escape(char after, std::ostream& out);
 
 // The flag and width of a conversion: an optional "0" then decimal digits.
-struct ConversionSpec {
+struct ConversionField {
     bool zero_fill = false;
     int width = 0;
     // Index of the conversion character; npos when the text ended before it.
@@ -37,6 +37,6 @@ struct ConversionSpec {
 };
 
 // Reads the conversion that starts after the "%" at `percent`.
-ConversionSpec read_conversion(const std::string& text, std::size_t percent);
+ConversionField read_conversion(const std::string& text, std::size_t percent);
 
 }  // namespace korvel::system_tasks
