@@ -20,9 +20,9 @@ void error_detail(const std::string& text) {
 
 // Parses every input into the merger, printing the inputs' warnings. Returns
 // the number of warnings, or nothing when an input cannot be parsed.
-std::optional<size_t> read_inputs(const CoverageCommand& command, const Console& console,
+std::optional<uint64_t> read_inputs(const CoverageCommand& command, const Console& console,
                                   coverage::CoverageMerger& merger) {
-    size_t warnings = 0;
+    uint64_t warnings = 0;
     for (const std::string& input : command.get_input_files()) {
         console.detail("  Parsing: ", input);
         try {
@@ -30,7 +30,10 @@ std::optional<size_t> read_inputs(const CoverageCommand& command, const Console&
             for (const coverage::ParseWarning& warning : data.warnings) {
                 console.warning(input, ":", warning.line, ": ", warning.message);
             }
-            warnings += data.warnings.size();
+            if (data.warning_count > data.warnings.size()) {
+                console.warning(input, ": ", data.warning_count - data.warnings.size(), " more warning(s) not shown");
+            }
+            warnings += data.warning_count;
             merger.add_coverage(data);
             console.detail("    Found ", data.files.size(), " source file(s)");
         } catch (const std::exception& e) {
@@ -63,7 +66,7 @@ int handle_coverage_merge(const CoverageCommand& command, bool verbose, bool qui
     console.progress("Korvel - Merging ", command.get_input_files().size(), " coverage file(s)");
     console.progress("  Output: ", output);
     coverage::CoverageMerger merger;
-    const std::optional<size_t> warnings = read_inputs(command, console, merger);
+    const std::optional<uint64_t> warnings = read_inputs(command, console, merger);
     if (!warnings) return 1;
     if (command.merge_strict && *warnings > 0) {
         console.error("Merge failed with --strict: ", *warnings, " warning(s) in the input files; nothing written to ",

@@ -29,19 +29,6 @@ void merge_records(std::vector<Record>& held, const std::vector<Record>& incomin
     }
 }
 
-template <typename Record>
-void set_totals(const std::vector<Record>& records, uint32_t& found, uint32_t& hit) {
-    found = static_cast<uint32_t>(records.size());
-    hit = 0;
-    for (const Record& r : records) {
-        hit += r.hits != 0 ? 1 : 0;
-    }
-}
-
-uint64_t excluded_line_count(const ParsedExclusion& e) {
-    return e.end_line < e.start_line ? 0 : static_cast<uint32_t>(e.end_line - e.start_line + 1u);
-}
-
 // Zero hits are written "-" in branch records only.
 std::string branch_hits(uint64_t hits) { return hits != 0 ? std::to_string(hits) : "-"; }
 
@@ -89,25 +76,6 @@ void write_section(std::ostream& out, const ParsedSourceFile& f) {
 }
 
 }  // namespace
-
-void recompute_totals(ParsedSourceFile& file) {
-    file.lines_found = static_cast<uint32_t>(file.lines.size());
-    file.lines_hit = 0;
-    for (const auto& [line, hits] : file.lines) {
-        file.lines_hit += hits != 0 ? 1 : 0;
-    }
-    set_totals(file.branches, file.branches_found, file.branches_hit);
-    set_totals(file.toggles, file.toggles_found, file.toggles_hit);
-    set_totals(file.fsm_states, file.fsm_states_found, file.fsm_states_hit);
-    set_totals(file.fsm_transitions, file.fsm_transitions_found, file.fsm_transitions_hit);
-    set_totals(file.functional_points, file.functional_found, file.functional_hit);
-    set_totals(file.assertions, file.assertions_found, file.assertions_hit);
-    file.exclusion_count = static_cast<uint32_t>(file.exclusions.size());
-    file.excluded_lines = 0;
-    for (const ParsedExclusion& e : file.exclusions) {
-        file.excluded_lines += excluded_line_count(e);
-    }
-}
 
 void CoverageMerger::add_coverage(const ParsedCoverageData& data) {
     ++input_count_;
@@ -198,7 +166,7 @@ ParsedCoverageData CoverageMerger::get_merged_data() const {
     ParsedCoverageData data;
     for (const auto& [key, file] : merged_files_) {
         data.files.push_back(file);
-        recompute_totals(data.files.back());
+        count_totals(data.files.back(), false);
     }
     return data;
 }

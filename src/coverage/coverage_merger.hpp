@@ -62,7 +62,4 @@ private:
     uint32_t input_count_ = 0;
 };
 
-// Sets every found and hit total of the section from its records.
-void recompute_totals(ParsedSourceFile& file);
-
 }  // namespace korvel::coverage

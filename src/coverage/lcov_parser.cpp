@@ -29,19 +29,13 @@ bool is_function_record(const std::string& key) {
 }
 
 template <typename Record>
-uint32_t count_hit(const std::vector<Record>& records) {
-    uint32_t hit = 0;
+void count_kind(const std::vector<Record>& records, uint32_t& found, uint32_t& hit, bool only_missing) {
+    if (only_missing && (found != 0 || records.empty())) return;
+    found = static_cast<uint32_t>(records.size());
+    hit = 0;
     for (const Record& r : records) {
         hit += r.hits != 0 ? 1 : 0;
     }
-    return hit;
-}
-
-template <typename Record>
-void fill_totals(const std::vector<Record>& records, uint32_t& found, uint32_t& hit) {
-    if (found != 0 || records.empty()) return;
-    found = static_cast<uint32_t>(records.size());
-    hit = count_hit(records);
 }
 
 // The state of one parse: the data being built, the open section (an index,
@@ -229,7 +223,12 @@ private:
         section_.reset();
     }
 
-    void warn(std::string message) { data_.warnings.push_back({line_, std::move(message)}); }
+    void warn(std::string message) {
+        if (data_.warnings.size() < ParsedCoverageData::max_kept_warnings) {
+            data_.warnings.push_back({line_, std::move(message)});
+        }
+        ++data_.warning_count;
+    }
 
     std::string where_;
     ParsedCoverageData data_;
@@ -252,23 +251,36 @@ ParsedCoverageData LcovParser::parse(std::istream& in, const std::string& where)
     return Reader(where).read(in);
 }
 
-void LcovParser::finalize_source_file(ParsedSourceFile& file) {
-    if (file.lines_found == 0 && !file.lines.empty()) {
+void LcovParser::finalize_source_file(ParsedSourceFile& file) { count_totals(file, true); }
+
+void count_totals(ParsedSourceFile& file, bool only_missing) {
+    if (!only_missing || (file.lines_found == 0 && !file.lines.empty())) {
         file.lines_found = static_cast<uint32_t>(file.lines.size());
         file.lines_hit = 0;
         for (const auto& [line, hits] : file.lines) {
             file.lines_hit += hits != 0 ? 1 : 0;
         }
     }
-    fill_totals(file.branches, file.branches_found, file.branches_hit);
-    fill_totals(file.toggles, file.toggles_found, file.toggles_hit);
-    fill_totals(file.fsm_states, file.fsm_states_found, file.fsm_states_hit);
-    fill_totals(file.fsm_transitions, file.fsm_transitions_found, file.fsm_transitions_hit);
-    fill_totals(file.functional_points, file.functional_found, file.functional_hit);
-    fill_totals(file.assertions, file.assertions_found, file.assertions_hit);
-    if (file.exclusion_count == 0 && !file.exclusions.empty()) {
+    count_kind(file.branches, file.branches_found, file.branches_hit, only_missing);
+    count_kind(file.toggles, file.toggles_found, file.toggles_hit, only_missing);
+    count_kind(file.fsm_states, file.fsm_states_found, file.fsm_states_hit, only_missing);
+    count_kind(file.fsm_transitions, file.fsm_transitions_found, file.fsm_transitions_hit, only_missing);
+    count_kind(file.functional_points, file.functional_found, file.functional_hit, only_missing);
+    count_kind(file.assertions, file.assertions_found, file.assertions_hit, only_missing);
+    if (!only_missing || (file.exclusion_count == 0 && !file.exclusions.empty())) {
         file.exclusion_count = static_cast<uint32_t>(file.exclusions.size());
     }
+    if (!only_missing) {
+        file.excluded_lines = 0;
+        for (const ParsedExclusion& e : file.exclusions) {
+            file.excluded_lines += excluded_line_count(e);
+        }
+    }
+}
+
+uint64_t excluded_line_count(const ParsedExclusion& exclusion) {
+    if (exclusion.end_line < exclusion.start_line) return 0;
+    return static_cast<uint32_t>(exclusion.end_line - exclusion.start_line + 1u);
 }
 
 std::vector<std::string> LcovParser::split(const std::string& text, char separator) {

@@ -103,9 +103,14 @@ struct ParseWarning {
 };
 
 struct ParsedCoverageData {
+    // At most this many warnings are kept; warning_count counts them all, so a
+    // file of garbage cannot flood the console or the memory.
+    static constexpr size_t max_kept_warnings = 100;
+
     std::string test_name;
     std::vector<ParsedSourceFile> files;
     std::vector<ParseWarning> warnings;
+    uint64_t warning_count = 0;
 };
 
 // A coverage file whose content cannot be read. what() names the file (when
@@ -145,5 +150,15 @@ public:
 private:
     ParsedCoverageData parse(std::istream& in, const std::string& where) const;
 };
+
+// Sets each kind's found and hit totals (and the exclusion totals) from the
+// section's records: all of them, or with `only_missing` only those the file
+// left at zero for kinds that have records (the excluded-line sum is then kept).
+void count_totals(ParsedSourceFile& file, bool only_missing);
+
+// Lines of one exclusion region: 0 when it ends before it starts, else
+// end - start + 1 in 32-bit arithmetic (so a region to the open end 4294967295
+// counts up to that line).
+uint64_t excluded_line_count(const ParsedExclusion& exclusion);
 
 }  // namespace korvel::coverage

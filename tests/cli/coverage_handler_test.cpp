@@ -1,6 +1,5 @@
 // The `coverage merge` and `coverage html` commands with their real handlers.
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -27,18 +26,6 @@ CommandRun korvel(std::vector<std::string> args) {
     const int code = app.run(args);
     return {code, captured.out(), captured.err()};
 }
-
-// PATH replaced by one empty folder for the lifetime of the object.
-class PathWithoutPrograms {
-public:
-    explicit PathWithoutPrograms(const std::string& empty_folder) : saved_(std::getenv("PATH")) {
-        ::setenv("PATH", empty_folder.c_str(), 1);
-    }
-    ~PathWithoutPrograms() { ::setenv("PATH", saved_.c_str(), 1); }
-
-private:
-    std::string saved_;
-};
 
 // Two runs of one small design, as its simulator writes them.
 struct TwoRuns {
@@ -138,6 +125,17 @@ TEST(CoverageMerge, StrictFailsOnAnyWarning) {
     run = korvel({"-q", "coverage", "merge", "--strict", "-o", merged, runs.a, runs.b});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(merged));
+
+    // A file that is no coverage file gets a bounded list of warnings.
+    std::string many;
+    for (int i = 0; i < 150; ++i) many += "not a record\n";
+    const std::string junk_file = dir.write("junk.info", many);
+    run = korvel({"-q", "coverage", "merge", "--strict", "-o", merged, junk_file});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Warning: " + junk_file + ":100: line is not a coverage record\nWarning: " + junk_file +
+                           ": 50 more warning(s) not shown\nError: Merge failed with --strict: 150 warning(s)"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(CoverageHtml, ReportOfAMergedRunWithTheInstalledGenhtml) {
@@ -176,7 +174,7 @@ TEST(CoverageHtml, ReportOfAMergedRunWithTheInstalledGenhtml) {
 TEST(CoverageHtml, MissingGenhtmlFailsWithBothErrorLines) {
     TempDir dir;
     const TwoRuns runs(dir);
-    const PathWithoutPrograms no_programs(dir.mkdir("bin"));
+    const testing::PathWithoutPrograms no_programs(dir.mkdir("bin"));
     for (const bool quiet : {false, true}) {
         std::vector<std::string> args = {"coverage", "html", "-o", (dir.path() / "report").string(), runs.a};
         if (quiet) args.insert(args.begin(), "-q");

@@ -1,6 +1,5 @@
 // HTML coverage reports through genhtml.
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -16,18 +15,6 @@ using cli::testing::read_file;
 using cli::testing::TempDir;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// PATH replaced by one empty folder for the lifetime of the object.
-class PathWithoutPrograms {
-public:
-    explicit PathWithoutPrograms(const std::string& empty_folder) : saved_(std::getenv("PATH")) {
-        ::setenv("PATH", empty_folder.c_str(), 1);
-    }
-    ~PathWithoutPrograms() { ::setenv("PATH", saved_.c_str(), 1); }
-
-private:
-    std::string saved_;
-};
 
 TEST(HtmlReporter, CommandLineFitsTheInstalledGenhtml) {
     const HtmlReporter reporter;
@@ -125,7 +112,7 @@ TEST(HtmlReporter, FailuresAreReportedWithTheirReason) {
               0u)
         << reporter.get_error();
 
-    const PathWithoutPrograms no_programs(dir.mkdir("bin"));
+    const cli::testing::PathWithoutPrograms no_programs(dir.mkdir("bin"));
     EXPECT_FALSE(HtmlReporter::is_genhtml_available());
     EXPECT_FALSE(HtmlReporter::get_genhtml_version().has_value());
     result = HtmlReporter().generate(empty, options);

@@ -109,6 +109,15 @@ TEST(LcovParser, SkippedContentIsReportedAsWarnings) {
         ASSERT_EQ(data.files.size(), 1u) << c.text;
         EXPECT_EQ(data.files[0].lines.size(), c.lines_read) << c.text;
     }
+
+    // A file that is no coverage file at all: every line counts, few are kept.
+    std::string garbage;
+    for (int i = 0; i < 250; ++i) garbage += "\x01\x02 binary junk\n";
+    const ParsedCoverageData junk = parse_text(garbage);
+    EXPECT_EQ(junk.warning_count, 250u);
+    EXPECT_EQ(junk.warnings.size(), ParsedCoverageData::max_kept_warnings);
+    EXPECT_EQ(junk.warnings.back().line, ParsedCoverageData::max_kept_warnings);
+    EXPECT_TRUE(junk.files.empty());
 }
 
 // A field that cannot be read stops the parse at its line: a corrupt file must
