@@ -220,9 +220,9 @@ TEST(Application, CoverageSettingsAreStored) {
     EXPECT_TRUE(h.html_branch_coverage && h.html_highlight);
 }
 
-TEST(Application, RealCoverageHandlersReportUnavailability) {
+TEST(Application, RealCoverageHandlersRejectACorruptInput) {
     TempDir dir;
-    const std::string info = dir.write("a.info", "TN:\n");
+    const std::string info = dir.write("a.info", "TN:\nSF:a.sv\nDA:1,x\nend_of_record\n");
     const std::string output = (dir.path() / "merged.info").string();
     const char* argv[] = {"korvel", "-q", "coverage", "merge", "-o", output.c_str(), info.c_str()};
     testing::CapturedOutput captured;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -90,6 +91,19 @@ inline std::string read_file(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// PATH replaced by one empty folder for the lifetime of the object.
+class PathWithoutPrograms {
+public:
+    explicit PathWithoutPrograms(const std::string& empty_folder) {
+        if (const char* path = std::getenv("PATH")) saved_ = path;
+        ::setenv("PATH", empty_folder.c_str(), 1);
+    }
+    ~PathWithoutPrograms() { ::setenv("PATH", saved_.c_str(), 1); }
+
+private:
+    std::string saved_;
+};
 
 // What a handler was called with.
 struct HandlerCall {

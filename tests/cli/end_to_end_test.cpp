@@ -111,12 +111,14 @@ TEST(Program, CoverageCommands) {
     testing::TempDir dir;
     EXPECT_EQ(run_korvel(dir, {"coverage"}).exit_code, 0);
     const std::string info = dir.write("a.info", "TN:\n");
-    const ProgramResult merge = run_korvel(dir, {"coverage", "merge", "-o", "m.info", info});
-    EXPECT_EQ(merge.exit_code, 1);
-    EXPECT_EQ(merge.err.rfind("Error: ", 0), 0u);
-    const ProgramResult html = run_korvel(dir, {"coverage", "html", "-o", "report", info});
+    const std::string merged = (dir.path() / "m.info").string();
+    const ProgramResult merge = run_korvel(dir, {"coverage", "merge", "-o", merged, info});
+    EXPECT_EQ(merge.exit_code, 0) << merge.err;
+    EXPECT_EQ(testing::read_file(merged), "TN:Korvel Merged Coverage\n");
+    // genhtml refuses a file without coverage records.
+    const ProgramResult html = run_korvel(dir, {"coverage", "html", "-o", (dir.path() / "report").string(), info});
     EXPECT_EQ(html.exit_code, 1);
-    EXPECT_EQ(html.err.rfind("Error: ", 0), 0u);
+    EXPECT_EQ(html.err.rfind("Error: Failed to generate HTML report\n  genhtml failed: ", 0), 0u) << html.err;
 }
 
 }  // namespace
