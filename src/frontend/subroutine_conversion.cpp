@@ -60,8 +60,16 @@ ir::FunctionArgument make_argument(const sv::FormalArgumentSymbol& formal, const
     return argument;
 }
 
+// The element type text of an open array: the type's name; an anonymous packed
+// type is named by its base, "logic" when four-state and "bit" otherwise, so the
+// DPI glue can tell the svLogicVecVal layout from the svBitVecVal one.
+std::string open_element_type_text(const sv::Type& element) {
+    if (!element.name().empty() || !element.is_integral()) return std::string(element.name());
+    return element.is_four_state() ? "logic" : "bit";
+}
+
 // Fills the open-array fields of a DPI import argument whose type is a DPI open array:
-// "bit[]" for one open dimension of bit, "[]" for an anonymous packed element type.
+// "bit[]" for one open dimension of bit, "logic[]" for one of an anonymous four-state packed type.
 void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayType& outermost) {
     int levels = 0;
     const sv::Type* element = &outermost;
@@ -71,7 +79,7 @@ void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayT
     }
     argument.is_open_array = true;
     argument.is_packed_open = outermost.is_packed();
-    argument.element_type = std::string(element->name());
+    argument.element_type = open_element_type_text(*element);
     argument.element_width = element->is_integral() ? static_cast<std::int32_t>(element->get_bit_width()) : 1;
     argument.open_dims = levels;
     argument.type = argument.element_type;

@@ -137,13 +137,15 @@ TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
 
 TEST(DpiImportConversion, OpenArrays) {
     Subroutines s(
-        "import \"DPI-C\" function void f_open(input bit [7:0] a [], output int b [][], input bit c []);\n");
+        "import \"DPI-C\" function void f_open(input bit [7:0] a [], output int b [][], input bit c [],\n"
+        "                                        inout logic [69:0] d [][][], input reg [3:0] e []);\n");
     ASSERT_EQ(s.errors(), "");
     auto import = convert_subroutine_to_dpi_import(s.get("f_open"));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(describe_all(import->arguments),
-              (std::vector<std::string>{"a:[]/1 dir0 open(/8 x1)", "b:int[][]/1 dir1 open(int/32 x2)",
-                                        "c:bit[]/1 dir0 open(bit/1 x1)"}));
+              (std::vector<std::string>{"a:bit[]/1 dir0 open(bit/8 x1)", "b:int[][]/1 dir1 open(int/32 x2)",
+                                        "c:bit[]/1 dir0 open(bit/1 x1)", "d:logic[][][]/1 dir2 open(logic/70 x3)",
+                                        "e:logic[]/1 dir0 open(logic/4 x1)"}));
 }
 
 TEST(DpiExportConversion, NamesKindAndSignature) {
