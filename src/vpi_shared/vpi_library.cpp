@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "korvel/vpi/vpi_control_arguments.hpp"
 #include "korvel/vpi/vpi_init.hpp"
 #include "korvel/vpi/vpi_mcd.hpp"
 #include "korvel/vpi/vpi_printf.hpp"
@@ -104,25 +105,13 @@ vpiHandle vpi_register_cb(p_cb_data cb_data_p) {
 
 PLI_INT32 vpi_remove_cb(vpiHandle cb_obj) { return g_vpi_ctx ? g_vpi_ctx->remove_cb(cb_obj) : 0; }
 
-// Reads only the arguments the operation defines: vpiStop and vpiFinish pass
-// one, vpiReset three, other operations none that the context uses. Reading an
-// argument the caller did not pass is undefined behaviour.
 PLI_INT32 vpi_control(PLI_INT32 operation, ...) {
     if (!g_vpi_ctx) return 0;
-    PLI_INT32 first = 0;
-    PLI_INT32 second = 0;
-    PLI_INT32 third = 0;
     va_list args;
     va_start(args, operation);
-    if (operation == vpiStop || operation == vpiFinish) {
-        first = va_arg(args, PLI_INT32);
-    } else if (operation == vpiReset) {
-        first = va_arg(args, PLI_INT32);
-        second = va_arg(args, PLI_INT32);
-        third = va_arg(args, PLI_INT32);
-    }
+    const ControlArguments given = read_control_arguments(operation, args);
     va_end(args);
-    return g_vpi_ctx->control(operation, first, second, third);
+    return g_vpi_ctx->control(operation, given.first, given.second, given.third);
 }
 
 // ---- printing -----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
+#include "dpi_test_support.hpp"
 #include "korvel/dpi/dpi_open_array.hpp"
 #include "korvel/dpi/svdpi.h"
 
@@ -20,15 +21,7 @@ using core::Logic4;
 using core::Logic4State;
 using core::Value4;
 
-// A value of the bits given most significant first ("0", "1", "x", "z").
-Value4 bits(const std::string& text) {
-    Value4 v(static_cast<std::uint32_t>(text.size()), 0u);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[text.size() - 1 - i];
-        v.set_bit(i, c == '1' ? Logic4State::ONE : c == 'x' ? Logic4State::X : c == 'z' ? Logic4State::Z : Logic4State::ZERO);
-    }
-    return v;
-}
+using testing::bits;
 
 std::vector<std::uint32_t> words_of(OpenArrayDescriptor* d) {
     const auto* first = static_cast<const std::uint32_t*>(d->data);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvel/core/value4.hpp"
+#include "dpi_test_support.hpp"
 #include "korvel/dpi/dpi_open_array.hpp"
 #include "korvel/dpi/svdpi.h"
 
@@ -27,14 +28,7 @@ namespace {
 using core::Logic4State;
 using core::Value4;
 
-Value4 bits(const std::string& text) {
-    Value4 v(static_cast<std::uint32_t>(text.size()), 0u);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[text.size() - 1 - i];
-        v.set_bit(i, c == '1' ? Logic4State::ONE : c == 'x' ? Logic4State::X : c == 'z' ? Logic4State::Z : Logic4State::ZERO);
-    }
-    return v;
-}
+using testing::bits;
 
 // Calls `fn` on the array as the glue does for an argument of that direction.
 template <typename Array>

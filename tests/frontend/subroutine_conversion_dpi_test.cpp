@@ -148,6 +148,23 @@ TEST(DpiImportConversion, OpenArrays) {
                                         "e:logic[]/1 dir0 open(logic/4 x1)"}));
 }
 
+// Output and inout open-array formals take the shape of the array passed, so
+// the copy back needs no conversion; an array of another element type is still
+// refused.
+TEST(DpiImportConversion, OutputAndInoutOpenArraysAcceptMatchingArrays) {
+    Subroutines ok(
+        "import \"DPI-C\" function void fill(output logic [3:0] a [], inout bit [69:0] b [][][]);\n"
+        "logic [3:0] l [3];\n"
+        "bit [69:0] c [2][3][2];\n"
+        "initial fill(l, c);\n");
+    EXPECT_EQ(ok.errors(), "");
+    Subroutines bad(
+        "import \"DPI-C\" function void fill(output logic [3:0] a []);\n"
+        "logic [7:0] w [3];\n"
+        "initial fill(w);\n");
+    EXPECT_NE(bad.errors().find("cannot be assigned"), std::string::npos) << bad.errors();
+}
+
 TEST(DpiExportConversion, NamesKindAndSignature) {
     Subroutines s(
         "function automatic int f(input int a, output logic [7:0] b); b = 0; return a; endfunction\n"

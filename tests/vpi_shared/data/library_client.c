@@ -7,29 +7,6 @@
 
 #include "vpi_client.h"
 
-/* Declared here: the example header has no multichannel or systf functions. */
-typedef struct t_vpi_systf_data {
-    PLI_INT32 type;
-    PLI_INT32 sysfunctype;
-    PLI_BYTE8* tfname;
-    PLI_INT32 (*calltf)(PLI_BYTE8*);
-    PLI_INT32 (*compiletf)(PLI_BYTE8*);
-    PLI_INT32 (*sizetf)(PLI_BYTE8*);
-    PLI_BYTE8* user_data;
-} s_vpi_systf_data;
-vpiHandle vpi_register_systf(s_vpi_systf_data* data);
-PLI_UINT32 vpi_mcd_open(PLI_BYTE8* name);
-PLI_UINT32 vpi_mcd_close(PLI_UINT32 mcd);
-PLI_INT32 vpi_mcd_printf(PLI_UINT32 mcd, PLI_BYTE8* format, ...);
-PLI_INT32 vpi_mcd_vprintf(PLI_UINT32 mcd, PLI_BYTE8* format, va_list ap);
-PLI_BYTE8* vpi_mcd_name(PLI_UINT32 mcd);
-PLI_INT32 vpi_vprintf(PLI_BYTE8* format, va_list ap);
-PLI_INT32 vpi_flush(void);
-
-#define vpiSysTask 1
-#define vpiStop 66
-#define vpiReset 68
-
 char client_report[2048];
 
 static void note(const char* format, ...) {
