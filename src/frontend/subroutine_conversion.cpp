@@ -60,12 +60,18 @@ ir::FunctionArgument make_argument(const sv::FormalArgumentSymbol& formal, const
     return argument;
 }
 
-// The element type text of an open array: the type's name; an anonymous packed
-// type is named by its base, "logic" when four-state and "bit" otherwise, so the
-// DPI glue can tell the svLogicVecVal layout from the svBitVecVal one.
+// The element type text of an open array: a predefined integral type keeps its
+// keyword; any other integral type (a packed vector, a typedef, a packed
+// struct or enum) is named by its base, "logic" when four-state and "bit"
+// otherwise, so the DPI glue can tell the svLogicVecVal layout from the
+// svBitVecVal one. Other types keep their name.
 std::string open_element_type_text(const sv::Type& element) {
-    if (!element.name().empty() || !element.is_integral()) return std::string(element.name());
-    return element.is_four_state() ? "logic" : "bit";
+    const sv::Type& canonical = element.get_canonical_type();
+    if (!canonical.is_integral()) return std::string(element.name());
+    static const std::set<std::string, std::less<>> keywords = {"bit",     "logic",    "reg",     "int",    "shortint",
+                                                                 "longint", "byte",     "integer", "time"};
+    if (keywords.count(canonical.name()) != 0) return std::string(canonical.name());
+    return canonical.is_four_state() ? "logic" : "bit";
 }
 
 // Fills the open-array fields of a DPI import argument whose type is a DPI open array:

@@ -138,14 +138,17 @@ TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
 TEST(DpiImportConversion, OpenArrays) {
     Subroutines s(
         "import \"DPI-C\" function void f_open(input bit [7:0] a [], output int b [][], input bit c [],\n"
-        "                                        inout logic [69:0] d [][][], input reg [3:0] e []);\n");
+        "                                        inout logic [69:0] d [][][], input reg [3:0] e [],\n"
+        "                                        input nib_t f [], input integer g []);\n",
+        "typedef logic [3:0] nib_t;\n");
     ASSERT_EQ(s.errors(), "");
     auto import = convert_subroutine_to_dpi_import(s.get("f_open"));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(describe_all(import->arguments),
               (std::vector<std::string>{"a:bit[]/1 dir0 open(bit/8 x1)", "b:int[][]/1 dir1 open(int/32 x2)",
                                         "c:bit[]/1 dir0 open(bit/1 x1)", "d:logic[][][]/1 dir2 open(logic/70 x3)",
-                                        "e:logic[]/1 dir0 open(logic/4 x1)"}));
+                                        "e:logic[]/1 dir0 open(logic/4 x1)", "f:logic[]/1 dir0 open(logic/4 x1)",
+                                        "g:integer[]/1 dir0 open(integer/32 x1)"}));
 }
 
 // Output and inout open-array formals take the shape of the array passed, so
