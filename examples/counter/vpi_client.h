@@ -1,9 +1,10 @@
 /* The IEEE 1364 VPI types, constants and functions that C clients of Korvel's
- * simulators use (the example client here and the end-to-end test clients),
- * declared for C with the standard layouts and numbers. */
+ * simulators use (the example client here, the end-to-end test clients and the
+ * libkorvel_vpi test client), declared for C with the standard layouts and numbers. */
 #ifndef KORVEL_EXAMPLE_VPI_CLIENT_H
 #define KORVEL_EXAMPLE_VPI_CLIENT_H
 
+#include <stdarg.h>
 #include <stdint.h>
 
 typedef int32_t PLI_INT32;
@@ -47,6 +48,16 @@ typedef struct t_cb_data {
     PLI_BYTE8* user_data;
 } s_cb_data;
 
+typedef struct t_vpi_systf_data {
+    PLI_INT32 type;
+    PLI_INT32 sysfunctype;
+    PLI_BYTE8* tfname;
+    PLI_INT32 (*calltf)(PLI_BYTE8*);
+    PLI_INT32 (*compiletf)(PLI_BYTE8*);
+    PLI_INT32 (*sizetf)(PLI_BYTE8*);
+    PLI_BYTE8* user_data;
+} s_vpi_systf_data;
+
 typedef struct t_vpi_vlog_info {
     PLI_INT32 argc;
     PLI_BYTE8** argv;
@@ -72,7 +83,11 @@ typedef struct t_vpi_vlog_info {
 /* time types, delay modes, control operations */
 #define vpiSimTime 2
 #define vpiNoDelay 1
+#define vpiStop 66
 #define vpiFinish 67
+#define vpiReset 68
+/* system task kinds */
+#define vpiSysTask 1
 
 vpiHandle vpi_iterate(PLI_INT32 type, vpiHandle scope);
 vpiHandle vpi_scan(vpiHandle iterator);
@@ -86,5 +101,13 @@ void vpi_get_time(vpiHandle object, s_vpi_time* time);
 PLI_INT32 vpi_control(PLI_INT32 operation, ...);
 PLI_INT32 vpi_printf(PLI_BYTE8* format, ...);
 PLI_INT32 vpi_get_vlog_info(s_vpi_vlog_info* info);
+vpiHandle vpi_register_systf(s_vpi_systf_data* data);
+PLI_INT32 vpi_vprintf(PLI_BYTE8* format, va_list ap);
+PLI_INT32 vpi_flush(void);
+PLI_UINT32 vpi_mcd_open(PLI_BYTE8* name);
+PLI_UINT32 vpi_mcd_close(PLI_UINT32 mcd);
+PLI_INT32 vpi_mcd_printf(PLI_UINT32 mcd, PLI_BYTE8* format, ...);
+PLI_INT32 vpi_mcd_vprintf(PLI_UINT32 mcd, PLI_BYTE8* format, va_list ap);
+PLI_BYTE8* vpi_mcd_name(PLI_UINT32 mcd);
 
 #endif

@@ -120,7 +120,11 @@ std::string CMakeGenerator::generate(const ir::Design& design) const {
         out += "# DPI C implementation files\nset(DPI_C_SOURCES\n";
         for (const auto& file : dpi_c_files) out += "    " + cmake_quote(file.string()) + "\n";
         out += ")\n\n# C compiler include dirs for DPI code\n";
-        out += "set(DPI_C_INCLUDE_DIRS\n    /usr/local/include/ieee1800\n    /usr/local/include\n)\n\n";
+        // The runtime's own svdpi.h comes first, so DPI C files include it as "svdpi.h".
+        out += "set(DPI_C_INCLUDE_DIRS\n";
+        if (!include_dir.empty())
+            out += "    " + cmake_quote((std::filesystem::path(include_dir) / "korvel" / "dpi").string()) + "\n";
+        out += "    /usr/local/include\n)\n\n";
     }
     out += "# Korvel library (for VPI infrastructure and IR types)\n";
     const std::string archive = find_library_archive();

@@ -7,7 +7,10 @@
 // under its C name, prefixed with "__dpi_c_" when the import passes strings (an
 // inline wrapper under the SystemVerilog name converts std::string and const
 // char*). Open-array arguments are passed through inline wrapper templates that
-// build korvel::dpi::OpenArrayDescriptor objects on the stack.
+// lay each array out in a korvel::dpi::OpenArrayStorage on the stack (the
+// svBitVecVal or svLogicVecVal layout of its element type, any width, one to
+// three dimensions), pass its descriptor as the svOpenArrayHandle and copy
+// output and inout arrays back after the call.
 //
 // C types. Arguments and results use the C type of the SystemVerilog type
 // (get_c_type); output and inout arguments are pointers to it. The statement

@@ -62,63 +62,35 @@ bool has_output_strings(const ir::DPIImport& import) {
     return false;
 }
 
+// Open arrays of one to three unpacked dimensions are laid out for C; the model
+// holds them as std::vector nested once per dimension.
+bool is_passed_open_array(const ir::FunctionArgument& arg) { return arg.open_dims >= 1 && arg.open_dims <= 3; }
+
 std::string open_parameter(const ir::FunctionArgument& arg) {
-    const bool out = is_output(arg);
-    if (arg.open_dims == 1) return (out ? "std::vector<T>& " : "const std::vector<T>& ") + arg.name;
-    if (arg.open_dims == 2)
-        return (out ? "std::vector<std::vector<T>>& " : "const std::vector<std::vector<T>>& ") + arg.name;
-    return "std::vector<T>& " + arg.name;
+    if (!is_passed_open_array(arg)) return "std::vector<T>& " + arg.name;
+    std::string type = "T";
+    for (int d = 0; d < arg.open_dims; ++d) type = "std::vector<" + type + ">";
+    return (is_output(arg) ? "" : "const ") + type + "& " + arg.name;
 }
 
+// Four-state elements (svLogicVecVal units): the 4-state integral types, also
+// as the base of a packed element type such as "logic[7:0]".
 std::string four_state_flag(const ir::FunctionArgument& arg) {
-    return arg.element_type == "reg" || arg.element_type == "logic" ? "true" : "false";
+    const std::string& t = arg.element_type;
+    for (const char* base : {"logic", "reg", "integer", "time"}) {
+        const std::string b = base;
+        if (t.compare(0, b.size(), b) == 0 && (t.size() == b.size() || t[b.size()] == '[' || t[b.size()] == ' '))
+            return "true";
+    }
+    return "false";
 }
 
-std::string storage_1d(const ir::FunctionArgument& arg, const std::string& k) {
-    const std::string& a = arg.name;
-    std::string out = "    // Allocate storage for " + a + "\n";
-    out += "    std::vector<int32_t> __storage_" + k + "(" + a + ".size());\n";
-    if (arg.direction != ir::kArgOutput) {
-        out += "    for (size_t __i = 0; __i < " + a + ".size(); ++__i) {\n";
-        out += "        __storage_" + k + "[__i] = korvel::dpi::open_array_to_int(" + a + "[__i]);\n";
-        out += "    }\n";
-    }
-    out += "    korvel::dpi::OpenArrayDescriptor __desc_" + k + "(__storage_" + k + ".data(), " +
-           std::to_string(arg.element_width) + ", {{0, static_cast<int>(" + a + ".size()) - 1}}, " +
-           four_state_flag(arg) + ");\n";
-    return out;
-}
-
-std::string storage_2d(const ir::FunctionArgument& arg, const std::string& k) {
-    const std::string& a = arg.name;
-    std::string out = "    // Allocate storage for " + a + " (2D)\n";
-    out += "    size_t __rows_" + k + " = " + a + ".size();\n";
-    out += "    size_t __cols_" + k + " = " + a + ".empty() ? 0 : " + a + "[0].size();\n";
-    out += "    std::vector<int32_t> __storage_" + k + "(__rows_" + k + " * __cols_" + k + ");\n";
-    if (arg.direction != ir::kArgOutput) {
-        out += "    for (size_t __i = 0; __i < __rows_" + k + "; ++__i) {\n";
-        out += "        for (size_t __j = 0; __j < __cols_" + k + "; ++__j) {\n";
-        out += "            __storage_" + k + "[__i * __cols_" + k + " + __j] = korvel::dpi::open_array_to_int(" + a +
-               "[__i][__j]);\n";
-        out += "        }\n    }\n";
-    }
-    out += "    korvel::dpi::OpenArrayDescriptor __desc_" + k + "(__storage_" + k + ".data(), " +
-           std::to_string(arg.element_width) + ", {{0, static_cast<int>(__rows_" + k + ") - 1}, " +
-           "{0, static_cast<int>(__cols_" + k + ") - 1}}, " + four_state_flag(arg) + ");\n";
-    return out;
-}
-
-std::string copy_back(const ir::FunctionArgument& arg, const std::string& k) {
-    const std::string& a = arg.name;
-    const std::string ew = std::to_string(arg.element_width);
-    if (arg.open_dims == 1) {
-        return "    // Copy back " + a + "\n    for (size_t __i = 0; __i < " + a + ".size(); ++__i) {\n        " + a +
-               "[__i] = korvel::dpi::open_array_from_int<T>(__storage_" + k + "[__i], " + ew + ");\n    }\n";
-    }
-    return "    // Copy back " + a + " (2D)\n    for (size_t __i = 0; __i < __rows_" + k + "; ++__i) {\n" +
-           "        for (size_t __j = 0; __j < __cols_" + k + "; ++__j) {\n            " + a +
-           "[__i][__j] = korvel::dpi::open_array_from_int<T>(__storage_" + k + "[__i * __cols_" + k + " + __j], " +
-           ew + ");\n        }\n    }\n";
+// The element storage of one open-array argument and the descriptor over it.
+std::string open_array_storage(const ir::FunctionArgument& arg, const std::string& k) {
+    return "    // Storage for " + arg.name + " (one svBitVecVal or svLogicVecVal unit per 32 bits of an element)\n" +
+           "    korvel::dpi::OpenArrayStorage __storage_" + k + "(" + arg.name + ", " +
+           std::to_string(arg.element_width) + ", " + four_state_flag(arg) +
+           (arg.direction == ir::kArgOutput ? ", false" : "") + ");\n";
 }
 
 bool has_multi_dim_open_array(const ir::DPIImport& import) {
@@ -236,12 +208,11 @@ std::string DPICodeGenerator::generate_open_array_wrapper(const ir::DPIImport& i
         }
         const std::string ks = std::to_string(k++);
         params += open_parameter(arg);
-        if (arg.open_dims == 1 || arg.open_dims == 2) {
-            setup += arg.open_dims == 1 ? storage_1d(arg, ks) : storage_2d(arg, ks);
-            args += "&__desc_" + ks;
-            if (is_output(arg)) back += copy_back(arg, ks);
+        if (is_passed_open_array(arg)) {
+            setup += open_array_storage(arg, ks);
+            args += "__storage_" + ks + ".handle()";
+            if (is_output(arg)) back += "    // Copy back " + arg.name + "\n    __storage_" + ks + ".copy_back(" + arg.name + ");\n";
         } else {
-            // Only one- and two-dimensional open arrays are laid out for C.
             setup += "    // " + arg.name + ": open arrays of " + std::to_string(arg.open_dims) +
                      " dimensions are not passed; the C function receives a null handle\n";
             args += "nullptr";

@@ -11,6 +11,7 @@ constexpr const char* kIncludes = R"(#include <cstdarg>
 #include <cstdio>
 #include "korvel/vpi/vpi_value.hpp"
 #include "korvel/vpi/vpi_user.hpp"
+#include "korvel/vpi/vpi_control_arguments.hpp"
 #include "korvel/vpi/vpi_init.hpp"
 #include "korvel/vpi/vpi_printf.hpp"
 #include "korvel/vpi/vpi_mcd.hpp"
@@ -114,25 +115,15 @@ PLI_INT32 vpi_chk_error(p_vpi_error_info error_info_p) {
 
 )";
 
-// vpi_control reads only the arguments each operation defines: vpiStop and
-// vpiFinish pass one, vpiReset three; reading more than the caller passed is
-// undefined behaviour.
+// vpi_control reads only the arguments each operation defines (see
+// korvel/vpi/vpi_control_arguments.hpp).
 constexpr const char* kControlAndPrinting = R"(PLI_INT32 vpi_control(PLI_INT32 operation, ...) {
     if (!g_vpi_ctx) return 0;
-    PLI_INT32 first = 0;
-    PLI_INT32 second = 0;
-    PLI_INT32 third = 0;
     va_list args;
     va_start(args, operation);
-    if (operation == vpiStop || operation == vpiFinish) {
-        first = va_arg(args, PLI_INT32);
-    } else if (operation == vpiReset) {
-        first = va_arg(args, PLI_INT32);
-        second = va_arg(args, PLI_INT32);
-        third = va_arg(args, PLI_INT32);
-    }
+    const ControlArguments given = read_control_arguments(operation, args);
     va_end(args);
-    return g_vpi_ctx->control(operation, first, second, third);
+    return g_vpi_ctx->control(operation, given.first, given.second, given.third);
 }
 
 PLI_INT32 vpi_printf(PLI_BYTE8* format, ...) {

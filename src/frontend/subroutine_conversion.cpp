@@ -60,8 +60,22 @@ ir::FunctionArgument make_argument(const sv::FormalArgumentSymbol& formal, const
     return argument;
 }
 
+// The element type text of an open array: a predefined integral type keeps its
+// keyword; any other integral type (a packed vector, a typedef, a packed
+// struct or enum) is named by its base, "logic" when four-state and "bit"
+// otherwise, so the DPI glue can tell the svLogicVecVal layout from the
+// svBitVecVal one. Other types keep their name.
+std::string open_element_type_text(const sv::Type& element) {
+    const sv::Type& canonical = element.get_canonical_type();
+    if (!canonical.is_integral()) return std::string(element.name());
+    static const std::set<std::string, std::less<>> keywords = {"bit",     "logic",    "reg",     "int",    "shortint",
+                                                                 "longint", "byte",     "integer", "time"};
+    if (keywords.count(canonical.name()) != 0) return std::string(canonical.name());
+    return canonical.is_four_state() ? "logic" : "bit";
+}
+
 // Fills the open-array fields of a DPI import argument whose type is a DPI open array:
-// "bit[]" for one open dimension of bit, "[]" for an anonymous packed element type.
+// "bit[]" for one open dimension of bit, "logic[]" for one of an anonymous four-state packed type.
 void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayType& outermost) {
     int levels = 0;
     const sv::Type* element = &outermost;
@@ -71,7 +85,7 @@ void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayT
     }
     argument.is_open_array = true;
     argument.is_packed_open = outermost.is_packed();
-    argument.element_type = std::string(element->name());
+    argument.element_type = open_element_type_text(*element);
     argument.element_width = element->is_integral() ? static_cast<std::int32_t>(element->get_bit_width()) : 1;
     argument.open_dims = levels;
     argument.type = argument.element_type;

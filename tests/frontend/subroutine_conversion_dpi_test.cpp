@@ -137,13 +137,35 @@ TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
 
 TEST(DpiImportConversion, OpenArrays) {
     Subroutines s(
-        "import \"DPI-C\" function void f_open(input bit [7:0] a [], output int b [][], input bit c []);\n");
+        "import \"DPI-C\" function void f_open(input bit [7:0] a [], output int b [][], input bit c [],\n"
+        "                                        inout logic [69:0] d [][][], input reg [3:0] e [],\n"
+        "                                        input nib_t f [], input integer g []);\n",
+        "typedef logic [3:0] nib_t;\n");
     ASSERT_EQ(s.errors(), "");
     auto import = convert_subroutine_to_dpi_import(s.get("f_open"));
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(describe_all(import->arguments),
-              (std::vector<std::string>{"a:[]/1 dir0 open(/8 x1)", "b:int[][]/1 dir1 open(int/32 x2)",
-                                        "c:bit[]/1 dir0 open(bit/1 x1)"}));
+              (std::vector<std::string>{"a:bit[]/1 dir0 open(bit/8 x1)", "b:int[][]/1 dir1 open(int/32 x2)",
+                                        "c:bit[]/1 dir0 open(bit/1 x1)", "d:logic[][][]/1 dir2 open(logic/70 x3)",
+                                        "e:logic[]/1 dir0 open(logic/4 x1)", "f:logic[]/1 dir0 open(logic/4 x1)",
+                                        "g:integer[]/1 dir0 open(integer/32 x1)"}));
+}
+
+// Output and inout open-array formals take the shape of the array passed, so
+// the copy back needs no conversion; an array of another element type is still
+// refused.
+TEST(DpiImportConversion, OutputAndInoutOpenArraysAcceptMatchingArrays) {
+    Subroutines ok(
+        "import \"DPI-C\" function void fill(output logic [3:0] a [], inout bit [69:0] b [][][]);\n"
+        "logic [3:0] l [3];\n"
+        "bit [69:0] c [2][3][2];\n"
+        "initial fill(l, c);\n");
+    EXPECT_EQ(ok.errors(), "");
+    Subroutines bad(
+        "import \"DPI-C\" function void fill(output logic [3:0] a []);\n"
+        "logic [7:0] w [3];\n"
+        "initial fill(w);\n");
+    EXPECT_NE(bad.errors().find("cannot be assigned"), std::string::npos) << bad.errors();
 }
 
 TEST(DpiExportConversion, NamesKindAndSignature) {

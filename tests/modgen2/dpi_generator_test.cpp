@@ -120,20 +120,13 @@ TEST(DpiImports, OneDimensionalOpenArrayWrapperWithSvArrayOverload) {
     EXPECT_EQ(G().generate_open_array_wrapper(sum),
               "template<typename T>\n"
               "inline int32_t sum_arr(const std::vector<T>& data, int32_t n, std::vector<T>& res) {\n"
-              "    // Allocate storage for data\n"
-              "    std::vector<int32_t> __storage_0(data.size());\n"
-              "    for (size_t __i = 0; __i < data.size(); ++__i) {\n"
-              "        __storage_0[__i] = korvel::dpi::open_array_to_int(data[__i]);\n"
-              "    }\n"
-              "    korvel::dpi::OpenArrayDescriptor __desc_0(__storage_0.data(), 8, {{0, static_cast<int>(data.size()) - 1}}, true);\n"
-              "    // Allocate storage for res\n"
-              "    std::vector<int32_t> __storage_1(res.size());\n"
-              "    korvel::dpi::OpenArrayDescriptor __desc_1(__storage_1.data(), 32, {{0, static_cast<int>(res.size()) - 1}}, false);\n"
-              "    int32_t __result = sum_arr(&__desc_0, n, &__desc_1);\n"
+              "    // Storage for data (one svBitVecVal or svLogicVecVal unit per 32 bits of an element)\n"
+              "    korvel::dpi::OpenArrayStorage __storage_0(data, 8, true);\n"
+              "    // Storage for res (one svBitVecVal or svLogicVecVal unit per 32 bits of an element)\n"
+              "    korvel::dpi::OpenArrayStorage __storage_1(res, 32, false, false);\n"
+              "    int32_t __result = sum_arr(__storage_0.handle(), n, __storage_1.handle());\n"
               "    // Copy back res\n"
-              "    for (size_t __i = 0; __i < res.size(); ++__i) {\n"
-              "        res[__i] = korvel::dpi::open_array_from_int<T>(__storage_1[__i], 32);\n"
-              "    }\n"
+              "    __storage_1.copy_back(res);\n"
               "    return __result;\n"
               "}\n"
               "\n// SvArray overload for sum_arr\n"
@@ -142,33 +135,45 @@ TEST(DpiImports, OneDimensionalOpenArrayWrapperWithSvArrayOverload) {
               "}\n");
 }
 
-TEST(DpiImports, TwoDimensionalOpenArrayHasNoSvArrayOverload) {
+// The element layout follows the element's type: four-state (svLogicVecVal
+// units) for logic, reg, integer and time, also as the base of a packed type.
+TEST(DpiImports, OpenArrayFourStateFlagFollowsTheElementType) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"logic", true},   {"logic[7:0]", true}, {"reg", true},  {"integer", true}, {"time", true},
+        {"bit", false},    {"bit[69:0]", false}, {"int", false}, {"byte", false},   {"logical", false},
+    };
+    for (const auto& [type, four_state] : cases) {
+        auto f = dpi_import("f", "void", 0, {open_arg("a", type, 8, 1)});
+        const std::string text = G().generate_open_array_wrapper(f);
+        EXPECT_TRUE(text.find(four_state ? "(a, 8, true);" : "(a, 8, false);") != std::string::npos) << type << "\n" << text;
+    }
+}
+
+TEST(DpiImports, MultiDimensionalOpenArraysHaveNoSvArrayOverload) {
     auto mat = dpi_import("scale", "void", 0, {open_arg("m", "bit", 4, 2, ir::kArgInOut)});
     EXPECT_EQ(G().generate_open_array_wrapper(mat),
               "template<typename T>\n"
               "inline void scale(std::vector<std::vector<T>>& m) {\n"
-              "    // Allocate storage for m (2D)\n"
-              "    size_t __rows_0 = m.size();\n"
-              "    size_t __cols_0 = m.empty() ? 0 : m[0].size();\n"
-              "    std::vector<int32_t> __storage_0(__rows_0 * __cols_0);\n"
-              "    for (size_t __i = 0; __i < __rows_0; ++__i) {\n"
-              "        for (size_t __j = 0; __j < __cols_0; ++__j) {\n"
-              "            __storage_0[__i * __cols_0 + __j] = korvel::dpi::open_array_to_int(m[__i][__j]);\n"
-              "        }\n"
-              "    }\n"
-              "    korvel::dpi::OpenArrayDescriptor __desc_0(__storage_0.data(), 4, {{0, static_cast<int>(__rows_0) - 1}, {0, static_cast<int>(__cols_0) - 1}}, false);\n"
-              "    scale(&__desc_0);\n"
-              "    // Copy back m (2D)\n"
-              "    for (size_t __i = 0; __i < __rows_0; ++__i) {\n"
-              "        for (size_t __j = 0; __j < __cols_0; ++__j) {\n"
-              "            m[__i][__j] = korvel::dpi::open_array_from_int<T>(__storage_0[__i * __cols_0 + __j], 4);\n"
-              "        }\n"
-              "    }\n"
+              "    // Storage for m (one svBitVecVal or svLogicVecVal unit per 32 bits of an element)\n"
+              "    korvel::dpi::OpenArrayStorage __storage_0(m, 4, false);\n"
+              "    scale(__storage_0.handle());\n"
+              "    // Copy back m\n"
+              "    __storage_0.copy_back(m);\n"
               "}\n");
-    auto cube = dpi_import("cube", "void", 0, {open_arg("c", "int", 32, 3)});
-    const std::string text = G().generate_open_array_wrapper(cube);
-    EXPECT_NE(text.find("    cube(nullptr);\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("__desc_"), std::string::npos);
+    auto cube = dpi_import("cube", "int", 32, {open_arg("c", "logic", 70, 3)});
+    EXPECT_EQ(G().generate_open_array_wrapper(cube),
+              "template<typename T>\n"
+              "inline int32_t cube(const std::vector<std::vector<std::vector<T>>>& c) {\n"
+              "    // Storage for c (one svBitVecVal or svLogicVecVal unit per 32 bits of an element)\n"
+              "    korvel::dpi::OpenArrayStorage __storage_0(c, 70, true);\n"
+              "    int32_t __result = cube(__storage_0.handle());\n"
+              "    return __result;\n"
+              "}\n");
+    // More dimensions than the element functions address are not laid out.
+    auto four = dpi_import("four", "void", 0, {open_arg("q", "int", 32, 4)});
+    const std::string text = G().generate_open_array_wrapper(four);
+    EXPECT_NE(text.find("    four(nullptr);\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("__storage_"), std::string::npos);
     EXPECT_EQ(text.find("SvArray"), std::string::npos);
 }
 

@@ -110,9 +110,13 @@ TEST(GeneratedCMake, DpiFilesAndStubs) {
     text = gen.generate(design);
     EXPECT_TRUE(has(text, "project(top_sim LANGUAGES CXX C)"));
     EXPECT_TRUE(has(text, "set(DPI_C_SOURCES\n    \"/src/model.c\"\n    \"/src dir/other.c\"\n)\n"));
-    EXPECT_TRUE(has(text, "set(DPI_C_INCLUDE_DIRS\n    /usr/local/include/ieee1800\n    /usr/local/include\n)\n"));
+    EXPECT_TRUE(has(text, "set(DPI_C_INCLUDE_DIRS\n    /usr/local/include\n)\n"));
     EXPECT_TRUE(has(text, "    sim_loop.cpp\n    ${DPI_C_SOURCES}\n    ${DPI_STUBS}\n)"));
     EXPECT_TRUE(has(text, "target_include_directories(top_modules_0 PRIVATE ${DPI_C_INCLUDE_DIRS})"));
+    // The runtime's svdpi.h folder leads the DPI C include path.
+    gen.include_dir = "/opt/korvel/include";
+    text = gen.generate(design);
+    EXPECT_TRUE(has(text, "set(DPI_C_INCLUDE_DIRS\n    \"/opt/korvel/include/korvel/dpi\"\n    /usr/local/include\n)\n"));
 }
 
 TEST(GeneratedCMake, PathsAreQuotedLiterally) {

@@ -44,7 +44,7 @@ TEST(GeneratedVpiGlue, EveryFunctionForwardsBehindANullGuard) {
         {"PLI_INT32 vpi_free_object(vpiHandle object) {\n    if (!g_vpi_ctx) return 0;",
          "g_vpi_ctx->free_object(object)"},
         {"PLI_INT32 vpi_control(PLI_INT32 operation, ...) {\n    if (!g_vpi_ctx) return 0;",
-         "g_vpi_ctx->control(operation, first, second, third)"},
+         "g_vpi_ctx->control(operation, given.first, given.second, given.third)"},
         {"PLI_UINT32 vpi_mcd_open(PLI_BYTE8* name) {\n    if (!g_mcd_ctx) return 0;", "g_mcd_ctx->mcd_open(name)"},
         {"PLI_UINT32 vpi_mcd_close(PLI_UINT32 mcd) {\n    if (!g_mcd_ctx) return mcd;", "g_mcd_ctx->mcd_close(mcd)"},
         {"PLI_INT32 vpi_mcd_printf(PLI_UINT32 mcd, PLI_BYTE8* format, ...) {\n    if (!g_mcd_ctx) return -1;",
@@ -78,9 +78,11 @@ TEST(GeneratedVpiGlue, ContextFreeFunctionsAndFallbacks) {
                           "    return 0;\n}"));
     EXPECT_TRUE(has(text, "result = std::vfprintf(stdout, format, args);"));
     EXPECT_TRUE(has(text, "std::fflush(stdout);"));
-    // vpiFinish and vpiStop pass one argument: no more is read from the list.
-    EXPECT_TRUE(has(text, "if (operation == vpiStop || operation == vpiFinish) {\n"
-                          "        first = va_arg(args, PLI_INT32);\n"));
+    // Only the arguments the operation defines are read (vpiFinish and vpiStop pass one).
+    EXPECT_TRUE(has(text, "#include \"korvel/vpi/vpi_control_arguments.hpp\""));
+    EXPECT_TRUE(has(text, "    const ControlArguments given = read_control_arguments(operation, args);\n"
+                          "    va_end(args);\n"
+                          "    return g_vpi_ctx->control(operation, given.first, given.second, given.third);\n"));
     EXPECT_EQ(count_of(text, "va_start("), count_of(text, "va_end("));
     EXPECT_EQ(MainGenerator().generate_vpi_api(), text);
 }

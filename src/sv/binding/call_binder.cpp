@@ -358,7 +358,10 @@ const Expression& detail::bind_user_call(const LookupResult& found, const Argume
             if (target.bad()) return bad_expr(ctx, &syntax, &target);
             if (!check_assignable(target, ctx, DiagCode::OutputArgNotLValue, formal.name))
                 return bad_expr(ctx, &syntax, &target);
-            const Expression& placeholder = ctx.env().make<EmptyArgumentExpression>(ftype);
+            // A DPI open-array formal takes the shape of the actual it accepts, so
+            // the value copied back has the actual's own type.
+            const bool open_shape = ftype.is_dpi_open_array() && ftype.is_assignment_compatible(target.type());
+            const Expression& placeholder = ctx.env().make<EmptyArgumentExpression>(open_shape ? target.type() : ftype);
             const Expression& right = convert_assignment(placeholder, target.type(), arg_ctx);
             if (right.bad()) return bad_expr(ctx, &syntax, &right);
             args.push_back(&ctx.env().make<AssignmentExpression>(target.type(), std::nullopt, false, target, right,
