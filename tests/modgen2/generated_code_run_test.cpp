@@ -3,6 +3,7 @@
 // the SystemVerilog source would give.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "codegen/dpi_code_generator.hpp"
 #include "codegen/function_code_generator.hpp"
@@ -23,7 +24,8 @@ protected:
         if (cxx_compiler().empty()) GTEST_SKIP() << "no C++ compiler found";
         if (c_compiler().empty()) GTEST_SKIP() << "no C compiler found";
         dir_ = fs::temp_directory_path() /
-               ("korvel_modgen2_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("korvel_modgen2_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

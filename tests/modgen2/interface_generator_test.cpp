@@ -1,6 +1,7 @@
 // Golden texts of the interface generator and its file writing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ std::string read_file(const fs::path& path) {
 }
 
 TEST(InterfaceFiles, WritesIntoNewDirectoriesAndShortensLongNames) {
-    const fs::path dir = fs::temp_directory_path() / "korvel_modgen2_iface" / "nested";
+    const fs::path dir = fs::temp_directory_path() / ("korvel_modgen2_iface_" + std::to_string(::getpid())) / "nested";
     fs::remove_all(dir.parent_path());
     auto iface = bus_interface();
     ASSERT_TRUE(InterfaceCodeGenerator().write_to_directory(*iface, dir));
@@ -165,7 +166,7 @@ TEST(InterfaceFiles, WritesIntoNewDirectoriesAndShortensLongNames) {
 }
 
 TEST(InterfaceFiles, UncreatableDirectoryGivesFalse) {
-    const fs::path blocker = fs::temp_directory_path() / "korvel_modgen2_blocker";
+    const fs::path blocker = fs::temp_directory_path() / ("korvel_modgen2_blocker_" + std::to_string(::getpid()));
     fs::remove_all(blocker);
     std::ofstream(blocker) << "file";
     EXPECT_FALSE(InterfaceCodeGenerator().write_to_directory(*bus_interface(), blocker / "sub"));
