@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "optimization/optimization_config.hpp"
+
 namespace korvel::cli {
 
 // Options given before the command. Several are accepted, validated and
@@ -19,7 +21,7 @@ struct GlobalOptions {
     bool warn_error = false;
     bool warn_lint = false;
     bool warn_unused = false;
-    std::int32_t opt_level = 1;
+    std::int32_t opt_level = static_cast<std::int32_t>(codegen::default_optimization_level);
     std::int32_t inline_mult = 16;
     std::int32_t unroll_count = 8;
 

@@ -104,7 +104,7 @@ std::string ModuleCodeGenerator::generate_signal_bridge_method(const ir::Module&
     out += "    [[maybe_unused]] bool is_top,\n    [[maybe_unused]] int max_depth,\n";
     out += "    [[maybe_unused]] int current_depth) {\n";
     for (const ir::Signal* s : collect_merged_signals(module)) {
-        if (s->data_type == ir::DataType::String || s->is_associative) continue;
+        if (!ir::is_vpi_visible(*s)) continue;
         out += signal_registration(*s);
     }
     const auto children = collect_merged_child_instances(module);

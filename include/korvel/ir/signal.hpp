@@ -49,4 +49,10 @@ public:
     std::int32_t assoc_key_width = 0;
 };
 
+// True for the signals that a built simulator registers with its signal bridge
+// and so shows to VPI clients: every signal but strings and associative arrays.
+inline bool is_vpi_visible(const Signal& signal) {
+    return signal.data_type != DataType::String && !signal.is_associative;
+}
+
 }  // namespace korvel::ir
