@@ -83,9 +83,9 @@ TEST(LocalityGrouper, ChainMergesStrongestPairFirstWithinTheSizeLimit) {
 
 TEST(LocalityGrouper, MergedGroupTakesTheLastGroupsPlace) {
     Regions r;
-    for (const char* name : {"A", "B", "C", "D"}) r.add(name, RegionType::Active);
+    for (const char* name : {"A", "B", "C", "D"}) r.add(name, RegionType::Active, {}, name[0] == 'C' ? 5 : 1);
     auto analysis = r.analysis();
-    LocalityGrouper one_merge(2, 2, 0.1);  // the cost limit allows one merge only
+    LocalityGrouper one_merge(2, 4, 0.1);  // the cost limit allows one merge only
     const auto groups = one_merge.compute_groups(analysis);
     ASSERT_EQ(groups.size(), 3U);
     EXPECT_EQ(names(groups[0]), (std::vector<std::string>{"A", "B"}));
