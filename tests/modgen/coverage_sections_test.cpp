@@ -85,8 +85,13 @@ TEST(CoverageSections, DeclarationsFollowTheSwitches) {
               "    void eval_coverage_point_p0_2();\n"
               "    void eval_assertion_a0();\n");
     ir::Module m("m");
-    EXPECT_NE(gen.generate_header(m).find("#include \"korvel/coverage/coverage_collector.hpp\"\n"),
-              std::string::npos);
+    instrumenter.instrument_line("f.sv", 1);
+    const std::string header = gen.generate_header(m);
+    EXPECT_NE(header.find("#include \"korvel/coverage/coverage_collector.hpp\"\n"), std::string::npos);
+    // Points are registered once, by the main program, in id order: module
+    // headers register none, so a point's id stays its collector index.
+    EXPECT_EQ(header.find("register_coverage_points"), std::string::npos) << header;
+    EXPECT_EQ(header.find("register_point"), std::string::npos) << header;
 }
 
 TEST(CoverageSections, PreviousValuesOfAssignedOutputsAndStateSignals) {
