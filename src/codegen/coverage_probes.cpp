@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "codegen/coverage_instrumenter.hpp"
+#include "codegen/expression_text.hpp"
 
 namespace korvel::codegen {
 
@@ -19,13 +20,6 @@ std::string comment(const std::string& text) {
 
 std::string increment(uint32_t id) {
     return "CoverageCollector::instance().increment(" + std::to_string(id) + ");";
-}
-
-bool is_identifier(const std::string& text) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
 }
 
 std::string toggle_switch(const std::string& s, const std::vector<uint32_t>& ids, uint32_t width, bool rising) {
@@ -64,7 +58,7 @@ void CoverageInstrumenter::reset() {
 }
 
 std::string CoverageInstrumenter::fsm_state_operand(const std::string& state) {
-    if (is_identifier(state)) return state + "_";
+    if (text::is_identifier(state)) return state + "_";
     std::string out = "state_";
     for (char c : state) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return out + "_";

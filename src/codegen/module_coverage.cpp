@@ -3,24 +3,19 @@
 // they are called (state machines and assertions at each active clock edge of
 // the module, functional points at the statement that follows their comment).
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
 
 #include "codegen/coverage_instrumenter.hpp"
+#include "codegen/expression_text.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
 
 namespace {
-
-bool is_identifier(const std::string& text) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
 
 // The value of a sized literal such as 2'b10, 8'hff or 3'd5; none for x or z
 // digits, for values wider than 64 bits and for any other text.
@@ -54,7 +49,7 @@ std::optional<uint64_t> literal_value(const std::string& text) {
 // A state the generated code can compare the state member with: a signal of
 // the module (compared with its member) or a literal with a known value.
 bool is_comparable_state(const ir::Module& module, const std::string& state) {
-    if (is_identifier(state)) return module.find_signal(state) != nullptr;
+    if (text::is_identifier(state)) return module.find_signal(state) != nullptr;
     return literal_value(state).has_value();
 }
 
@@ -116,7 +111,11 @@ void ModuleCodeGenerator::detect_fsms(const ir::Module& module) {
     fsm_infos.clear();
     const std::string file = CoverageInstrumenter::source_path_of(module);
     for (FsmInfo& fsm : fsm_detector.detect_fsms(module)) {
-        if (!is_identifier(fsm.name) || module.find_signal(fsm.name) == nullptr) continue;
+        if (!text::is_identifier(fsm.name) || module.find_signal(fsm.name) == nullptr) continue;
+        // One machine per state signal: its methods and shadow are named after it.
+        const bool known = std::any_of(fsm_infos.begin(), fsm_infos.end(),
+                                       [&](const FsmInfo& other) { return other.name == fsm.name; });
+        if (known) continue;
         std::erase_if(fsm.states, [&](const std::string& s) { return !is_comparable_state(module, s); });
         std::erase_if(fsm.transitions, [&](const FsmTransition& t) {
             return !is_comparable_state(module, t.from_state) || !is_comparable_state(module, t.to_state);

@@ -237,6 +237,14 @@ TEST(CoverageSections, DetectedMachinesKeepComparableStates) {
     cs->items.push_back(std::move(idle));
     cs->items.push_back(std::move(run));
     p.body.push_back(std::move(cs));
+    // A second case on the same state signal adds no second machine.
+    auto again = std::make_unique<ir::CaseStatement>();
+    again->selector = "state";
+    ir::CaseItem hold;
+    hold.labels = {"2'b11"};
+    hold.body.push_back(nba("state", "2'b11"));
+    again->items.push_back(std::move(hold));
+    p.body.push_back(std::move(again));
 
     ModuleCodeGenerator gen;
     gen.detect_fsms(m);
