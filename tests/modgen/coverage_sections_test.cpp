@@ -133,6 +133,7 @@ TEST(CoverageSections, CoverageMethodsAreDefinedAndCalled) {
     CoverageInstrumenter instrumenter;
     instrumenter.fsm_enabled = true;
     instrumenter.functional_enabled = true;
+    instrumenter.assertion_enabled = true;
     coverage::ExclusionContext exclusions;
     exclusions.add_region({20, 20, "f.sv", "ALL"});
     instrumenter.exclusion_context = &exclusions;
@@ -140,6 +141,7 @@ TEST(CoverageSections, CoverageMethodsAreDefinedAndCalled) {
     gen.coverage_instrumenter = &instrumenter;
     gen.fsm_infos = {fsm("state", {"2'b0", "2'b11"}, {{"2'b0", "2'b11", ""}})};
     gen.coverage_pragmas = {{"go_seen", "", 11, "f.sv"}, {"never", "", 20, "f.sv"}, {"late", "", 90, "f.sv"}};
+    gen.add_assertions({{"a0", "(q_ == 1)", 20, "f.sv"}});
     ir::Module m("m");
     m.add_signal(signal("state", 2));
     m.add_signal(signal("q", 1));
@@ -167,7 +169,9 @@ TEST(CoverageSections, CoverageMethodsAreDefinedAndCalled) {
               std::string::npos)
         << methods;
     EXPECT_NE(methods.find("        state__fsm_prev = state_;\n    }\n"), std::string::npos);
+    EXPECT_NE(methods.find("    void eval_assertion_a0() {\n    }\n"), std::string::npos) << methods;
     EXPECT_EQ(instrumenter.excluded_functional, 1u);
+    EXPECT_EQ(instrumenter.excluded_assertions, 1u);
     // Points: one per line, then the machine (two states, one transition) and
     // the two functional points that are not excluded.
     EXPECT_EQ(instrumenter.get_point_count(), 4u + 3u + 2u);
@@ -176,6 +180,7 @@ TEST(CoverageSections, CoverageMethodsAreDefinedAndCalled) {
     EXPECT_NE(eval_ff.find("        if (edge_fired_) {\n"
                            "            // Coverage sampled at the module's active clock edges\n"
                            "            eval_fsm_coverage_state();\n"
+                           "            eval_assertion_a0();\n"
                            "        }\n"),
               std::string::npos)
         << eval_ff;
