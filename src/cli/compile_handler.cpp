@@ -45,13 +45,6 @@ int run_stages(CompileRun& run) {
         run.console.error("No source files specified");
         return 1;
     }
-    // Coverage instrumentation is not part of this build: a run asked to collect
-    // coverage must not build a simulator that silently collects nothing.
-    if (run.command.is_coverage_enabled() && !run.command.is_lint_only()) {
-        run.console.error("Coverage collection is not available in this build of Korvel; "
-                          "compile without the --coverage options");
-        return 1;
-    }
     run.top_name = run.command.get_top_module();
     run.output_dir = run.command.get_output_dir();
     print_banner(run);

@@ -1,5 +1,7 @@
 #include "cli/compile_pipeline.hpp"
 
+#include "codegen/coverage_instrumenter.hpp"
+#include "coverage/line_excluder.hpp"
 #include "crypto/broker_client.hpp"
 #include "frontend/slang_compiler.hpp"
 

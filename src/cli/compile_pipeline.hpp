@@ -16,8 +16,16 @@
 
 #include "cli/compile_command.hpp"
 #include "cli/console.hpp"
+#include "korvel/coverage/coverage_types.hpp"
 #include "korvel/ir/design.hpp"
 
+namespace korvel::codegen {
+class CoverageInstrumenter;
+class ModuleCodeGenerator;
+}
+namespace korvel::coverage {
+class LineExcluder;
+}
 namespace korvel::crypto {
 class BrokerClient;
 }
@@ -35,7 +43,8 @@ struct CompileSettings {
 };
 
 // What passes from one stage of a compile run to the next. Members are released
-// in reverse order: the design first, then the broker client, then the compiler.
+// in reverse order: the coverage instrumenter before the line excluder whose
+// regions it points at, then the design, the broker client and the compiler.
 struct CompileRun {
     CompileRun(const CompileCommand& command, const Console& console, CompileSettings settings);
     ~CompileRun();
@@ -53,6 +62,9 @@ struct CompileRun {
     std::unique_ptr<frontend::SlangCompiler> compiler;
     std::unique_ptr<crypto::BrokerClient> broker;  // lent to the compiler
     std::unique_ptr<ir::Design> design;
+
+    std::unique_ptr<coverage::LineExcluder> exclusions;             // coverage runs only
+    std::unique_ptr<codegen::CoverageInstrumenter> coverage;        // null: coverage off
 };
 
 using StageResult = std::optional<int>;
@@ -72,6 +84,24 @@ StageResult build_simulator(CompileRun& run);
 // code is derived from decrypted text). Run after the build, and on every failure
 // once code may have been generated.
 void remove_protected_sources(const CompileRun& run);
+
+// Coverage steps of stages 3 and 4 (compile_pipeline_coverage.cpp).
+// Creates the instrumenter when coverage is on, sets its kinds and reads the
+// exclusion pragmas of the sources (their warnings go to standard error).
+void set_up_coverage(CompileRun& run);
+// Gives the module generator the state machines and the coverage point
+// comments of one module (nothing without coverage).
+void load_module_coverage(const CompileRun& run, codegen::ModuleCodeGenerator& generator, const ir::Module& module);
+// The zero-count baseline, written when points and exclusion regions exist,
+// beside the simulator's coverage file: see coverage_baseline_path.
+StageResult write_coverage_baseline(const CompileRun& run);
+// "<stem>.baseline<extension>" beside the coverage file ("coverage.info" gives
+// "coverage.baseline.info"), so that the baseline and the file a simulator
+// writes at the end of its run never replace each other.
+std::filesystem::path coverage_baseline_path(const std::string& coverage_file);
+// The "//" comments of a source file that may hold exclusion pragmas, each
+// named by `file`; empty when the file cannot be read.
+std::vector<coverage::SourceComment> scan_exclusion_comments(const std::string& path, const std::string& file);
 
 // The top module chosen when --top is not given. `top_definitions` names the
 // definitions of the elaboration's top-level module instances. The last module

@@ -147,6 +147,7 @@ StageResult build_simulator(CompileRun& run) {
     run.console.progress("\nBuild successful!");
     run.console.progress("Simulation executable: ", run.output_dir / "build" / vpi_executable);
     run.console.progress("Standalone executable: ", run.output_dir / "build" / (run.top_name + "_sim"));
+    if (StageResult stop = write_coverage_baseline(run)) return stop;
     copy_vpi_executable(run, vpi_executable);
     if (run.settings.stats) print_statistics(run);
     return 0;

@@ -6,6 +6,7 @@
 
 #include "cli/compile_pipeline.hpp"
 #include "codegen/interface_code_generator.hpp"
+#include "codegen/coverage_instrumenter.hpp"
 #include "codegen/main_generator.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "korvel/ir/interface.hpp"
@@ -70,10 +71,12 @@ StageResult write_support_headers(const CompileRun& run, const codegen::MainGene
 StageResult write_modules(const CompileRun& run) {
     const ir::Design& design = *run.design;
     codegen::ModuleCodeGenerator generator;
+    generator.coverage_instrumenter = run.coverage.get();
     generator.design = &design;
     generator.has_functions = !design.functions.empty() || count_package_functions(design) != 0;
     generator.has_dpi = !design.dpi_imports.empty();
     for (const auto& module : design.modules) {
+        load_module_coverage(run, generator, *module);
         if (!generator.write_to_directory(*module, run.output_dir)) {
             run.console.error("Cannot create output files for module: ", module->name);
             return 1;
@@ -94,10 +97,16 @@ std::size_t count_dpi_imports(const ir::Design& design) {
 StageResult generate_code(CompileRun& run) {
     const CompileCommand& command = run.command;
     run.console.progress("\n[3/4] Generating C++ simulation code...");
+    set_up_coverage(run);
     codegen::MainGenerator gen;
     if (StageResult stop = write_support_headers(run, gen)) return stop;
     if (StageResult stop = write_modules(run)) return stop;
 
+    if (run.coverage) {
+        gen.coverage_instrumenter = run.coverage.get();
+        gen.coverage_output_file = command.get_coverage_output_file();
+        run.console.detail("  Coverage output: ", gen.coverage_output_file);
+    }
     gen.vpi_depth = command.get_vpi_depth();
     if (command.is_trace_vcd_enabled()) {
         gen.trace_vcd_enabled = true;
@@ -114,6 +123,8 @@ StageResult generate_code(CompileRun& run) {
         return 1;
     }
     run.console.detail("  Generated: main.cpp, vpi_api.cpp, design_metadata.cpp, sim_loop.cpp");
+    if (run.coverage && run.coverage->get_point_count() != 0)
+        run.console.detail("  Coverage points registered: ", run.coverage->get_point_count());
     return std::nullopt;
 }
 

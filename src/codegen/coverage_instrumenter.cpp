@@ -1,5 +1,8 @@
 #include "codegen/coverage_instrumenter.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "codegen/generated_text.hpp"
 
 namespace korvel::codegen {
@@ -60,6 +63,17 @@ bool has_kind_members(CoverageType type) {
 }
 
 }  // namespace
+
+std::string CoverageInstrumenter::source_path(const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+std::string CoverageInstrumenter::source_path_of(const ir::Module& module) {
+    return source_path(module.source_path.empty() ? module.source_file : module.source_path);
+}
 
 std::string CoverageInstrumenter::generate_registration_code(const std::string& suffix) const {
     if (points.empty()) return {};

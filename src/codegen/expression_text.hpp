@@ -52,6 +52,14 @@ inline bool all_digits(std::string_view text) {
 }
 
 // An optional "+" or "-" followed by one or more decimal digits and nothing else.
+// A plain name: a letter or "_", then letters, digits and "_".
+inline bool is_identifier(std::string_view text) {
+    if (text.empty() || !is_ident_start(text[0])) return false;
+    for (char c : text)
+        if (!is_ident_char(c)) return false;
+    return true;
+}
+
 inline bool is_decimal_integer(std::string_view text) {
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
     return all_digits(text);

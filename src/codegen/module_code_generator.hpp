@@ -29,7 +29,8 @@
 #include <vector>
 
 #include "codegen/assertion_info.hpp"
-#include "codegen/coverage_hooks.hpp"
+#include "codegen/fsm_detector.hpp"
+#include "codegen/pragma_parser.hpp"
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/module.hpp"
 
@@ -53,11 +54,20 @@ public:
     const ir::Design* design = nullptr;                      // not owned; may be null
     bool has_functions = false;  // design or package functions exist
     bool has_dpi = false;        // the design has DPI imports
-    std::vector<FsmRecord> fsm_infos;
-    std::vector<CoveragePointRecord> coverage_pragmas;
+    std::vector<FsmInfo> fsm_infos;
+    std::vector<CoveragePointPragma> coverage_pragmas;
     std::vector<AssertionInfo> assertions;
+    FsmDetector fsm_detector;
+    PragmaParser pragma_parser;
 
+    // Replaces coverage_pragmas with the coverage point comments of the text.
     void set_source_for_pragma_parsing(const std::string& source, const std::string& file_name);
+    // Keeps the coverage point comments that lie within the module: from its
+    // first line to the first line of the next module of the same source file.
+    void select_module_pragmas(const ir::Module& module);
+    // The module's state machines whose state signal and states the generated
+    // code can compare (signals, or literals of known value), named in the
+    // module's coverage file.
     void detect_fsms(const ir::Module& module);
     void add_assertions(const std::vector<AssertionInfo>& list);
 
@@ -103,6 +113,14 @@ public:
     std::string generate_toggle_prev_declarations(const ir::Module& module) const;
     std::string generate_coverage_method_declarations() const;
     std::string generate_coverage_methods() const;
+    // Calls of the state-machine and assertion methods for eval_ff(), made when
+    // one of the module's clocked processes ran.
+    std::string generate_coverage_sampling_calls() const;
+    // The evaluation method of each coverage point comment, parallel to coverage_pragmas.
+    std::vector<std::string> functional_method_names() const;
+    // The calls of the functional point methods, keyed by the statement that
+    // follows each comment in the module's processes.
+    std::map<const ir::Statement*, std::string> functional_point_calls(const ir::Module& module) const;
 
     // ---------------------------------------------------------------------------
     // Registers (module_registers.cpp)

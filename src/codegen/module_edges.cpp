@@ -65,6 +65,7 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
         const std::string f = flatten_signal_name(entry.first);
         out += "        " + f + "_edge_prev_ = " + f + "_curr;\n";
     }
+    out += generate_coverage_sampling_calls();
     for (const auto& [instance, definition] : collect_merged_child_instances(module))
         out += "        if (" + instance + "_.eval_ff()) edge_fired_ = true;\n";
     return out + "        return edge_fired_;\n    }\n";

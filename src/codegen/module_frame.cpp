@@ -112,12 +112,6 @@ std::string section(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-void ModuleCodeGenerator::set_source_for_pragma_parsing(const std::string& source, const std::string& file_name) {
-    coverage_pragmas = coverage_hooks::parse_coverage_points(source, file_name);
-}
-
-void ModuleCodeGenerator::detect_fsms(const ir::Module& module) { fsm_infos = coverage_hooks::detect_fsms(module); }
-
 void ModuleCodeGenerator::add_assertions(const std::vector<AssertionInfo>& list) { assertions = list; }
 
 std::string ModuleCodeGenerator::truncate_def_name(const std::string& name) {

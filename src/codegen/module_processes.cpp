@@ -114,10 +114,12 @@ std::vector<size_t> called_assign_indices(const ir::Module& module) {
 }  // namespace
 
 std::string ModuleCodeGenerator::generate_process_methods(const ir::Module& module) const {
-    if (module.processes.empty()) return {};
+    if (module.processes.empty()) return generate_coverage_methods();
     ProcessCodeGenerator pg;
     pg.coverage_instrumenter = coverage_instrumenter;
     pg.stmt_gen.coverage_instrumenter = coverage_instrumenter;
+    const auto functional_calls = functional_point_calls(module);
+    pg.stmt_gen.functional_point_calls = &functional_calls;
     load_tables(pg.stmt_gen, module, design);
     std::string out;
     for (const auto& p : module.processes) {

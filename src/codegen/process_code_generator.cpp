@@ -1,6 +1,6 @@
 #include "codegen/process_code_generator.hpp"
 
-#include "codegen/coverage_hooks.hpp"
+#include "codegen/coverage_instrumenter.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -41,8 +41,8 @@ std::string ProcessCodeGenerator::generate(const ir::Process& process, int inden
 
 std::string ProcessCodeGenerator::generate(const ir::Process& process, const ir::Module& module,
                                            int indent_level) const {
-    coverage_file = module.source_file;
-    stmt_gen.coverage_file = module.source_file;
+    coverage_file = CoverageInstrumenter::source_path_of(module);
+    stmt_gen.coverage_file = coverage_file;
     if (static_cast<int>(process.kind) > static_cast<int>(ir::ProcessKind::AlwaysLatch)) return {};
     return is_clocked(process) ? generate_always_ff_with_toggle(process, module, indent_level)
                                : generate_always_comb_with_toggle(process, module, indent_level);
@@ -100,7 +100,7 @@ std::string ProcessCodeGenerator::body_text(const ir::Process& process, int inde
         // One line point per statement: the statement generator writes the probe
         // itself when it holds the instrumenter, so it is added here only when not.
         if (coverage_instrumenter != nullptr && stmt_gen.coverage_instrumenter == nullptr && statement->line != 0)
-            out += coverage_hooks::line_probe(*coverage_instrumenter, coverage_source_file(), statement->line);
+            out += coverage_instrumenter->instrument_line(coverage_source_file(), statement->line);
         out += stmt_gen.generate(*statement, indent_level) + "\n";
     }
     return out;
@@ -126,7 +126,7 @@ std::string ProcessCodeGenerator::generate_sensitivity_comment(const ir::Process
 std::string ProcessCodeGenerator::generate_toggle_instrumentation(const ir::Process& process,
                                                                   const ir::Module& module,
                                                                   int indent_level) const {
-    if (coverage_instrumenter == nullptr || !coverage_hooks::toggle_enabled(*coverage_instrumenter)) return {};
+    if (coverage_instrumenter == nullptr || !coverage_instrumenter->toggle_enabled) return {};
     std::set<std::string> names;
     collect_assigned_signals(process.body, names);
     const std::string indent = make_indent(indent_level);
@@ -136,11 +136,15 @@ std::string ProcessCodeGenerator::generate_toggle_instrumentation(const ir::Proc
         if (signal == nullptr || (signal->direction != ir::SignalDirection::Output &&
                                   signal->direction != ir::SignalDirection::InOut))
             continue;
+        // Clock and reset patterns are matched against the signal's own name.
+        const auto width = static_cast<uint32_t>(signal->width);
+        if (toggle_tracker.is_signal_excluded(name)) continue;
+        toggle_tracker.register_signal(name, width);
         const std::string member = name + "_";
         const std::string file = signal->source_file.empty() ? coverage_source_file() : signal->source_file;
         const std::string code =
-            coverage_hooks::toggle_probe(*coverage_instrumenter, file, static_cast<uint32_t>(signal->source_line),
-                                         member, static_cast<uint32_t>(signal->width));
+            coverage_instrumenter->instrument_toggle(file, static_cast<uint32_t>(signal->source_line), member, width)
+                .second;
         if (code.empty()) continue;
         out += "\n" + indent + "// Toggle coverage for " + name + "\n" + code;
         out += indent + member + "_prev = " + member + ";\n";

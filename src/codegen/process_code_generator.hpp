@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/statement_code_generator.hpp"
+#include "codegen/toggle_tracker.hpp"
 #include "korvel/ir/module.hpp"
 #include "korvel/ir/process.hpp"
 
@@ -28,6 +29,8 @@ public:
     CoverageInstrumenter* coverage_instrumenter = nullptr;
     // Source file named in coverage probes; set by the module form of generate.
     mutable std::string coverage_file;
+    // Keeps clock and reset signals out of toggle coverage (by the signal's own name).
+    mutable ToggleTracker toggle_tracker;
 
     std::string coverage_source_file() const;
 

@@ -117,6 +117,9 @@ public:
     std::map<std::string, uint32_t> signal_widths;
     // Source file named in coverage probes; "generated.sv" when empty.
     std::string coverage_file;
+    // Not owned; calls of functional coverage point methods, written in front of
+    // the statement each is keyed by (null: none).
+    const std::map<const ir::Statement*, std::string>* functional_point_calls = nullptr;
 
     // ---------------------------------------------------------------------------
     // Table operations and lookups (statement_code_generator.cpp)

@@ -1,6 +1,7 @@
 #include "coverage/lcov_writer.hpp"
 
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -28,6 +29,15 @@ std::string escape(const std::string& name) {
     return out;
 }
 
+// lcov accepts only letters, digits and underscores in a test name (it drops
+// the others with a warning): each other character is written as "_".
+std::string test_name_field(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    return out;
+}
+
 void write_totals(std::ostream& out, const char* found_key, const char* hit_key, uint64_t found, uint64_t hit) {
     if (found == 0) return;
     out << found_key << ':' << found << '\n' << hit_key << ':' << hit << '\n';
@@ -46,7 +56,7 @@ void LcovWriter::write_coverage_file(const std::string& path, const std::vector<
     if (points.size() != counts.size()) throw std::invalid_argument("Points and counters size mismatch");
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out.is_open()) throw std::runtime_error("Failed to open output file: " + path);
-    out << "TN:" << test_name_ << '\n';
+    out << "TN:" << test_name_field(test_name_) << '\n';
 
     // Per kind, the point indices of each source file in index order; the files
     // are visited in byte order.
@@ -98,6 +108,9 @@ void LcovWriter::write_coverage_file(const std::string& path, const std::vector<
         if (exclusions) write_exclusion_records(out, file, *exclusions);
         out << "end_of_record\n";
     }
+    // A full disk or a failing device must not pass as a written file.
+    out.close();
+    if (out.fail()) throw std::runtime_error("Failed to write output file: " + path);
 }
 
 void LcovWriter::write_toggle_coverage(std::ostream& out, const std::vector<size_t>& indices,

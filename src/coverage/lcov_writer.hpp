@@ -22,7 +22,7 @@ public:
 
     // counts[i] is the hit count of points[i]. Throws std::invalid_argument when
     // the lengths differ (before touching the file) and std::runtime_error when
-    // the file cannot be opened.
+    // the file cannot be opened or not be written completely.
     void write_coverage_file(const std::string& path, const std::vector<CoveragePoint>& points,
                              const std::vector<uint64_t>& counts,
                              const std::optional<coverage::ExclusionContext>& exclusions) const;

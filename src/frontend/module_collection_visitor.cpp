@@ -152,6 +152,7 @@ void ModuleCollectionVisitor::handle(const sv::InstanceBodySymbol& body) {
         std::string_view file = source_manager_->get_file_name(definition.location);
         if (!file.empty()) {
             module->source_file = base_name(file);
+            module->source_path = std::string(file);
             module->source_line = static_cast<std::int32_t>(source_manager_->get_line_number(definition.location));
         }
     }

@@ -170,13 +170,73 @@ TEST_F(CompilePipeline, ExceptionFromTheConversionIsReported) {
     EXPECT_FALSE(out_has("IR conversion successful")) << out;
 }
 
-TEST_F(CompilePipeline, CoverageIsRefusedWhileItIsNotBuilt) {
-    const std::string source = dir.write("clean.sv", kCleanDesign);
-    for (const char* option : {"--coverage", "--coverage-line", "--coverage-toggle"}) {
-        EXPECT_EQ(run({"compile", option, "-o", out_dir, source}), 1) << option;
-        EXPECT_EQ(err.rfind("Error: Coverage collection is not available", 0), 0u) << err;
-        EXPECT_EQ(out, "");
+// Coverage set-up in stage 3: the kinds switched on, the exclusion pragmas of
+// the sources read under their absolute paths, and the pragma problems printed
+// on standard error (unless their warning is switched off).
+TEST_F(CompilePipeline, CoverageSetUpReadsExclusionPragmas) {
+    const std::string source = dir.write("cov.sv",
+                                         "module top(input logic a, output logic y);\n"
+                                         "    // coverage offset is no pragma\n"
+                                         "    // coverage on\n"
+                                         "    assign y = a;  // COVERAGE OFF\n"
+                                         "endmodule\n");
+    const std::string path = std::filesystem::absolute(source).lexically_normal().string();
+    block_stage_three();
+    EXPECT_EQ(run({"-v", "compile", "--coverage", "--coverage-branch", "--coverage-fsm", "-o", out_dir, source}), 1);
+    EXPECT_TRUE(out_has("[3/4] Generating C++ simulation code...\n  Coverage collection enabled\n"
+                        "  Branch coverage enabled\n  FSM coverage enabled\n"
+                        "  Found 1 coverage exclusion region(s)\n"))
+        << out;
+    EXPECT_EQ(err, path + ":3: warning: Unmatched coverage on pragma\n" + path +
+                       ":4: warning: Unclosed coverage off pragma (extends to end of file)\n"
+                       "Error: Cannot create sv_helpers.hpp\n");
+
+    EXPECT_EQ(run({"compile", "--coverage", "--no-coverage-warn-unclosed", "-o", out_dir, source}), 1);
+    EXPECT_EQ(err, path + ":3: warning: Unmatched coverage on pragma\nError: Cannot create sv_helpers.hpp\n");
+    EXPECT_EQ(run({"-v", "compile", "--coverage", "--coverage-no-exclude", "-o", out_dir, source}), 1);
+    EXPECT_EQ(err, "Error: Cannot create sv_helpers.hpp\n");
+    EXPECT_FALSE(out_has("exclusion region")) << out;
+}
+
+// The scan hands over "//" comments that hold an exclusion phrase, whatever
+// their letter case and wherever they stand on the line (block comments not).
+TEST(ExclusionCommentScan, CommentsWithPragmaPhrases) {
+    TempDir dir;
+    const std::string source = dir.write("scan.sv",
+                                         "x = 1;  // Coverage OFF here\n"
+                                         "/* coverage off */\n"
+                                         "// coverage_line_off\n"
+                                         "// nothing to see\n"
+                                         "$display(\"// coverage on\");\n"
+                                         "//coverage exclude\n");
+    const auto comments = scan_exclusion_comments(source, "/abs/scan.sv");
+    struct Expected {
+        std::string text;
+        uint32_t line;
+        uint32_t column;
+    };
+    const std::vector<Expected> expected = {
+        {"// Coverage OFF here", 1, 9},
+        {"// coverage_line_off", 3, 1},
+        {"// coverage on\");", 5, 11},
+        {"//coverage exclude", 6, 1},
+    };
+    ASSERT_EQ(comments.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(comments[i].text, expected[i].text);
+        EXPECT_EQ(comments[i].line, expected[i].line);
+        EXPECT_EQ(comments[i].column, expected[i].column);
+        EXPECT_EQ(comments[i].file, "/abs/scan.sv");
     }
+    EXPECT_TRUE(scan_exclusion_comments((dir.path() / "absent.sv").string(), "x").empty());
+}
+
+// The baseline sits beside the coverage file under its own name, so the file a
+// simulator writes at the end of its run never replaces it, nor the reverse.
+TEST(CoverageBaseline, PathBesideTheCoverageFile) {
+    EXPECT_EQ(coverage_baseline_path("coverage.info"), "coverage.baseline.info");
+    EXPECT_EQ(coverage_baseline_path("out/run.lcov"), "out/run.baseline.lcov");
+    EXPECT_EQ(coverage_baseline_path("/tmp/cov"), "/tmp/cov.baseline");
 }
 
 ir::Design design_of(const std::vector<std::string>& names) {

@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "codegen/coverage_hooks.hpp"
 #include "codegen/coverage_instrumenter.hpp"
 #include "codegen/statement_code_generator.hpp"
 #include "statement_builders.hpp"
@@ -69,19 +68,28 @@ TEST(StatementDispatch, SkippedStatementsWarnWithFileAndLine) {
     EXPECT_EQ(gen.local_names.count("i"), 0u);
 }
 
-TEST(StatementDispatch, LineProbesComeFromTheCoverageHooks) {
+TEST(StatementDispatch, LineProbesComeFromTheInstrumenter) {
     CoverageInstrumenter instrumenter, twin;
     StatementCodeGenerator gen = make_generator();
     gen.coverage_instrumenter = &instrumenter;
     gen.coverage_file = "top.sv";
     const auto stmt = blocking("a", "b", 7);
-    const std::string expected_probe = coverage_hooks::line_probe(twin, "top.sv", 7);
+    const std::string expected_probe = twin.instrument_line("top.sv", 7);
+    EXPECT_EQ(expected_probe, "    CoverageCollector::instance().increment(0);  // top.sv:7\n");
     EXPECT_EQ(gen.generate(*stmt, 1), expected_probe + "    a_ = b_;");
     EXPECT_EQ(instrumenter.points.size(), twin.points.size());
     // A statement without a source line never gets a probe.
     const auto no_line = blocking("a", "b", 0);
     EXPECT_EQ(gen.generate(*no_line, 1), "    a_ = b_;");
     EXPECT_EQ(instrumenter.points.size(), twin.points.size());
+    // The statement a coverage point comment precedes calls the point's method
+    // after its line probe; other statements do not.
+    const std::map<const ir::Statement*, std::string> calls = {{stmt.get(), "    eval_coverage_point_p();\n"}};
+    gen.functional_point_calls = &calls;
+    EXPECT_EQ(gen.generate(*stmt, 1),
+              "    CoverageCollector::instance().increment(1);  // top.sv:7\n    eval_coverage_point_p();\n    a_ = b_;");
+    const auto other = blocking("b", "a", 8);
+    EXPECT_EQ(gen.generate(*other, 1).find("eval_coverage_point_p"), std::string::npos);
 }
 
 TEST(IfStatement, Forms) {

@@ -68,7 +68,7 @@ TEST_F(CoverageCollectorTest, WritesCountsAndKeepsExclusionsAcrossReset) {
     const std::string path = temp_file("write");
     collector().write_coverage(path);
     EXPECT_EQ(read_file(path),
-              "TN:Korvel Coverage\nSF:m.sv\nDA:2,1\nBRDA:3,1,0,-\nLF:1\nLH:1\nBRF:1\nBRH:0\n"
+              "TN:Korvel_Coverage\nSF:m.sv\nDA:2,1\nBRDA:3,1,0,-\nLF:1\nLH:1\nBRF:1\nBRH:0\n"
               "EXCL:5,6,BRANCH\nEXCLF:1\nEXCLL:2\nend_of_record\n");
     // Each call writes the current counts.
     collector().increment(1);

@@ -51,7 +51,7 @@ TEST(LcovWriterTest, SectionsGroupRecordsByKindInAFixedOrder) {
     const std::string path = temp_file("sections");
     LcovWriter().write_coverage_file(path, points, counts, ctx);
     EXPECT_EQ(read_file(path),
-              "TN:Korvel Coverage\n"
+              "TN:Korvel_Coverage\n"
               "SF:Alpha.sv\n"
               "DA:1,7\n"
               "LF:1\nLH:1\n"
@@ -88,6 +88,10 @@ TEST(LcovWriterTest, NoPointsAndNoExclusions) {
     writer.set_test_name("Other");
     writer.write_coverage_file(path, {line("a.sv", 2)}, {0}, coverage::ExclusionContext{});
     EXPECT_EQ(read_file(path), "TN:Other\nSF:a.sv\nDA:2,0\nLF:1\nLH:0\nend_of_record\n");
+    // lcov drops any character of a test name but letters, digits and "_".
+    writer.set_test_name("Run 2-b.x");
+    writer.write_coverage_file(path, {}, {});
+    EXPECT_EQ(read_file(path), "TN:Run_2_b_x\n");
     std::filesystem::remove(path);
 }
 
@@ -106,6 +110,14 @@ TEST(LcovWriterTest, Failures) {
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to open output file: /nonexistent-dir/c.info");
+    }
+    // A device that accepts the open but no data, like a full disk.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    try {
+        LcovWriter().write_coverage_file("/dev/full", {line("a.sv", 1)}, {3});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Failed to write output file: /dev/full");
     }
 }
 

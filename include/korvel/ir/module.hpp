@@ -53,6 +53,8 @@ public:
     bool is_interface = false;
     // Base name of the definition's source file.
     std::string source_file;
+    // The same file's path as the sources name it (relative or absolute).
+    std::string source_path;
     std::int32_t source_line = 0;
     // Port signals first, then member signals in member order.
     std::vector<Signal> signals;
