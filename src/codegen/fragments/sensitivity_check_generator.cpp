@@ -1,0 +1,98 @@
+#include "codegen/fragments/sensitivity_check_generator.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "codegen/fragments/edge_test_text.hpp"
+#include "codegen/fragments/fragment_text.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+std::string description(const ir::SensitivityItem& item) {
+    switch (item.edge) {
+    case ir::EdgeType::Posedge: return "posedge " + item.signal;
+    case ir::EdgeType::Negedge: return "negedge " + item.signal;
+    case ir::EdgeType::BothEdges: return "both edges " + item.signal;
+    default: return "";
+    }
+}
+
+// The edge entries of one signal, which share one local.
+struct EdgeLocal {
+    std::string signal;
+    std::vector<const ir::SensitivityItem*> items;
+};
+
+std::string join(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : separator) + part;
+    return out;
+}
+
+}  // namespace
+
+std::string SensitivityCheckGenerator::generate(const ir::SensitivityList& list, const std::string& process_name,
+                                                int indent) const {
+    const std::string i = make_indent(indent);
+    const std::string j = make_indent(indent + 1);
+    std::string out = i + "// Sensitivity check for " + (process_name.empty() ? "anonymous" : process_name) + "\n" +
+                      i + "bool " + make_method_name(process_name) + "() const {\n";
+    if (list.empty()) return out + j + "return false;\n" + i + "}\n";
+
+    // Terms in the order of their first entry; a signal named by several edge
+    // entries gets one local holding the disjunction of their tests.
+    std::vector<std::string> terms;
+    std::vector<EdgeLocal> locals;
+    for (const auto& item : list) {
+        if (item.edge == ir::EdgeType::Level) {
+            const std::string term = generate_level_check(item.signal);
+            if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
+            continue;
+        }
+        auto local = std::find_if(locals.begin(), locals.end(), [&](const EdgeLocal& l) { return l.signal == item.signal; });
+        if (local == locals.end()) {
+            locals.push_back({item.signal, {}});
+            local = locals.end() - 1;
+            terms.push_back(item.signal + "_edge");
+        }
+        local->items.push_back(&item);
+    }
+    for (const auto& local : locals) {
+        std::vector<std::string> comments;
+        std::vector<std::string> tests;
+        for (const ir::SensitivityItem* item : local.items) {
+            const std::string test = generate_edge_check(item->signal, item->edge);
+            if (std::find(tests.begin(), tests.end(), test) != tests.end()) continue;
+            comments.push_back(description(*item));
+            tests.push_back(test);
+        }
+        if (tests.size() > 1)
+            for (auto& test : tests) test = "(" + test + ")";
+        out += j + "// " + join(comments, ", ") + "\n" + j + "bool " + local.signal + "_edge = " + join(tests, " || ") +
+               ";\n";
+    }
+    return out + j + "return " + join(terms, " || ") + ";\n" + i + "}\n";
+}
+
+std::string SensitivityCheckGenerator::generate_edge_check(const std::string& signal, ir::EdgeType edge) const {
+    return fragment_text::edge_test(edge, to_member_name(signal), to_prev_name(signal));
+}
+
+std::string SensitivityCheckGenerator::generate_level_check(const std::string& signal) const {
+    return fragment_text::level_test(to_member_name(signal), to_prev_name(signal));
+}
+
+std::string SensitivityCheckGenerator::make_method_name(const std::string& process_name) {
+    return "should_reevaluate_" + (process_name.empty() ? std::string("anonymous") : process_name);
+}
+
+std::string SensitivityCheckGenerator::to_member_name(const std::string& signal) {
+    return fragment_text::member_name(signal);
+}
+
+std::string SensitivityCheckGenerator::to_prev_name(const std::string& signal) { return signal + "_prev_"; }
+
+std::string SensitivityCheckGenerator::make_indent(int level) { return fragment_text::make_indent(level); }
+
+}  // namespace korvel::codegen
