@@ -24,6 +24,7 @@ TEST(ConcatCodeGenerator, ReadWriteAndWidthTexts) {
     EXPECT_EQ(gen.generate_write({{"x"}, {8}}, "y"), "x_ = y.slice(7, 0);");
     EXPECT_EQ(gen.generate_write({{"hi", "lo"}, {4, 4}}, "src"), "hi_ = src.slice(7, 4);\nlo_ = src.slice(3, 0);");
     EXPECT_EQ(gen.generate_write({{"a", "b"}, {0, 2}}, "v"), "b_ = v.slice(1, 0);");
+    EXPECT_EQ(gen.generate_write({{"a", "b"}, {3}}, "v"), "a_ = v.slice(2, 0);");
     EXPECT_EQ(gen.total_width({{"a", "b", "c"}, {3, 4, 5}}), 12u);
     EXPECT_EQ(gen.total_width({{"a", "b"}, {4294967295u, 2}}), 1u);
 }
@@ -72,8 +73,7 @@ TEST(ReplicateCodeGenerator, Texts) {
 // Reads and writes compiled into a model with a = 4'b1011, b = 1, c = 8'h3C and
 // wide = a 70-bit value; expected bits are assembled here from the same values.
 TEST(ConcatReplicateFragments, CompileAndComputeValues) {
-    const std::string compiler = testing::fragment_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    if (testing::fragment_compiler().empty()) GTEST_SKIP() << "no C++ compiler";
     const std::string a = "1011", b = "1", c = binary(0x3C, 8);
     const std::string wide = binary(0x2A, 6) + binary(0xF0F0F0F00F0F0F0FULL, 64);
     struct Read {
@@ -109,9 +109,7 @@ TEST(ConcatReplicateFragments, CompileAndComputeValues) {
              "\n    }\n";
     body += "    { Model m; m.spread(vec(\"" + source +
             "\")); print(\"write\", show(m.hi_) + \"|\" + show(m.mid_) + \"|\" + show(m.lo_)); }\n";
-    const std::string program = std::string(testing::kFragmentPrelude) + model + "};\n}  // namespace korvel::sim\n" +
-                                "int main() {\n    using namespace korvel::sim;\n" + body + "}\n";
-    const auto result = testing::compile_and_run(compiler, program, "fragments_concat");
+    const auto result = testing::run_fragment_program(model + "};\n", body, "fragments_concat");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     for (size_t k = 0; k < reads.size(); ++k)

@@ -30,6 +30,8 @@ TEST(CoverageInstrGenerator, ProbesRecordPointsOnlyWhileEnabled) {
     EXPECT_EQ(gen.get_toggle_coverage_bit_count(), 16u);
 
     EXPECT_EQ(gen.generate_line_coverage("a\"b\\c\td\ne.sv", 1), "line_coverage_increment(\"a\\\"b\\\\c\\td\\ne.sv\", 1);");
+    // Other control characters are escaped as well, so that the literal stays on one line.
+    EXPECT_EQ(gen.escape_for_code("a\rb\x01"), "a\\rb\\001");
     EXPECT_EQ(gen.make_branch_key("f", 3, 4), "f:3:4");
 
     gen.reset_coverage_points();
@@ -73,8 +75,7 @@ TEST(CoverageInstrGenerator, DeclarationsAndInitialisation) {
 // Probes of every kind run inside a program linked with the runtime library; the
 // tables and the points handed to the collector are printed.
 TEST(CoverageInstrGenerator, CompiledProbesFillTablesAndTheCollector) {
-    const std::string compiler = testing::fragment_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    if (testing::fragment_compiler().empty()) GTEST_SKIP() << "no C++ compiler";
     CoverageInstrGenerator gen(true, true, true);
     const std::string file = "C:/rtl/\"top\".sv";
     const std::string line12 = gen.generate_line_coverage(file, 12);
@@ -84,10 +85,8 @@ TEST(CoverageInstrGenerator, CompiledProbesFillTablesAndTheCollector) {
     const std::string toggle_clk = gen.generate_toggle_coverage("clk", "clk_", 1);
     const std::string dir = std::string(KORVEL_BINARY_DIR) + "/tests/fragments_coverage";
 
-    const std::string program =
-        "#include <filesystem>\n#include \"korvel/coverage/coverage_probes.hpp\"\n"
-        "#include \"korvel/coverage/coverage_collector.hpp\"\n" +
-        std::string(testing::kFragmentPrelude) + gen.generate_coverage_data_structures() +
+    const std::string declarations =
+        gen.generate_coverage_data_structures() +
         "struct Model {\n    Value4 bus_{8, 0};\n    Logic4 clk_{core::Logic4State::ZERO};\n"
         "    void step(unsigned bus, char clk, bool taken) {\n        bus_ = Value4(8, bus);\n        clk_ = bit(clk);\n"
         "        " + line12 + "\n        if (taken) { " + branch + " }\n        if (bus > 255) { " + line30 + " }\n"
@@ -95,9 +94,8 @@ TEST(CoverageInstrGenerator, CompiledProbesFillTablesAndTheCollector) {
         "void initialise() {\n" + gen.generate_coverage_initialization() + "}\n"
         "void finish() {\n" + gen.generate_coverage_collection_call() + "}\n"
         "std::string flags(const std::vector<bool>& v) {\n    std::string s;\n"
-        "    for (size_t i = v.size(); i-- > 0;) s += v[i] ? '1' : '0';\n    return s;\n}\n"
-        "}  // namespace korvel::sim\n"
-        "int main() {\n    using namespace korvel::sim;\n"
+        "    for (size_t i = v.size(); i-- > 0;) s += v[i] ? '1' : '0';\n    return s;\n}\n";
+    const std::string body =
         "    std::filesystem::current_path(\"" + dir + "\");\n    std::filesystem::remove(\"coverage.info\");\n"
         "    initialise();\n    Model m;\n"
         "    m.step(0x00, '0', true);\n    m.step(0x0F, '1', false);\n    m.step(0x05, '0', true);\n"
@@ -112,10 +110,10 @@ TEST(CoverageInstrGenerator, CompiledProbesFillTablesAndTheCollector) {
         "    print(\"points\", std::to_string(c.get_points().size()));\n"
         "    for (size_t i = 0; i < c.get_points().size(); ++i)\n"
         "        print(c.get_points()[i].description, std::to_string(c.get_counters()[i]));\n"
-        "    print(\"file\", std::filesystem::exists(\"coverage.info\") ? \"written\" : \"missing\");\n}\n";
+        "    print(\"file\", std::filesystem::exists(\"coverage.info\") ? \"written\" : \"missing\");\n";
     std::filesystem::create_directories(dir);
     const std::string link = "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'";
-    const auto result = testing::compile_and_run(compiler, program, "fragments_coverage", link);
+    const auto result = testing::run_fragment_program(declarations, body, "fragments_coverage", link);
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(result.values.at("line12"), "3");

@@ -84,8 +84,7 @@ TEST(SensitivityCheckGenerator, MethodTexts) {
 // The methods compiled into one model; each row sets the previous and current
 // values of a signal ("0", "1", "x", "z" per bit) and states which tests fire.
 TEST(EdgeAndSensitivityFragments, CompileAndDetectTransitions) {
-    const std::string compiler = testing::fragment_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    if (testing::fragment_compiler().empty()) GTEST_SKIP() << "no C++ compiler";
     struct Row {
         std::string signal;  // "clk" (1 bit) or "bus" (8 bits)
         std::string prev, cur;
@@ -140,9 +139,7 @@ TEST(EdgeAndSensitivityFragments, CompileAndDetectTransitions) {
                 "()) + std::to_string(m.should_reevaluate_pos_clk_or_bus()) + std::to_string(m.should_reevaluate_both_clk()) + "
                 "std::to_string(m.should_reevaluate_pos_bus()));\n    }\n";
     }
-    const std::string program = std::string(testing::kFragmentPrelude) + model + "};\n}  // namespace korvel::sim\n" +
-                                "int main() {\n    using namespace korvel::sim;\n" + body + "}\n";
-    const auto result = testing::compile_and_run(compiler, program, "fragments_edges");
+    const auto result = testing::run_fragment_program(model + "};\n", body, "fragments_edges");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     const auto digit = [](bool b) { return b ? std::string("1") : std::string("0"); };

@@ -2,6 +2,8 @@
 // Builds test programs around generated fragments: a prelude with the runtime
 // headers and helpers that make four-state values from "01xz" text, compiled with
 // clang++ (or the compiler the other generated-code tests use when it is missing).
+// The coverage headers are included too; a program calling their functions links
+// the runtime library.
 
 #include <cstdlib>
 #include <string>
@@ -17,9 +19,12 @@ inline std::string fragment_compiler() {
 
 // Opens namespace korvel::sim, where generated code lives; the program closes it.
 inline const char* const kFragmentPrelude = R"(#include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include "korvel/core/logic4.hpp"
+#include "korvel/coverage/coverage_collector.hpp"
+#include "korvel/coverage/coverage_probes.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/core/value4_operators.hpp"
 
@@ -45,6 +50,15 @@ inline core::Logic4 bit(char c) { return core::Logic4(state_of(c)); }
 inline std::string show(const core::Value4& v) { return v.to_binary_string(); }
 inline void print(const std::string& key, const std::string& value) { std::cout << key << "=" << value << "\n"; }
 )";
+
+// Compiles and runs the prelude, `declarations` (complete, inside korvel::sim)
+// and a main() holding `main_body`; `link_flags` as for compile_and_run.
+inline RunResult run_fragment_program(const std::string& declarations, const std::string& main_body,
+                                      const std::string& dir_name, const std::string& link_flags = "") {
+    const std::string program = std::string(kFragmentPrelude) + declarations + "}  // namespace korvel::sim\n" +
+                                "int main() {\n    using namespace korvel::sim;\n" + main_body + "}\n";
+    return compile_and_run(fragment_compiler(), program, dir_name, link_flags);
+}
 
 // The bits of `value` at `width`, most significant first.
 inline std::string binary(unsigned long long value, unsigned width) {

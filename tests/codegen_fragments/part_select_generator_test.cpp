@@ -74,8 +74,7 @@ TEST(PartSelectCodeGenerator, BaseRewriteAndHelpers) {
 // written with a fresh field; the results are compared with the same bits cut
 // out of (or stored into) the signal's bit string.
 TEST(PartSelectCodeGenerator, FragmentsCompileAndSelectTheRightBits) {
-    const std::string compiler = testing::fragment_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    if (testing::fragment_compiler().empty()) GTEST_SKIP() << "no C++ compiler";
     const std::string data = binary(0xA5C3, 16);
     const std::string wide = binary(0x9ABCDEF01ULL, 36) + binary(0x0123456789ABCDEFULL, 64);
     struct Case {
@@ -112,10 +111,7 @@ TEST(PartSelectCodeGenerator, FragmentsCompileAndSelectTheRightBits) {
         body += "    print(\"read" + n + "\", Model().read" + n + "());\n";
         body += "    { Model m; m.write" + n + "(); print(\"write" + n + "\", show(m." + c.select.signal_name + "_)); }\n";
     }
-    const std::string program =
-        std::string(testing::kFragmentPrelude) + model + "};\n}  // namespace korvel::sim\n" +
-        "int main() {\n    using namespace korvel::sim;\n" + body + "}\n";
-    const auto result = testing::compile_and_run(compiler, program, "fragments_part_select");
+    const auto result = testing::run_fragment_program(model + "};\n", body, "fragments_part_select");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     for (size_t k = 0; k < cases.size(); ++k) {

@@ -64,8 +64,7 @@ TEST(TaskCodeGenerator, ArgumentTypes) {
 // The task becomes a member function of a model with registers q and seen: the
 // output argument changes at once, the registers only when they are committed.
 TEST(TaskCodeGenerator, CompiledTaskSchedulesNonBlockingWrites) {
-    const std::string compiler = testing::fragment_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    if (testing::fragment_compiler().empty()) GTEST_SKIP() << "no C++ compiler";
     const TaskCodeGenerator gen;
     const ir::Task task = load_task();
     const std::string model =
@@ -77,9 +76,7 @@ TEST(TaskCodeGenerator, CompiledTaskSchedulesNonBlockingWrites) {
         "    Model m;\n    Value4 out(8, 0);\n    m." + gen.generate_call(call) +
         "\n    print(\"before\", show(out) + \"|\" + show(m.q_) + \"|\" + show(m.seen_));\n"
         "    m.commit_registers();\n    print(\"after\", show(out) + \"|\" + show(m.q_) + \"|\" + show(m.seen_));\n";
-    const std::string program = std::string(testing::kFragmentPrelude) + model + "}  // namespace korvel::sim\n" +
-                                "int main() {\n    using namespace korvel::sim;\n" + body + "}\n";
-    const auto result = testing::compile_and_run(compiler, program, "fragments_task");
+    const auto result = testing::run_fragment_program(model, body, "fragments_task");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(result.values.at("before"), "10100111|00000000|0");

@@ -55,7 +55,8 @@ std::string ConcatCodeGenerator::generate_write(const ir::ConcatExpression& expr
     std::string out;
     std::uint32_t top = total_width(expr);
     for (std::size_t k = 0; k < expr.operands.size(); ++k) {
-        const std::uint32_t w = expr.widths[k];
+        // An operand without a width (a malformed record) gets no slice.
+        const std::uint32_t w = k < expr.widths.size() ? expr.widths[k] : 0;
         if (w == 0) continue;
         if (!out.empty()) out += "\n";
         out += transform_operand_expr(expr.operands[k]) + " = " + value + ".slice(" + std::to_string(top - 1) + ", " +
@@ -72,25 +73,13 @@ std::uint32_t ConcatCodeGenerator::total_width(const ir::ConcatExpression& expr)
 }
 
 std::string ConcatCodeGenerator::transform_operand_expr(const std::string& expr) const {
-    if (expr.empty()) return expr;
-    if (fragment_text::is_plain_number(expr)) return expr;
-    std::string out;
-    out.reserve(expr.size() * 2);
-    std::size_t i = 0;
-    while (i < expr.size()) {
-        if (is_decimal(expr[i])) {
-            const std::size_t end = number_token_end(expr, i);
-            out += number_text(expr.substr(i, end - i));
-            i = end;
-        } else if (const std::size_t n = fragment_text::identifier_length(expr, i); n > 0) {
-            out.append(expr, i, n);
-            out += '_';
-            i += n;
-        } else {
-            out += expr[i++];
-        }
-    }
-    return out;
+    if (expr.empty() || fragment_text::is_plain_number(expr)) return expr;
+    return fragment_text::rewrite_identifiers(expr, [](const std::string& text, std::size_t i, std::string& out) {
+        if (!is_decimal(text[i])) return i;
+        const std::size_t end = number_token_end(text, i);
+        out += number_text(text.substr(i, end - i));
+        return end;
+    });
 }
 
 bool ConcatCodeGenerator::is_numeric_literal(const std::string& text) {

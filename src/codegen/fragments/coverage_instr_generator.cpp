@@ -1,5 +1,7 @@
 #include "codegen/fragments/coverage_instr_generator.hpp"
 
+#include "codegen/generated_text.hpp"
+
 namespace korvel::codegen {
 namespace {
 
@@ -50,18 +52,7 @@ std::string CoverageInstrGenerator::make_branch_key(const std::string& file, uin
 }
 
 std::string CoverageInstrGenerator::escape_for_code(const std::string& text) const {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return generated_text::escape_c_string(text);
 }
 
 std::string CoverageInstrGenerator::generate_coverage_data_structures() const {

@@ -32,7 +32,8 @@ public:
 
     std::string make_line_key(const std::string& file, uint32_t line) const;
     std::string make_branch_key(const std::string& file, uint32_t line, uint32_t branch) const;
-    // Backslash, double quote, line feed and tab escaped for a C++ string literal.
+    // The text as the body of a C++ string literal: backslash, double quote, line
+    // feed and tab escaped, other control characters too.
     std::string escape_for_code(const std::string& text) const;
 
     // Declarations binding the enabled tables, line, toggle and branch in order.

@@ -18,7 +18,9 @@ std::string EdgeCheckGenerator::generate_edge_expression(const std::string& sign
 }
 
 std::string EdgeCheckGenerator::generate_inline_check(const std::string& signal, ir::EdgeType edge) const {
-    return "(" + generate_edge_expression(signal, edge) + ")";
+    std::string out = "(";
+    out += generate_edge_expression(signal, edge);
+    return out + ")";
 }
 
 std::string EdgeCheckGenerator::generate_edge_statement(const std::string& signal, ir::EdgeType edge,

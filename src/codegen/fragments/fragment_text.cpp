@@ -42,4 +42,23 @@ std::size_t identifier_length(const std::string& text, std::size_t pos) {
     return end - pos;
 }
 
+std::string rewrite_identifiers(const std::string& text,
+                                const std::function<std::size_t(const std::string&, std::size_t, std::string&)>& token) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (const std::size_t end = token(text, i, out); end != i) {
+            i = end;
+        } else if (const std::size_t n = identifier_length(text, i); n > 0) {
+            out.append(text, i, n);
+            out += '_';
+            i += n;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 }  // namespace korvel::codegen::fragment_text

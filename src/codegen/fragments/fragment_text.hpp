@@ -3,6 +3,7 @@
 // name of a signal, identifier characters and the plain-number test.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace korvel::codegen::fragment_text {
@@ -24,5 +25,13 @@ bool is_plain_number(const std::string& text);
 
 // Length of the identifier starting at text[pos] (0 when none starts there).
 std::size_t identifier_length(const std::string& text, std::size_t pos);
+
+// Copies `text` with every identifier turned into its member name. `token` is
+// asked first at each position: it may append a token's text to `out` and return
+// the position after it, or return `pos` to leave the position to the identifier
+// rule (other characters are copied unchanged).
+std::string rewrite_identifiers(const std::string& text,
+                                const std::function<std::size_t(const std::string& text, std::size_t pos,
+                                                                std::string& out)>& token);
 
 }  // namespace korvel::codegen::fragment_text

@@ -53,24 +53,14 @@ std::string PartSelectCodeGenerator::generate_write_statement(const ir::PartSele
 
 std::string PartSelectCodeGenerator::transform_base_expr(const std::string& expr) const {
     if (expr.empty() || is_numeric_literal(expr)) return expr;
-    std::string out;
-    out.reserve(expr.size() * 2);
-    std::size_t i = 0;
-    while (i < expr.size()) {
-        if (is_hex_prefix(expr, i)) {
-            std::size_t end = i + 2;
-            while (end < expr.size() && std::isxdigit(static_cast<unsigned char>(expr[end])) != 0) ++end;
-            out.append(expr, i, end - i);
-            i = end;
-        } else if (const std::size_t n = fragment_text::identifier_length(expr, i); n > 0) {
-            out.append(expr, i, n);
-            out += '_';
-            i += n;
-        } else {
-            out += expr[i++];
-        }
-    }
-    return out;
+    // A "0x" or "0b" prefix is copied with the hexadecimal digits after it.
+    return fragment_text::rewrite_identifiers(expr, [](const std::string& text, std::size_t i, std::string& out) {
+        if (!is_hex_prefix(text, i)) return i;
+        std::size_t end = i + 2;
+        while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
+        out.append(text, i, end - i);
+        return end;
+    });
 }
 
 std::string PartSelectCodeGenerator::transform_signal_name(const std::string& name) {
