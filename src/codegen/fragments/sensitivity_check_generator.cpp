@@ -30,6 +30,10 @@ std::string join(const std::vector<std::string>& parts, const std::string& separ
     return out;
 }
 
+void add_unique(std::vector<std::string>& list, const std::string& text) {
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
 }  // namespace
 
 std::string SensitivityCheckGenerator::generate(const ir::SensitivityList& list, const std::string& process_name,
@@ -41,38 +45,41 @@ std::string SensitivityCheckGenerator::generate(const ir::SensitivityList& list,
     if (list.empty()) return out + j + "return false;\n" + i + "}\n";
 
     // Terms in the order of their first entry; a signal named by several edge
-    // entries gets one local holding the disjunction of their tests.
+    // entries gets one local.
     std::vector<std::string> terms;
     std::vector<EdgeLocal> locals;
     for (const auto& item : list) {
         if (item.edge == ir::EdgeType::Level) {
-            const std::string term = generate_level_check(item.signal);
-            if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
+            add_unique(terms, generate_level_check(item.signal));
             continue;
         }
         auto local = std::find_if(locals.begin(), locals.end(), [&](const EdgeLocal& l) { return l.signal == item.signal; });
         if (local == locals.end()) {
-            locals.push_back({item.signal, {}});
-            local = locals.end() - 1;
+            local = locals.insert(locals.end(), EdgeLocal{item.signal, {}});
             terms.push_back(item.signal + "_edge");
         }
         local->items.push_back(&item);
     }
-    for (const auto& local : locals) {
-        std::vector<std::string> comments;
-        std::vector<std::string> tests;
-        for (const ir::SensitivityItem* item : local.items) {
-            const std::string test = generate_edge_check(item->signal, item->edge);
-            if (std::find(tests.begin(), tests.end(), test) != tests.end()) continue;
-            comments.push_back(description(*item));
-            tests.push_back(test);
-        }
-        if (tests.size() > 1)
-            for (auto& test : tests) test = "(" + test + ")";
-        out += j + "// " + join(comments, ", ") + "\n" + j + "bool " + local.signal + "_edge = " + join(tests, " || ") +
-               ";\n";
-    }
+    for (const auto& local : locals) out += local_declaration(local.signal, local.items, indent + 1);
     return out + j + "return " + join(terms, " || ") + ";\n" + i + "}\n";
+}
+
+std::string SensitivityCheckGenerator::local_declaration(const std::string& signal,
+                                                         const std::vector<const ir::SensitivityItem*>& items,
+                                                         int indent) const {
+    std::vector<std::string> comments;
+    std::vector<std::string> tests;
+    for (const ir::SensitivityItem* item : items) {
+        const std::string test = generate_edge_check(item->signal, item->edge);
+        if (std::find(tests.begin(), tests.end(), test) != tests.end()) continue;
+        comments.push_back(description(*item));
+        tests.push_back(test);
+    }
+    // Several tests are parenthesised and joined: the local holds whether any fired.
+    if (tests.size() > 1)
+        for (auto& test : tests) test = "(" + test + ")";
+    const std::string j = make_indent(indent);
+    return j + "// " + join(comments, ", ") + "\n" + j + "bool " + signal + "_edge = " + join(tests, " || ") + ";\n";
 }
 
 std::string SensitivityCheckGenerator::generate_edge_check(const std::string& signal, ir::EdgeType edge) const {

@@ -3,6 +3,7 @@
 // evaluated again: true when any entry of its sensitivity list fired.
 
 #include <string>
+#include <vector>
 
 #include "korvel/ir/process.hpp"
 
@@ -22,6 +23,12 @@ public:
     static std::string to_member_name(const std::string& signal);
     static std::string to_prev_name(const std::string& signal);
     static std::string make_indent(int level);
+
+private:
+    // The comment line and the bool local of one signal's edge entries (duplicates
+    // written once), at the given indentation.
+    std::string local_declaration(const std::string& signal, const std::vector<const ir::SensitivityItem*>& items,
+                                  int indent) const;
 };
 
 }  // namespace korvel::codegen
