@@ -27,12 +27,29 @@ ir::SignalDirection to_ir_direction(sv::ArgumentDirection direction) {
 
 namespace {
 
-// Parameter record: the bit width of the parameter's type (32 when it is not integral) and
-// whether it is a localparam; the value is not recorded.
+// Parameter record: the bit width of the parameter's type (32 when it is not integral),
+// whether that type is signed and whether it is a localparam; the value is not recorded.
 std::unique_ptr<ir::Parameter> parameter_record(const sv::ParameterSymbol& parameter) {
     const sv::Type& type = parameter.get_value_type();
     const std::int32_t width = type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : 32;
-    return std::make_unique<ir::Parameter>(std::string(parameter.name), width, parameter.is_local_param());
+    auto record = std::make_unique<ir::Parameter>(std::string(parameter.name), width, parameter.is_local_param());
+    record->is_signed = type.is_integral() && type.is_signed();
+    return record;
+}
+
+// A package parameter also carries its value when it is an integer without X or Z bits
+// that fits 64 bits (a signed value with its sign, an unsigned one as its bit pattern).
+std::unique_ptr<ir::Parameter> package_parameter_record(const sv::ParameterSymbol& parameter) {
+    auto record = parameter_record(parameter);
+    const sv::ConstantValue& value = parameter.get_value();
+    if (!value.is_integer()) return record;
+    const sv::SvInt& integer = value.integer();
+    if (integer.is_signed()) {
+        record->value = integer.as_int64();
+    } else if (const auto bits = integer.as_uint64()) {
+        record->value = static_cast<std::int64_t>(*bits);
+    }
+    return record;
 }
 
 std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback) {
@@ -71,7 +88,7 @@ std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
             break;
         }
         case sv::SymbolKind::Parameter:
-            result->parameters.push_back(parameter_record(member->as<sv::ParameterSymbol>()));
+            result->parameters.push_back(package_parameter_record(member->as<sv::ParameterSymbol>()));
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 #include "korvel/ir/parameter.hpp"
 #include "korvel/ir/process.hpp"
 #include "korvel/ir/signal.hpp"
+#include "korvel/ir/task.hpp"
 
 namespace korvel::ir {
 
@@ -33,5 +34,7 @@ Modport::Modport(std::string name) : name(std::move(name)) {}
 Interface::Interface(std::string name) : name(std::move(name)) {}
 
 Package::Package(std::string name) : name(std::move(name)) {}
+
+Task::Task(std::string name) : name(std::move(name)) {}
 
 }  // namespace korvel::ir

@@ -41,8 +41,10 @@ struct RunResult {
 
 // Writes `program` to <build>/tests/<dir_name>/program.cpp, compiles it with the
 // runtime headers of the source tree on the include path, runs it and parses its
-// output. The caller checks for a compiler first (find_compiler).
-inline RunResult compile_and_run(const std::string& compiler, const std::string& program, const std::string& dir_name) {
+// output. The caller checks for a compiler first (find_compiler). `link_flags`
+// follow the source on the compiler's command line.
+inline RunResult compile_and_run(const std::string& compiler, const std::string& program, const std::string& dir_name,
+                                 const std::string& link_flags = "") {
     namespace fs = std::filesystem;
     RunResult result;
     const fs::path dir = fs::path(KORVEL_BINARY_DIR) / "tests" / dir_name;
@@ -54,7 +56,7 @@ inline RunResult compile_and_run(const std::string& compiler, const std::string&
     std::ofstream(source) << program;
     fs::remove(binary);
     const std::string compile = "'" + compiler + "' -std=c++20 -O0 -I'" + std::string(KORVEL_SOURCE_DIR) +
-                                "/include' '" + source.string() + "' -o '" + binary.string() + "' > '" +
+                                "/include' '" + source.string() + "' -o '" + binary.string() + "' " + link_flags + " > '" +
                                 log.string() + "' 2>&1";
     if (std::system(compile.c_str()) != 0) {
         result.log = read_file(log);

@@ -7,8 +7,9 @@
 namespace korvel::ir {
 
 // A parameter of a package or interface: the width of the parameter's type (32
-// when the type is not integral) and, when the frontend could evaluate it to an
-// integer, its value.
+// when the type is not integral), whether that type is signed and, when the
+// frontend could evaluate it to an integer, its value. A value of an unsigned
+// type holds the bit pattern of the low 64 bits.
 class Parameter {
 public:
     Parameter() = default;
@@ -17,6 +18,7 @@ public:
     std::string name;
     std::int32_t width = 0;
     bool is_local = false;
+    bool is_signed = false;
     std::optional<std::int64_t> value;
 };
 
