@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 
+#include "coverage_tools/coverage_file_checks.hpp"
 #include "e2e_support.hpp"
 
 namespace e2e {
@@ -249,6 +250,34 @@ TEST_F(Coverage, LcovAndGenhtmlAcceptTheFiles) {
     // on 18 distinct lines (line 33 holds two statements; line 36 never ran).
     const RunResult summary = run({"lcov", "--summary", (run_dir_ / "coverage.info").string()}, elsewhere);
     EXPECT_TRUE(has(summary.out + summary.err, "lines......: 94.4% (17 of 18 lines)")) << summary.out << summary.err;
+}
+
+// Two runs of different length merged by `korvel coverage merge`: every record
+// of the merged file is the sum over both runs, and `korvel coverage html`
+// renders it with the installed genhtml.
+TEST_F(Coverage, MergeOfTwoRunsAddsUpAndRenders) {
+    if (!have_program("genhtml")) GTEST_SKIP() << "lcov is not installed";
+    const fs::path second = shared_->run_dir("second");
+    const RunResult short_run = shared_->run_client(false, "cov_short.script", second);
+    ASSERT_EQ(short_run.exit_code, 0) << short_run.err;
+    const fs::path work = shared_->run_dir("merge");
+    const std::string first_file = (run_dir_ / "coverage.info").string();
+    const std::string second_file = (second / "coverage.info").string();
+    const RunResult merged = run({KORVEL_EXE, "coverage", "merge", "-o", "merged.info", first_file, second_file}, work);
+    ASSERT_EQ(merged.exit_code, 0) << merged.out << merged.err;
+    EXPECT_FALSE(has(merged.err, "Warning")) << merged.err;
+    korvel::coverage::testing::expect_merge_of({first_file, second_file}, (work / "merged.info").string());
+    // The clocked lines ran 30 times in the first run and 10 in the second.
+    const std::string text = read_file(work / "merged.info");
+    EXPECT_NE(read_file(first_file), read_file(second_file));
+    EXPECT_TRUE(has(text, ",40\n")) << text;
+
+    const RunResult html =
+        run({KORVEL_EXE, "coverage", "html", "-o", "report", "--title", "Two runs", "merged.info"}, work);
+    EXPECT_EQ(html.exit_code, 0) << html.out << html.err;
+    EXPECT_FALSE(has(html.out + html.err, "WARNING")) << html.out << html.err;
+    EXPECT_TRUE(fs::exists(work / "report" / "index.html"));
+    EXPECT_TRUE(has(read_file(work / "report" / "index.html"), "Two runs"));
 }
 
 // A coverage file that cannot be written ends the run with status 1 and says
