@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "coverage/file_replacement.hpp"
+#include "coverage/lcov_writer.hpp"
 
 namespace korvel::coverage {
 
@@ -186,7 +187,7 @@ MergeStats CoverageMerger::get_stats() const {
 
 void CoverageMerger::write_merged_file(const std::string& path) const {
     std::ostringstream out;
-    out << "TN:Korvel Merged Coverage\n";
+    out << "TN:" << lcov_test_name_field("Korvel Merged Coverage") << '\n';
     for (const ParsedSourceFile& file : get_merged_data().files) {
         write_section(out, file);
     }

@@ -29,21 +29,19 @@ std::string escape(const std::string& name) {
     return out;
 }
 
-// lcov accepts only letters, digits and underscores in a test name (it drops
-// the others with a warning): each other character is written as "_".
-std::string test_name_field(const std::string& name) {
-    std::string out = name;
-    for (char& c : out)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
-    return out;
-}
-
 void write_totals(std::ostream& out, const char* found_key, const char* hit_key, uint64_t found, uint64_t hit) {
     if (found == 0) return;
     out << found_key << ':' << found << '\n' << hit_key << ':' << hit << '\n';
 }
 
 }  // namespace
+
+std::string lcov_test_name_field(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+    return out;
+}
 
 void LcovWriter::write_coverage_file(const std::string& path, const std::vector<CoveragePoint>& points,
                                      const std::vector<uint64_t>& counts) const {
@@ -56,7 +54,7 @@ void LcovWriter::write_coverage_file(const std::string& path, const std::vector<
     if (points.size() != counts.size()) throw std::invalid_argument("Points and counters size mismatch");
     std::ofstream out(path, std::ios::out | std::ios::trunc);
     if (!out.is_open()) throw std::runtime_error("Failed to open output file: " + path);
-    out << "TN:" << test_name_field(test_name_) << '\n';
+    out << "TN:" << lcov_test_name_field(test_name_) << '\n';
 
     // Per kind, the point indices of each source file in index order; the files
     // are visited in byte order.

@@ -13,6 +13,10 @@
 
 namespace korvel {
 
+// The test name as lcov accepts it: letters, digits and underscores only (lcov
+// drops the others with a warning), each other character written as "_".
+std::string lcov_test_name_field(const std::string& name);
+
 class LcovWriter {
 public:
     explicit LcovWriter(std::string test_name = "Korvel Coverage") : test_name_(std::move(test_name)) {}

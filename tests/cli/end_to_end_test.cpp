@@ -114,7 +114,7 @@ TEST(Program, CoverageCommands) {
     const std::string merged = (dir.path() / "m.info").string();
     const ProgramResult merge = run_korvel(dir, {"coverage", "merge", "-o", merged, info});
     EXPECT_EQ(merge.exit_code, 0) << merge.err;
-    EXPECT_EQ(testing::read_file(merged), "TN:Korvel Merged Coverage\n");
+    EXPECT_EQ(testing::read_file(merged), "TN:Korvel_Merged_Coverage\n");
     // genhtml refuses a file without coverage records.
     const ProgramResult html = run_korvel(dir, {"coverage", "html", "-o", (dir.path() / "report").string(), info});
     EXPECT_EQ(html.exit_code, 1);

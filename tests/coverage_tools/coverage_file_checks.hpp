@@ -69,7 +69,7 @@ inline void expect_merge_of(const std::vector<std::string>& inputs, const std::s
         for (const auto& [key, hits] : counted_records(LcovParser().parse_file(input))) expected[key] += hits;
     }
     const ParsedCoverageData merged = LcovParser().parse_file(merged_path);
-    EXPECT_EQ(merged.test_name, "Korvel Merged Coverage");
+    EXPECT_EQ(merged.test_name, "Korvel_Merged_Coverage");
     EXPECT_TRUE(merged.warnings.empty());
     EXPECT_EQ(counted_records(merged), expected);
     for (const ParsedSourceFile& f : merged.files) {

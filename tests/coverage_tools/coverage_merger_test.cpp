@@ -53,7 +53,7 @@ TEST(CoverageMerger, CountsOfTwoRunsAddUpRecordByRecord) {
     testing::expect_merge_of({a, b}, merged);
 
     EXPECT_EQ(read_file(merged),
-              "TN:Korvel Merged Coverage\n"
+              "TN:Korvel_Merged_Coverage\n"
               "SF:rtl/other.sv\nDA:2,8\nLF:1\nLH:1\nend_of_record\n"
               "SF:rtl/top.sv\nDA:3,5\nDA:4,0\nDA:6,6\nDA:9,0\nLF:4\nLH:2\n"
               "BRDA:4,0,0,-\nBRDA:4,0,1,5\nBRF:2\nBRH:1\n"
@@ -141,7 +141,7 @@ TEST(CoverageMerger, RecordsOfEveryKindMatchOnTheirWholeKey) {
     TempDir dir;
     const std::string out = (dir.path() / "empty.info").string();
     merger.write_merged_file(out);
-    EXPECT_EQ(read_file(out), "TN:Korvel Merged Coverage\n");
+    EXPECT_EQ(read_file(out), "TN:Korvel_Merged_Coverage\n");
 }
 
 TEST(CoverageMerger, OutputIsReplacedWholeOrNotAtAll) {
@@ -153,7 +153,7 @@ TEST(CoverageMerger, OutputIsReplacedWholeOrNotAtAll) {
     const std::string existing = dir.write("old.info", "old content\n");
     ::chmod(existing.c_str(), 0640);
     merger.write_merged_file(existing);
-    EXPECT_EQ(read_file(existing), "TN:Korvel Merged Coverage\nSF:a.sv\nDA:1,1\nLF:1\nLH:1\nend_of_record\n");
+    EXPECT_EQ(read_file(existing), "TN:Korvel_Merged_Coverage\nSF:a.sv\nDA:1,1\nLF:1\nLH:1\nend_of_record\n");
     EXPECT_EQ(std::filesystem::status(existing).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read);

@@ -44,7 +44,7 @@ TEST(LcovParser, ReadsBackEveryKindTheWriterProduces) {
     LcovWriter().write_coverage_file(path, points, counts, exclusions);
 
     const ParsedCoverageData data = LcovParser().parse_file(path);
-    EXPECT_EQ(data.test_name, "Korvel Coverage");
+    EXPECT_EQ(data.test_name, "Korvel_Coverage");
     EXPECT_TRUE(data.warnings.empty());
     ASSERT_EQ(data.files.size(), 2u);
     EXPECT_EQ(data.files[0].path, "b.sv");

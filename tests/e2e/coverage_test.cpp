@@ -272,8 +272,11 @@ TEST_F(Coverage, MergeOfTwoRunsAddsUpAndRenders) {
     EXPECT_NE(read_file(first_file), read_file(second_file));
     EXPECT_TRUE(has(text, ",40\n")) << text;
 
+    const RunResult summary = run({"lcov", "--summary", "merged.info"}, work);
+    EXPECT_EQ(summary.exit_code, 0) << summary.err;
+    EXPECT_FALSE(has(summary.out + summary.err, "WARNING")) << summary.out << summary.err;
     const RunResult html =
-        run({KORVEL_EXE, "coverage", "html", "-o", "report", "--title", "Two runs", "merged.info"}, work);
+        run({KORVEL_EXE, "-v", "coverage", "html", "-o", "report", "--title", "Two runs", "merged.info"}, work);
     EXPECT_EQ(html.exit_code, 0) << html.out << html.err;
     EXPECT_FALSE(has(html.out + html.err, "WARNING")) << html.out << html.err;
     EXPECT_TRUE(fs::exists(work / "report" / "index.html"));
