@@ -1,5 +1,6 @@
 // Multiply driven nets (tri-state buses, unsized constant drivers, bit- and part-select
-// drivers, a child output beside an assignment, wand/wor/tri0/tri1) and gate primitives
+// drivers, a child output beside an assignment, drivers narrower and wider than their net,
+// wand/wor/triand/trior/tri0/tri1) and gate primitives
 // (buffers and inverters with several outputs, many-input logic gates, tri-state gates,
 // arrays of gates) compiled from SystemVerilog and sampled in binary by the VPI client. The
 // expected trace was recorded from Icarus Verilog on the same design and stimulus.

@@ -64,6 +64,20 @@ module nets (
     assign t1p[1:0] = en1 ? d1[1:0] : 2'bz;
     tri1 t1s;
     assign t1s = en0 ? d0[0] : 1'bz;
+    triand [3:0] tand;
+    assign tand = d0[3:0];
+    assign tand = d1[3:0];
+    trior [3:0] tor;
+    assign tor = d0[3:0];
+    assign tor = d1[3:0];
+
+    // Drivers narrower and wider than their net: zero-extended and truncated before resolution.
+    wire [7:0] narrow;
+    assign narrow = d0[3:0];
+    assign narrow = en0 ? 8'hff : 'z;
+    wire [3:0] wide;
+    assign wide = d0;
+    assign wide = en1 ? 4'h0 : 4'bz;
 
     // Buffers and inverters with several outputs.
     wire n1, n2, b1, b2;

@@ -10,9 +10,9 @@ module nets_icarus_tb;
     task automatic apply(input reg e0, input reg e1, input reg [7:0] v0, input reg [7:0] v1, input reg [3:0] gv);
         begin
             en0 = e0; en1 = e1; d0 = v0; d1 = v1; g = gv;
-            #0 $strobe("t=%0t bus=%b held=%b parts=%b lone=%b halves=%b w1=%b wa=%b wo=%b t0=%b t1=%b t1p=%b t1s=%b n1=%b n2=%b b1=%b b2=%b bz_in=%b a4=%b o4=%b x4=%b na4=%b no4=%b xn4=%b az=%b bi0=%b bi1=%b ni0=%b ni1=%b bx=%b ga=%b gn=%b mux=%b",
+            #0 $strobe("t=%0t bus=%b held=%b parts=%b lone=%b halves=%b w1=%b wa=%b wo=%b t0=%b t1=%b t1p=%b t1s=%b tand=%b tor=%b narrow=%b wide=%b n1=%b n2=%b b1=%b b2=%b bz_in=%b a4=%b o4=%b x4=%b na4=%b no4=%b xn4=%b az=%b bi0=%b bi1=%b ni0=%b ni1=%b bx=%b ga=%b gn=%b mux=%b",
                 $time, dut.bus, dut.held, dut.parts, dut.lone, dut.halves, dut.w1, dut.wa, dut.wo, dut.t0, dut.t1, dut.t1p,
-                dut.t1s, dut.n1, dut.n2, dut.b1, dut.b2, dut.bz_in, dut.a4, dut.o4, dut.x4, dut.na4, dut.no4, dut.xn4,
+                dut.t1s, dut.tand, dut.tor, dut.narrow, dut.wide, dut.n1, dut.n2, dut.b1, dut.b2, dut.bz_in, dut.a4, dut.o4, dut.x4, dut.na4, dut.no4, dut.xn4,
                 dut.az, dut.bi0, dut.bi1, dut.ni0, dut.ni1, dut.bx, dut.ga, dut.gn, dut.mux);
         end
     endtask
