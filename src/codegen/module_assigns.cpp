@@ -314,7 +314,8 @@ std::string ModuleCodeGenerator::generate_continuous_assign_declarations(const i
     const DriverGroups groups = group_drivers(module);
     for (size_t i = 0; i < module.continuous_assigns.size(); ++i) {
         const std::string key = driver_key(module, module.continuous_assigns[i].lhs);
-        if (!is_resolved_group(module, key, groups.at(key))) out += "    void eval_assign_" + std::to_string(i) + "();\n";
+        if (!is_resolved_group(module, key, groups.at(key)))
+            out += "    void eval_assign_" + std::to_string(i) + "();\n";
     }
     for (const auto& [key, indices] : groups)
         if (is_resolved_group(module, key, indices))

@@ -163,7 +163,8 @@ std::string resolution_methods(const ir::Module& module, const ir::Design* desig
                                const ContinuousAssignCodeGenerator& assign_generator, const DriverGroups& groups) {
     std::string out;
     for (const auto& [key, indices] : groups)
-        if (is_resolved_group(module, key, indices)) out += resolution_method(module, design, assign_generator, key, indices);
+        if (is_resolved_group(module, key, indices))
+            out += resolution_method(module, design, assign_generator, key, indices);
     return out;
 }
 

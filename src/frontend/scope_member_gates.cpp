@@ -97,8 +97,8 @@ std::string gate_value(std::string_view primitive, const std::vector<std::string
 
 // Number of gates: 1 for a single gate, the width of the widest terminal for an array.
 std::uint32_t gate_count(const sv::PrimitiveInstanceSymbol& gate, std::span<const sv::Expression* const> terminals) {
-    const auto* syntax = gate.get_instance_syntax() ? gate.get_instance_syntax()->as_if<sv::HierarchicalInstanceSyntax>()
-                                                    : nullptr;
+    const sv::SyntaxNode* instance = gate.get_instance_syntax();
+    const auto* syntax = instance ? instance->as_if<sv::HierarchicalInstanceSyntax>() : nullptr;
     if (!syntax || !syntax->dimensions() || syntax->dimensions()->element_count() == 0) return 1;
     std::int32_t count = 1;
     for (const sv::Expression* terminal : terminals)

@@ -178,7 +178,8 @@ TEST(NetResolution, TwoDriversOfAWire) {
     EXPECT_EQ(methods(m), method(0, "        y_ = x_;\n") + method(2, "        z_ = x_;\n") +
                               method(3, "        w_  = c_;\n") +
                               "    // Multi-driver resolution for net 'w' (2 drivers)\n" +
-                              method(1, "        auto __drv0 = core::Value4(4, a_);\n        auto __drv1 = core::Value4(4, b_);\n"
+                              method(1, "        auto __drv0 = core::Value4(4, a_);\n"
+                                        "        auto __drv1 = core::Value4(4, b_);\n"
                                         "        // Resolve drivers\n"
                                         "        w_ = sv_tri_resolve(__drv0, __drv1);\n"));
 }
@@ -196,7 +197,8 @@ TEST(NetResolution, FunctionFollowsTheNetKind) {
         add_assign(m, "w", "b", 4);
         add_assign(m, "w", "c", 4);
         EXPECT_EQ(methods(m), "    // Multi-driver resolution for net 'w' (3 drivers)\n" +
-                                  method(0, "        auto __drv0 = core::Value4(4, a_);\n        auto __drv1 = core::Value4(4, b_);\n"
+                                  method(0, "        auto __drv0 = core::Value4(4, a_);\n"
+                                            "        auto __drv1 = core::Value4(4, b_);\n"
                                             "        auto __drv2 = core::Value4(4, c_);\n        // Resolve drivers\n"
                                             "        auto __resolved = " +
                                                 f + "(__drv0, __drv1);\n        __resolved = " + f +
