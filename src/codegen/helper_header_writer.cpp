@@ -352,6 +352,13 @@ korvel::core::Value4 resolve_vector(const korvel::core::Value4& a, const korvel:
 }
 }  // namespace sv_net_detail
 
+// A net value of w bits that no driver drives: every bit z.
+inline korvel::core::Value4 sv_undriven(uint32_t w) {
+    korvel::core::Value4 v(w, 0ULL);
+    for (uint32_t i = 0; i < w; ++i) v.set_bit(i, korvel::core::Logic4State::Z);
+    return v;
+}
+
 inline korvel::core::Logic4 sv_tri_resolve(korvel::core::Logic4 a, korvel::core::Logic4 b) {
     return sv_net_detail::tri(a.state(), b.state());
 }

@@ -15,11 +15,23 @@
 
 namespace korvel::codegen::assign_support {
 
-// Target text (whole-string equality, byte order) to the ascending indices of the
-// assignments that drive it.
+// Group key (byte order) to the ascending indices of the assignments that drive it. The key
+// is the target text (whole-string equality), except for drivers of a plain net: every driver
+// of such a net, of the whole net or of a select of it, is grouped under the net's name.
 using DriverGroups = std::map<std::string, std::vector<size_t>>;
 
+// The net signal a target drives when it is a plain net (a net that is not a supply, an
+// array or a floating or string net), else null.
+const ir::Signal* plain_net(const ir::Module& module, const std::string& target);
+
+// The group key of a target.
+std::string driver_key(const ir::Module& module, const std::string& target);
+
 DriverGroups group_drivers(const ir::Module& module);
+
+// True when a group gets one resolution method: two or more drivers, or one driver of a
+// select of a plain net (whose other bits are undriven).
+bool is_resolved_group(const ir::Module& module, const std::string& key, const std::vector<size_t>& indices);
 
 // Registers the module's DPI imports and then the design's on a generator.
 template <class Generator>

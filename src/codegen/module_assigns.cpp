@@ -193,10 +193,28 @@ std::string element_line(const ir::Module& module, const ir::ContinuousAssign& a
 
 }  // namespace
 
+const ir::Signal* plain_net(const ir::Module& module, const std::string& target) {
+    const ir::Signal* s = target_signal(module, target);
+    if (s == nullptr || s->net_kind == 0 || s->net_kind == ir::kNetSupply0 || s->net_kind == ir::kNetSupply1 ||
+        !s->unpacked_dims.empty() || s->is_associative || s->data_type != ir::DataType::Integral)
+        return nullptr;
+    return s;
+}
+
+std::string driver_key(const ir::Module& module, const std::string& target) {
+    const ir::Signal* net = plain_net(module, target);
+    return net == nullptr ? target : net->name;
+}
+
 DriverGroups group_drivers(const ir::Module& module) {
     DriverGroups groups;
-    for (size_t i = 0; i < module.continuous_assigns.size(); ++i) groups[module.continuous_assigns[i].lhs].push_back(i);
+    for (size_t i = 0; i < module.continuous_assigns.size(); ++i)
+        groups[driver_key(module, module.continuous_assigns[i].lhs)].push_back(i);
     return groups;
+}
+
+bool is_resolved_group(const ir::Module& module, const std::string& key, const std::vector<size_t>& indices) {
+    return indices.size() >= 2 || (module.continuous_assigns[indices.front()].lhs != key && plain_net(module, key));
 }
 
 std::string translate_value(const StatementCodeGenerator& generator, const std::string& value) {
@@ -250,8 +268,8 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
     if (module.continuous_assigns.empty()) return {};
     const DriverGroups groups = group_drivers(module);
     std::set<size_t> multi_driven;
-    for (const auto& [target, indices] : groups)
-        if (indices.size() >= 2) multi_driven.insert(indices.begin(), indices.end());
+    for (const auto& [key, indices] : groups)
+        if (is_resolved_group(module, key, indices)) multi_driven.insert(indices.begin(), indices.end());
 
     ContinuousAssignCodeGenerator gen;
     for (const auto& s : module.signals)
@@ -294,11 +312,14 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
 std::string ModuleCodeGenerator::generate_continuous_assign_declarations(const ir::Module& module) const {
     std::string out;
     const DriverGroups groups = group_drivers(module);
-    for (size_t i = 0; i < module.continuous_assigns.size(); ++i)
-        if (groups.at(module.continuous_assigns[i].lhs).size() == 1)
+    for (size_t i = 0; i < module.continuous_assigns.size(); ++i) {
+        const std::string key = driver_key(module, module.continuous_assigns[i].lhs);
+        if (!is_resolved_group(module, key, groups.at(key)))
             out += "    void eval_assign_" + std::to_string(i) + "();\n";
-    for (const auto& [target, indices] : groups)
-        if (indices.size() >= 2) out += "    void eval_assign_" + std::to_string(indices.front()) + "();\n";
+    }
+    for (const auto& [key, indices] : groups)
+        if (is_resolved_group(module, key, indices))
+            out += "    void eval_assign_" + std::to_string(indices.front()) + "();\n";
     return out;
 }
 

@@ -67,20 +67,56 @@ std::string resolved_target_line(const ContinuousAssignCodeGenerator& gen, const
     return plain;
 }
 
+// True when the drivers of a target can be held as four-state vectors of the target's width:
+// an integral signal that is no array, or a concatenation of such signals.
+bool converts_drivers(const ir::Module& module, const std::string& target) {
+    if (flatten_concat_target(target).size() >= 2) return true;
+    const ir::Signal* s = target_signal(module, target);
+    return s != nullptr && s->unpacked_dims.empty() && !s->is_associative && s->data_type == ir::DataType::Integral;
+}
+
+// The local that holds driver j: its value converted to the width of the group's target; the
+// driver of a select of a plain net holds its value in that select and z in every other bit.
+std::string driver_local(const ir::Module& module, const ContinuousAssignCodeGenerator& gen,
+                         const StatementCodeGenerator& stmt, const std::string& key, const ir::ContinuousAssign& assign,
+                         size_t j) {
+    const std::string local = "__drv" + std::to_string(j);
+    const ir::Signal* net = plain_net(module, key);
+    if (net != nullptr && assign.lhs != key) {
+        // The select is written through the continuous-assignment generator onto the local,
+        // whose IR name becomes local + "_" there.
+        std::string store = gen.generate(ir::ContinuousAssign{local + assign.lhs.substr(key.size()), assign.rhs,
+                                                              assign.width},
+                                         2);
+        const size_t at = store.find(local + "_");
+        if (at != std::string::npos) store.erase(at + local.size(), 1);
+        return "        auto " + local + " = sv_undriven(" + std::to_string(net->width) + ");\n" + store + "\n";
+    }
+    const std::string value = translate_value(stmt, assign.rhs);
+    if (net != nullptr)
+        return "        auto " + local + " = core::Value4(" + std::to_string(net->width) + ", " + value + ");\n";
+    if (converts_drivers(module, key))
+        return "        auto " + local + " = core::Value4(" + std::to_string(assign.width) + ", " + value + ");\n";
+    return "        auto " + local + " = " + value + ";\n";
+}
+
 std::string resolution_method(const ir::Module& module, const ir::Design* design,
-                              const ContinuousAssignCodeGenerator& gen, const std::string& target,
+                              const ContinuousAssignCodeGenerator& gen, const std::string& key,
                               const std::vector<size_t>& indices) {
-    const std::string f = resolution_function(target_signal(module, target));
-    std::string out = "    // Multi-driver resolution for net '" + target + "' (" + std::to_string(indices.size()) +
+    const std::string f = resolution_function(target_signal(module, key));
+    std::string out = "    // Multi-driver resolution for net '" + key + "' (" + std::to_string(indices.size()) +
                       " drivers)\n";
     out += "    void eval_assign_" + std::to_string(indices.front()) + "() {\n";
     StatementCodeGenerator stmt;
     register_dpi_imports(stmt, module, design);
     for (size_t j = 0; j < indices.size(); ++j)
-        out += "        auto __drv" + std::to_string(j) + " = " +
-               translate_value(stmt, module.continuous_assigns[indices[j]].rhs) + ";\n";
+        out += driver_local(module, gen, stmt, key, module.continuous_assigns[indices[j]], j);
     out += "        // Resolve drivers\n";
-    std::string resolved = f + "(__drv0, __drv1)";
+    // A lone driver of a select is resolved against an undriven net, which leaves its value
+    // and lets tri0 and tri1 pull the bits nobody drives.
+    const ir::Signal* net = plain_net(module, key);
+    std::string resolved = f + "(__drv0, " +
+                           (indices.size() == 1 ? "sv_undriven(" + std::to_string(net->width) + ")" : "__drv1") + ")";
     if (indices.size() > 2) {
         out += "        auto __resolved = " + resolved + ";\n";
         for (size_t j = 2; j < indices.size(); ++j)
@@ -88,11 +124,11 @@ std::string resolution_method(const ir::Module& module, const ir::Design* design
         resolved = "__resolved";
     }
     // A concatenated target receives the resolved value element by element.
-    const auto elements = flatten_concat_target(target);
+    const auto elements = flatten_concat_target(key);
     if (elements.size() >= 2)
         out += concat_element_lines(module, module.continuous_assigns[indices.front()], elements, resolved);
     else
-        out += resolved_target_line(gen, target, resolved);
+        out += resolved_target_line(gen, key, resolved);
     return out + "    }\n\n";
 }
 
@@ -126,8 +162,9 @@ std::string pull_select(const std::string& x, const std::string& index, const st
 std::string resolution_methods(const ir::Module& module, const ir::Design* design,
                                const ContinuousAssignCodeGenerator& assign_generator, const DriverGroups& groups) {
     std::string out;
-    for (const auto& [target, indices] : groups)
-        if (indices.size() >= 2) out += resolution_method(module, design, assign_generator, target, indices);
+    for (const auto& [key, indices] : groups)
+        if (is_resolved_group(module, key, indices))
+            out += resolution_method(module, design, assign_generator, key, indices);
     return out;
 }
 

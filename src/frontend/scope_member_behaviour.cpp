@@ -1,11 +1,8 @@
 // Behavioural members: procedural blocks become processes ("proc_N"), continuous assignments
-// and the logic gates become continuous assignments, subroutines become functions or DPI
+// become continuous assignments (gates: scope_member_gates.cpp), subroutines become functions or DPI
 // imports, and package imports become import records.
-#include <iostream>
 #include <memory>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
@@ -51,45 +48,6 @@ ir::ProcessKind process_kind(sv::ProceduralBlockKind kind) {
     }
 }
 
-// Output terminal: the target of its assignment, or its plain text.
-std::string output_terminal_text(const sv::Expression& terminal) {
-    if (const auto* assign = terminal.as_if<sv::AssignmentExpression>()) return get_lhs_name(assign->left());
-    return expression_to_string(terminal);
-}
-
-std::string join_inputs(std::span<const sv::Expression* const> terminals, std::string_view separator) {
-    std::string text;
-    for (std::size_t i = 1; i < terminals.size(); ++i) {
-        if (i > 1) text += separator;
-        text += expression_to_string(*terminals[i]);
-    }
-    return text;
-}
-
-// The value a logic gate drives onto its output; empty for gates that have no such form
-// (tri-state buffers, switches, user-defined primitives, a multi-input gate with one input).
-std::string gate_value(std::string_view primitive, std::span<const sv::Expression* const> terminals) {
-    if (primitive == "not") return "~" + expression_to_string(*terminals[1]);
-    if (primitive == "buf") return expression_to_string(*terminals[1]);
-    std::string_view separator;
-    bool inverted = false;
-    if (primitive == "and" || primitive == "nand") {
-        separator = " & ";
-        inverted = primitive == "nand";
-    } else if (primitive == "or" || primitive == "nor") {
-        separator = " | ";
-        inverted = primitive == "nor";
-    } else if (primitive == "xor" || primitive == "xnor") {
-        separator = " ^ ";
-        inverted = primitive == "xnor";
-    } else {
-        return "";
-    }
-    if (terminals.size() == 2) return "";
-    std::string joined = join_inputs(terminals, separator);
-    return inverted ? "~(" + joined + ")" : joined;
-}
-
 }  // namespace
 
 void collect_procedural_block(const MemberWalk& walk, const sv::ProceduralBlockSymbol& block) {
@@ -109,23 +67,6 @@ void collect_continuous_assign(const MemberWalk& walk, const sv::ContinuousAssig
     walk.module.add_continuous_assign(ir::ContinuousAssign{get_lhs_name(assignment->left()),
                                                            expression_to_string(assignment->right()),
                                                            integral_width_or(assignment->left().type(), 1)});
-}
-
-void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInstanceSymbol& gate) {
-    const std::span<const sv::Expression* const> terminals = gate.get_port_connections();
-    if (terminals.size() < 2) return;
-    for (const sv::Expression* terminal : terminals) {
-        if (!terminal) return;
-    }
-    const std::string_view primitive = gate.primitive_name();
-    std::string value = gate_value(primitive, terminals);
-    if (value.empty()) {
-        std::cerr << "WARNING: unhandled gate primitive '" << primitive << "' with " << terminals.size() << " ports"
-                  << std::endl;
-        return;
-    }
-    walk.module.add_continuous_assign(ir::ContinuousAssign{output_terminal_text(*terminals[0]), std::move(value),
-                                                           integral_width_or(terminals[0]->type(), 1)});
 }
 
 void collect_subroutine(const MemberWalk& walk, const sv::SubroutineSymbol& subroutine) {

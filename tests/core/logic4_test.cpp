@@ -5,7 +5,9 @@
 #include <array>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "korvel/core/logic4.hpp"
 #include "value4_test_util.hpp"
@@ -217,6 +219,20 @@ TEST(Logic4Test, OneBitVectorOperations) {
     EXPECT_TRUE(Logic4(S::X).case_eq(test::bits("x")));
     EXPECT_FALSE(Logic4(S::X).case_eq(test::bits("z")));
     EXPECT_EQ(Logic4(true).to_int64(), -1);
+}
+
+TEST(Logic4Test, CaseEqualityOfABitOfAVector) {
+    Value4 v = test::bits("z10x");
+    const std::vector<std::tuple<uint64_t, std::string, bool>> cases = {
+        {0, "x", true}, {0, "1", false}, {1, "0", true}, {1, "x", false}, {2, "1", true}, {3, "z", true}, {3, "0", false},
+    };
+    for (const auto& [bit, other, equal] : cases) {
+        EXPECT_EQ(v[bit].case_eq(test::bits(other)), equal) << bit << " " << other;
+        EXPECT_EQ(v[bit].case_neq(test::bits(other)), !equal) << bit << " " << other;
+        // Wildcard equality of the bit is that of the bit's own value.
+        const Logic4 own(v.get_bit(bit));
+        EXPECT_EQ(v[bit].wildcard_eq(test::bits(other)), own.wildcard_eq(test::bits(other))) << bit << " " << other;
+    }
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(ScopeMemberGates, LogicGatesBecomeContinuousAssignments) {
                                "y1 = a & b & c (1)",
                                "y2 = ~(a & b) (1)",
                                "y3 = ~a (1)",
-                               "y4 = a (1)",
+                               "y4 = (a ^ 1'b0) (1)",
                                "y5 = a | b (1)",
                                "y6 = ~(a | b | c) (1)",
                                "y7 = a ^ b (1)",
@@ -122,13 +122,37 @@ TEST(ScopeMemberGates, UnhandledGatesWarnAndAddNothing) {
     CollectedModule m(
         "module top; logic a, en; wire y, z;\n"
         "  and g5 (y, a);\n"
-        "  bufif1 b1 (z, a, en);\n"
+        "  nmos n1 (z, a, en);\n"
         "endmodule");
     ASSERT_EQ(m.errors(), "");
     EXPECT_TRUE(m.assigns().empty());
     EXPECT_EQ(m.stderr_text,
               "WARNING: unhandled gate primitive 'and' with 2 ports\n"
-              "WARNING: unhandled gate primitive 'bufif1' with 3 ports\n");
+              "WARNING: unhandled gate primitive 'nmos' with 3 ports\n");
+}
+
+TEST(ScopeMemberGates, TriStateGatesSeveralOutputsAndArrays) {
+    const std::string tri1 = "((en === 1'b1) ? ", tri0 = "((en === 1'b0) ? ";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"bufif1 (y, a, en);", {"y = " + tri1 + "(a ^ 1'b0) : ((en === 1'b0) ? 1'bz : 1'bx)) (1)"}},
+        {"bufif0 (y, a, en);", {"y = " + tri0 + "(a ^ 1'b0) : ((en === 1'b1) ? 1'bz : 1'bx)) (1)"}},
+        {"notif1 (y, a, en);", {"y = " + tri1 + "~a : ((en === 1'b0) ? 1'bz : 1'bx)) (1)"}},
+        {"notif0 (y, a, en);", {"y = " + tri0 + "~a : ((en === 1'b1) ? 1'bz : 1'bx)) (1)"}},
+        // buf and not drive every terminal but the last.
+        {"not (y, z, a);", {"y = ~a (1)", "z = ~a (1)"}},
+        {"buf (y, z, a);", {"y = (a ^ 1'b0) (1)", "z = (a ^ 1'b0) (1)"}},
+        // An array: each gate takes its bit of a vector terminal (by the declared range) and
+        // shares a one-bit terminal.
+        {"and ga[2:0] (v, p[2:0], en);", {"v[0] = p[0] & en (1)", "v[1] = p[1] & en (1)", "v[2] = p[2] & en (1)"}},
+        {"not gn[1:0] (r[5:4], q);", {"r[4] = ~q[2] (1)", "r[5] = ~q[1] (1)"}},
+    };
+    for (const auto& [gate, expected] : cases) {
+        CollectedModule m("module top; logic a, en; logic [3:0] p; logic [1:2] q; wire y, z; wire [2:0] v;\n"
+                          "  wire [7:0] r;\n  " + gate + "\nendmodule");
+        ASSERT_EQ(m.errors(), "") << gate;
+        EXPECT_EQ(m.assigns(), expected) << gate;
+        EXPECT_EQ(m.stderr_text, "") << gate;
+    }
 }
 
 TEST(ScopeMemberGates, SingleTerminalPrimitivesAreSkippedSilently) {

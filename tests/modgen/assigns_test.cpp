@@ -178,7 +178,8 @@ TEST(NetResolution, TwoDriversOfAWire) {
     EXPECT_EQ(methods(m), method(0, "        y_ = x_;\n") + method(2, "        z_ = x_;\n") +
                               method(3, "        w_  = c_;\n") +
                               "    // Multi-driver resolution for net 'w' (2 drivers)\n" +
-                              method(1, "        auto __drv0 = a_;\n        auto __drv1 = b_;\n"
+                              method(1, "        auto __drv0 = core::Value4(4, a_);\n"
+                                        "        auto __drv1 = core::Value4(4, b_);\n"
                                         "        // Resolve drivers\n"
                                         "        w_ = sv_tri_resolve(__drv0, __drv1);\n"));
 }
@@ -196,8 +197,9 @@ TEST(NetResolution, FunctionFollowsTheNetKind) {
         add_assign(m, "w", "b", 4);
         add_assign(m, "w", "c", 4);
         EXPECT_EQ(methods(m), "    // Multi-driver resolution for net 'w' (3 drivers)\n" +
-                                  method(0, "        auto __drv0 = a_;\n        auto __drv1 = b_;\n"
-                                            "        auto __drv2 = c_;\n        // Resolve drivers\n"
+                                  method(0, "        auto __drv0 = core::Value4(4, a_);\n"
+                                            "        auto __drv1 = core::Value4(4, b_);\n"
+                                            "        auto __drv2 = core::Value4(4, c_);\n        // Resolve drivers\n"
                                             "        auto __resolved = " +
                                                 f + "(__drv0, __drv1);\n        __resolved = " + f +
                                                 "(__resolved, __drv2);\n        w_ = __resolved;\n"))
@@ -229,6 +231,49 @@ TEST(NetResolution, TargetLinesOfSelects) {
     }
 }
 
+TEST(NetResolution, SelectDriversOfANetResolveTheWholeNet) {
+    // Whole, part-select and bit-select drivers of one net form one group: each driver is
+    // widened to the net (an unsized constant included), a select driver is z outside its bits.
+    ir::Module m("m");
+    m.add_signal(signal("w", 8, SignalDirection::Internal, ir::kNetWire));
+    add_assign(m, "w[3:0]", "a", 4);
+    add_assign(m, "w[7]", "b", 1);
+    add_assign(m, "w", "0", 8);
+    EXPECT_EQ(methods(m), "    // Multi-driver resolution for net 'w' (3 drivers)\n" +
+                              method(0, "        auto __drv0 = sv_undriven(8);\n        __drv0.set_slice(3, 0, a_);\n"
+                                        "        auto __drv1 = sv_undriven(8);\n        __drv1.set_bit(7, b_);\n"
+                                        "        auto __drv2 = core::Value4(8, 0);\n        // Resolve drivers\n"
+                                        "        auto __resolved = sv_tri_resolve(__drv0, __drv1);\n"
+                                        "        __resolved = sv_tri_resolve(__resolved, __drv2);\n"
+                                        "        w_ = __resolved;\n"));
+    EXPECT_EQ(ModuleCodeGenerator().generate_continuous_assign_declarations(m), "    void eval_assign_0();\n");
+
+    // A lone select driver of a pulled net: the net's other bits are undriven and pulled too.
+    const std::vector<std::tuple<int32_t, std::string, std::string, std::string>> lone = {
+        {ir::kNetTri0, "t[2]", "__drv0.set_bit(2, v_);", "sv_tri0_resolve"},
+        {ir::kNetTri1, "t[7:4]", "__drv0.set_slice(7, 4, v_);", "sv_tri1_resolve"},
+        {ir::kNetTri1, "t[b +: 4]", "__drv0.set_slice_up(b_, 4, v_);", "sv_tri1_resolve"},
+        {ir::kNetWire, "t[1]", "__drv0.set_bit(1, v_);", "sv_tri_resolve"},
+    };
+    for (const auto& [kind, target, store, f] : lone) {
+        ir::Module p("m");
+        p.add_signal(signal("t", 8, SignalDirection::Internal, kind));
+        add_assign(p, target, "v", 1);
+        EXPECT_EQ(methods(p), "    // Multi-driver resolution for net 't' (1 drivers)\n" +
+                                  method(0, "        auto __drv0 = sv_undriven(8);\n        " + store +
+                                                "\n        // Resolve drivers\n        t_ = " + f +
+                                                "(__drv0, sv_undriven(8));\n"))
+            << target;
+    }
+
+    // Variables keep one method per target: their selects are separate targets.
+    ir::Module v("m");
+    v.add_signal(signal("r", 8));
+    add_assign(v, "r[3:0]", "a", 4);
+    add_assign(v, "r[7:4]", "b", 4);
+    EXPECT_EQ(methods(v), method(0, "        r_.set_slice(3, 0, a_);\n") + method(1, "        r_.set_slice(7, 4, b_);\n"));
+}
+
 TEST(NetResolution, GroupsAreWrittenInTargetOrder) {
     ir::Module m("m");
     add_assign(m, "b", "x", 1);
@@ -251,16 +296,6 @@ TEST(NetResolution, PullLinesOfSinglyDrivenTriNets) {
         {signal("t", 8, SignalDirection::Internal, ir::kNetTri0), "t",
          "        for (uint32_t __i = 0; __i < t_.width(); ++__i) {\n"
          "            if (t_.get_bit(__i)" + z + "t_.set_bit(__i, core::Logic4State::ZERO);\n        }\n"},
-        {signal("t", 8, SignalDirection::Internal, ir::kNetTri0), "t[2]",
-         "        if (t_.get_bit(2)" + z + "t_.set_bit(2, core::Logic4State::ZERO);\n"},
-        {signal("t", 8, SignalDirection::Internal, ir::kNetTri1), "t[7:4]",
-         "        for (uint64_t __i = std::min(core::sv_to_uint64(7), core::sv_to_uint64(4)); __i <= "
-         "std::max(core::sv_to_uint64(7), core::sv_to_uint64(4)); ++__i) {\n"
-         "            if (t_.get_bit(__i)" + z + "t_.set_bit(__i, core::Logic4State::ONE);\n        }\n"},
-        {signal("t", 8, SignalDirection::Internal, ir::kNetTri1), "t[b +: 4]",
-         "        for (uint64_t __i = 0; __i < core::sv_to_uint64(4); ++__i) {\n"
-         "            if (t_.get_bit(core::sv_to_uint64(b_) + __i)" + z +
-             "t_.set_bit(core::sv_to_uint64(b_) + __i, core::Logic4State::ONE);\n        }\n"},
     };
     for (const auto& [sig, target, pull] : cases) {
         ir::Module m("m");

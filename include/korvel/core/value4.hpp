@@ -461,6 +461,11 @@ public:
     uint64_t to_uint64() const noexcept { return is_one() ? 1 : 0; }
     uint32_t width() const noexcept { return 1; }
     uint8_t to_svLogic() const noexcept { return get().to_svLogic(); }
+    // Case and wildcard equality of the referenced bit (a[i] === 1'b1).
+    bool case_eq(const Value4& b) const { return get().case_eq(b); }
+    bool case_neq(const Value4& b) const { return get().case_neq(b); }
+    bool wildcard_eq(const Value4& b) const { return get().wildcard_eq(b); }
+    bool wildcard_neq(const Value4& b) const { return get().wildcard_neq(b); }
 
     // Assignment writes the referenced bit.
     Value4BitRef& operator=(const Value4BitRef& o) noexcept {

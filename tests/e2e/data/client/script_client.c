@@ -6,6 +6,7 @@
  *   at <time> <signal> <value>     write the value from a delay callback at that time
  *   rws <time> <signal> <value>    write the value from a read-write-synch callback at that time
  *   watch <signal>...              signals printed by every sample (in decimal)
+ *   binary                         samples print the watched signals as binary strings instead
  *   sample <first> <period>        sample times: first, first + period, ...
  *   finish <time>                  sample once more at that time and end with vpi_control(vpiFinish)
  *
@@ -24,7 +25,7 @@
 #include "vpi_client.h"
 
 #define MAX_EVENTS 512
-#define MAX_WATCH 16
+#define MAX_WATCH 40
 #define NAME_LEN 96
 
 enum event_kind { WRITE_NOW, WRITE_RWS };
@@ -43,6 +44,7 @@ static unsigned long half_period;
 static int clock_level;
 static char watched[MAX_WATCH][NAME_LEN];
 static int watch_count;
+static int sample_format = vpiDecStrVal;
 static unsigned long sample_first, sample_period;
 static int sampling;
 static unsigned long finish_time;
@@ -68,14 +70,14 @@ static void write_value(const char* signal, long value) {
 }
 
 static void print_sample(void) {
-    char line[1024];
+    char line[2048];
     int used = snprintf(line, sizeof line, "t=%lu", now);
     for (int i = 0; i < watch_count && used < (int)sizeof line; ++i) {
         vpiHandle handle = lookup(watched[i]);
         const char* text = "?";
         s_vpi_value v;
         if (handle) {
-            v.format = vpiDecStrVal;
+            v.format = sample_format;
             vpi_get_value(handle, &v);
             if (v.value.str) text = v.value.str;
         }
@@ -193,6 +195,7 @@ static int parse_line(char* line) {
     if (strcmp(word, "at") == 0) return add_event(WRITE_NOW, rest);
     if (strcmp(word, "rws") == 0) return add_event(WRITE_RWS, rest);
     if (strcmp(word, "sample") == 0) return (sampling = sscanf(rest, "%lu %lu", &sample_first, &sample_period) == 2);
+    if (strcmp(word, "binary") == 0) return (sample_format = vpiBinStrVal);
     if (strcmp(word, "finish") == 0) return (finishing = sscanf(rest, "%lu", &finish_time) == 1);
     if (strcmp(word, "watch") == 0) {
         int n = 0;

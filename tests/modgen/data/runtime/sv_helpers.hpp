@@ -58,6 +58,12 @@ Value4 per_bit(const Value4& a, const Value4& b, BitFn fn) {
 
 }  // namespace detail
 
+inline Value4 sv_undriven(uint32_t w) {
+    Value4 v(w, 0ULL);
+    for (uint32_t i = 0; i < w; ++i) v.set_bit(i, Logic4State::Z);
+    return v;
+}
+
 inline Logic4 sv_tri_resolve(Logic4 a, Logic4 b) { return detail::tri_bit(a.state(), b.state()); }
 inline Value4 sv_tri_resolve(const Value4& a, const Value4& b) { return detail::per_bit(a, b, detail::tri_bit); }
 
