@@ -249,6 +249,7 @@ TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
     ::testing::internal::CaptureStderr();
     Converted c(
         "module leaf(input logic a);\n"
+        "  initial $display(\"leaf up\");\n"
         "  always_comb if (a) $display(\"leaf\");\n"
         "endmodule\n"
         "module top(input logic clk, input logic a);\n"
@@ -264,8 +265,8 @@ TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
     ASSERT_EQ(c.errors, "");
     EXPECT_EQ(err,
               "Warning: t.sv:2: $display is not simulated (its calls in module 'leaf' are left out)\n"
-              "Warning: t.sv:8: $display is not simulated (its calls in module 'top' are left out)\n"
-              "Warning: t.sv:10: $finish is not simulated (its calls in module 'top' are left out)\n");
+              "Warning: t.sv:9: $display is not simulated (its calls in module 'top' are left out)\n"
+              "Warning: t.sv:11: $finish is not simulated (its calls in module 'top' are left out)\n");
 }
 
 // Modules whose parameters have no default are never top-level instances: the hierarchy has no
