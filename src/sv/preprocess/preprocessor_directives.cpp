@@ -57,11 +57,12 @@ Token Preprocessor::Impl::without_comment_line_ends(const Token& t) {
     for (size_t i = 1; i < trivia.size(); ++i) {
         if (trivia[i].kind() != TriviaKind::EndOfLine || !is_continued_comment(trivia[i - 1])) continue;
         // The comment's closing backslash and the line end read as one line continuation.
-        std::string_view comment = trivia[i - 1].raw_text();
-        std::string_view end = trivia[i].raw_text();
-        std::string_view joined(comment.data() + comment.size() - 1, 1 + end.size());
-        trivia[i - 1] = Trivia(TriviaKind::LineComment, comment.substr(0, comment.size() - 1), trivia[i - 1].location());
-        trivia[i] = Trivia(TriviaKind::LineContinuation, joined, trivia[i - 1].location().advanced(uint32_t(comment.size() - 1)));
+        const std::string_view comment = trivia[i - 1].raw_text();
+        const size_t text_size = comment.size() - 1;
+        const std::string_view joined(comment.data() + text_size, 1 + trivia[i].raw_text().size());
+        const SourceLocation start = trivia[i - 1].location();
+        trivia[i - 1] = Trivia(TriviaKind::LineComment, comment.substr(0, text_size), start);
+        trivia[i] = Trivia(TriviaKind::LineContinuation, joined, start.advanced(uint32_t(text_size)));
     }
     return t.with_trivia(arena.copy_array(std::span<const Trivia>(trivia)));
 }
