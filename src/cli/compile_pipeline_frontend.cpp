@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "cli/compile_pipeline.hpp"
+#include "cli/hierarchy_errors.hpp"
 #include "cli/reachability.hpp"
 #include "crypto/broker_client.hpp"
 #include "frontend/slang_compiler.hpp"
@@ -97,7 +98,9 @@ std::vector<std::string> top_instance_definitions(sv::Compilation* compilation) 
     return names;
 }
 
-void drop_unreachable_modules(CompileRun& run) {
+// Returns the names of the definitions that stay: the modules' own names (not only
+// their parameterised class names) and the interfaces they use.
+std::unordered_set<std::string> drop_unreachable_modules(CompileRun& run) {
     ir::Design& design = *run.design;
     std::unordered_set<std::string> reachable;
     collect_reachable_definitions(*design.top, reachable);
@@ -107,6 +110,8 @@ void drop_unreachable_modules(CompileRun& run) {
     if (design.modules.size() < before) {
         run.console.detail("  Filtered ", before - design.modules.size(), " unreachable module(s)");
     }
+    for (const auto& module : design.modules) reachable.insert(module->name);
+    return reachable;
 }
 
 }  // namespace
@@ -178,7 +183,14 @@ StageResult convert_to_ir(CompileRun& run) {
         console.error("Top module '", run.top_name, "' not found in design");
         return 1;
     }
-    if (run.compiler->has_errors()) drop_unreachable_modules(run);
+    if (run.compiler->has_errors()) {
+        const std::size_t inside = count_errors_in_hierarchy(*run.compiler, drop_unreachable_modules(run));
+        if (inside != 0) {
+            console.error("Compilation produced ", inside, " error(s) in the hierarchy of top module '", run.top_name,
+                          "'");
+            return 1;
+        }
+    }
     console.progress("  IR conversion successful! Found ", design.modules.size(), " module(s)");
     return std::nullopt;
 }

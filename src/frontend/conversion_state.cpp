@@ -7,6 +7,8 @@ namespace korvel::frontend {
 std::unordered_map<const sv::Symbol*, std::string> g_gen_symbol_names;
 std::string g_current_lvalue_name;
 const sv::SourceManager* g_source_manager = nullptr;
+std::string g_current_module_name;
+std::set<std::pair<std::string, std::string>> g_reported_dropped_tasks;
 
 void collect_for_loop_var_names(const sv::Statement& statement, std::set<std::string>& names) {
     using sv::StatementKind;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace korvel::sv {
 class Symbol;
@@ -26,6 +27,27 @@ extern std::string g_current_lvalue_name;
 // Set by the design conversion for its duration (and by process extraction on every entry);
 // null outside a conversion.
 extern const sv::SourceManager* g_source_manager;
+
+// Name of the module definition whose body is being converted, for messages; empty outside
+// module bodies (package and compilation-unit subroutines). Set through CurrentModuleScope.
+extern std::string g_current_module_name;
+
+// The system tasks already reported as left out, one entry per module name and task name.
+extern std::set<std::pair<std::string, std::string>> g_reported_dropped_tasks;
+
+// Makes `name` the current module for its lifetime and restores the previous one afterwards.
+class CurrentModuleScope {
+public:
+    explicit CurrentModuleScope(std::string name) : saved_(std::move(g_current_module_name)) {
+        g_current_module_name = std::move(name);
+    }
+    ~CurrentModuleScope() { g_current_module_name = std::move(saved_); }
+    CurrentModuleScope(const CurrentModuleScope&) = delete;
+    CurrentModuleScope& operator=(const CurrentModuleScope&) = delete;
+
+private:
+    std::string saved_;
+};
 
 // Adds to `names` the names of the loop variables declared by the for and foreach loops of a
 // statement tree, looking through lists, blocks, conditionals, case items and repeat, while and

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "frontend/constant_text.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/symbol_kind.hpp"
 #include "sv/syntax/syntax_node.hpp"
@@ -123,9 +125,32 @@ void drop_encoded_scopes(std::vector<PathPiece>& pieces, const std::string& repl
     }
 }
 
+// A member of generate scopes that the renaming table does not know (one inside a child
+// instance, or an instance inside a generate block) carries the generate prefix its scopes
+// stand for, as the member is named in the generated model ("lane_2__acc" for lane[2].acc).
+void prefix_with_generate_scopes(std::vector<PathPiece>& pieces, std::string& name) {
+    size_t from = pieces.size();
+    while (from > 0 && pieces[from - 1].generate_scope) --from;
+    if (from == pieces.size()) return;
+    std::optional<std::string> prefix = generate_prefix(pieces, from);
+    if (!prefix) return;
+    name = *prefix + name;
+    pieces.resize(from);
+}
+
+// A path that starts with the module being converted, by its instance or definition name
+// (IEEE 23.8), leads down from here like a path without it.
+bool names_current_module(const HierarchicalPathElement& first) {
+    const auto* instance = first.symbol ? first.symbol->as_if<InstanceSymbol>() : nullptr;
+    return instance && !g_current_module_name.empty() &&
+           instance->get_definition().name == g_current_module_name;
+}
+
 std::string hierarchical_text(const HierarchicalValueExpression& hier) {
     std::vector<PathPiece> pieces;
-    for (const HierarchicalPathElement& element : hier.path()) {
+    std::span<const HierarchicalPathElement> path = hier.path();
+    if (path.size() > 1 && names_current_module(path.front())) path = path.subspan(1);
+    for (const HierarchicalPathElement& element : path) {
         PathPiece piece;
         piece.generate_scope = is_generate_scope(element.symbol);
         piece.unknown = element.symbol == nullptr;
@@ -138,6 +163,7 @@ std::string hierarchical_text(const HierarchicalValueExpression& hier) {
             piece.name = replaced->second;
         } else {
             piece.name = element.symbol ? std::string(element.symbol->name) : std::string(element.name);
+            if (element.symbol && !piece.generate_scope) prefix_with_generate_scopes(pieces, piece.name);
         }
         if (auto* index = std::get_if<int32_t>(&element.selector)) {
             piece.selector = fmt::format("[{}]", *index);

@@ -165,6 +165,7 @@ void ModuleCollectionVisitor::handle(const sv::InstanceBodySymbol& body) {
 
     g_gen_symbol_names.clear();
     int process_counter = 0;
+    CurrentModuleScope in_module(module->name);
     collect_members_from_scope(body, *module, process_counter, "", source_manager_);
 
     collect_dpi_exports(*module, body);

@@ -257,6 +257,7 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
     g_gen_symbol_names.clear();
     try {
         int child_counter = 0;
+        CurrentModuleScope in_module(std::string(body.get_definition().name));
         collect_members_from_scope(body, *child, child_counter, "", walk.source_manager);
     } catch (...) {
         g_gen_symbol_names = std::move(saved_names);

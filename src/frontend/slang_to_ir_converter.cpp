@@ -190,6 +190,7 @@ void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& de
             }
             g_gen_symbol_names.clear();
             int process_counter = 0;
+            CurrentModuleScope in_module(module->name);
             collect_members_from_scope(body, *module, process_counter, "", source_manager);
         } catch (...) {
             // The module keeps what was filled before the failure.
@@ -207,10 +208,12 @@ public:
     explicit ConversionStateScope(const sv::SourceManager* source_manager) {
         g_source_manager = source_manager;
         g_gen_symbol_names.clear();
+        g_reported_dropped_tasks.clear();
     }
     ~ConversionStateScope() {
         g_source_manager = nullptr;
         g_gen_symbol_names.clear();
+        g_reported_dropped_tasks.clear();
     }
     ConversionStateScope(const ConversionStateScope&) = delete;
     ConversionStateScope& operator=(const ConversionStateScope&) = delete;

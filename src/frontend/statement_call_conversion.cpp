@@ -1,17 +1,21 @@
 // Calls used as statements: the memory-file system tasks and user tasks and functions. User
 // subroutine arguments are carried as their source text (the statement emitter renders them in
 // the callee's context); arguments of DPI imports get the suffix that turns a four-state value
-// into its C form.
+// into its C form. Other system tasks are left out, each with one warning per module.
 #include <algorithm>
 #include <cctype>
+#include <iostream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/statement_converter.hpp"
 #include "sv/binding/bind_context.hpp"
+#include "sv/source/source_manager.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/type.hpp"
 
@@ -134,12 +138,34 @@ std::vector<std::string> user_arguments(const CallExpression& call) {
     return args;
 }
 
+// "file:line: " of the call as written (a call inside a macro: where the macro is used), or
+// nothing when it has no location.
+std::string written_place(const CallExpression& call) {
+    SourceLocation location = call.source_range().start;
+    if (!g_source_manager || !location.valid()) return {};
+    if (g_source_manager->is_macro_location(location))
+        location = g_source_manager->get_fully_expanded_location(location);
+    if (!location.valid()) return {};
+    return std::string(g_source_manager->get_file_name(location)) + ":" +
+           std::to_string(g_source_manager->get_line_number(location)) + ": ";
+}
+
+// The conversion leaves out the system tasks it does not model; the user hears of each task
+// once per module, at its first call.
+void report_dropped_system_task(const CallExpression& call, std::string_view name) {
+    if (!g_reported_dropped_tasks.emplace(g_current_module_name, std::string(name)).second) return;
+    std::cerr << "Warning: " << written_place(call) << name << " is not simulated (its calls";
+    if (!g_current_module_name.empty()) std::cerr << " in module '" << g_current_module_name << "'";
+    std::cerr << " are left out)" << std::endl;
+}
+
 }  // namespace
 
 std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call) {
     if (call.is_system_call()) {
         const std::string_view name = call.get_subroutine_name();
         if (is_memory_file_task(name)) return memory_file_task(call, name);
+        report_dropped_system_task(call, name);
         return nullptr;
     }
     const SubroutineInfo* info = call.subroutine();

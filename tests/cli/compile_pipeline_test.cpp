@@ -121,6 +121,50 @@ TEST_F(CompilePipeline, TopGivenDropsUnreachableDefinitionsAndGoesOn) {
     EXPECT_TRUE(err_has("not_declared")) << err;
 }
 
+// With --top, an error inside the hierarchy that would be simulated ends the run in
+// stage 2, wherever in that hierarchy it lies; only errors in definitions outside it
+// are tolerated (above).
+TEST_F(CompilePipeline, TopGivenStopsOnErrorsInsideItsHierarchy) {
+    struct Case {
+        const char* what;
+        const char* source;
+        int inside;
+    };
+    const Case cases[] = {
+        {"top's own body",
+         "module top(input logic a, output logic y);\n    assign y = a & nope;\nendmodule\n", 1},
+        {"a child, with a sound unused module beside it",
+         "module leaf(input logic a, output logic y);\n    assign y = ~nope;\nendmodule\n"
+         "module spare(output logic q);\n    assign q = 1'b0;\nendmodule\n"
+         "module top(input logic a, output logic y);\n    leaf u(.a(a), .y(y));\nendmodule\n",
+         1},
+        {"a grandchild inside a generate block, and a broken unused module",
+         "module leaf(output logic y);\n    assign y = nope;\nendmodule\n"
+         "module mid(output logic y);\n    if (1) begin : g\n        leaf u(.y(y));\n    end\nendmodule\n"
+         "module spare(output logic q);\n    assign q = nope_too;\nendmodule\n"
+         "module top(output logic y);\n    mid m(.y(y));\nendmodule\n",
+         1},
+        {"a macro used in top",
+         "`define BAD(x) (x & nope)\nmodule top(input logic a, output logic y);\n    assign y = `BAD(a);\nendmodule\n", 1},
+        {"a package, outside every module",
+         "package p;\n    localparam int K = nope;\nendpackage\n"
+         "module top(output logic [31:0] y);\n    assign y = 0;\nendmodule\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::string source = dir.write("hier.sv", c.source);
+        EXPECT_EQ(run({"compile", "--top", "top", "-o", out_dir, source}), 1) << c.what;
+        EXPECT_TRUE(err_has("nope")) << c.what << "\n" << err;
+        const std::string last = "Error: Compilation produced " + std::to_string(c.inside) +
+                                 " error(s) in the hierarchy of top module 'top'\n";
+        ASSERT_GE(err.size(), last.size()) << c.what;
+        EXPECT_EQ(err.substr(err.size() - last.size()), last) << c.what << "\n" << err;
+        EXPECT_FALSE(out_has("IR conversion successful")) << c.what;
+        EXPECT_FALSE(out_has("[3/4]")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(out_dir) / "main.cpp")) << c.what;
+    }
+}
+
 TEST_F(CompilePipeline, TopThatNoModuleBears) {
     const std::string source = dir.write("clean.sv", kCleanDesign);
     EXPECT_EQ(run({"compile", "--top", "nosuch", "-o", out_dir, source}), 1);

@@ -1,6 +1,7 @@
 // Design conversion, module side: one module per instance body in pre-order, unique definition
 // names, source positions, time units, ports of every kind and direction, interface ports, DPI
 // exports, and the fallback for a hierarchy without bodies.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/design.hpp"
+#include "korvel/ir/statements.hpp"
 
 namespace korvel::frontend {
 namespace {
@@ -201,6 +203,70 @@ TEST(DesignConversionModules, MembersAreCollectedIntoTheModule) {
     EXPECT_EQ(top.continuous_assigns.size(), 1u);
     ASSERT_EQ(top.processes.size(), 1u);
     EXPECT_EQ(top.processes[0]->kind, ir::ProcessKind::AlwaysFF);
+}
+
+// References into generate blocks name the generate-prefixed members: signals of loop entries
+// and nested blocks, and instances inside them, in continuous assignments and in procedural
+// code, also when the path starts with the module's own name.
+TEST(DesignConversionModules, HierarchicalReferencesIntoGenerateBlocks) {
+    Converted c(
+        "module leaf(input logic [7:0] d, output logic [7:0] q); assign q = d; endmodule\n"
+        "module top(output logic [7:0] o1, o2, o3, o4, o5);\n"
+        "  for (genvar i = 0; i < 2; i++) begin : g\n"
+        "    logic [7:0] r;\n"
+        "    if (i == 1) begin : inner logic [7:0] w; end\n"
+        "    leaf u(.d(r), .q());\n"
+        "  end\n"
+        "  assign o1 = g[1].r;\n"
+        "  assign o2 = g[1].inner.w;\n"
+        "  assign o3 = g[0].u.q;\n"
+        "  assign o4 = top.g[1].r;\n"
+        "  always_comb begin g[0].r = 8'd5; o5 = top.g[1].u.q; end\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& top = c.module("top");
+    std::map<std::string, std::string> assigned;
+    for (const ir::ContinuousAssign& a : top.continuous_assigns) assigned[a.lhs] = a.rhs;
+    EXPECT_EQ(assigned["o1"], "g_1__r");
+    EXPECT_EQ(assigned["o2"], "g_1__inner__w");
+    EXPECT_EQ(assigned["o3"], "g_0__u.q");
+    EXPECT_EQ(assigned["o4"], "g_1__r");
+    const ir::Process* comb = nullptr;
+    for (const auto& p : top.processes)
+        if (p->kind == ir::ProcessKind::AlwaysComb) comb = p.get();
+    ASSERT_NE(comb, nullptr);
+    ASSERT_EQ(comb->body.size(), 2u);
+    const auto* write = dynamic_cast<const ir::BlockingAssignment*>(comb->body[0].get());
+    const auto* read = dynamic_cast<const ir::BlockingAssignment*>(comb->body[1].get());
+    ASSERT_TRUE(write && read);
+    EXPECT_EQ(write->lhs, "g_0__r");
+    EXPECT_EQ(read->rhs, "g_1__u.q");
+}
+
+// System tasks that the conversion leaves out are reported once per task and module, at the
+// first call, with file and line (the child's body is walked where top instantiates it).
+TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
+    ::testing::internal::CaptureStderr();
+    Converted c(
+        "module leaf(input logic a);\n"
+        "  initial $display(\"leaf up\");\n"
+        "  always_comb if (a) $display(\"leaf\");\n"
+        "endmodule\n"
+        "module top(input logic clk, input logic a);\n"
+        "  leaf u1(.a(a));\n"
+        "  leaf u2(.a(a));\n"
+        "  always_ff @(posedge clk) begin\n"
+        "    $display(\"one\");\n"
+        "    $display(\"two\");\n"
+        "    if (a) $finish;\n"
+        "  end\n"
+        "endmodule\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(err,
+              "Warning: t.sv:2: $display is not simulated (its calls in module 'leaf' are left out)\n"
+              "Warning: t.sv:9: $display is not simulated (its calls in module 'top' are left out)\n"
+              "Warning: t.sv:11: $finish is not simulated (its calls in module 'top' are left out)\n");
 }
 
 // Modules whose parameters have no default are never top-level instances: the hierarchy has no

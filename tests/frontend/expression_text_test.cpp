@@ -288,7 +288,8 @@ TEST(ExpressionTextNames, HierarchicalPathsWithSelectorsAndGenerateScopes) {
     g_gen_symbol_names[&x] = "gen_1__x";
     EXPECT_EQ(text(into_gen), "u.gen_1__x");
     g_gen_symbol_names.erase(&x);
-    EXPECT_EQ(text(into_gen), "u.gen[1].x");
+    // Without a replacement (a member of a child's generate scopes) the prefix comes from the path.
+    EXPECT_EQ(text(into_gen), "u.gen_1__x");
     EXPECT_EQ(text({{nullptr, "arr", {}}, {nullptr, "", int32_t{-2}}, {nullptr, "sig", {}}}), "arr[-2].sig");
     EXPECT_EQ(text({{nullptr, "top", {}}, {nullptr, "v", std::pair<int32_t, int32_t>{7, -4}}}), "top.v[7:-4]");
     const auto& unnamed = f.env().make<sv::HierarchicalValueExpression>(
@@ -299,7 +300,8 @@ TEST(ExpressionTextNames, HierarchicalPathsWithSelectorsAndGenerateScopes) {
 
 // A reference into generate scopes names the generated member: its replacement name already
 // holds the generate scopes, so they are not written again ("gen_1__x", never
-// "gen[1].gen_1__x"); without a replacement the path keeps the member's own name.
+// "gen[1].gen_1__x"); without a replacement the generate scopes of the path give the same
+// prefix.
 TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGeneratedMember) {
     BindFixture f;
     const sv::Type& type = f.bind("logic [7:0] v;", "v").type();
@@ -325,8 +327,9 @@ TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGenerate
     const std::vector<Element> through_instance = {{&gen, "gen", {}}, {&entry, "", int32_t{1}}, {&u, "u", {}},
                                                    {&y, "y", {}}};
 
-    EXPECT_EQ(text(one_level), "gen[1].x");
-    EXPECT_EQ(text(two_levels), "gen[1].inner[0].x");
+    EXPECT_EQ(text(one_level), "gen_1__x");
+    EXPECT_EQ(text(two_levels), "gen_1__inner_0__x");
+    EXPECT_EQ(text(named_block), "blk__x");
     g_gen_symbol_names[&x] = "gen_1__x";
     EXPECT_EQ(text(one_level), "gen_1__x");
     g_gen_symbol_names[&x] = "gen_1__inner_0__x";
@@ -338,6 +341,7 @@ TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGenerate
     g_gen_symbol_names[&u] = "gen_1__u";
     EXPECT_EQ(text(through_instance), "gen_1__u.y");
     g_gen_symbol_names.erase(&u);
+    EXPECT_EQ(text(through_instance), "gen_1__u.y");
 }
 
 // The same when the path's scopes come without symbols (only the referenced member is known):

@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"i = vf();", "VoidUsedAsValue"}, BadCase{"pt = 5;", "IncompatibleAssignment"},
                       BadCase{"pt = '{1, 2, 3};", "PatternCountMismatch"}, BadCase{"s1 = a;", "IncompatibleAssignment"},
                       BadCase{"{a, 1'b0} = 9'd0;", "NotAnLValue"}, BadCase{"f(1) = 2;", "NotAnLValue"},
-                      BadCase{"if (pt) a = 1;", "InvalidOperandType"}, BadCase{"-> a;", "InvalidOperandType"}),
+                      BadCase{"if (pt) a = 1;", "InvalidOperandType"}, BadCase{"-> a;", "InvalidOperandType"},
+                      // ?: has the enum type only when both branches have it.
+                      BadCase{"st = a[0] ? RUN : 2'd1;", "IncompatibleAssignment"},
+                      BadCase{"pt = a[0] ? '{1, 2} : 5;", "InvalidBinaryOperands"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(IllegalInputs, TaskCalledFromFunction) {

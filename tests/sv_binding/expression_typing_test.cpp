@@ -168,6 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
                       AssignCase{"string t;", "\"abc\"", "convstringi(\"abc\")", "\"abc\""},
                       AssignCase{"st_t t;", "DONE", "DONE", "-"},
                       AssignCase{"logic [7:0] t;", "s ? a : 4'd3", "(s ? a : conv8ui(4'd3))", "-"},
+                      // Two branches of one enum type keep it (IEEE 6.19.3); a pattern branch
+                      // takes the assigned type as its context.
+                      AssignCase{"st_t t;", "s ? RUN : DONE", "(s ? RUN : DONE)", "-"},
+                      AssignCase{"st_t t;", "(s) ? IDLE : (s ? st : RUN)", "(s ? IDLE : (s ? st : RUN))", "-"},
+                      AssignCase{"typedef logic [2:0] b3_t; typedef enum b3_t {E0, E5 = 5} e3_t; e3_t t;",
+                                 "s ? E0 : E5", "(s ? E0 : E5)", "-"},
+                      AssignCase{"us_t t;", "s ? '{x: 1, y: 2} : '{default: 0}", "(s ? '{1, 2} : '{0, 0})", "-"},
+                      AssignCase{"us_t t;", "s ? us : '{default: 3}", "(s ? us : '{3, 3})", "-"},
+                      AssignCase{"ps_t t;", "s ? '{hi: 1, f: 2} : ps", "(s ? '{conv4ui(1), conv4ui(2)} : ps)", "-"},
                       AssignCase{"logic [15:0] t;", "{a, b}", "{a, b}", "-"},
                       AssignCase{"logic [7:0] t [0:1];", "'{a, b}", "'{a, b}", "-"},
                       AssignCase{"us_t t;", "'{x: 1, y: 2}", "'{1, 2}", "-"},

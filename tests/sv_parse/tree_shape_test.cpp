@@ -215,6 +215,25 @@ TEST(TreeShape, GenerateConstructs) {
     EXPECT_NE(find_first(tree->root(), SyntaxKind::GenerateRegion), nullptr);
 }
 
+TEST(TreeShape, TypedefOfEnumWithNamedBaseIsNotAForwardDeclaration) {
+    // "typedef enum NAME" starts a forward declaration only when ";" follows the name; else
+    // NAME is the enum's base type.
+    auto tree = parse_clean(
+        "module m; typedef logic [1:0] u2_t; typedef enum u2_t {A, B} e_t; typedef enum p::t_t {C} f_t;\n"
+        "typedef enum later_t; typedef struct s_t; endmodule");
+    EXPECT_EQ(count_kind(tree->root(), SyntaxKind::ForwardTypedefDeclaration), 2u);
+    const auto& members = *find_first(tree->root(), SyntaxKind::ModuleDeclaration)->as<ModuleDeclarationSyntax>().members();
+    ASSERT_EQ(members.element_count(), 5u);
+    const char* bases[] = {"u2_t", "p::t_t"};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& decl = members.element_node(i + 1)->as<TypedefDeclarationSyntax>();
+        const auto& type = decl.type()->as<EnumTypeSyntax>();
+        ASSERT_NE(type.base_type(), nullptr);
+        EXPECT_EQ(type.base_type()->kind(), SyntaxKind::NamedType);
+        EXPECT_EQ(trimmed(type.base_type()->to_string()), bases[i]);
+    }
+}
+
 TEST(TreeShape, ToStringKeepsLeadingTriviaAndExpansions) {
     auto tree = parse_clean("`define ONE 1\nmodule m; initial x = /* c */ `ONE + y; endmodule");
     const auto& expr = assigned_expression(*tree);

@@ -43,6 +43,14 @@ TEST(Macros, ExpansionTable) {
         {"`define T(w) logic [w-1:0]\n`T(8) v;", "logic [ 8 - 1 : 0 ] v ;"},
         {"`define X 8'h\n`X FF", "8 'h FF"},
         {"`define V FF\n8'h`V", "8 'h FF"},
+        // A `//` comment ending in a backslash continues the macro text; the comment is dropped.
+        {"`define M(x) \\\n  x = 1; // note \\\n  y = 2;\n`M(a) z", "a = 1 ; y = 2 ; z"},
+        {"`define M \\\n  // only a comment \\\n  // and another \\\n  b\nc `M", "c b"},
+        {"`define M a // ends the macro\\ x\nb `M", "b a"},
+        {"`define M a // ends the macro\nb `M", "b a"},
+        // Pasting that forms "/*" starts a comment, closed by "*``/" or by "*/".
+        {"`define C /``* hidden *``/\nx `C y", "x y"},
+        {"`define C(v) v /``* + 1 */ + 2\n`C(5)", "5 + 2"},
     };
     for (const auto& c : cases) {
         auto r = pp(c.text);
@@ -101,6 +109,7 @@ TEST(Macros, ErrorsAreLocated) {
         {"`define A `A\nx `A", DiagCode::RecursiveMacro, 2, 3},
         {"`undef __LINE__", DiagCode::UndefineBuiltin, 1, 8},
         {"a `\" b", DiagCode::MisplacedMacroOperator, 1, 3},
+        {"`define C a /``* b\nx `C", DiagCode::UnterminatedBlockComment, 2, 3},
     };
     for (const auto& c : cases) {
         auto r = pp(c.text);

@@ -349,6 +349,13 @@ bool is_context_node(const Expression& e) {
     return e.kind == ExpressionKind::ConditionalOp;
 }
 
+// A ?: of one enum type stays that enum in a position of the same enum: its branches need no
+// conversion through the enum's base type.
+bool keeps_enum_type(const Expression& e, const Type& target) {
+    return e.kind == ExpressionKind::ConditionalOp && e.type().get_canonical_type().is_enum() &&
+           e.type().is_matching(target);
+}
+
 // Pushes `type` (already set on e) into its context-determined operands.
 void push_down(const Expression& e, const Type& type, const BindContext& ctx) {
     if (auto* u = e.as_if<UnaryExpression>()) {
@@ -507,9 +514,11 @@ const Expression& bind_binary(const BinaryExpressionSyntax& syntax, const BindCo
     return make_binary(*op, left, right, &syntax, ctx);
 }
 
+// The branches are bound in the context's target type, so that an assignment pattern branch
+// takes the type of the position the whole operator is assigned to; the predicate never does.
 const Expression& bind_conditional(const ConditionalExpressionSyntax& syntax, const BindContext& ctx) {
     if (!syntax.predicate() || !syntax.left() || !syntax.right()) return bad_expr(ctx, &syntax);
-    const Expression& cond = bind_finished(*syntax.predicate(), ctx);
+    const Expression& cond = bind_finished(*syntax.predicate(), ctx.with_target(nullptr));
     const Expression& left = bind_operand(*syntax.left(), ctx);
     const Expression& right = bind_operand(*syntax.right(), ctx);
     if (cond.bad() || left.bad() || right.bad())
@@ -522,6 +531,10 @@ const Expression& bind_conditional(const ConditionalExpressionSyntax& syntax, co
     const Type& rt = right.type();
     std::vector<ConditionalExpression::Condition> conds{{&cond, nullptr}};
     SourceRange r = range_of(&syntax);
+    // Two operands of one enum type give that enum type (IEEE 6.19.3), so the result can be
+    // assigned to a variable of the enum without a cast.
+    if (lt.get_canonical_type().is_enum() && lt.is_matching(rt))
+        return ctx.env().make<ConditionalExpression>(lt, std::move(conds), left, right, &syntax, r);
     if (lt.is_numeric() && rt.is_numeric()) {
         const Type* common = &binary_common(lt, rt, ctx);
         // An unknown condition merges the branches bit by bit into x (IEEE 11.4.11).
@@ -622,10 +635,11 @@ const Expression& bind_min_typ_max(const MinTypMaxExpressionSyntax& syntax, cons
 
 const Expression& dispatch(const SyntaxNode& syntax, const BindContext& outer, bool allow_type) {
     // Only patterns, concatenations, new[] and tagged values look at the type of the position
-    // they are bound into.
+    // they are bound into; parentheses and the branches of ?: pass it on.
     bool keeps_target = syntax.kind() == SyntaxKind::AssignmentPatternExpression ||
                         syntax.kind() == SyntaxKind::ConcatenationExpression ||
                         syntax.kind() == SyntaxKind::ParenthesizedExpression ||
+                        syntax.kind() == SyntaxKind::ConditionalExpression ||
                         syntax.kind() == SyntaxKind::MultipleConcatenationExpression ||
                         syntax.kind() == SyntaxKind::StreamingConcatenationExpression ||
                         syntax.kind() == SyntaxKind::NewArrayExpression ||
@@ -757,6 +771,7 @@ const Expression& detail::propagate(const Expression& e, const Type& target, con
                                                                : target);
         return e;
     }
+    if (is_context_node(e) && keeps_enum_type(e, target)) return finish_expression(e, ctx);
     if (is_context_node(e) && et.is_integral() && target.is_integral()) {
         uint32_t w = std::max(target.get_bit_width(), et.get_bit_width());
         const Type* nt;
@@ -822,6 +837,7 @@ const Expression& convert_assignment(const Expression& e, const Type& target, co
             return explicit_cast ? make_conversion(e, target, kind, ctx) : e;
         }
         if (!explicit_cast && !is_context_node(e) && same_shape(et, target)) return e;
+        if (!explicit_cast && keeps_enum_type(e, target)) return finish_expression(e, ctx);
         uint32_t w = std::max(target.get_bit_width(), et.get_bit_width());
         auto fits = [&](const Type& t) {
             return !t.get_canonical_type().is_enum() && t.get_bit_width() == w && t.is_signed() == et.is_signed() &&

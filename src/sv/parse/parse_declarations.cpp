@@ -80,7 +80,7 @@ const SyntaxNode* Parser::parse_typedef(const SyntaxNode* attributes) {
     if ((k == TokenKind::Identifier && kind(1) == TokenKind::Semicolon) ||
         ((k == TokenKind::EnumKeyword || k == TokenKind::StructKeyword || k == TokenKind::UnionKeyword ||
           k == TokenKind::ClassKeyword) &&
-         kind(1) == TokenKind::Identifier) ||
+         kind(1) == TokenKind::Identifier && kind(2) == TokenKind::Semicolon) ||
         (k == TokenKind::InterfaceKeyword && kind(1) == TokenKind::ClassKeyword)) {
         const Token* keyword = nullptr;
         const Token* class_keyword = nullptr;

@@ -34,6 +34,53 @@ void Preprocessor::Impl::take_line(std::vector<Token>& out, Token& last) {
     }
 }
 
+namespace {
+
+bool is_continued_comment(const Trivia& t) {
+    return t.kind() == TriviaKind::LineComment && t.raw_text().ends_with('\\');
+}
+
+// True when every line end before the token directly follows a `//` comment that ends with a
+// backslash: such a comment stays on the macro's line and the text goes on after it.
+bool continues_after_comments(const Token& t) {
+    const auto trivia = t.trivia();
+    for (size_t i = 0; i < trivia.size(); ++i)
+        if (trivia[i].kind() == TriviaKind::EndOfLine && (i == 0 || !is_continued_comment(trivia[i - 1])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+Token Preprocessor::Impl::without_comment_line_ends(const Token& t) {
+    std::vector<Trivia> trivia(t.trivia().begin(), t.trivia().end());
+    for (size_t i = 1; i < trivia.size(); ++i) {
+        if (trivia[i].kind() != TriviaKind::EndOfLine || !is_continued_comment(trivia[i - 1])) continue;
+        // The comment's closing backslash and the line end read as one line continuation.
+        const std::string_view comment = trivia[i - 1].raw_text();
+        const size_t text_size = comment.size() - 1;
+        const std::string_view joined(comment.data() + text_size, 1 + trivia[i].raw_text().size());
+        const SourceLocation start = trivia[i - 1].location();
+        trivia[i - 1] = Trivia(TriviaKind::LineComment, comment.substr(0, text_size), start);
+        trivia[i] = Trivia(TriviaKind::LineContinuation, joined, start.advanced(uint32_t(text_size)));
+    }
+    return t.with_trivia(arena.copy_array(std::span<const Trivia>(trivia)));
+}
+
+void Preprocessor::Impl::take_macro_body(std::vector<Token>& out, Token& last) {
+    while (true) {
+        const Token& t = peek_raw();
+        if (t.kind() == TokenKind::EndOfFile) return;
+        if (t.starts_line()) {
+            if (!continues_after_comments(t)) return;
+            out.push_back(without_comment_line_ends(take_raw()));
+        } else {
+            out.push_back(take_raw());
+        }
+        last = out.back();
+    }
+}
+
 void Preprocessor::Impl::handle_directive(const Token& directive) {
     pending.insert(pending.end(), directive.trivia().begin(), directive.trivia().end());
     std::string_view name = directive.value_text();
@@ -123,7 +170,7 @@ void Preprocessor::Impl::handle_define(const Token& directive, std::vector<Token
         ok = parse_formals(m, tokens, last);
     }
     size_t body_start = tokens.size();
-    take_line(tokens, last);
+    take_macro_body(tokens, last);
     if (!ok) return;
     m.body.assign(tokens.begin() + std::ptrdiff_t(body_start), tokens.end());
     if (!m.body.empty()) m.body[0] = m.body[0].with_trivia({});

@@ -176,6 +176,11 @@ struct Preprocessor::Impl {
 
     // Collects the rest of the directive's line.
     void take_line(std::vector<Token>& out, Token& last);
+    // Collects a macro's text: the rest of the line, continued past backslash-newlines and past
+    // `//` comments that end with a backslash (IEEE 1800 22.5.1: the comment is not part of the text).
+    void take_macro_body(std::vector<Token>& out, Token& last);
+    // The token with each line end after a backslash-ended `//` comment made a line continuation.
+    Token without_comment_line_ends(const Token& t);
     void handle_directive(const Token& directive);
 
     // ---- `define / `undef
@@ -281,6 +286,9 @@ struct Preprocessor::Impl {
     std::vector<Token> apply_macro_operators(const std::vector<Token>& in);
     Token stringify(const std::vector<Token>& in, size_t open, size_t close);
     std::vector<Token> paste(const Token& left, const Token& right);
+    // Skips a comment whose "/*" was formed by pasting: returns the index of the "/" that closes
+    // it (reports an unterminated comment and returns the end otherwise).
+    size_t skip_pasted_comment(const std::vector<Token>& in, size_t from, const Token& opener);
 
     // Expands every macro usage of a token list; other directives stay for the main loop.
     std::vector<Token> expand_list(const std::vector<Token>& tokens, uint32_t depth,

@@ -173,6 +173,13 @@ std::vector<Token> Preprocessor::Impl::apply_macro_operators(const std::vector<T
         }
         if (t.kind() == TokenKind::MacroPaste) {
             size_t j = i + 1;
+            if (!out.empty() && j < in.size() && out.back().raw_text() == "/" && in[j].raw_text() == "*") {
+                // Pasting formed "/*": the text up to the "*/" is a comment.
+                Token opener = out.back();
+                out.pop_back();
+                i = skip_pasted_comment(in, j + 1, opener);
+                continue;
+            }
             if (!out.empty() && j < in.size() && in[j].kind() != TokenKind::MacroQuote) {
                 Token left = out.back();
                 out.pop_back();
@@ -192,6 +199,18 @@ std::vector<Token> Preprocessor::Impl::apply_macro_operators(const std::vector<T
                              [](const Token& t) { return t.kind() == TokenKind::Unknown && t.raw_text().empty(); }),
               out.end());
     return out;
+}
+
+size_t Preprocessor::Impl::skip_pasted_comment(const std::vector<Token>& in, size_t from, const Token& opener) {
+    for (size_t k = from; k + 1 < in.size(); ++k) {
+        if (in[k].raw_text() != "*") continue;
+        // "*``/", or "*/" written as it is (two tokens without anything between them).
+        if (in[k + 1].kind() == TokenKind::MacroPaste && k + 2 < in.size() && in[k + 2].raw_text() == "/")
+            return k + 2;
+        if (in[k + 1].raw_text() == "/" && in[k + 1].trivia().empty()) return k + 1;
+    }
+    diags.add(DiagCode::UnterminatedBlockComment, opener.location());
+    return in.size();
 }
 
 Token Preprocessor::Impl::stringify(const std::vector<Token>& in, size_t open, size_t close) {
