@@ -68,6 +68,10 @@ StageResult generate_code(CompileRun& run);
 // Stage 4: writes the CMake project, builds both simulators and reports them.
 StageResult build_simulator(CompileRun& run);
 
+// True when the generated CMake build can carry `path`; otherwise prints why
+// not, naming the path as `what` (e.g. "Output directory"), and returns false.
+bool is_buildable_path(const Console& console, const char* what, const std::filesystem::path& path);
+
 // The top module chosen when --top is not given. `top_definitions` names the
 // definitions of the elaboration's top-level module instances. The last module
 // of the design is kept when it is one of them (a design lists a body before

@@ -57,6 +57,12 @@ CLI::Validator define_check() {
         "", "DEFINE");
 }
 
+CLI::Validator non_empty_check() {
+    return CLI::Validator(
+        [](std::string& value) { return value.empty() ? std::string("the value must not be empty") : std::string{}; },
+        "", "NON_EMPTY");
+}
+
 CLI::Validator positive_number_check() { return number_check(false, "POSITIVE"); }
 
 CLI::Validator non_negative_number_check() { return number_check(true, "NONNEGATIVE"); }

@@ -17,6 +17,9 @@ CLI::Validator not_source_file_check(const std::string& message);
 // For `-D`: also rejects values that contain a slash or a backslash.
 CLI::Validator define_check();
 
+// Rejects an empty value.
+CLI::Validator non_empty_check();
+
 // Number checks with plain messages ("Value 0 is not a positive number").
 CLI::Validator positive_number_check();
 CLI::Validator non_negative_number_check();

@@ -1,11 +1,10 @@
 #include "frontend/slang_compiler.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "frontend/pragma_protect_preprocessor.hpp"
+#include "sv/source/source_file_reader.hpp"
 
 namespace korvel::frontend {
 
@@ -71,20 +70,13 @@ bool SlangCompiler::counts_as_error(const sv::Diagnostic& diagnostic) {
 
 namespace {
 
-// The whole content of a regular file; nullopt when it cannot be read (a directory included,
-// which opens as a stream but fails on the first read).
+// The content of a regular file; nullopt when it cannot be read or is no file the
+// parser would accept (the parser then reports why). FIFOs are left to the
+// parser too, as they can be read only once.
 std::optional<std::string> read_source(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return content;
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt;
-    }
+    return sv::read_source_file(path).text;
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 
 #include "sv/diag/diagnostic_client.hpp"
 
+#include <cstddef>
 #include <string>
 
 namespace korvel::sv {
 
 class TextDiagnosticClient : public DiagnosticClient {
 public:
+    // Longest part of a source line echoed under a message.
+    static constexpr size_t max_excerpt_width = 200;
+
     void set_color_enabled(bool enabled) { color_ = enabled; }
     bool color_enabled() const { return color_; }
 
