@@ -493,6 +493,7 @@ void Compilation::choose_tops() {
             }
             if (all_defaults) tops.push_back(def);
         }
+        report_missing_top(tops, instantiated);
     }
     for (const DefinitionSymbol* def : tops) {
         InstanceBodySymbol& body = create_instance_body(*def, root_);
@@ -516,6 +517,22 @@ void Compilation::choose_tops() {
                 << text << "no top-level module has a parameter named '" + name + "'";
     }
     check_override_ranges();
+}
+
+// Modules, none of them a top because each is instantiated by another: the instantiations form
+// a cycle, which no elaboration can end.
+void Compilation::report_missing_top(const std::vector<const DefinitionSymbol*>& tops,
+                                     const std::unordered_set<std::string_view>& instantiated) {
+    if (!tops.empty()) return;
+    const DefinitionSymbol* first = nullptr;
+    std::string names;
+    for (const DefinitionSymbol* def : definitions_) {
+        if (def->definition_kind() != DefinitionKind::Module) continue;
+        if (!instantiated.count(def->name)) return;  // left out for its parameters, not for a cycle
+        if (!first) first = def;
+        names += (names.empty() ? "'" : ", '") + std::string(def->name) + "'";
+    }
+    if (first) add_diag(DiagCode::RecursiveHierarchyWithoutTop, first->location) << names;
 }
 
 // A top-level instance has nothing to connect its interface ports to (reported; the port stays

@@ -177,6 +177,8 @@ private:
     void choose_tops();
     void apply_param_overrides(Symbol& param, InstanceBodySymbol& body);
     void check_override_ranges();
+    void report_missing_top(const std::vector<const DefinitionSymbol*>& tops,
+                            const std::unordered_set<std::string_view>& instantiated);
     void force_all(const Scope& scope);
     void assign_default_net_kinds(const SyntaxTree& tree);
     InstanceBodySymbol& build_body(const DefinitionSymbol& definition, const Scope* parent);
