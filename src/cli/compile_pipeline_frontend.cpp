@@ -135,7 +135,7 @@ StageResult parse_sources(CompileRun& run) {
         if (compiler.get_compilation() != nullptr) {
             print_error_diagnostics(*compiler.get_compilation(), run.command.get_error_limit());
         }
-        if (run.top_name.empty()) {
+        if (run.top_name.empty() || compiler.has_fatal_errors()) {
             console.error("Compilation produced ", compiler.error_count(), " error(s)");
             return 1;
         }

@@ -68,6 +68,20 @@ bool SlangCompiler::counts_as_error(const sv::Diagnostic& diagnostic) {
            diagnostic.code != sv::DiagCode::ErrorTask;
 }
 
+bool SlangCompiler::has_fatal_errors() const {
+    if (!compilation_) return false;
+    for (const sv::Diagnostic& diagnostic : compilation_->get_all_diagnostics()) {
+        switch (diagnostic.code) {
+            case sv::DiagCode::RecursiveHierarchyWithoutTop:
+            case sv::DiagCode::RecursiveInstantiation:
+            case sv::DiagCode::RealConstantNotFinite:
+            case sv::DiagCode::RealLiteralOverflow: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // The content of a regular file; nullopt when it cannot be read or is no file the
