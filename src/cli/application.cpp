@@ -46,6 +46,45 @@ void Application::install_handlers() {
     });
 }
 
+namespace {
+
+// The option name a word uses ("--opt-level" of "--opt-level=2", "-O" of "-O2"),
+// or "" for a word that is no option.
+std::string option_name(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-' || word == "--") return {};
+    if (word[1] == '-') return word.substr(0, word.find('='));
+    return word.substr(0, 2);
+}
+
+}  // namespace
+
+// A global option after the command is not seen by the command, which would
+// report a confusing error about it or take its value for a source; name the
+// real mistake instead.
+void Application::reject_misplaced_global_option(const std::vector<std::string>& words) {
+    CLI::App* command = nullptr;
+    for (const std::string& word : words) {
+        if (word == "--") return;
+        CLI::App* scope = command != nullptr ? command : &app_;
+        auto subcommands = scope->get_subcommands([&word](CLI::App* sub) { return sub->check_name(word); });
+        if (!subcommands.empty()) {
+            command = subcommands.front();
+            continue;
+        }
+        const std::string name = option_name(word);
+        if (command == nullptr || name.empty()) continue;
+        bool command_knows = false;
+        for (CLI::App* app = command; app != &app_ && !command_knows; app = app->get_parent()) {
+            command_knows = app->get_option_no_throw(name) != nullptr;
+        }
+        if (!command_knows && app_.get_option_no_throw(name) != nullptr) {
+            throw CLI::ExtrasError(name + " is a global option: give it before the command, as in \"korvel " + name +
+                                       " ... " + command->get_name() + " ...\"",
+                                   CLI::ExitCodes::ExtrasError);
+        }
+    }
+}
+
 int Application::run(const std::vector<std::string>& args) {
     std::vector<std::string> words;
     if (args.size() > 1) {
@@ -59,6 +98,7 @@ int Application::run(const std::vector<std::string>& args) {
     }
     exit_code_ = 0;
     try {
+        reject_misplaced_global_option(words);
         app_.parse(static_cast<int>(argv.size()), argv.data());
     } catch (const CLI::ParseError& error) {
         return app_.exit(error, std::cout, std::cerr);

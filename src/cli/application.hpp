@@ -48,6 +48,7 @@ public:
 
 private:
     void install_handlers();
+    void reject_misplaced_global_option(const std::vector<std::string>& words);
 
     CLI::App app_;
     GlobalOptions globals_;

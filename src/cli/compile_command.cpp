@@ -21,8 +21,10 @@ void CompileCommand::setup(CLI::App& app) {
 void CompileCommand::add_source_options(CLI::App& cmd) {
     cmd.add_option("sources", source_files_, "SystemVerilog source files to compile")->check(CLI::ExistingFile);
     cmd.add_option("-f,--filelist", file_lists_, "Read source files from file list")->check(CLI::ExistingFile);
-    cmd.add_option("--top", top_module_, "Specify top-level module name");
-    cmd.add_option("-o,--Mdir", output_dir_, "Output directory for generated files")->capture_default_str();
+    cmd.add_option("--top", top_module_, "Specify top-level module name")->check(non_empty_check());
+    cmd.add_option("-o,--Mdir", output_dir_, "Output directory for generated files")
+        ->check(non_empty_check())
+        ->capture_default_str();
 }
 
 void CompileCommand::add_trace_options(CLI::App& cmd) {

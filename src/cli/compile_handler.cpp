@@ -48,7 +48,9 @@ int run_stages(CompileRun& run) {
     run.top_name = run.command.get_top_module();
     run.output_dir = run.command.get_output_dir();
     print_banner(run);
-    if (!run.command.is_lint_only() && !create_output_directory(run.console, run.output_dir)) {
+    if (!run.command.is_lint_only() &&
+        (!is_buildable_path(run.console, "Output directory", fs::absolute(run.output_dir)) ||
+         !create_output_directory(run.console, run.output_dir))) {
         return 1;
     }
     for (StageResult (*stage)(CompileRun&) : {parse_sources, convert_to_ir, generate_code, build_simulator}) {

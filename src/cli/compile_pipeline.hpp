@@ -103,6 +103,10 @@ std::filesystem::path coverage_baseline_path(const std::string& coverage_file);
 // named by `file`; empty when the file cannot be read.
 std::vector<coverage::SourceComment> scan_exclusion_comments(const std::string& path, const std::string& file);
 
+// True when the generated CMake build can carry `path`; otherwise prints why
+// not, naming the path as `what` (e.g. "Output directory"), and returns false.
+bool is_buildable_path(const Console& console, const char* what, const std::filesystem::path& path);
+
 // The top module chosen when --top is not given. `top_definitions` names the
 // definitions of the elaboration's top-level module instances. The last module
 // of the design is kept when it is one of them (a design lists a body before

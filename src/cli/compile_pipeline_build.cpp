@@ -53,6 +53,16 @@ std::vector<fs::path> find_dpi_c_files(const CompileRun& run) {
     return files;
 }
 
+// Every path the CMake project names must be one the build can carry.
+bool has_buildable_paths(const Console& console, const codegen::CMakeGenerator& cmake) {
+    if (!is_buildable_path(console, "Runtime include directory", cmake.include_dir)) return false;
+    for (const fs::path& file : cmake.dpi_c_files) {
+        if (!is_buildable_path(console, "DPI C file", file)) return false;
+    }
+    const std::string archive = cmake.find_library_archive();
+    return is_buildable_path(console, "Korvel library", archive);
+}
+
 StageResult write_cmake_project(const CompileRun& run, const fs::path& program) {
     codegen::CMakeGenerator cmake;
     const fs::path include_path = find_runtime_headers(run.console, program);
@@ -63,6 +73,7 @@ StageResult write_cmake_project(const CompileRun& run, const fs::path& program) 
         cmake.source_dir = library_sources.string();
         cmake.dpi_c_files = find_dpi_c_files(run);
     }
+    if (!has_buildable_paths(run.console, cmake)) return 1;
     if (!cmake.write_to_directory(*run.design, run.output_dir)) {
         run.console.error("Cannot create CMakeLists.txt");
         return 1;
@@ -135,6 +146,16 @@ void remove_protected_sources(const CompileRun& run) {
             }
         }
     }
+}
+
+bool is_buildable_path(const Console& console, const char* what, const fs::path& path) {
+    const std::optional<char> bad = codegen::CMakeGenerator::unrepresentable_character(path.string());
+    if (!bad) return true;
+    const std::string shown = *bad == '\n' ? "a line break" : *bad == '\r' ? "a carriage return"
+                                                                        : "'" + std::string(1, *bad) + "'";
+    console.error(what, " ", path, " contains ", shown,
+                  ", which the generated CMake build cannot represent; use a path without ; \" \\ or line breaks");
+    return false;
 }
 
 StageResult build_simulator(CompileRun& run) {

@@ -2,6 +2,8 @@
 // Every writer returns a success flag; a failure ends the run with an "Error: "
 // line, and files already written stay in the output directory.
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 #include "cli/compile_pipeline.hpp"
@@ -86,6 +88,34 @@ StageResult write_modules(const CompileRun& run) {
     return std::nullopt;
 }
 
+// Module and interface names become C++ class names and file names: an escaped
+// identifier holding other characters ("\\a/b ") would give code that cannot
+// build, or a file written outside the output directory.
+bool is_generatable_name(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())) != 0) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$';
+    });
+}
+
+StageResult check_design_names(const CompileRun& run) {
+    for (const auto& module : run.design->modules) {
+        for (const std::string* name : {&module->name, &module->definition_name}) {
+            if (is_generatable_name(*name)) continue;
+            run.console.error("Module name '", *name, "' cannot be compiled: generated code needs names made of ",
+                              "letters, digits, _ and $");
+            return 1;
+        }
+    }
+    for (const auto& iface : run.design->interfaces) {
+        if (is_generatable_name(iface->name)) continue;
+        run.console.error("Interface name '", iface->name, "' cannot be compiled: generated code needs names made of ",
+                          "letters, digits, _ and $");
+        return 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::size_t count_dpi_imports(const ir::Design& design) {
@@ -97,6 +127,7 @@ std::size_t count_dpi_imports(const ir::Design& design) {
 StageResult generate_code(CompileRun& run) {
     const CompileCommand& command = run.command;
     run.console.progress("\n[3/4] Generating C++ simulation code...");
+    if (StageResult stop = check_design_names(run)) return stop;
     set_up_coverage(run);
     codegen::MainGenerator gen;
     if (StageResult stop = write_support_headers(run, gen)) return stop;

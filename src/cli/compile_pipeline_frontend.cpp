@@ -62,19 +62,32 @@ bool configure_compiler(CompileRun& run) {
     return true;
 }
 
-// Every counted error diagnostic, each formatted alone, on standard error. Lines of
-// decrypted protected text are never shown.
-void print_error_diagnostics(const frontend::SlangCompiler& compiler, sv::Compilation& compilation) {
+// The counted error diagnostics, each formatted alone, on standard error: the
+// first `limit` of them (all when the limit is 0), then how many were left out.
+// Lines of decrypted protected text are never shown.
+void print_error_diagnostics(const frontend::SlangCompiler& compiler, sv::Compilation& compilation,
+                             std::uint32_t limit) {
     const sv::SourceManager* sources = compilation.get_source_manager();
     if (sources == nullptr) return;
+    std::uint64_t printed = 0;
+    std::uint64_t left_out = 0;
     for (const sv::Diagnostic& diagnostic : compilation.get_all_diagnostics()) {
         if (!frontend::SlangCompiler::counts_as_error(diagnostic)) continue;
+        if (limit != 0 && printed == limit) {
+            ++left_out;
+            continue;
+        }
         sv::DiagnosticEngine engine(*sources);
         auto client = std::make_shared<sv::TextDiagnosticClient>();
         client->set_snippet_hidden([&compiler](sv::SourceLocation loc) { return compiler.is_protected_location(loc); });
         engine.add_client(client);
         engine.issue(diagnostic);
         std::cerr << client->get_string();
+        ++printed;
+    }
+    if (left_out != 0) {
+        std::cerr << "Error: error limit of " << limit << " reached; " << left_out
+                  << " more error(s) not shown (raise it with --error-limit, 0 for no limit)\n";
     }
     std::cerr.flush();
 }
@@ -87,6 +100,11 @@ void mark_protected_modules(const frontend::SlangCompiler& compiler, ir::Design&
     for (const auto& module : design.modules) {
         if (std::find(names.begin(), names.end(), module->name) != names.end()) module->is_protected = true;
     }
+}
+
+bool defines_module(const frontend::SlangCompiler& compiler, const std::string& name) {
+    const std::vector<std::string> modules = compiler.get_module_names();
+    return std::find(modules.begin(), modules.end(), name) != modules.end();
 }
 
 std::vector<std::string> top_instance_definitions(sv::Compilation* compilation) {
@@ -138,8 +156,10 @@ StageResult parse_sources(CompileRun& run) {
         return 1;
     }
     if (compiler.has_errors()) {
-        if (compiler.get_compilation() != nullptr) print_error_diagnostics(compiler, *compiler.get_compilation());
-        if (run.top_name.empty()) {
+        if (compiler.get_compilation() != nullptr) {
+            print_error_diagnostics(compiler, *compiler.get_compilation(), run.command.get_error_limit());
+        }
+        if (run.top_name.empty() || compiler.has_fatal_errors()) {
             console.error("Compilation produced ", compiler.error_count(), " error(s)");
             return 1;
         }
@@ -150,6 +170,10 @@ StageResult parse_sources(CompileRun& run) {
     }
     console.progress("  Parse successful!");
     if (run.command.is_lint_only()) {
+        if (!run.top_name.empty() && !defines_module(compiler, run.top_name)) {
+            console.error("Top module '", run.top_name, "' not found in design");
+            return 1;
+        }
         if (!compiler.has_errors()) {
             console.progress("\nLint passed - no errors found");
             return 0;

@@ -68,6 +68,12 @@ CLI::Validator https_url_check() {
         "", "HTTPS_URL");
 }
 
+CLI::Validator non_empty_check() {
+    return CLI::Validator(
+        [](std::string& value) { return value.empty() ? std::string("the value must not be empty") : std::string{}; },
+        "", "NON_EMPTY");
+}
+
 CLI::Validator positive_number_check() { return number_check(false, "POSITIVE"); }
 
 CLI::Validator non_negative_number_check() { return number_check(true, "NONNEGATIVE"); }

@@ -21,6 +21,9 @@ CLI::Validator define_check();
 // scheme would send the bearer key and receive session keys in clear text.
 CLI::Validator https_url_check();
 
+// Rejects an empty value.
+CLI::Validator non_empty_check();
+
 // Number checks with plain messages ("Value 0 is not a positive number").
 CLI::Validator positive_number_check();
 CLI::Validator non_negative_number_check();

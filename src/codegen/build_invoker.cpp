@@ -1,11 +1,13 @@
 #include "codegen/build_invoker.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -47,6 +49,80 @@ struct SpawnActions {
     posix_spawn_file_actions_t actions;
     SpawnActions() { posix_spawn_file_actions_init(&actions); }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+constexpr int forwarded_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The process group of the running command, and the termination signal this
+// process received while it ran.
+volatile std::sig_atomic_t command_group = 0;
+volatile std::sig_atomic_t received_signal = 0;
+
+extern "C" void forward_to_command_group(int signal) {
+    received_signal = signal;
+    if (command_group > 0) ::kill(-static_cast<pid_t>(command_group), signal);
+}
+
+// A command runs in a process group of its own. While it runs, SIGINT, SIGTERM
+// and SIGHUP sent to this process are passed on to that group: cmake, ninja or
+// make, and the compiler jobs (ninja gives each job a group of its own and
+// stops them when it is itself interrupted). Once the command has ended, the
+// previous handlers come back and the signal is raised again, so that this
+// process ends as it would have without a command running.
+class SignalForwarding {
+public:
+    SignalForwarding() {
+        received_signal = 0;
+        struct sigaction action {};
+        action.sa_handler = forward_to_command_group;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(forwarded_signals); ++i) {
+            ::sigaction(forwarded_signals[i], &action, &previous_[i]);
+        }
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int signal : forwarded_signals) sigaddset(&blocked, signal);
+        // Held back until the group is known, so that none is lost in between.
+        ::sigprocmask(SIG_BLOCK, &blocked, &mask_);
+    }
+    ~SignalForwarding() {
+        command_group = 0;
+        ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
+        for (std::size_t i = 0; i < std::size(forwarded_signals); ++i) {
+            ::sigaction(forwarded_signals[i], &previous_[i], nullptr);
+        }
+        if (received_signal != 0) ::raise(received_signal);
+    }
+    SignalForwarding(const SignalForwarding&) = delete;
+    SignalForwarding& operator=(const SignalForwarding&) = delete;
+
+    // The spawn attributes: a new process group, default actions and no blocked signals.
+    static void prepare(posix_spawnattr_t& attributes) {
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        for (const int signal : forwarded_signals) sigaddset(&signals, signal);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+
+    // Called once the command runs: from now on signals reach its group.
+    void started(pid_t group) {
+        command_group = group;
+        ::sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    }
+
+private:
+    struct sigaction previous_[std::size(forwarded_signals)] {};
+    sigset_t mask_{};
+};
+
+struct SpawnAttributes {
+    posix_spawnattr_t attributes;
+    SpawnAttributes() { posix_spawnattr_init(&attributes); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes); }
 };
 
 }  // namespace
@@ -129,9 +205,14 @@ BuildResult BuildInvoker::execute_command(const std::vector<std::string>& argv) 
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    SignalForwarding forwarding;
+    SpawnAttributes attributes;
+    SignalForwarding::prepare(attributes.attributes);
     pid_t pid = 0;
-    const int spawn_error = ::posix_spawn(&pid, program->c_str(), &spawn.actions, nullptr, args.data(), environ);
+    const int spawn_error =
+        ::posix_spawn(&pid, program->c_str(), &spawn.actions, &attributes.attributes, args.data(), environ);
     write_end.close();
+    if (spawn_error == 0) forwarding.started(pid);
     if (spawn_error != 0) {
         result.error_message =
             "Error: Failed to execute command: " + command + " (" + std::strerror(spawn_error) + ")";

@@ -85,6 +85,13 @@ std::string CMakeGenerator::generate_source_list(const ir::Design& design) const
     return out + ")\n";
 }
 
+std::optional<char> CMakeGenerator::unrepresentable_character(const std::string& path) {
+    for (const char c : path) {
+        if (c == ';' || c == '"' || c == '\\' || c == '\n' || c == '\r') return c;
+    }
+    return std::nullopt;
+}
+
 std::string CMakeGenerator::find_library_archive() const {
     std::vector<std::filesystem::path> candidates;
     if (!source_dir.empty())

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
 
     // Number of module sources per object library.
     static constexpr std::size_t kChunkSize = 100;
+
+    // The first character of `path` that the generated build cannot carry (";" splits CMake
+    // lists, CMake's own rules break on '"' and "\\", a line break ends a build statement), or
+    // nothing when every character is fine.
+    static std::optional<char> unrepresentable_character(const std::string& path);
 
     // The korvel_lib archive found from source_dir or include_dir; empty when none exists.
     std::string find_library_archive() const;

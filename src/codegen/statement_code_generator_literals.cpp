@@ -57,25 +57,38 @@ std::vector<BitState> unknown_digit_bits(const std::string& digits, int bits_per
 
 // Exact binary form of a decimal digit string by repeated halving, most
 // significant first; "0" gives an empty string.
-std::string decimal_to_binary(std::string decimal) {
-    std::string bits;
-    auto is_zero = [](const std::string& d) {
-        return std::all_of(d.begin(), d.end(), [](char c) { return c == '0'; });
-    };
-    while (!decimal.empty() && !is_zero(decimal)) {
-        std::string half;
-        int carry = 0;
-        for (char c : decimal) {
-            const int current = carry * 10 + (text::is_digit(c) ? c - '0' : 0);
-            half += static_cast<char>('0' + current / 2);
-            carry = current % 2;
+// The binary digits of a decimal number, most significant first (empty for zero). The
+// value is built in 32-bit words from groups of nine decimal digits, so that a literal of
+// many thousand digits takes a fraction of a second rather than minutes.
+std::string decimal_to_binary(const std::string& decimal) {
+    std::vector<uint32_t> words;  // least significant first
+    auto multiply_add = [&words](uint32_t factor, uint32_t addend) {
+        uint64_t carry = addend;
+        for (uint32_t& word : words) {
+            const uint64_t product = uint64_t{word} * factor + carry;
+            word = static_cast<uint32_t>(product);
+            carry = product >> 32;
         }
-        bits += static_cast<char>('0' + carry);
-        const size_t first = half.find_first_not_of('0');
-        decimal = first == std::string::npos ? std::string() : half.substr(first);
+        if (carry != 0) words.push_back(static_cast<uint32_t>(carry));
+    };
+    size_t pos = 0;
+    while (pos < decimal.size()) {
+        uint32_t factor = 1;
+        uint32_t group = 0;
+        for (int k = 0; k < 9 && pos < decimal.size(); ++k, ++pos) {
+            factor *= 10;
+            group = group * 10 + static_cast<uint32_t>(text::is_digit(decimal[pos]) ? decimal[pos] - '0' : 0);
+        }
+        multiply_add(factor, group);
     }
-    std::reverse(bits.begin(), bits.end());
-    return bits;
+    while (!words.empty() && words.back() == 0) words.pop_back();
+    std::string bits;
+    bits.reserve(words.size() * 32);
+    for (size_t w = words.size(); w-- > 0;) {
+        for (int b = 31; b >= 0; --b) bits += ((words[w] >> b) & 1) ? '1' : '0';
+    }
+    const size_t first = bits.find('1');
+    return first == std::string::npos ? std::string() : bits.substr(first);
 }
 
 std::string wide_bit_string(char base, const std::string& digits) {

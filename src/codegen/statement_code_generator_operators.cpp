@@ -234,6 +234,13 @@ private:
 
     // Applies the recognition table at the current position, from row first_row on.
     void step(int first_row) {
+        // Every row starts with one of these characters: other text is copied at once, which
+        // keeps very long texts (the bits of a wide constant) fast.
+        static constexpr std::string_view row_starts = "*_$<>=!-^~";
+        if (row_starts.find(in_[i_]) == std::string_view::npos) {
+            out_ += in_[i_++];
+            return;
+        }
         if (first_row <= 8 && try_rows_1_to_8()) return;
         if (try_rows_9_to_19()) return;
         out_ += in_[i_++];

@@ -1,12 +1,11 @@
 #include "frontend/slang_compiler.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "crypto/secret_wipe.hpp"
 #include "frontend/pragma_protect_preprocessor.hpp"
+#include "sv/source/source_file_reader.hpp"
 
 namespace korvel::frontend {
 
@@ -72,22 +71,29 @@ bool SlangCompiler::counts_as_error(const sv::Diagnostic& diagnostic) {
            diagnostic.code != sv::DiagCode::ErrorTask;
 }
 
+bool SlangCompiler::has_fatal_errors() const {
+    if (!compilation_) return false;
+    for (const sv::Diagnostic& diagnostic : compilation_->get_all_diagnostics()) {
+        switch (diagnostic.code) {
+            case sv::DiagCode::RecursiveHierarchyWithoutTop:
+            case sv::DiagCode::RecursiveInstantiation:
+            case sv::DiagCode::RealConstantNotFinite:
+            case sv::DiagCode::RealLiteralOverflow: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
 namespace {
 
-// The whole content of a regular file; nullopt when it cannot be read (a directory included,
-// which opens as a stream but fails on the first read).
+// The content of a regular file; nullopt when it cannot be read or is no file the
+// parser would accept (the parser then reports why). FIFOs are left to the
+// parser too, as they can be read only once.
 std::optional<std::string> read_source(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
-        return content;
-    } catch (const std::ios_base::failure&) {
-        return std::nullopt;
-    }
+    return sv::read_source_file(path).text;
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ public:
     // True for the error diagnostics that count (and are printed): every error except a
     // hierarchical reference in a system-function call and an elaboration-time $error.
     static bool counts_as_error(const sv::Diagnostic& diagnostic);
+    // True when a counted error leaves the design without code that could build (a recursive
+    // hierarchy, a real constant without a finite value), even for a run that goes on
+    // despite errors elsewhere.
+    bool has_fatal_errors() const;
 
 private:
     sv::PreprocessorOptions preprocessor_options() const;

@@ -40,7 +40,7 @@ TEST(FileLists, LineRules) {
         {"  // not a comment", {"// not a comment"}},
         {"/abs/path.sv", {"/abs/path.sv"}},
         {"/", {"/"}},
-        {"a.sv\r", {"a.sv\r"}},
+        {"a.sv\r", {"a.sv"}},
         {"dir with space/a.sv", {"dir with space/a.sv"}},
         {"a.sv b.sv", {"a.sv b.sv"}},
         {"other.f", {"other.f"}},

@@ -61,6 +61,9 @@ TEST(LiteralConversion, UnknownDigitsAndWideLiterals) {
          {"72'h800000000000000001", lambda(72, entry(0, "ONE") + entry(71, "ONE"))},
          {"66'b11" + std::string(64, '0'), lambda(66, entry(64, "ONE") + entry(65, "ONE"))},
          {"100'd18446744073709551616", lambda(100, entry(64, "ONE"))},
+         // Decimal digits across several groups of nine, with leading zeros.
+         {"160'd0001427247692705959881058287150041115853794050053",
+          lambda(160, entry(0, "ONE") + entry(2, "ONE") + entry(70, "ONE") + entry(150, "ONE"))},
          // Digits beyond 64 bits in a narrow literal keep the low bits of the exact value.
          {"64'd18446744073709551617", lambda(64, entry(0, "ONE"))}},
         StatementCodeGenerator::convert_sv_literal_to_cpp);

@@ -179,3 +179,34 @@ TEST(DiagCodes, MessagesFillArgumentsSafely) {
     d << "M{}" << 2;
     EXPECT_EQ(d.format_message(), "too many arguments for macro 'M{}': expected 2, got ");
 }
+
+// A very long source line is echoed as a window of at most max_excerpt_width
+// characters around the caret, with "..." where it was cut.
+TEST(TextClient, LongLinesAreEchoedAsABoundedExcerpt) {
+    const size_t limit = TextDiagnosticClient::max_excerpt_width;
+    struct Case {
+        std::string line;
+        size_t caret;             // offset of "foo" in the line
+        size_t first, last;       // the part of the line that is shown
+    };
+    const std::string pad(1000, 'a');
+    const std::vector<Case> cases = {
+        {"x = " + pad + " + foo;", 1007, 1011 - limit, 1011},                                         // near the end
+        {"x = foo + " + pad + ";", 4, 0, limit},                                                     // near the start
+        {pad + " foo " + pad, 1001, 1001 - limit / 2, 1001 + limit / 2},                               // in the middle
+    };
+    for (const Case& c : cases) {
+        SourceManager sm;
+        BufferId id = sm.assign_text("long.sv", c.line + "\n");
+        Diagnostic d(DiagCode::UndeclaredIdentifier, SourceLocation(id, uint32_t(c.caret)));
+        d.add_range(SourceRange({id, uint32_t(c.caret)}, {id, uint32_t(c.caret + 3)}));
+        d << "foo";
+        const std::string lead = c.first > 0 ? "..." : "";
+        const std::string tail = c.last < c.line.size() ? "..." : "";
+        const std::string expected = "long.sv:1:" + std::to_string(c.caret + 1) +
+                                     ": error: use of undeclared identifier 'foo'\n" + lead +
+                                     c.line.substr(c.first, c.last - c.first) + tail + "\n" +
+                                     std::string(lead.size() + c.caret - c.first, ' ') + "^~~\n";
+        EXPECT_EQ(report(sm, d), expected) << c.caret;
+    }
+}

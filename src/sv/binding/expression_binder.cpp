@@ -135,8 +135,11 @@ const Expression& bind_literal(const LiteralExpressionSyntax& syntax, const Bind
     switch (syntax.kind()) {
     case SyntaxKind::IntegerLiteralExpression:
         return bind_integer_literal(syntax, ctx);
-    case SyntaxKind::RealLiteralExpression:
-        return env.make<RealLiteral>(ctx.types().real_type(), parse_real_text(value_text_of(syntax.literal())), &syntax, r);
+    case SyntaxKind::RealLiteralExpression: {
+        const double value = parse_real_text(value_text_of(syntax.literal()));
+        if (!std::isfinite(value)) report(ctx, DiagCode::RealLiteralOverflow, r) << std::string(value_text_of(syntax.literal()));
+        return env.make<RealLiteral>(ctx.types().real_type(), value, &syntax, r);
+    }
     case SyntaxKind::TimeLiteralExpression:
         return bind_time_literal(syntax, ctx);
     case SyntaxKind::StringLiteralExpression: {

@@ -399,10 +399,14 @@ void Compilation::apply_param_overrides(Symbol& symbol, InstanceBodySymbol& body
         if (eq == std::string::npos || text.compare(0, eq, param->name) != 0 || eq != param->name.size()) continue;
         const std::string name = text.substr(0, eq);
         // Parsed into the design's source manager so that problems in the value text are
-        // reported against a buffer named after the override.
+        // reported against a buffer named after the override. The declaration around the value
+        // sits on lines of its own before a `line directive, so that a message shows the value
+        // alone, at line 1.
         SourceManager* sources = trees_.empty() ? nullptr : &trees_.front()->source_manager();
-        auto tree = SyntaxTree::from_text("localparam __override = " + text.substr(eq + 1) + ";",
-                                          "<override " + name + ">", {}, sources);
+        const std::string buffer_name = "<override " + name + ">";
+        auto tree = SyntaxTree::from_text("localparam __override =\n`line 1 \"" + buffer_name + "\" 0\n" +
+                                              text.substr(eq + 1) + "\n;",
+                                          buffer_name, {}, sources);
         const SyntaxNode* value = nullptr;
         bool ok = tree && tree->diagnostics().empty();
         if (ok) {
@@ -420,11 +424,42 @@ void Compilation::apply_param_overrides(Symbol& symbol, InstanceBodySymbol& body
         }
         overridden_names_.insert(name);
         if (!ok) {
-            add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
+            add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text << "the value is not a valid expression";
             continue;
         }
         override_trees_.push_back(tree);
         param->set_override(*value, body);
+        applied_overrides_.push_back({param, value, &body, text});
+    }
+}
+
+namespace {
+
+// True when the integer `value` keeps its numeric value in `width` bits of the given signedness.
+bool fits_integral(const SvInt& value, uint32_t width, bool is_signed) {
+    if (value.has_unknown()) return value.get_bit_width() <= width;
+    const bool negative = value.is_signed() && value.is_negative();
+    if (negative) return is_signed && value.get_min_represented_bits() <= width;
+    const SvInt magnitude = value.with_signed(false);
+    if (magnitude.as_uint64() == uint64_t{0}) return true;
+    return magnitude.get_min_represented_bits() + (is_signed ? 1u : 0u) <= width;
+}
+
+}  // namespace
+
+// An override whose value does not fit the parameter's integral type would otherwise be
+// truncated without a word.
+void Compilation::check_override_ranges() {
+    for (const AppliedOverride& applied : applied_overrides_) {
+        if (applied.param->is_untyped()) continue;
+        const Type& type = applied.param->get_type();
+        if (!type.is_integral() || applied.param->get_value().bad()) continue;
+        const ConstantResult own = bind_constant(*applied.value, *applied.scope, LookupLocation::max());
+        if (!own.value.is_integer()) continue;
+        if (!fits_integral(own.value.integer(), type.get_bit_width(), type.is_signed())) {
+            add_diag(DiagCode::ParamOverrideOutOfRange, SourceLocation())
+                << applied.text << std::string(applied.param->name) << type.to_string();
+        }
     }
 }
 
@@ -458,6 +493,7 @@ void Compilation::choose_tops() {
             }
             if (all_defaults) tops.push_back(def);
         }
+        report_missing_top(tops, instantiated);
     }
     for (const DefinitionSymbol* def : tops) {
         InstanceBodySymbol& body = create_instance_body(*def, root_);
@@ -474,9 +510,29 @@ void Compilation::choose_tops() {
     for (const std::string& text : options_.param_overrides) {
         auto eq = text.find('=');
         std::string name = text.substr(0, eq);
-        if (eq == std::string::npos || name.empty()) add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
-        else if (!overridden_names_.count(name)) add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text;
+        if (eq == std::string::npos || name.empty())
+            add_diag(DiagCode::InvalidParamOverride, SourceLocation()) << text << "expected NAME=VALUE";
+        else if (!overridden_names_.count(name))
+            add_diag(DiagCode::InvalidParamOverride, SourceLocation())
+                << text << "no top-level module has a parameter named '" + name + "'";
     }
+    check_override_ranges();
+}
+
+// Modules, none of them a top because each is instantiated by another: the instantiations form
+// a cycle, which no elaboration can end.
+void Compilation::report_missing_top(const std::vector<const DefinitionSymbol*>& tops,
+                                     const std::unordered_set<std::string_view>& instantiated) {
+    if (!tops.empty()) return;
+    const DefinitionSymbol* first = nullptr;
+    std::string names;
+    for (const DefinitionSymbol* def : definitions_) {
+        if (def->definition_kind() != DefinitionKind::Module) continue;
+        if (!instantiated.count(def->name)) return;  // left out for its parameters, not for a cycle
+        if (!first) first = def;
+        names += (names.empty() ? "'" : ", '") + std::string(def->name) + "'";
+    }
+    if (first) add_diag(DiagCode::RecursiveHierarchyWithoutTop, first->location) << names;
 }
 
 // A top-level instance has nothing to connect its interface ports to (reported; the port stays

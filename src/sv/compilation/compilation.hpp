@@ -176,6 +176,9 @@ private:
     void build_units();
     void choose_tops();
     void apply_param_overrides(Symbol& param, InstanceBodySymbol& body);
+    void check_override_ranges();
+    void report_missing_top(const std::vector<const DefinitionSymbol*>& tops,
+                            const std::unordered_set<std::string_view>& instantiated);
     void force_all(const Scope& scope);
     void assign_default_net_kinds(const SyntaxTree& tree);
     InstanceBodySymbol& build_body(const DefinitionSymbol& definition, const Scope* parent);
@@ -214,6 +217,15 @@ private:
     std::deque<std::string> interned_;
     std::vector<std::shared_ptr<SyntaxTree>> override_trees_;
     std::unordered_set<std::string> overridden_names_;
+    // Each override given to a parameter: the parameter, the value syntax, the scope it is
+    // evaluated in and the option text.
+    struct AppliedOverride {
+        const ParameterSymbol* param;
+        const SyntaxNode* value;
+        const Scope* scope;
+        std::string text;
+    };
+    std::vector<AppliedOverride> applied_overrides_;
 };
 
 }  // namespace korvel::sv

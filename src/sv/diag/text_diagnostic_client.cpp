@@ -124,15 +124,27 @@ void TextDiagnosticClient::write_snippet(const SourceManager& sources, SourceLoc
     size_t caret = std::min<size_t>(column - 1, marks.size() - 1);
     marks[caret] = '^';
 
-    size_t width = marks.find_last_not_of('\0') + 1;
-    std::string caret_line;
-    for (size_t i = 0; i < width; ++i) {
+    // A long line (generated code, a minified netlist) is shown as a window around the caret,
+    // with "..." where text was cut.
+    size_t first = 0;
+    size_t last = line.size();
+    if (line.size() > max_excerpt_width) {
+        first = caret > max_excerpt_width / 2 ? caret - max_excerpt_width / 2 : 0;
+        last = std::min(line.size(), first + max_excerpt_width);
+        first = last - max_excerpt_width;
+    }
+    const std::string_view cut_mark = "...";
+    size_t width = std::min(marks.find_last_not_of('\0') + 1, std::max(last, caret + 1));
+    std::string caret_line(first > 0 ? cut_mark.size() : 0, ' ');
+    for (size_t i = first; i < width; ++i) {
         if (marks[i])
             caret_line += marks[i];
         else
             caret_line += (i < line.size() && line[i] == '\t') ? '\t' : ' ';
     }
-    text_ += line;
+    if (first > 0) text_ += cut_mark;
+    text_ += line.substr(first, last - first);
+    if (last < line.size()) text_ += cut_mark;
     text_ += '\n';
     text_ += styled(caret_line, green);
     text_ += '\n';

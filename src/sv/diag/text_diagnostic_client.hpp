@@ -13,12 +13,16 @@
 #include "sv/diag/diagnostic_client.hpp"
 
 #include <functional>
+#include <cstddef>
 #include <string>
 
 namespace korvel::sv {
 
 class TextDiagnosticClient : public DiagnosticClient {
 public:
+    // Longest part of a source line echoed under a message.
+    static constexpr size_t max_excerpt_width = 200;
+
     void set_color_enabled(bool enabled) { color_ = enabled; }
     // Locations whose source line must not be shown (text that is to stay private); their
     // diagnostics keep the location line without the snippet.

@@ -261,11 +261,14 @@ ConstantValue ConstantEvaluator::eval_system_call(const CallExpression& e) {
         {"$tanh", [](double x) { return std::tanh(x); }},  {"$asinh", [](double x) { return std::asinh(x); }},
         {"$acosh", [](double x) { return std::acosh(x); }}, {"$atanh", [](double x) { return std::atanh(x); }},
     };
+    // A result out of range ($exp(1000)) or outside the domain ($ln(0), $sqrt(-1)) has no value
+    // that generated code could hold.
+    auto finite = [&](double d) { return std::isfinite(d) ? ConstantValue(d) : fail(e, DiagCode::RealConstantNotFinite); };
     for (auto& [n, f] : unary)
-        if (n == name && reals.size() == 1) return ConstantValue(f(reals[0]));
-    if (name == "$pow" && reals.size() == 2) return ConstantValue(std::pow(reals[0], reals[1]));
-    if (name == "$atan2" && reals.size() == 2) return ConstantValue(std::atan2(reals[0], reals[1]));
-    if (name == "$hypot" && reals.size() == 2) return ConstantValue(std::hypot(reals[0], reals[1]));
+        if (n == name && reals.size() == 1) return finite(f(reals[0]));
+    if (name == "$pow" && reals.size() == 2) return finite(std::pow(reals[0], reals[1]));
+    if (name == "$atan2" && reals.size() == 2) return finite(std::atan2(reals[0], reals[1]));
+    if (name == "$hypot" && reals.size() == 2) return finite(std::hypot(reals[0], reals[1]));
     return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
 }
 

@@ -338,6 +338,7 @@ ConstantValue ConstantEvaluator::eval_binary(const BinaryExpression& e) {
             return ConstantValue();
         }
         auto result_real = [&](double d) {
+            if (!std::isfinite(d)) return fail(e, DiagCode::RealConstantNotFinite);
             if (type.get_canonical_type().is_floating() && type.get_bit_width() == 32)
                 return ConstantValue(ShortReal{float(d)});
             return ConstantValue(d);

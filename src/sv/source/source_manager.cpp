@@ -1,9 +1,8 @@
 #include "sv/source/source_manager.hpp"
 
+#include "sv/source/source_file_reader.hpp"
+
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace korvel::sv {
@@ -61,23 +60,14 @@ std::optional<BufferId> SourceManager::load_file(const fs::path& path, std::stri
         if (error) *error = std::move(msg);
         return std::nullopt;
     };
-    std::error_code ec;
-    auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) return fail("no such file or directory");
-    if (fs::is_directory(status)) return fail("is a directory");
-
     std::string key = path.string();
     std::shared_ptr<const std::string> text;
     if (auto it = file_cache_.find(key); it != file_cache_.end()) {
         text = it->second;
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return fail(std::strerror(errno));
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) return fail("read error");
-        text = std::make_shared<const std::string>(std::move(ss).str());
-        if (text->size() >= expansion_bit) return fail("file too large");
+        SourceFileText read = read_source_file(path);
+        if (!read.text) return fail(std::move(read.error));
+        text = std::make_shared<const std::string>(std::move(*read.text));
         file_cache_.emplace(key, text);
     }
     return add_buffer(key, std::move(text), included_from, true, path.parent_path());
