@@ -38,6 +38,15 @@ bool VpiFunctions::need_values(const char* routine) {
     return false;
 }
 
+template <typename Result, typename Call>
+Result VpiFunctions::on_values(const char* routine, Result failure, const char* why, Call call) {
+    fresh();
+    if (!need_values(routine)) return failure;
+    const Result result = call(*values_);
+    if (why && result == failure) errors().report(routine, why);
+    return result;
+}
+
 PLI_INT32 VpiFunctions::get_vlog_info(p_vpi_vlog_info info) {
     fresh();
     if (systf_) return systf_->get_vlog_info(info);
@@ -79,24 +88,22 @@ vpiHandle VpiFunctions::handle(PLI_INT32 type, vpiHandle ref) {
 }
 
 vpiHandle VpiFunctions::iterate(PLI_INT32 type, vpiHandle ref) {
-    fresh();
-    return need_values("vpi_iterate") ? values_->iterate(type, ref) : nullptr;
+    return on_values<vpiHandle>("vpi_iterate", nullptr, nullptr, [&](VpiValueContext& v) { return v.iterate(type, ref); });
 }
 
 vpiHandle VpiFunctions::scan(vpiHandle iterator) {
-    fresh();
-    return need_values("vpi_scan") ? values_->scan(iterator) : nullptr;
+    return on_values<vpiHandle>("vpi_scan", nullptr, nullptr, [&](VpiValueContext& v) { return v.scan(iterator); });
 }
 
 PLI_INT32 VpiFunctions::get(PLI_INT32 property, vpiHandle object) {
-    fresh();
-    return need_values("vpi_get") ? values_->get_property(property, object) : 0;
+    return on_values<PLI_INT32>("vpi_get", 0, nullptr,
+                                [&](VpiValueContext& v) { return v.get_property(property, object); });
 }
 
 PLI_BYTE8* VpiFunctions::get_str(PLI_INT32 property, vpiHandle object) {
-    fresh();
-    if (!need_values("vpi_get_str")) return nullptr;
-    return const_cast<PLI_BYTE8*>(values_->get_str_property(property, object));
+    return on_values<PLI_BYTE8*>("vpi_get_str", nullptr, nullptr, [&](VpiValueContext& v) {
+        return const_cast<PLI_BYTE8*>(v.get_str_property(property, object));
+    });
 }
 
 void VpiFunctions::get_value(vpiHandle object, p_vpi_value value) {
@@ -109,8 +116,8 @@ void VpiFunctions::get_value(vpiHandle object, p_vpi_value value) {
 }
 
 vpiHandle VpiFunctions::put_value(vpiHandle object, p_vpi_value value, p_vpi_time time, PLI_INT32 flags) {
-    fresh();
-    return need_values("vpi_put_value") ? values_->put_value(object, value, time, flags) : nullptr;
+    return on_values<vpiHandle>("vpi_put_value", nullptr, nullptr,
+                                [&](VpiValueContext& v) { return v.put_value(object, value, time, flags); });
 }
 
 void VpiFunctions::get_time(vpiHandle object, p_vpi_time time) {
@@ -123,19 +130,13 @@ void VpiFunctions::get_time(vpiHandle object, p_vpi_time time) {
 }
 
 PLI_INT32 VpiFunctions::free_object(vpiHandle object) {
-    fresh();
-    if (!need_values("vpi_free_object")) return 0;
-    const PLI_INT32 freed = values_->free_object(object);
-    if (!freed) errors().report("vpi_free_object", "null handle");
-    return freed;
+    return on_values<PLI_INT32>("vpi_free_object", 0, "null handle",
+                                [&](VpiValueContext& v) { return v.free_object(object); });
 }
 
 PLI_INT32 VpiFunctions::release_handle(vpiHandle object) {
-    fresh();
-    if (!need_values("vpi_release_handle")) return 0;
-    const PLI_INT32 released = values_->release_handle(object);
-    if (!released) errors().report("vpi_release_handle", "null handle");
-    return released;
+    return on_values<PLI_INT32>("vpi_release_handle", 0, "null handle",
+                                [&](VpiValueContext& v) { return v.release_handle(object); });
 }
 
 PLI_INT32 VpiFunctions::compare_objects(vpiHandle first, vpiHandle second) {
@@ -178,11 +179,8 @@ vpiHandle VpiFunctions::register_cb(p_cb_data data) {
 }
 
 PLI_INT32 VpiFunctions::remove_cb(vpiHandle callback) {
-    fresh();
-    if (!need_values("vpi_remove_cb")) return 0;
-    const PLI_INT32 removed = values_->remove_cb(callback);
-    if (!removed) errors().report("vpi_remove_cb", "the handle is not an active callback");
-    return removed;
+    return on_values<PLI_INT32>("vpi_remove_cb", 0, "the handle is not an active callback",
+                                [&](VpiValueContext& v) { return v.remove_cb(callback); });
 }
 
 void VpiFunctions::get_cb_info(vpiHandle callback, p_cb_data data) {

@@ -69,6 +69,10 @@ private:
     // Why `data` cannot be registered, or empty.
     static std::string callback_refusal(const s_cb_data* data);
     bool need_values(const char* routine);
+    // Clears the last error and runs `call` on the value context; without one,
+    // or when the call gives `failure` and `why` is set, records the refusal.
+    template <typename Result, typename Call>
+    Result on_values(const char* routine, Result failure, const char* why, Call call);
 
     VpiValueContext* values_;
     VpiPrintfContext* printing_;
