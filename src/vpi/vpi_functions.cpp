@@ -16,10 +16,7 @@ namespace {
 VpiErrorState& errors() { return vpi_error_state(); }
 
 // Clears the last error: every VPI function but vpi_chk_error starts so.
-VpiErrorState& fresh() {
-    errors().clear();
-    return errors();
-}
+void fresh() { errors().clear(); }
 
 // Handles that carry no name of their own: only the same handle is the same object.
 bool is_unnamed_kind(int type) {
