@@ -118,42 +118,26 @@ std::string clear_contexts(const std::string& indent) {
            indent + "g_init_ctx = nullptr;\n";
 }
 
+// The command line is read by the runtime; an unusable one ends the run at once.
 std::string argument_parsing() {
     return "    // Command line: --vpi-load <library> (repeatable) and --vpi; others are ignored\n"
-           "    std::vector<std::string> vpi_libs;\n"
-           "    bool standalone = true;\n"
-           "    for (int i = 1; i < argc; ++i) {\n"
-           "        if (std::strcmp(argv[i], \"--vpi-load\") == 0 && i + 1 < argc) {\n"
-           "            vpi_libs.emplace_back(argv[++i]);\n"
-           "            standalone = false;\n"
-           "        } else if (std::strcmp(argv[i], \"--vpi\") == 0) {\n"
-           "            standalone = false;\n"
-           "        }\n"
+           "    const SimulatorCommandLine command_line = SimulatorCommandLine::parse(argc, argv);\n"
+           "    if (!command_line.error.empty()) {\n"
+           "        std::cerr << \"ERROR: \" << command_line.error << std::endl;\n"
+           "        return 1;\n"
            "    }\n\n";
 }
 
 // Stand-alone: a fixed run. VPI mode: load each library, run its start-up
 // routines, raise the start-of-simulation callbacks and run the callback loop.
 std::string run_section() {
-    std::string out = "    if (standalone) {\n";
+    std::string out = "    if (command_line.standalone) {\n";
     out += "        run_simulation(top, 100);\n";
     out += "        std::cout << \"Simulation complete. Time: \" << sim_time << std::endl;\n";
     out += "    } else {\n";
-    out += "        for (const std::string& lib : vpi_libs) {\n";
-    out += "            void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL);\n";
-    out += "            if (handle == nullptr) {\n";
-    out += "                const char* reason = dlerror();\n";
-    out += "                std::cerr << \"ERROR: Could not load VPI library: \" << (reason ? reason : lib.c_str())\n";
-    out += "                          << std::endl;\n";
-    out += clear_contexts("                ");
-    out += "                return 1;\n";
-    out += "            }\n";
-    out += "            auto routines = reinterpret_cast<void (**)()>(dlsym(handle, \"vlog_startup_routines\"));\n";
-    out += "            if (routines != nullptr) {\n";
-    out += "                for (size_t r = 0; routines[r] != nullptr; ++r) {\n";
-    out += "                    routines[r]();\n";
-    out += "                }\n";
-    out += "            }\n";
+    out += "        if (!command_line.load_vpi_libraries(std::cerr)) {\n";
+    out += clear_contexts("            ");
+    out += "            return 1;\n";
     out += "        }\n";
     out += "        vpi_ctx.invoke_callbacks(cbStartOfSimulation);\n";
     out += "        run_vpi_event_loop(top, vpi_ctx, bridge);\n";
@@ -177,6 +161,7 @@ std::string MainGenerator::generate_main_entry(const ir::Design& design) const {
     out += "#include \"korvel/vpi/vpi_value.hpp\"\n#include \"korvel/vpi/vpi_user.hpp\"\n";
     out += "#include \"korvel/vpi/vpi_init.hpp\"\n#include \"korvel/vpi/vpi_printf.hpp\"\n";
     out += "#include \"korvel/vpi/vpi_mcd.hpp\"\n#include \"korvel/vpi/signal_bridge.hpp\"\n";
+    out += "#include \"korvel/vpi/simulator_command_line.hpp\"\n";
     out += "#include \"korvel/ir/design.hpp\"\n";
     if (trace_vcd_enabled) out += "#include \"korvel/waveforms/vcd_writer.hpp\"\n";
     if (trace_fst_enabled) out += "#include \"korvel/waveforms/fst_writer.hpp\"\n";

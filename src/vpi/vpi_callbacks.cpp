@@ -30,6 +30,8 @@ bool VpiHandleContext::is_one_shot_reason(int reason) {
 VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
     if (!data || !initialized || !data->cb_rtn || data->reason < 1 || data->reason > 31) return nullptr;
     if (data->reason == cbValueChange && !data->obj) return nullptr;
+    // A delay callback without a time has no moment to fire at.
+    if (data->reason == cbAfterDelay && !data->time) return nullptr;
     auto callback = std::make_unique<VpiCallbackObject>();
     callback->reason = data->reason;
     callback->cb_rtn = data->cb_rtn;

@@ -98,10 +98,15 @@ std::uint32_t VpiMcdContext::mcd_flush(std::uint32_t mcd) {
 }
 
 std::string VpiMcdContext::mcd_name(std::uint32_t mcd) const {
+    const char* name = mcd_name_text(mcd);
+    return name ? name : std::string();
+}
+
+const char* VpiMcdContext::mcd_name_text(std::uint32_t mcd) const {
     if (mcd == 1) return "stdout";
     for (const auto& [n, info] : channels)
-        if (mcd == (1u << n)) return info->filename;
-    return std::string();
+        if (mcd == (1u << n)) return info->filename.c_str();
+    return nullptr;
 }
 
 bool VpiMcdContext::is_valid_mcd(std::uint32_t mcd) const {

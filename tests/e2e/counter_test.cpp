@@ -121,5 +121,73 @@ TEST_F(Counter, MissingVpiLibraryEndsWithStatusOne) {
     }
 }
 
+// "--vpi-load" needs a real path; a library that registers nothing is loaded
+// with a warning and the run goes on.
+TEST_F(Counter, VpiLoadArgumentsAreChecked) {
+    const fs::path dir = shared_->run_dir("arguments");
+    const fs::path silent = dir / "silent.so";
+    const auto built = build_client("silent_library.c", silent);
+    ASSERT_FALSE(built.has_value()) << *built;
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* err;
+    } cases[] = {
+        {{"--vpi-load", ""}, 1, "ERROR: --vpi-load was given an empty library path\n"},
+        {{"--vpi-load"}, 1, "ERROR: --vpi-load needs a library path\n"},
+        {{"--vpi-load", silent.string(), "--vpi-load"}, 1, "ERROR: --vpi-load needs a library path\n"},
+        {{"--vpi-load", silent.string()}, 0,
+         "registers nothing: it defines no vlog_startup_routines\n"},
+    };
+    for (bool lib : {false, true}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> argv = {shared_->design.executable(lib).string()};
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            const RunResult r = run(argv, dir);
+            EXPECT_EQ(r.exit_code, c.exit_code) << c.err << r.err;
+            EXPECT_TRUE(has(r.err, c.err)) << r.err;
+            EXPECT_EQ(has(r.out, "Simulation finished. Time: 0\n"), c.exit_code == 0) << r.out;
+            if (c.exit_code == 0) EXPECT_TRUE(has(r.err, "WARNING: VPI library " + silent.string())) << r.err;
+        }
+    }
+}
+
+// The error, information, comparison and printing functions a client links
+// against resolve in both executables and behave as the standard says.
+TEST_F(Counter, ClientReachesTheCheckingFunctions) {
+    const fs::path dir = shared_->run_dir("checking");
+    const fs::path client = dir / "checking.so";
+    const auto built = build_client("checking_client.c", client);
+    ASSERT_FALSE(built.has_value()) << *built;
+    const char* expected[] = {
+        "missing handle null=1\n",
+        "after missing name: level=3 message=vpi_handle_by_name: no object named \"counter.nosuch\"\n",
+        "after found name: level=0 message=-\n",
+        "delay without time null=1\n",
+        "after delay without time: level=3 message=vpi_register_cb: cbAfterDelay needs a time\n",
+        "cb info reason=9 index=7 time=10 user=tick same_routine=1\n",
+        "systf info name=$checking type=2 sizetf=1\n",
+        "after systf info of a signal: level=3 message=vpi_get_systf_info: the handle is not a system task or "
+        "function\n",
+        "compare same=1 other=0\n",
+        "release=1\n",
+        "vprintf x=42\nvprintf wrote 13\n",
+        "mcd_vprintf 7\nmcd_vprintf wrote 14\n",
+        "mcd names stdout checking.log\n",
+        "delay fired at 10 with user data tick\n",
+    };
+    for (bool lib : {false, true}) {
+        const RunResult r = run({shared_->design.executable(lib).string(), "--vpi-load", client.string()}, dir);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::size_t at = 0;
+        for (const char* line : expected) {
+            const std::size_t found = r.out.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
+            if (found != std::string::npos) at = found;
+        }
+        EXPECT_TRUE(has(r.out, "Simulation finished. Time: 10\n")) << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -125,14 +125,18 @@ fs::path install_korvel(const fs::path& root) {
     return root / "bin" / "korvel";
 }
 
-std::optional<std::string> build_script_client(const fs::path& output) {
-    const fs::path source = fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "data" / "client" / "script_client.c";
+std::optional<std::string> build_client(const std::string& source_name, const fs::path& output) {
+    const fs::path source = fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "data" / "client" / source_name;
     // The C declarations of VPI are the example client's header.
     const fs::path header_dir = fs::path(KORVEL_SOURCE_DIR) / "examples" / "counter";
     const RunResult built = run({"cc", "-shared", "-fPIC", "-Wall", "-Werror", "-I", header_dir.string(), "-o",
                                  output.string(), source.string()});
     if (built.exit_code == 0) return std::nullopt;
     return built.out + built.err;
+}
+
+std::optional<std::string> build_script_client(const fs::path& output) {
+    return build_client("script_client.c", output);
 }
 
 std::string missing_tools() {

@@ -49,6 +49,10 @@ private:
 // include/ and lib/libkorvel_lib.a.
 fs::path install_korvel(const fs::path& root);
 
+// Builds the C library tests/e2e/data/client/<source_name> into `output`;
+// returns the compiler's messages, empty on success.
+std::optional<std::string> build_client(const std::string& source_name, const fs::path& output);
+
 // Builds the script-driven VPI client (tests/e2e/data/client) into `output`;
 // returns the compiler's messages, empty on success.
 std::optional<std::string> build_script_client(const fs::path& output);

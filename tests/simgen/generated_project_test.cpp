@@ -121,9 +121,9 @@ TEST_F(GeneratedProject, BuildsBothExecutablesAndRunsWithoutAClient) {
                              "sim_globals.hpp:"})
         EXPECT_FALSE(has(build_log_, std::string("/") + file)) << build_log_;
 
-    // Stand-alone: 100 steps; unknown options and a trailing --vpi-load are ignored.
+    // Stand-alone: 100 steps; unknown options are ignored.
     const fs::path dir = run_dir("standalone");
-    const auto standalone = run({executable(false).string(), "--unknown-option", "--vpi-load"}, dir);
+    const auto standalone = run({executable(false).string(), "--unknown-option"}, dir);
     EXPECT_EQ(standalone.exit_code, 0) << standalone.err;
     EXPECT_TRUE(has(standalone.out, "Korvel - Simulation of counter\n")) << standalone.out;
     EXPECT_TRUE(has(standalone.out, "Simulation complete. Time: 100\n")) << standalone.out;

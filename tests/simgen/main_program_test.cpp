@@ -48,8 +48,8 @@ TEST(GeneratedMain, GlobalsContextsAndStartupInOrder) {
         "korvel::vpi::SignalBridge& bridge);",
         "int main(int argc, char** argv)",
         "std::cout << \"Korvel - Simulation of counter\" << std::endl;",
-        "\"--vpi-load\") == 0 && i + 1 < argc",
-        "\"--vpi\") == 0",
+        "const SimulatorCommandLine command_line = SimulatorCommandLine::parse(argc, argv);",
+        "std::cerr << \"ERROR: \" << command_line.error << std::endl;",
         "korvel::sim::Counter top;",
         "simulation_running = true;",
         "auto design = build_design_metadata();",
@@ -60,12 +60,11 @@ TEST(GeneratedMain, GlobalsContextsAndStartupInOrder) {
         "init_ctx.initialize();",
         "g_init_ctx = &init_ctx;",
         "register_signal_bridges(bridge, top);",
+        "if (command_line.standalone) {",
         "run_simulation(top, 100);",
         "\"Simulation complete. Time: \" << sim_time",
-        "dlopen(lib.c_str(), RTLD_NOW | RTLD_GLOBAL)",
-        "\"ERROR: Could not load VPI library: \"",
+        "if (!command_line.load_vpi_libraries(std::cerr)) {",
         "return 1;",
-        "dlsym(handle, \"vlog_startup_routines\")",
         "vpi_ctx.invoke_callbacks(cbStartOfSimulation);",
         "run_vpi_event_loop(top, vpi_ctx, bridge);",
         "    g_vpi_ctx = nullptr;\n    g_printf_ctx = nullptr;\n    g_mcd_ctx = nullptr;\n    g_init_ctx = nullptr;\n"
@@ -79,9 +78,9 @@ TEST(GeneratedMain, GlobalsContextsAndStartupInOrder) {
     }
     // The contexts are published before any library is loaded, so start-up
     // routines can register callbacks.
-    EXPECT_LT(position(text, "g_vpi_ctx = &vpi_ctx;"), position(text, "dlopen("));
+    EXPECT_LT(position(text, "g_vpi_ctx = &vpi_ctx;"), position(text, "load_vpi_libraries("));
     // A failed load clears the pointers before the contexts are destroyed.
-    const std::size_t fail = position(text, "\"ERROR: Could not load VPI library: \"");
+    const std::size_t fail = position(text, "load_vpi_libraries(");
     EXPECT_LT(text.find("g_vpi_ctx = nullptr;", fail), text.find("return 1;", fail));
 }
 
@@ -104,7 +103,7 @@ TEST(GeneratedMain, EveryTraceFormatSetsUpWithPicosecondTimescale) {
     EXPECT_TRUE(has(text, "g_vcd_prev_narrow.assign(g_vcd_narrow_ids.size(), UINT64_MAX);"));
     EXPECT_TRUE(has(text, "std::vector<korvel::waveforms::FstWriter::SignalId> g_fst_wide_ids;"));
     EXPECT_LT(position(text, "// VCD trace setup"), position(text, "// FST trace setup"));
-    EXPECT_LT(position(text, "// FST trace setup"), position(text, "if (standalone)"));
+    EXPECT_LT(position(text, "// FST trace setup"), position(text, "if (command_line.standalone)"));
     EXPECT_LT(position(text, "// Close VCD trace\n    vcd_writer.close();\n    g_vcd_writer = nullptr;"),
               position(text, "// Close FST trace\n    fst_writer.close();\n    g_fst_writer = nullptr;"));
     EXPECT_FALSE(has(text, "binding.width >"));  // no width limit by default

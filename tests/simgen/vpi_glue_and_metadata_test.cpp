@@ -15,74 +15,60 @@ using simgen_test::design_with_top;
 
 bool has(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
 
-TEST(GeneratedVpiGlue, EveryFunctionForwardsBehindANullGuard) {
+// Every C function forwards to the runtime's VpiFunctions over the four context
+// pointers; the behaviour behind it is runtime code, tested there.
+TEST(GeneratedVpiGlue, EveryFunctionForwardsToTheRuntime) {
     const std::string text = MainGenerator().generate_vpi_api();
     const std::pair<const char*, const char*> functions[] = {
-        {"vpiHandle vpi_handle_by_name(PLI_BYTE8* name, vpiHandle scope) {\n    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->handle_by_name(name, scope)"},
-        {"vpiHandle vpi_handle_by_index(vpiHandle object, PLI_INT32 indx) {\n    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->handle_by_index(object, indx)"},
-        {"vpiHandle vpi_handle(PLI_INT32 type, vpiHandle refHandle) {\n    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->handle(type, refHandle)"},
-        {"vpiHandle vpi_iterate(PLI_INT32 type, vpiHandle refHandle) {\n    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->iterate(type, refHandle)"},
-        {"vpiHandle vpi_scan(vpiHandle iterator) {\n    if (!g_vpi_ctx) return nullptr;", "g_vpi_ctx->scan(iterator)"},
-        {"PLI_INT32 vpi_get(PLI_INT32 property, vpiHandle object) {\n    if (!g_vpi_ctx) return 0;",
-         "g_vpi_ctx->get_property(property, object)"},
-        {"PLI_BYTE8* vpi_get_str(PLI_INT32 property, vpiHandle object) {\n    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->get_str_property(property, object)"},
-        {"void vpi_get_value(vpiHandle expr, p_vpi_value value_p) {\n    if (!g_vpi_ctx || !value_p) return;",
-         "g_vpi_ctx->get_value(expr, value_p)"},
-        {"vpiHandle vpi_put_value(vpiHandle object, p_vpi_value value_p, p_vpi_time time_p, PLI_INT32 flags) {\n"
-         "    if (!g_vpi_ctx) return nullptr;",
-         "g_vpi_ctx->put_value(object, value_p, time_p, flags)"},
-        {"void vpi_get_time(vpiHandle object, p_vpi_time time_p) {\n    if (!g_vpi_ctx || !time_p) return;",
-         "g_vpi_ctx->get_time(object, time_p)"},
-        {"vpiHandle vpi_register_cb(p_cb_data cb_data_p) {\n    if (!g_vpi_ctx || !cb_data_p) return nullptr;",
-         "g_vpi_ctx->register_cb(cb_data_p)"},
-        {"PLI_INT32 vpi_remove_cb(vpiHandle cb_obj) {\n    if (!g_vpi_ctx) return 0;", "g_vpi_ctx->remove_cb(cb_obj)"},
-        {"PLI_INT32 vpi_free_object(vpiHandle object) {\n    if (!g_vpi_ctx) return 0;",
-         "g_vpi_ctx->free_object(object)"},
-        {"PLI_INT32 vpi_control(PLI_INT32 operation, ...) {\n    if (!g_vpi_ctx) return 0;",
-         "g_vpi_ctx->control(operation, given.first, given.second, given.third)"},
-        {"PLI_UINT32 vpi_mcd_open(PLI_BYTE8* name) {\n    if (!g_mcd_ctx) return 0;", "g_mcd_ctx->mcd_open(name)"},
-        {"PLI_UINT32 vpi_mcd_close(PLI_UINT32 mcd) {\n    if (!g_mcd_ctx) return mcd;", "g_mcd_ctx->mcd_close(mcd)"},
-        {"PLI_INT32 vpi_mcd_printf(PLI_UINT32 mcd, PLI_BYTE8* format, ...) {\n    if (!g_mcd_ctx) return -1;",
-         "g_mcd_ctx->mcd_vprintf(mcd, format, args)"},
-        {"PLI_UINT32 vpi_mcd_flush(PLI_UINT32 mcd) {\n    if (!g_mcd_ctx) return mcd;", "g_mcd_ctx->mcd_flush(mcd)"},
-        {"vpiHandle vpi_register_systf(p_vpi_systf_data systf_data_p) {\n"
-         "    if (!g_init_ctx || !systf_data_p) return nullptr;",
-         "g_init_ctx->register_systf(systf_data_p)"},
+        {"PLI_INT32 vpi_get_vlog_info(p_vpi_vlog_info info)", "api().get_vlog_info(info)"},
+        {"vpiHandle vpi_handle_by_name(PLI_BYTE8* name, vpiHandle scope)", "api().handle_by_name(name, scope)"},
+        {"vpiHandle vpi_handle_by_index(vpiHandle object, PLI_INT32 indx)", "api().handle_by_index(object, indx)"},
+        {"vpiHandle vpi_handle(PLI_INT32 type, vpiHandle refHandle)", "api().handle(type, refHandle)"},
+        {"vpiHandle vpi_iterate(PLI_INT32 type, vpiHandle refHandle)", "api().iterate(type, refHandle)"},
+        {"vpiHandle vpi_scan(vpiHandle iterator)", "api().scan(iterator)"},
+        {"PLI_INT32 vpi_get(PLI_INT32 property, vpiHandle object)", "api().get(property, object)"},
+        {"PLI_BYTE8* vpi_get_str(PLI_INT32 property, vpiHandle object)", "api().get_str(property, object)"},
+        {"void vpi_get_value(vpiHandle expr, p_vpi_value value_p)", "api().get_value(expr, value_p)"},
+        {"vpiHandle vpi_put_value(vpiHandle object, p_vpi_value value_p, p_vpi_time time_p, PLI_INT32 flags)",
+         "api().put_value(object, value_p, time_p, flags)"},
+        {"void vpi_get_time(vpiHandle object, p_vpi_time time_p)", "api().get_time(object, time_p)"},
+        {"vpiHandle vpi_register_cb(p_cb_data cb_data_p)", "api().register_cb(cb_data_p)"},
+        {"PLI_INT32 vpi_remove_cb(vpiHandle cb_obj)", "api().remove_cb(cb_obj)"},
+        {"void vpi_get_cb_info(vpiHandle object, p_cb_data cb_data_p)", "api().get_cb_info(object, cb_data_p)"},
+        {"PLI_INT32 vpi_free_object(vpiHandle object)", "api().free_object(object)"},
+        {"PLI_INT32 vpi_release_handle(vpiHandle object)", "api().release_handle(object)"},
+        {"PLI_INT32 vpi_compare_objects(vpiHandle object1, vpiHandle object2)",
+         "api().compare_objects(object1, object2)"},
+        {"PLI_INT32 vpi_chk_error(p_vpi_error_info error_info_p)", "api().chk_error(error_info_p)"},
+        {"PLI_INT32 vpi_control(PLI_INT32 operation, ...)", "api().control(operation, args)"},
+        {"PLI_INT32 vpi_vprintf(PLI_BYTE8* format, va_list ap)", "api().vprintf(format, ap)"},
+        {"PLI_INT32 vpi_printf(PLI_BYTE8* format, ...)", "api().vprintf(format, args)"},
+        {"PLI_INT32 vpi_flush()", "api().flush()"},
+        {"PLI_UINT32 vpi_mcd_open(PLI_BYTE8* name)", "api().mcd_open(name)"},
+        {"PLI_UINT32 vpi_mcd_close(PLI_UINT32 mcd)", "api().mcd_close(mcd)"},
+        {"PLI_INT32 vpi_mcd_vprintf(PLI_UINT32 mcd, PLI_BYTE8* format, va_list ap)", "api().mcd_vprintf(mcd, format, ap)"},
+        {"PLI_INT32 vpi_mcd_printf(PLI_UINT32 mcd, PLI_BYTE8* format, ...)", "api().mcd_vprintf(mcd, format, args)"},
+        {"PLI_UINT32 vpi_mcd_flush(PLI_UINT32 mcd)", "api().mcd_flush(mcd)"},
+        {"PLI_BYTE8* vpi_mcd_name(PLI_UINT32 cd)", "api().mcd_name(cd)"},
+        {"vpiHandle vpi_register_systf(p_vpi_systf_data systf_data_p)", "api().register_systf(systf_data_p)"},
+        {"void vpi_get_systf_info(vpiHandle object, p_vpi_systf_data systf_data_p)",
+         "api().get_systf_info(object, systf_data_p)"},
     };
     std::size_t at = 0;
     for (const auto& [head, call] : functions) {
         const std::size_t found = text.find(head, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << head;
-        EXPECT_NE(text.find(call, found), std::string::npos) << call;
+        const std::size_t end = text.find("\n}", found);
+        const std::size_t forward = text.find(call, found);
+        EXPECT_TRUE(forward != std::string::npos && forward < end) << call;
         at = found;
     }
     EXPECT_TRUE(has(text, "// Global VPI context pointers (defined in main.cpp)\n"
                           "extern korvel::vpi::VpiValueContext* g_vpi_ctx;\n"));
+    EXPECT_TRUE(has(text, "VpiFunctions(g_vpi_ctx, g_printf_ctx, g_mcd_ctx, g_init_ctx)"));
     EXPECT_TRUE(has(text, "// VPI C API functions (IEEE 1800-2023) - called by cocotb\nextern \"C\" {"));
     EXPECT_TRUE(has(text, "void (*vlog_startup_routines[])() = {nullptr};"));
     EXPECT_LT(text.find("vpi_register_systf"), text.find("vlog_startup_routines"));
-}
-
-TEST(GeneratedVpiGlue, ContextFreeFunctionsAndFallbacks) {
-    const std::string text = MainGenerator().generate_vpi_api();
-    EXPECT_TRUE(has(text, "static PLI_BYTE8 product[] = \"Korvel\";"));
-    EXPECT_TRUE(has(text, "static PLI_BYTE8 version[] = \"1.0.0\";"));
-    EXPECT_TRUE(has(text, "if (g_init_ctx) return g_init_ctx->get_vlog_info(info);"));
-    EXPECT_TRUE(has(text, "info->argc = 1;"));
-    EXPECT_TRUE(has(text, "PLI_INT32 vpi_chk_error(p_vpi_error_info error_info_p) {\n    (void)error_info_p;\n"
-                          "    return 0;\n}"));
-    EXPECT_TRUE(has(text, "result = std::vfprintf(stdout, format, args);"));
-    EXPECT_TRUE(has(text, "std::fflush(stdout);"));
-    // Only the arguments the operation defines are read (vpiFinish and vpiStop pass one).
-    EXPECT_TRUE(has(text, "#include \"korvel/vpi/vpi_control_arguments.hpp\""));
-    EXPECT_TRUE(has(text, "    const ControlArguments given = read_control_arguments(operation, args);\n"
-                          "    va_end(args);\n"
-                          "    return g_vpi_ctx->control(operation, given.first, given.second, given.third);\n"));
     EXPECT_EQ(count_of(text, "va_start("), count_of(text, "va_end("));
     EXPECT_EQ(MainGenerator().generate_vpi_api(), text);
 }

@@ -75,6 +75,8 @@ TEST_F(Callbacks, RegistrationRefusals) {
     EXPECT_EQ(add(32, "a"), nullptr);
     EXPECT_EQ(add(cbReadWriteSynch, "a", nullptr), nullptr);
     EXPECT_EQ(add(cbValueChange, "a"), nullptr);
+    EXPECT_EQ(add(cbAfterDelay, "a"), nullptr);  // a delay without its time
+    EXPECT_EQ(ctx.count_active_callbacks(cbAfterDelay), 0u);
     EXPECT_EQ(vpi_register_cb(nullptr), nullptr);
     vpiHandle tchk = add(cbTchkViolation, "t");
     ASSERT_NE(tchk, nullptr);

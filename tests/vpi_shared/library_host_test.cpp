@@ -90,6 +90,12 @@ TEST(VpiLibrary, WithoutContextsEveryFunctionGivesItsFailureResult) {
     EXPECT_EQ(vpi_mcd_name(1), nullptr);
     s_vpi_systf_data task{};
     EXPECT_EQ(vpi_register_systf(&task), nullptr);
+    // The refused registration is the last call's error; a successful call clears it.
+    s_vpi_error_info error{};
+    EXPECT_EQ(vpi_chk_error(&error), vpiError);
+    EXPECT_STREQ(error.message, "vpi_register_systf: no simulation is running");
+    s_vpi_vlog_info info{};
+    EXPECT_EQ(vpi_get_vlog_info(&info), 1);
     EXPECT_EQ(vpi_chk_error(nullptr), 0);
     EXPECT_EQ(vlog_startup_routines[0], nullptr);
 

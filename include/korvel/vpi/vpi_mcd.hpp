@@ -45,6 +45,9 @@ public:
     std::uint32_t mcd_flush(std::uint32_t mcd);
     // "stdout" for 1, the file name of a single open channel, else empty.
     std::string mcd_name(std::uint32_t mcd) const;
+    // The same name as text that stays valid while the channel is open; null
+    // where mcd_name is empty.
+    const char* mcd_name_text(std::uint32_t mcd) const;
     bool is_valid_mcd(std::uint32_t mcd) const;
     std::size_t open_file_count() const { return channels.size(); }
 

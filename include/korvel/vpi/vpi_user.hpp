@@ -235,6 +235,17 @@ inline constexpr PLI_INT32 vpiTimeFunc = 3;
 inline constexpr PLI_INT32 vpiSizedFunc = 4;
 inline constexpr PLI_INT32 vpiSizedSignedFunc = 5;
 
+// ---- error states and levels (vpi_chk_error) -----------------------------------
+
+inline constexpr PLI_INT32 vpiCompile = 1;
+inline constexpr PLI_INT32 vpiPLI = 2;
+inline constexpr PLI_INT32 vpiRun = 3;
+inline constexpr PLI_INT32 vpiNotice = 1;
+inline constexpr PLI_INT32 vpiWarning = 2;
+inline constexpr PLI_INT32 vpiError = 3;
+inline constexpr PLI_INT32 vpiSystem = 4;
+inline constexpr PLI_INT32 vpiInternal = 5;
+
 // ---- callback reasons ----------------------------------------------------------
 
 inline constexpr PLI_INT32 cbValueChange = 1;
