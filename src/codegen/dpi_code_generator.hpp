@@ -50,10 +50,11 @@ public:
     // svBitVecVal or svLogicVecVal units.
     static bool is_packed_vector(const std::string& type, std::uint32_t width);
     static bool is_four_state(const std::string& type);
-    static bool has_packed_vectors(const ir::DPIImport& import);
+    static bool has_packed_vectors(const std::vector<ir::FunctionArgument>& arguments);
     // The include lines of the svBitVecVal and svLogicVecVal types and of the
-    // packed argument holder, when any import passes a packed vector.
-    static std::string packed_vector_includes(const std::vector<ir::DPIImport>& imports);
+    // packed argument holder, when any import or export passes a packed vector.
+    static std::string packed_vector_includes(const std::vector<ir::DPIImport>& imports,
+                                              const std::vector<ir::DPIExport>& exports = {});
     // The symbol that the C code defines: the import's C name.
     static std::string c_function_name(const ir::DPIImport& import);
 

@@ -94,6 +94,7 @@ std::string DPICodeGenerator::generate_dpi_header(const std::vector<ir::DPIImpor
     out += " * Generated from SystemVerilog DPI import/export declarations.\n";
     out += " * IEEE 1800-2023 Section 35.5/35.6: DPI imports and exports\n */\n\n";
     out += "#include <cstdint>\n#include <cstddef>\n#include <string>\n";
+    out += packed_vector_includes(imports, exports);
     if (any_open_array(imports)) out += "typedef void* svOpenArrayHandle;  // IEEE 1800-2023 DPI open array handle\n";
     out += "\n";
     if (!ns.empty()) out += "namespace " + ns + " {\n\n";

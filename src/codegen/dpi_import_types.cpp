@@ -70,8 +70,8 @@ bool DPICodeGenerator::has_open_arrays(const ir::DPIImport& import) {
                        [](const ir::FunctionArgument& a) { return a.is_open_array; });
 }
 
-bool DPICodeGenerator::has_packed_vectors(const ir::DPIImport& import) {
-    return std::any_of(import.arguments.begin(), import.arguments.end(), [](const ir::FunctionArgument& a) {
+bool DPICodeGenerator::has_packed_vectors(const std::vector<ir::FunctionArgument>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const ir::FunctionArgument& a) {
         return !a.is_open_array && is_packed_vector(a.type, a.width > 0 ? static_cast<std::uint32_t>(a.width) : 0);
     });
 }
@@ -84,8 +84,11 @@ bool DPICodeGenerator::needs_wrapper(const ir::DPIImport& import) {
 
 std::string DPICodeGenerator::c_function_name(const ir::DPIImport& import) { return import.c_name; }
 
-std::string DPICodeGenerator::packed_vector_includes(const std::vector<ir::DPIImport>& imports) {
-    if (std::none_of(imports.begin(), imports.end(), has_packed_vectors)) return "";
+std::string DPICodeGenerator::packed_vector_includes(const std::vector<ir::DPIImport>& imports,
+                                                     const std::vector<ir::DPIExport>& exports) {
+    const bool any = std::any_of(imports.begin(), imports.end(), [](const auto& i) { return has_packed_vectors(i.arguments); }) ||
+                     std::any_of(exports.begin(), exports.end(), [](const auto& e) { return has_packed_vectors(e.arguments); });
+    if (!any) return "";
     return "#include \"korvel/dpi/svdpi.h\"\n#include \"korvel/dpi/dpi_packed_argument.hpp\"\n";
 }
 

@@ -97,7 +97,7 @@ TEST(DpiImportConversion, PurityKindAndArguments) {
     EXPECT_EQ(ctx->purity, ir::DPIPurity::Context);
     EXPECT_EQ(ctx->return_type, "void");
     EXPECT_EQ(ctx->return_width, 0);
-    EXPECT_EQ(describe_all(ctx->arguments), (std::vector<std::string>{"b:byte/8 dir1", "c:/4 dir2"}));
+    EXPECT_EQ(describe_all(ctx->arguments), (std::vector<std::string>{"b:byte/8 dir1", "c:logic/4 dir2"}));
 
     auto none = convert_subroutine_to_dpi_import(s.get("f_none"));
     ASSERT_NE(none, nullptr);
@@ -132,7 +132,7 @@ TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
     auto real = convert_subroutine_to_dpi_import(s.get("f_real"));
     EXPECT_EQ(real->return_type, "real");
     EXPECT_EQ(real->return_width, 1);
-    EXPECT_EQ(describe_all(real->arguments), (std::vector<std::string>{"r:real/1 dir0", "w:word_t/12 dir0"}));
+    EXPECT_EQ(describe_all(real->arguments), (std::vector<std::string>{"r:real/1 dir0", "w:logic/12 dir0"}));
 }
 
 TEST(DpiImportConversion, OpenArrays) {
@@ -184,7 +184,7 @@ TEST(DpiExportConversion, NamesKindAndSignature) {
     EXPECT_EQ(exports[0].kind, ir::DPISubroutineKind::Function);
     EXPECT_EQ(exports[0].return_type, "int");
     EXPECT_EQ(exports[0].return_width, 32);
-    EXPECT_EQ(describe_all(exports[0].arguments), (std::vector<std::string>{"a:int/32 dir0", "b:/8 dir1"}));
+    EXPECT_EQ(describe_all(exports[0].arguments), (std::vector<std::string>{"a:int/32 dir0", "b:logic/8 dir1"}));
     EXPECT_EQ(exports[1].c_name, "f");
     EXPECT_EQ(exports[2].name, "t");
     EXPECT_EQ(exports[2].kind, ir::DPISubroutineKind::Task);
