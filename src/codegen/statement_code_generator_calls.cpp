@@ -165,7 +165,8 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
             result += I + arg.target + " = " + arg.temp_name + ".value();\n";
         } else if (arg.c_type == "void*") {
             result += I + "// " + arg.target + ": output wider than 64 bits is not copied back\n";
-        } else if (arg.is_plain || arg.width == 0) {
+        } else if (arg.is_plain || arg.width == 0 || arg.c_type == "double" || arg.c_type == "float") {
+            // Real results are doubles in the model too (their recorded width is 1).
             result += I + arg.target + " = " + arg.temp_name + ";\n";
         } else if (arg.width == 1) {
             // svLogic codes 0, 1, 2 (z), 3 (x) differ from the Logic4State order.

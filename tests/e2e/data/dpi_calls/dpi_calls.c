@@ -1,11 +1,13 @@
 /* The C side of dpi_calls_top. Packed vectors arrive in the svBitVecVal and
  * svLogicVecVal layouts; twice and c_bump are the design's exports. */
+#include <stdio.h>
 #include <string.h>
 
 #include "svdpi.h"
 
 extern int twice(int v);
 extern int c_bump(int by);
+extern int mirror(const svLogicVecVal* v, svBitVecVal* flipped);
 
 int name_length(const char* s) { return s ? (int)strlen(s) : -1; }
 
@@ -38,9 +40,20 @@ void fill_outputs(int* oi, svBit* ob, svLogic* ol, char* oy, short* os, long lon
     *ostr = "written by C";
 }
 
+void more_outputs(double* r, const char** s) {
+    static char edited[64];
+    *r = 2.75;
+    snprintf(edited, sizeof edited, "%s!", *s);
+    *s = edited;
+}
+
 /* Runs inside a context import, so the exports may be called. */
 int call_exports(int x) {
+    svLogicVecVal v = {0x3C, 0};
+    svBitVecVal flipped = 0;
+    int m;
     c_bump(3);
     c_bump(4);
-    return twice(x);
+    m = mirror(&v, &flipped);
+    return twice(x) * 100000 + m * 1000 + (int)flipped;
 }

@@ -24,6 +24,8 @@ module dpi_calls_top (
     output int         out_str_len,
     output int         export_code,
     output int         bumps,
+    output int         real_x4,
+    output int         edit_len,
     output int         missing_code
 );
     import "DPI-C" function int name_length(input string s);
@@ -34,14 +36,21 @@ module dpi_calls_top (
         output int oi, output bit ob, output logic ol, output byte oy, output shortint os,
         output longint ol64, output bit [7:0] ob8, output logic [7:0] ol8,
         inout int ioi, inout bit [7:0] iob8, inout logic [7:0] iol8, output string ostr);
+    import "DPI-C" function void more_outputs(output real r, inout string s);
     import "DPI-C" context function int call_exports(input int x);
     import "DPI-C" function int not_in_c(input int x);
 
     export "DPI-C" function twice;
     export "DPI-C" c_bump = task bump;
+    export "DPI-C" function mirror;
 
     function int twice(input int v);
         return 2 * v;
+    endfunction
+
+    function int mirror(input logic [7:0] v, output bit [7:0] flipped);
+        flipped = ~v;
+        return int'(v) + 1;
     endfunction
 
     task bump(input int by);
@@ -51,6 +60,8 @@ module dpi_calls_top (
     bit [7:0] narrow;
     shortint  neg;
     string    text;
+    string    edited;
+    real      rv;
 
     initial begin
         bumps = 0;
@@ -65,6 +76,10 @@ module dpi_calls_top (
         io_l8 = 8'b01xz01xz;
         fill_outputs(o_int, o_bit, o_logic, o_byte, o_short, o_long, o_b8, o_l8, io_int, io_b8, io_l8, text);
         out_str_len = name_length(text);
+        edited = "abc";
+        more_outputs(rv, edited);
+        real_x4 = int'(rv * 4.0);
+        edit_len = name_length(edited);
         export_code = call_exports(21);
     end
 
