@@ -12,6 +12,7 @@
 #include "sv/lex/token.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/array_types.hpp"
+#include "sv/types/enum_type.hpp"
 #include "sv/types/handle_types.hpp"
 #include "sv/types/type.hpp"
 
@@ -26,12 +27,13 @@ struct TypeText {
 
 // The type text of a DPI argument or open-array element: a predefined integral
 // type keeps its keyword; any other integral type (a packed vector, a typedef,
-// a packed struct or enum) is named by its base, "logic" when four-state and
-// "bit" otherwise, so the DPI glue can tell the svLogicVecVal layout from the
-// svBitVecVal one. Other types keep their name.
+// a packed struct) is named by its base, "logic" when four-state and "bit"
+// otherwise, so the DPI glue can tell the svLogicVecVal layout from the
+// svBitVecVal one; an enum is passed as its base type. Other types keep their name.
 std::string dpi_base_type_text(const sv::Type& element) {
     const sv::Type& canonical = element.get_canonical_type();
     if (!canonical.is_integral()) return std::string(element.name());
+    if (const auto* enumeration = canonical.as_if<sv::EnumType>()) return dpi_base_type_text(enumeration->base_type());
     static const std::set<std::string, std::less<>> keywords = {"bit",     "logic",    "reg",     "int",    "shortint",
                                                                  "longint", "byte",     "integer", "time"};
     if (keywords.count(canonical.name()) != 0) return std::string(canonical.name());
