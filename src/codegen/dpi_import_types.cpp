@@ -40,8 +40,20 @@ std::string DPICodeGenerator::get_c_type(const std::string& type, std::uint32_t 
     return bits == 0 ? "int32_t" : "int" + std::to_string(bits) + "_t";
 }
 
+bool DPICodeGenerator::is_packed_vector(const std::string& type, std::uint32_t width) {
+    return width > 1 && (type == "bit" || type == "logic" || type == "reg");
+}
+
+bool DPICodeGenerator::is_four_state(const std::string& type) { return type == "logic" || type == "reg"; }
+
 std::string DPICodeGenerator::get_c_argument_type(const ir::FunctionArgument& arg) {
     if (arg.is_open_array) return "svOpenArrayHandle";
+    // IEEE 1800 Annex H: a packed bit or logic vector is passed by reference as
+    // its svBitVecVal or svLogicVecVal units, whatever its width.
+    if (is_packed_vector(arg.type, arg.width > 0 ? static_cast<std::uint32_t>(arg.width) : 0)) {
+        const std::string unit = is_four_state(arg.type) ? "svLogicVecVal*" : "svBitVecVal*";
+        return is_output(arg) ? unit : "const " + unit;
+    }
     const std::uint32_t width = arg.width > 0 ? static_cast<std::uint32_t>(arg.width) : 0;
     const std::string type = get_c_type(arg.type, width);
     return is_output(arg) ? type + "*" : type;
@@ -58,14 +70,26 @@ bool DPICodeGenerator::has_open_arrays(const ir::DPIImport& import) {
                        [](const ir::FunctionArgument& a) { return a.is_open_array; });
 }
 
+bool DPICodeGenerator::has_packed_vectors(const std::vector<ir::FunctionArgument>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const ir::FunctionArgument& a) {
+        return !a.is_open_array && is_packed_vector(a.type, a.width > 0 ? static_cast<std::uint32_t>(a.width) : 0);
+    });
+}
+
 bool DPICodeGenerator::needs_wrapper(const ir::DPIImport& import) {
     return import.purity == ir::DPIPurity::Context ||
            std::any_of(import.arguments.begin(), import.arguments.end(),
                        [](const ir::FunctionArgument& a) { return a.type == "reg" || a.type == "logic"; });
 }
 
-std::string DPICodeGenerator::c_function_name(const ir::DPIImport& import) {
-    return has_string_types(import) ? "__dpi_c_" + import.c_name : import.c_name;
+std::string DPICodeGenerator::c_function_name(const ir::DPIImport& import) { return import.c_name; }
+
+std::string DPICodeGenerator::packed_vector_includes(const std::vector<ir::DPIImport>& imports,
+                                                     const std::vector<ir::DPIExport>& exports) {
+    const bool any = std::any_of(imports.begin(), imports.end(), [](const auto& i) { return has_packed_vectors(i.arguments); }) ||
+                     std::any_of(exports.begin(), exports.end(), [](const auto& e) { return has_packed_vectors(e.arguments); });
+    if (!any) return "";
+    return "#include \"korvel/dpi/svdpi.h\"\n#include \"korvel/dpi/dpi_packed_argument.hpp\"\n";
 }
 
 std::string DPICodeGenerator::generate_argument_list(const ir::DPIImport& import) const {

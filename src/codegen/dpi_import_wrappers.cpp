@@ -139,10 +139,11 @@ std::string DPICodeGenerator::generate_extern_declarations(const std::vector<ir:
     first = true;
     for (const auto& import : imports) {
         if (!has_string_types(import)) continue;
-        if (first) out += "\n// String type wrappers (convert std::string <-> const char*)\n";
+        if (first) out += "\n// String type wrappers (convert std::string <-> const char*)\nnamespace korvel::sim {\n\n";
         first = false;
         out += generate_string_wrapper(import) + "\n";
     }
+    if (!first) out += "} // namespace korvel::sim\n";
     first = true;
     for (const auto& import : imports) {
         if (!has_open_arrays(import)) continue;
@@ -173,7 +174,8 @@ std::string DPICodeGenerator::generate_string_wrapper(const ir::DPIImport& impor
         params += (params.empty() ? "" : ", ") + plain_parameter(arg);
         args += (args.empty() ? "" : ", ") + plain_call_argument(arg);
     }
-    const std::string call = "__dpi_c_" + import.c_name + "(" + args + ");\n";
+    // The C function has the same name at global scope; the wrapper lives in korvel::sim.
+    const std::string call = "::" + import.c_name + "(" + args + ");\n";
     std::string out = "inline " + r + " " + import.name + "(" + params + ") {\n";
     if (!has_output_strings(import)) {
         out += "    ";
@@ -236,6 +238,7 @@ std::string DPICodeGenerator::generate_dpi_header(const std::vector<ir::DPIImpor
     out += " * Generated from SystemVerilog DPI import declarations.\n";
     out += " * IEEE 1800-2023 Section 35.5: Imported tasks and functions\n */\n\n";
     out += "#include <cstdint>\n#include <cstddef>\n#include <string>\n";
+    out += packed_vector_includes(imports);
     for (const auto& import : imports) {
         if (!has_open_arrays(import)) continue;
         out += "typedef void* svOpenArrayHandle;  // IEEE 1800-2023 DPI open array handle\n";

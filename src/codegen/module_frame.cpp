@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 
+#include "codegen/dpi_code_generator.hpp"
 #include "codegen/module_code_generator.hpp"
 
 namespace korvel::codegen {
@@ -174,7 +175,9 @@ std::string ModuleCodeGenerator::generate_header(const ir::Module& module) const
     std::string out = header_includes(*this, module);
     out += "\nnamespace korvel {\nnamespace sim {\n\n";
     out += "/**\n * @brief Generated simulation class for module: " + module.name + "\n */\n";
-    out += "class " + cls + " {\npublic:\n    " + cls + "() = default;\n\n";
+    out += "class " + cls + " {\npublic:\n";
+    // A module with DPI exports records its latest instance for calls from C.
+    out += module.dpi_exports.empty() ? "    " + cls + "() = default;\n\n" : "    " + cls + "();\n    ~" + cls + "();\n\n";
     out += header_members(*this, module);
     out += header_methods(*this, module);
     out += header_private_members(*this, module);
@@ -189,6 +192,8 @@ std::string ModuleCodeGenerator::generate_implementation(const ir::Module& modul
     std::string out = "#include \"" + truncate_def_name(module.definition_name) + ".hpp\"\n";
     out += "#include \"sim_globals.hpp\"\n#include <bit>\n#include <iostream>\n#include \"korvel/ir/signal.hpp\"\n";
     if (has_dpi || !module.dpi_imports.empty()) out += "#include \"dpi_extern.hpp\"\n";
+    if (!module.dpi_exports.empty())
+        out += "#include <cstdio>\n#include <cstdlib>\n#include \"korvel/dpi/dpi_packed_argument.hpp\"\n";
     out += "\nnamespace korvel {\nnamespace sim {\n\n";
     const std::string commit = generate_commit_registers_method(module);
     out += commit.empty() ? "void " + prefix + "commit_registers() {}\n" : make_out_of_line(commit, prefix);
@@ -205,6 +210,8 @@ std::string ModuleCodeGenerator::generate_implementation(const ir::Module& modul
     out += generate_ir_metadata_method(module) + "\n";
     out += generate_signal_bridge_method(module) + "\n";
     out += "} // namespace sim\n} // namespace korvel\n";
+    const std::string exports = DPICodeGenerator().generate_export_definitions(module.dpi_exports, to_pascal_case(module.definition_name));
+    if (!exports.empty()) out += "\n" + exports;
     return out;
 }
 

@@ -1,6 +1,7 @@
 // Task and function call statements: memory-file system tasks, DPI imports with
-// output arguments (through temporaries of the declared C types; string outputs
-// go to the import's string wrapper directly), and plain calls.
+// output arguments (through temporaries of the declared C types, packed vectors
+// through korvel::dpi::PackedArgument units; string outputs go to the import's
+// string wrapper directly), and plain calls.
 
 #include <string>
 #include <vector>
@@ -25,7 +26,14 @@ struct DpiOutArg {
     bool is_plain = false;
     // A string argument: the import's wrapper takes the std::string target itself.
     bool is_string = false;
+    // A packed vector: the temporary is a korvel::dpi::PackedArgument whose
+    // units are passed; "bits()" or "logic()" names them.
+    std::string packed_units;
 };
+
+std::string packed_units(const std::string& type) {
+    return DPICodeGenerator::is_four_state(type) ? ".logic()" : ".bits()";
+}
 
 // The C type of an output temporary: the type of the import's C parameter, so
 // that the temporary's address matches the declared pointer type. An argument of
@@ -116,7 +124,14 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         const bool is_signal = width != signal_widths.end() && width->second != 0;
         arg.is_plain = !is_signal;
         arg.target = in_always_ff && is_signal ? transform_to_next_buffer(v) : v;
-        if (!arg.is_open_array && !arg.is_string) {
+        const std::string type = at_or<std::string>(types, i, "");
+        if (!arg.is_open_array && DPICodeGenerator::is_packed_vector(type, arg.width)) {
+            arg.packed_units = packed_units(type);
+            const std::string shape =
+                std::to_string(arg.width) + (DPICodeGenerator::is_four_state(type) ? ", true)" : ", false)");
+            result += I + "korvel::dpi::PackedArgument " + arg.temp_name + "(" + (dir == 2 ? v + ", " : "") + shape +
+                      ";\n";
+        } else if (!arg.is_open_array && !arg.is_string) {
             result += I + arg.c_type + " " + arg.temp_name;
             // An inout temporary starts as the argument's value in the C encoding of an input.
             if (dir == 2 && arg.c_type != "void*")
@@ -132,21 +147,26 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         if (next_out < outs.size() && outs[next_out].index == i) {
             const DpiOutArg& arg = outs[next_out++];
             if (arg.is_string) call += arg.target;
+            else if (!arg.packed_units.empty()) call += arg.temp_name + arg.packed_units;
             else call += arg.is_open_array ? apply_passes(args[i], {2, 5, 6}) : "&" + arg.temp_name;
             continue;
         }
         std::string text = apply_passes(ContinuousAssignCodeGenerator::strip_signed_unsigned(args[i]), {2, 5, 6});
         const std::string type = at_or<std::string>(types, i, "");
-        if (!at_or<bool>(open, i, false) && is_value4_expression(text) && type != "string")
+        const bool packed = DPICodeGenerator::is_packed_vector(type, at_or<uint32_t>(widths, i, 0));
+        if (!at_or<bool>(open, i, false) && (packed || is_value4_expression(text)) && type != "string")
             text = convert_value4_to_dpi_type(text, type, at_or<uint32_t>(widths, i, 0));
         call += text;
     }
     result += I + call + ");\n";
     for (const DpiOutArg& arg : outs) {
         if (arg.is_open_array || arg.is_string) continue;
-        if (arg.c_type == "void*") {
+        if (!arg.packed_units.empty()) {
+            result += I + arg.target + " = " + arg.temp_name + ".value();\n";
+        } else if (arg.c_type == "void*") {
             result += I + "// " + arg.target + ": output wider than 64 bits is not copied back\n";
-        } else if (arg.is_plain || arg.width == 0) {
+        } else if (arg.is_plain || arg.width == 0 || arg.c_type == "double" || arg.c_type == "float") {
+            // Real results are doubles in the model too (their recorded width is 1).
             result += I + arg.target + " = " + arg.temp_name + ";\n";
         } else if (arg.width == 1) {
             // svLogic codes 0, 1, 2 (z), 3 (x) differ from the Logic4State order.

@@ -296,6 +296,14 @@ std::string convert_value4_to_dpi_type(const std::string& expr, const std::strin
     if (dpi_type == "real" || dpi_type == "shortreal" || dpi_type == "realtime" || dpi_type == "string" ||
         dpi_type == "chandle")
         return expr;
+    // Packed vectors go as svBitVecVal or svLogicVecVal units held for the call.
+    if (DPICodeGenerator::is_packed_vector(dpi_type, width)) {
+        // The value itself, not an integer read of it, so that x and z bits reach C.
+        const std::string read = ".to_uint64()";
+        const bool integer_read = expr.size() > read.size() && text::ends_with(expr, read);
+        return "korvel::dpi::PackedArgument(" + (integer_read ? expr.substr(0, expr.size() - read.size()) : expr) + ", " + std::to_string(width) + ", " +
+               (DPICodeGenerator::is_four_state(dpi_type) ? "true).logic()" : "false).bits()");
+    }
     // An argument of unknown type or width goes as the 32-bit int of an untyped argument.
     const std::string c_type =
         dpi_type.empty() ? "int32_t" : DPICodeGenerator::get_c_type(dpi_type, width == 0 ? 32 : width);

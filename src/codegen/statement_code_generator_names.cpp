@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/expression_text.hpp"
+#include "codegen/dpi_code_generator.hpp"
 #include "codegen/statement_code_generator.hpp"
 
 namespace korvel::codegen {
@@ -420,7 +421,8 @@ std::string StatementCodeGenerator::rewrite_call_arguments(const std::string& ca
             const uint32_t width = n < dpi_widths.size() ? dpi_widths[n] : 0;
             // Output and inout arguments are passed as written: the call
             // statement emitter writes their results back through temporaries.
-            if (!open && is_value4_expression(arg) && type != "string" && dir != 1 && dir != 2)
+            const bool packed = DPICodeGenerator::is_packed_vector(type, width);
+            if (!open && (packed || is_value4_expression(arg)) && type != "string" && dir != 1 && dir != 2)
                 arg = convert_value4_to_dpi_type(arg, type, width);
         } else {
             arg = function_call_argument(arg, n < widths.size() ? std::optional<uint32_t>(widths[n]) : std::nullopt);

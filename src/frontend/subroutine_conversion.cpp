@@ -12,6 +12,7 @@
 #include "sv/lex/token.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/array_types.hpp"
+#include "sv/types/enum_type.hpp"
 #include "sv/types/handle_types.hpp"
 #include "sv/types/type.hpp"
 
@@ -24,11 +25,26 @@ struct TypeText {
     std::int32_t width = 0;
 };
 
+// The type text of a DPI argument or open-array element: a predefined integral
+// type keeps its keyword; any other integral type (a packed vector, a typedef,
+// a packed struct) is named by its base, "logic" when four-state and "bit"
+// otherwise, so the DPI glue can tell the svLogicVecVal layout from the
+// svBitVecVal one; an enum is passed as its base type. Other types keep their name.
+std::string dpi_base_type_text(const sv::Type& element) {
+    const sv::Type& canonical = element.get_canonical_type();
+    if (!canonical.is_integral()) return std::string(element.name());
+    if (const auto* enumeration = canonical.as_if<sv::EnumType>()) return dpi_base_type_text(enumeration->base_type());
+    static const std::set<std::string, std::less<>> keywords = {"bit",     "logic",    "reg",     "int",    "shortint",
+                                                                 "longint", "byte",     "integer", "time"};
+    if (keywords.count(canonical.name()) != 0) return std::string(canonical.name());
+    return canonical.is_four_state() ? "logic" : "bit";
+}
+
 // Type text and width of a DPI import or export type (return type or argument).
 TypeText dpi_type_text(const sv::Type& type) {
     const sv::Type& canonical = type.get_canonical_type();
     if (canonical.is_void()) return {"void", 0};
-    if (type.is_integral()) return {std::string(type.name()), static_cast<std::int32_t>(type.get_bit_width())};
+    if (type.is_integral()) return {dpi_base_type_text(type), static_cast<std::int32_t>(type.get_bit_width())};
     if (canonical.is_string()) return {"string", 0};
     if (canonical.is_chandle()) return {"chandle", 64};
     return {std::string(type.name()), 1};
@@ -60,20 +76,6 @@ ir::FunctionArgument make_argument(const sv::FormalArgumentSymbol& formal, const
     return argument;
 }
 
-// The element type text of an open array: a predefined integral type keeps its
-// keyword; any other integral type (a packed vector, a typedef, a packed
-// struct or enum) is named by its base, "logic" when four-state and "bit"
-// otherwise, so the DPI glue can tell the svLogicVecVal layout from the
-// svBitVecVal one. Other types keep their name.
-std::string open_element_type_text(const sv::Type& element) {
-    const sv::Type& canonical = element.get_canonical_type();
-    if (!canonical.is_integral()) return std::string(element.name());
-    static const std::set<std::string, std::less<>> keywords = {"bit",     "logic",    "reg",     "int",    "shortint",
-                                                                 "longint", "byte",     "integer", "time"};
-    if (keywords.count(canonical.name()) != 0) return std::string(canonical.name());
-    return canonical.is_four_state() ? "logic" : "bit";
-}
-
 // Fills the open-array fields of a DPI import argument whose type is a DPI open array:
 // "bit[]" for one open dimension of bit, "logic[]" for one of an anonymous four-state packed type.
 void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayType& outermost) {
@@ -85,7 +87,7 @@ void describe_open_array(ir::FunctionArgument& argument, const sv::DpiOpenArrayT
     }
     argument.is_open_array = true;
     argument.is_packed_open = outermost.is_packed();
-    argument.element_type = open_element_type_text(*element);
+    argument.element_type = dpi_base_type_text(*element);
     argument.element_width = element->is_integral() ? static_cast<std::int32_t>(element->get_bit_width()) : 1;
     argument.open_dims = levels;
     argument.type = argument.element_type;

@@ -64,12 +64,13 @@ TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
               "        sig_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_0));\n");
 
     gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
+    // Packed vectors go through svBitVecVal or svLogicVecVal units: an inout
+    // starts from the target's value and is read back from the units.
     EXPECT_EQ(call(gen, "c_bits", {"byte8", "bit1", "byte8"}, 0),
-              "uint8_t __dpi_tmp_1 = static_cast<uint8_t>((byte8_).to_uint64());\nuint8_t __dpi_tmp_2;\n"
-              "c_bits(&__dpi_tmp_1, &__dpi_tmp_2, " +
-                  std::string("static_cast<uint8_t>((byte8_).to_uint64())") +
-                  ");\nbyte8_ = core::Value4(8, static_cast<uint64_t>(__dpi_tmp_1));\n"
-                  "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
+              "korvel::dpi::PackedArgument __dpi_tmp_1(byte8_, 8, false);\nuint8_t __dpi_tmp_2;\n"
+              "c_bits(__dpi_tmp_1.bits(), &__dpi_tmp_2, korvel::dpi::PackedArgument(byte8_, 8, true).logic());\n"
+              "byte8_ = __dpi_tmp_1.value();\n"
+              "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
 
     // An open-array output takes a number but no temporary.
     gen.add_dpi_function("c_fill", {"int"}, {1}, {32}, {true});
@@ -96,10 +97,10 @@ TEST(CallStatement, DpiStringOutputsAndFourStateInouts) {
     gen.add_dpi_function("c_flip", {"logic", "bit"}, {2, 2}, {1, 16}, {false, false});
     EXPECT_EQ(call(gen, "c_flip", {"en", "sig"}, 0),
               "uint8_t __dpi_tmp_2 = static_cast<uint8_t>((en_).to_svLogic());\n"
-              "uint16_t __dpi_tmp_3 = static_cast<uint16_t>((sig_).to_uint64());\n"
-              "c_flip(&__dpi_tmp_2, &__dpi_tmp_3);\n"
+              "korvel::dpi::PackedArgument __dpi_tmp_3(sig_, 16, false);\n"
+              "c_flip(&__dpi_tmp_2, __dpi_tmp_3.bits());\n"
               "en_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n"
-              "sig_ = core::Value4(16, static_cast<uint64_t>(__dpi_tmp_3));\n");
+              "sig_ = __dpi_tmp_3.value();\n");
 }
 
 TEST(Declarations, Forms) {

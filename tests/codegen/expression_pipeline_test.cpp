@@ -127,8 +127,9 @@ TEST_F(ExpressionPipeline, RightHandSides) {
         {"'{a, b}", "core::Value4::concat({a_, b_})"},
         {"'{default: 0}", "/* default: */ 0"},
         {"'{3{a}}", "{a_, a_, a_}"},
-        {"c_fn(x, y, z)", "c_fn(static_cast<uint8_t>((x_).to_svLogic()), static_cast<uint8_t>((y_).to_uint64()), static_cast<int32_t>((z_).to_uint64()))"},
-        {"core::Logic4::from_svLogic(c_fn(x.to_svLogic(), y.to_uint64(), z))", "core::Logic4::from_svLogic(c_fn(x_.to_svLogic(), y_.to_uint64(), static_cast<int32_t>((z_).to_uint64())))"},
+        {"c_fn(x, y, z)", "c_fn(static_cast<uint8_t>((x_).to_svLogic()), korvel::dpi::PackedArgument(y_, 8, true).logic(), static_cast<int32_t>((z_).to_uint64()))"},
+        // A packed vector read as an integer is passed as the value itself, so its x and z bits reach C.
+        {"core::Logic4::from_svLogic(c_fn(x.to_svLogic(), y.to_uint64(), z))", "core::Logic4::from_svLogic(c_fn(x_.to_svLogic(), korvel::dpi::PackedArgument(y_, 8, true).logic(), static_cast<int32_t>((z_).to_uint64())))"},
         {"c_int(x.to_svLogic())", "c_int(x_.to_svLogic())"},
         {"f(1, x)", "f(core::Logic4(1 != 0), x_)"},
         {"$time()", "get_sim_time()"},

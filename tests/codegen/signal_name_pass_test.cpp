@@ -154,13 +154,16 @@ TEST_F(SignalNamePass, DpiArguments) {
           "core::Logic4::from_svLogic(c_fn(x_.to_svLogic(), 5))"},
          {"c_open(arr)", "c_open(arr_)"},
          {"c_fn(3)", "c_fn(3)"},
-         // A 16-bit input keeps its 16 bits; integer and reg inputs become C integers.
+         // Packed bit and reg vectors go as svBitVecVal and svLogicVecVal units
+         // (also literals and plain integers); an integer input is a C int.
          {"c_wide(a, b, c)",
-          "c_wide(static_cast<uint16_t>((a_).to_uint64()), static_cast<int32_t>((b_).to_uint64()), "
-          "static_cast<int8_t>((c_).to_uint64()))"},
+          "c_wide(korvel::dpi::PackedArgument(a_, 16, false).bits(), static_cast<int32_t>((b_).to_uint64()), "
+          "korvel::dpi::PackedArgument(c_, 8, true).logic())"},
          {"c_wide(16'hbeef, 2, 8'd7)",
-          "c_wide(static_cast<uint16_t>((core::Value4(16, 0xbeefULL)).to_uint64()), 2, "
-          "static_cast<int8_t>((core::Value4(8, 7)).to_uint64()))"}},
+          "c_wide(korvel::dpi::PackedArgument(core::Value4(16, 0xbeefULL), 16, false).bits(), 2, "
+          "korvel::dpi::PackedArgument(core::Value4(8, 7), 8, true).logic())"},
+         {"c_wide(3, 2, 1)",
+          "c_wide(korvel::dpi::PackedArgument(3, 16, false).bits(), 2, korvel::dpi::PackedArgument(1, 8, true).logic())"}},
         [this](const std::string& s) { return T(s); });
 }
 

@@ -24,6 +24,7 @@ using namespace testing;
 using Form = StatementCodeGenerator::CaseForm;
 
 const char* PRELUDE_TOP = R"(#include "korvel/core/value4.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
 #include "sv_helpers.hpp"
 
 #include <algorithm>
@@ -33,8 +34,9 @@ const char* PRELUDE_TOP = R"(#include "korvel/core/value4.hpp"
 #include <vector>
 
 extern "C" void c_get(int32_t* out) { *out = 42; }
-extern "C" void c_bits(uint8_t* io, uint8_t* out, uint8_t in) {
-    *io = static_cast<uint8_t>(*io + in);
+// Packed vectors in the svBitVecVal and svLogicVecVal layouts.
+extern "C" void c_bits(svBitVecVal* io, uint8_t* out, const svLogicVecVal* in) {
+    io[0] = (io[0] + in[0].aval) & 0xFF;
     *out = 3;  // x
 }
 
@@ -245,7 +247,9 @@ TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
 }
 )";
 
-    const RunResult run = compile_and_run(compiler, program, dir_name);
+    // The packed-vector conversions live in the runtime library's open-array unit.
+    const RunResult run =
+        compile_and_run(compiler, program, dir_name, "'" + std::string(KORVEL_SOURCE_DIR) + "/src/dpi/dpi_open_array.cpp'");
     ASSERT_TRUE(run.compiled) << "emitted statements do not compile:\n" << run.log;
     ASSERT_TRUE(run.ran);
     auto value = [&](const std::string& key) {

@@ -97,7 +97,7 @@ TEST(DpiImportConversion, PurityKindAndArguments) {
     EXPECT_EQ(ctx->purity, ir::DPIPurity::Context);
     EXPECT_EQ(ctx->return_type, "void");
     EXPECT_EQ(ctx->return_width, 0);
-    EXPECT_EQ(describe_all(ctx->arguments), (std::vector<std::string>{"b:byte/8 dir1", "c:/4 dir2"}));
+    EXPECT_EQ(describe_all(ctx->arguments), (std::vector<std::string>{"b:byte/8 dir1", "c:logic/4 dir2"}));
 
     auto none = convert_subroutine_to_dpi_import(s.get("f_none"));
     ASSERT_NE(none, nullptr);
@@ -118,9 +118,12 @@ TEST(DpiImportConversion, PurityKindAndArguments) {
 TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
     Subroutines s(
         "typedef logic [11:0] word_t;\n"
+        "typedef enum int {E0, E1} ie_t;\n"
+        "typedef enum bit [2:0] {S0, S1} se_t;\n"
         "import \"DPI-C\" function string f_str(input string s);\n"
         "import \"DPI-C\" function chandle f_handle(input chandle h);\n"
-        "import \"DPI-C\" function real f_real(input real r, input word_t w);\n");
+        "import \"DPI-C\" function real f_real(input real r, input word_t w);\n"
+        "import \"DPI-C\" function void f_enum(input ie_t i, output se_t o, input bit [4:0] b);\n");
     ASSERT_EQ(s.errors(), "");
     auto str = convert_subroutine_to_dpi_import(s.get("f_str"));
     EXPECT_EQ(str->return_type, "string");
@@ -132,7 +135,12 @@ TEST(DpiImportConversion, ReturnAndArgumentTypeTexts) {
     auto real = convert_subroutine_to_dpi_import(s.get("f_real"));
     EXPECT_EQ(real->return_type, "real");
     EXPECT_EQ(real->return_width, 1);
-    EXPECT_EQ(describe_all(real->arguments), (std::vector<std::string>{"r:real/1 dir0", "w:word_t/12 dir0"}));
+    // Integral types are named by their keyword or, for packed vectors and
+    // typedefs of them, by their two- or four-state base; enums by their base type.
+    EXPECT_EQ(describe_all(real->arguments), (std::vector<std::string>{"r:real/1 dir0", "w:logic/12 dir0"}));
+    auto enums = convert_subroutine_to_dpi_import(s.get("f_enum"));
+    EXPECT_EQ(describe_all(enums->arguments),
+              (std::vector<std::string>{"i:int/32 dir0", "o:bit/3 dir1", "b:bit/5 dir0"}));
 }
 
 TEST(DpiImportConversion, OpenArrays) {
@@ -184,7 +192,7 @@ TEST(DpiExportConversion, NamesKindAndSignature) {
     EXPECT_EQ(exports[0].kind, ir::DPISubroutineKind::Function);
     EXPECT_EQ(exports[0].return_type, "int");
     EXPECT_EQ(exports[0].return_width, 32);
-    EXPECT_EQ(describe_all(exports[0].arguments), (std::vector<std::string>{"a:int/32 dir0", "b:/8 dir1"}));
+    EXPECT_EQ(describe_all(exports[0].arguments), (std::vector<std::string>{"a:int/32 dir0", "b:logic/8 dir1"}));
     EXPECT_EQ(exports[1].c_name, "f");
     EXPECT_EQ(exports[2].name, "t");
     EXPECT_EQ(exports[2].kind, ir::DPISubroutineKind::Task);

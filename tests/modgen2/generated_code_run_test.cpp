@@ -18,6 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvel::testing;
 
+// The runtime's packed and open-array conversions, compiled into the programs
+// whose DPI glue passes packed vectors.
+const std::string kOpenArraySource = std::string(KORVEL_SOURCE_DIR) + "/src/dpi/dpi_open_array.cpp";
+
 class GeneratedCodeRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -211,7 +215,7 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     m->dpi_imports.back().c_name = "c_mul";
     m->dpi_imports.push_back(dpi_import("dpi_missing", "int", 32, {arg("a", "int", 32)}));
     m->dpi_imports.push_back(dpi_import("dpi_add", "int", 32, {arg("a", "int", 32), arg("b", "int", 32)}));
-    // A 16-bit vector input and an integer input: both passed as their C integer types.
+    // A 16-bit vector input (svBitVecVal units) and an integer input (a C int).
     m->dpi_imports.push_back(dpi_import("dpi_wide", "int", 32, {arg("w", "bit", 16), arg("n", "integer", 32)}));
     // An output string, passed to the string wrapper as the std::string target itself.
     m->dpi_imports.push_back(
@@ -243,26 +247,30 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     const std::string name_call = gen.generate(ir::TaskCallStatement("dpi_name", {"label", "n"}), 1);
     write_text(dir_ / "user.c", R"(#include <stdint.h>
 #include <stdio.h>
+/* The svBitVecVal and svLogicVecVal layouts of IEEE 1800 Annex H. */
+typedef uint32_t bit_units;
+typedef struct { uint32_t aval, bval; } logic_units;
 int dpi_add(int a, int b) { return a + b; }
-void dpi_split(unsigned char v, unsigned char* hi, unsigned char* low, unsigned char* flag, int* count) {
-    *hi = (v >> 7) & 1;
-    *low = (unsigned char)(v + 1);
+void dpi_split(const logic_units* v, unsigned char* hi, logic_units* low, unsigned char* flag, int* count) {
+    *hi = (v->aval >> 7) & 1;
+    low->aval = (v->aval + 1) & 0xFF;
+    low->bval = 0x01; /* bit 0 becomes z or x */
     *flag = !*flag;
     *count = *count + 10;
 }
-unsigned char dpi_parity(unsigned char v) {
+unsigned char dpi_parity(const bit_units* v) {
     unsigned char p = 0;
-    for (int i = 0; i < 8; ++i) p ^= (v >> i) & 1;
+    for (int i = 0; i < 8; ++i) p ^= (v[0] >> i) & 1;
     return p;
 }
-const char* __dpi_c_dpi_greet(const char* who, int n) {
+const char* dpi_greet(const char* who, int n) {
     static char buffer[64];
     snprintf(buffer, sizeof buffer, "hello %s %d", who, n);
     return buffer;
 }
 int c_mul(int a, int b) { return a * b; }
-int dpi_wide(unsigned short w, int n) { return w + n; }
-void __dpi_c_dpi_name(const char** s, int n) {
+int dpi_wide(const bit_units* w, int n) { return (int)w[0] + n; }
+void dpi_name(const char** s, int n) {
     static char buffer[32];
     snprintf(buffer, sizeof buffer, "unit%d", n);
     *s = buffer;
@@ -272,6 +280,7 @@ void __dpi_c_dpi_name(const char** s, int n) {
 #include "korvel/core/value4.hpp"
 #include "dpi_extern.hpp"
 using namespace korvel;
+using namespace korvel::sim;  // the string wrappers, as model code sees them
 int main() {
     core::Value4 a_(32, 5), b_(32, 7), v_(8, 0x9E), low_(8, 0ULL), count_(32, 3), sum_(32, 0ULL);
     core::Logic4 hi_, flag_(true), parity_;
@@ -281,20 +290,26 @@ int main() {
     parity_ = )" + parity_call + R"(;
     )" + split_call + R"(
     std::printf("sum=%llu parity=%d\n", (unsigned long long)sum_.to_uint64(), (int)parity_.is_one());
-    std::printf("hi=%d low=%llu flag=%d count=%llu\n", (int)hi_.is_one(), (unsigned long long)low_.to_uint64(),
+    std::printf("hi=%d low=%s flag=%d count=%llu\n", (int)hi_.is_one(), low_.to_binary_string().c_str(),
                 (int)flag_.is_one(), (unsigned long long)count_.to_uint64());
     std::printf("greet=%s\n", dpi_greet(std::string("bob"), 4).c_str());
-    std::printf("mul=%llu missing=%d\n", (unsigned long long)core::Value4(32, )" + mul_call + R"().to_uint64(),
-                (int)dpi_missing(9));
+    std::printf("mul=%llu\n", (unsigned long long)core::Value4(32, )" + mul_call + R"().to_uint64());
     std::printf("wide=%d\n", (int))" + wide_call + R"();
     )" + name_call + R"(
     std::printf("name=%s\n", label_.c_str());
+    std::fflush(stdout);
+    // No C function: the stub ends the program with an error.
+    std::printf("missing=%d\n", (int)dpi_missing(9));
     return 0;
 }
 )");
-    const ProgramResult r = run({"main.cpp", "dpi_stubs.cpp"}, {"user.c"});
-    EXPECT_EQ(r.output, "sum=12 parity=1\nhi=1 low=159 flag=0 count=13\ngreet=hello bob 4\nmul=35 missing=0\n"
-                        "wide=48884\nname=unit5\n");
+    const ProgramResult r = build_and_run(dir_, {"main.cpp", "dpi_stubs.cpp", kOpenArraySource}, {"user.c"});
+    ASSERT_TRUE(r.built) << r.build_log;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "sum=12 parity=1\nhi=1 low=1001111x flag=0 count=13\ngreet=hello bob 4\nmul=35\n"
+                        "wide=48884\nname=unit5\n"
+                        "Error: DPI import 'dpi_missing' was called, but no C function 'dpi_missing' is linked "
+                        "into the simulator\n");
 }
 
 // A DPI export called back from C: the C function behind an import calls the
@@ -317,18 +332,21 @@ using namespace korvel;
 int32_t sv_twice(int32_t x) {
     return static_cast<int32_t>((core::Value4(32, x) + core::Value4(32, x)).to_uint64());
 }
-void sv_split(int32_t x, uint8_t* hi, uint8_t* lo) {
+void sv_split(int32_t x, svLogicVecVal* hi, uint8_t* lo) {
     core::Value4 v(32, x);
-    *hi = static_cast<uint8_t>(v.slice(15, 8).to_uint64());
+    hi->aval = static_cast<uint32_t>(v.slice(15, 8).to_uint64());
+    hi->bval = 0;
     *lo = static_cast<uint8_t>(v.slice(0, 0).to_uint64());
 }
 )") + gen.generate_export_wrapper(twice) + gen.generate_export_wrapper(split));
     write_text(dir_ / "user.c", R"(extern int c_twice(int x);
-extern void split(int x, unsigned char* hi, unsigned char* lo);
+typedef struct { unsigned aval, bval; } logic_units; /* svLogicVecVal */
+extern void split(int x, logic_units* hi, unsigned char* lo);
 int c_drive(int x) {
-    unsigned char hi = 0, lo = 0;
+    logic_units hi = {0, 1};
+    unsigned char lo = 0;
     split(x, &hi, &lo);
-    return c_twice(x) * 1000 + hi * 10 + lo;
+    return c_twice(x) * 1000 + (int)(hi.aval + hi.bval) * 10 + lo;
 }
 )");
     write_text(dir_ / "main.cpp", R"(#include <cstdio>
