@@ -189,7 +189,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bench", default=default_bench_folder(),
                         help="benchmark folder (rtl/, vpi/, verilator/)")
-    parser.add_argument("--korvel", default=os.path.join(SOURCE, "build", "korvel"), help="korvel program")
+    parser.add_argument("--korvel", default=os.path.join(SOURCE, "build", "bin", "korvel"), help="korvel program")
     parser.add_argument("--work", default=os.path.join(SOURCE, "build", "bench_sim"), help="build folder")
     parser.add_argument("--designs", default=",".join(DESIGNS))
     parser.add_argument("--sims", default=",".join(SIMS))
