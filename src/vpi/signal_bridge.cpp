@@ -12,13 +12,9 @@ std::uint64_t mask_to(std::uint64_t value, std::uint32_t width) {
     return width >= 64 ? value : (value & ((std::uint64_t{1} << width) - 1));
 }
 
-// The store entry of a binding, created all X when absent; null when the name
-// reaches no VPI handle.
-const SignalValue* entry_for(VpiValueContext& ctx, const std::string& name) {
-    if (const SignalValue* entry = ctx.find_value(name)) return entry;
-    std::uint32_t width = 1;
-    if (!ctx.lookup_width(name, width)) return nullptr;
-    return ctx.get_or_create_value(name, width);
+bool is_pending(VpiValueContext& ctx, const std::string& name) {
+    const VpiValueContext::StoreEntry* entry = ctx.find_entry(name);
+    return entry != nullptr && entry->pending;
 }
 
 }  // namespace
@@ -51,6 +47,24 @@ void SignalBridge::index_bindings() {
     indexed_count_ = total;
 }
 
+void SignalBridge::check_entry_cache(const VpiValueContext& ctx) {
+    if (cached_ctx_ == &ctx && cached_generation_ == ctx.store_generation() &&
+        narrow_entries_.size() == bindings_.size() && wide_entries_.size() == wide_bindings_.size())
+        return;
+    narrow_entries_.assign(bindings_.size(), nullptr);
+    wide_entries_.assign(wide_bindings_.size(), nullptr);
+    cached_ctx_ = &ctx;
+    cached_generation_ = ctx.store_generation();
+}
+
+SignalBridge::StoreEntry* SignalBridge::cached_entry(VpiValueContext& ctx, std::vector<StoreEntry*>& cache,
+                                                     std::size_t index, const std::string& name,
+                                                     std::uint32_t width) {
+    StoreEntry*& entry = cache[index];
+    if (!entry) entry = ctx.reachable_entry(name, width);
+    return entry;
+}
+
 void SignalBridge::push_narrow(const SignalBinding& binding, const SignalValue& entry) {
     const std::uint64_t a0 = entry.num_words > 0 ? entry.aval[0] : 0;
     const std::uint64_t b0 = entry.num_words > 0 ? entry.bval[0] : 0;
@@ -78,27 +92,31 @@ void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue
 }
 
 void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
-    for (const SignalBinding& binding : bindings_) {
+    check_entry_cache(ctx);
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        const SignalBinding& binding = bindings_[i];
         if (!binding.is_input) continue;
-        if (const SignalValue* entry = entry_for(ctx, binding.vpi_name)) push_narrow(binding, *entry);
+        if (StoreEntry* entry = cached_entry(ctx, narrow_entries_, i, binding.vpi_name, 0))
+            push_narrow(binding, entry->value);
     }
-    for (const WideSignalBinding& binding : wide_bindings_) {
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
+        const WideSignalBinding& binding = wide_bindings_[i];
         if (!binding.is_input) continue;
-        if (const SignalValue* entry = entry_for(ctx, binding.vpi_name)) push_wide(binding, *entry);
+        if (StoreEntry* entry = cached_entry(ctx, wide_entries_, i, binding.vpi_name, 0))
+            push_wide(binding, entry->value);
     }
     if (!ctx.has_pending_writes()) return;
     // Deposits, forces and releases of signals that are not top-level inputs.
     index_bindings();
-    for (const std::string& name : ctx.pending_model_writes()) {
-        const SignalValue* entry = ctx.find_value(name);
-        if (!entry) continue;
-        auto [first, last] = by_name_.equal_range(name);
+    for (const StoreEntry* pending : ctx.pending_model_writes()) {
+        const SignalValue& entry = pending->value;
+        auto [first, last] = by_name_.equal_range(*pending->name);
         for (auto it = first; it != last; ++it) {
             const std::size_t i = it->second;
             if (i < bindings_.size()) {
-                if (!bindings_[i].is_input) push_narrow(bindings_[i], *entry);
+                if (!bindings_[i].is_input) push_narrow(bindings_[i], entry);
             } else if (!wide_bindings_[~i].is_input) {
-                push_wide(wide_bindings_[~i], *entry);
+                push_wide(wide_bindings_[~i], entry);
             }
         }
     }
@@ -106,33 +124,32 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
 }
 
 void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
+    check_entry_cache(ctx);
     const bool any_pending = ctx.has_pending_writes();
-    const auto& pending = ctx.pending_model_writes();
-    for (const SignalBinding& binding : bindings_) {
+    const bool any_forced = ctx.has_forced();
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        const SignalBinding& binding = bindings_[i];
         if (binding.is_input && !include_inputs) continue;
-        if (any_pending && pending.count(binding.vpi_name)) continue;  // not yet in the model
-        if (ctx.is_forced(binding.vpi_name)) {
+        if (any_pending && is_pending(ctx, binding.vpi_name)) continue;  // not yet in the model
+        if (any_forced && ctx.is_forced(binding.vpi_name)) {
             if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_narrow(binding, *entry);
             continue;
         }
         const std::uint64_t v = binding.getter();
-        if (binding.width == 1) {
-            ctx.set_signal_value_4state(binding.vpi_name, static_cast<std::uint32_t>(v),
-                                        static_cast<std::uint32_t>(v >> 32));
-        } else if (binding.width <= 32) {
-            ctx.set_signal_value(binding.vpi_name, static_cast<std::uint32_t>(mask_to(v, binding.width)));
-        } else {
-            ctx.set_signal_value_vector(binding.vpi_name, mask_to(v, binding.width), binding.width);
-        }
+        const std::uint32_t width = binding.width > 32 ? binding.width : 0;
+        if (StoreEntry* entry = cached_entry(ctx, narrow_entries_, i, binding.vpi_name, width))
+            ctx.store_narrow(*entry, v, binding.width);
     }
-    for (const WideSignalBinding& binding : wide_bindings_) {
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
+        const WideSignalBinding& binding = wide_bindings_[i];
         if (binding.is_input && !include_inputs) continue;
-        if (any_pending && pending.count(binding.vpi_name)) continue;
-        if (ctx.is_forced(binding.vpi_name)) {
+        if (any_pending && is_pending(ctx, binding.vpi_name)) continue;
+        if (any_forced && ctx.is_forced(binding.vpi_name)) {
             if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_wide(binding, *entry);
             continue;
         }
-        ctx.set_signal_value_from_value4(binding.vpi_name, binding.wide_getter(), binding.width);
+        if (StoreEntry* entry = cached_entry(ctx, wide_entries_, i, binding.vpi_name, binding.width))
+            ctx.store_value4(*entry, binding.wide_getter(), binding.width);
     }
 }
 

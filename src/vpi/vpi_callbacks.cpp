@@ -106,6 +106,8 @@ void VpiHandleContext::retire_callback(VpiCallbackObject& callback) {
 
 int VpiHandleContext::invoke_callbacks(int reason) {
     if (reason < 1 || reason > 31 || !initialized) return -1;
+    // Most reasons have no callback in most time steps: no list to make then.
+    if (count_active_callbacks(reason) == 0) return 0;
     const bool one_shot = is_one_shot_reason(reason);
     for (const auto& [slot, serial] : list_callbacks()) {
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
@@ -190,7 +192,9 @@ void VpiHandleContext::update_callback_value(VpiCallbackObject& callback, const 
     }
     // A vector in the client encoding: turn it into the format the client asked
     // for at registration, with texts and words kept in the callback object.
-    SignalValue entry(width);
+    // The words are kept between calls: a callback per clock cycle allocates nothing.
+    SignalValue& entry = callback_value_scratch_;
+    if (entry.width != width) entry = SignalValue(width);
     if (given.value.vector) {
         for (std::uint32_t i = 0; i < entry.num_words; ++i)
             value_format::from_client(given.value.vector[i], entry.aval[i], entry.bval[i]);

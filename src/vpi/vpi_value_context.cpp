@@ -25,12 +25,14 @@ VpiValueContext::~VpiValueContext() = default;
 
 bool VpiValueContext::initialize(ir::Design* new_design) {
     if (!VpiHandleContext::initialize(new_design)) return false;
+    touched_.clear();
+    pending_writes.clear();
     signal_values.clear();
+    ++store_generation_;
     forced_signals.clear();
     forced_values.clear();
     string_buffer.clear();
     vector_buffer.clear();
-    pending_writes.clear();
     current_time = 0;
     return true;
 }
@@ -65,18 +67,97 @@ bool VpiValueContext::resolve_target(VpiObject* obj, Target& target) {
 
 // ---- store -------------------------------------------------------------------------
 
-SignalValue* VpiValueContext::get_or_create_value(const std::string& name, std::uint32_t width) {
-    auto it = signal_values.find(name);
-    if (it != signal_values.end()) return it->second.get();
-    auto entry = std::make_unique<SignalValue>(width);
-    SignalValue* raw = entry.get();
-    signal_values.emplace(name, std::move(entry));
+VpiValueContext::StoreEntry* VpiValueContext::create_entry(const std::string& name, std::uint32_t width) {
+    auto entry = std::make_unique<StoreEntry>(width);
+    StoreEntry* raw = entry.get();
+    raw->name = &signal_values.emplace(name, std::move(entry)).first->first;
+    raw->touched = snapshot_number_;
+    raw->created_since = true;
+    touched_.push_back(raw);
     return raw;
+}
+
+SignalValue* VpiValueContext::get_or_create_value(const std::string& name, std::uint32_t width) {
+    if (StoreEntry* entry = find_entry(name)) return &entry->value;
+    return &create_entry(name, width)->value;
+}
+
+VpiValueContext::StoreEntry* VpiValueContext::find_entry(const std::string& name) {
+    auto it = signal_values.find(name);
+    return it == signal_values.end() ? nullptr : it->second.get();
 }
 
 const SignalValue* VpiValueContext::find_value(const std::string& name) const {
     auto it = signal_values.find(name);
-    return it == signal_values.end() ? nullptr : it->second.get();
+    return it == signal_values.end() ? nullptr : &it->second->value;
+}
+
+VpiValueContext::StoreEntry* VpiValueContext::reachable_entry(const std::string& name, std::uint32_t width) {
+    std::uint32_t handle_width = 1;
+    if (!lookup_width(name, handle_width)) return nullptr;
+    if (StoreEntry* entry = find_entry(name)) return entry;
+    return create_entry(name, width != 0 ? width : std::max<std::uint32_t>(handle_width, 1));
+}
+
+void VpiValueContext::mark_pending(StoreEntry& entry) {
+    if (entry.pending) return;
+    entry.pending = true;
+    pending_writes.push_back(&entry);
+}
+
+void VpiValueContext::clear_pending_writes() {
+    for (StoreEntry* entry : pending_writes) entry->pending = false;
+    pending_writes.clear();
+}
+
+void VpiValueContext::note_write(StoreEntry& entry) {
+    if (entry.touched == snapshot_number_) return;
+    entry.touched = snapshot_number_;
+    entry.created_since = false;
+    entry.saved_aval.assign(entry.value.aval.begin(), entry.value.aval.end());
+    entry.saved_bval.assign(entry.value.bval.begin(), entry.value.bval.end());
+    touched_.push_back(&entry);
+}
+
+// Sets word 0 to (a0, b0), aval of word 1 to a1 and every other word to 0,
+// touching the entry only when that changes it.
+void VpiValueContext::assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1) {
+    SignalValue& v = entry.value;
+    bool same = true;
+    for (std::uint32_t i = 0; i < v.num_words && same; ++i) {
+        const std::uint32_t a = i == 0 ? a0 : (i == 1 ? a1 : 0);
+        same = v.aval[i] == a && v.bval[i] == (i == 0 ? b0 : 0);
+    }
+    if (same) return;
+    note_write(entry);
+    v.clear();
+    v.aval[0] = a0;
+    v.bval[0] = b0;
+    if (v.num_words > 1) v.aval[1] = a1;
+}
+
+void VpiValueContext::store_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width) {
+    if (width == 1) {
+        assign_words(entry, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32), 0);
+        return;
+    }
+    const std::uint64_t masked = width >= 64 ? value : (value & ((std::uint64_t{1} << width) - 1));
+    const std::uint32_t high = width > 32 ? static_cast<std::uint32_t>(masked >> 32) : 0;
+    assign_words(entry, static_cast<std::uint32_t>(masked), 0, high);
+}
+
+void VpiValueContext::store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width) {
+    SignalValue& v = entry.value;
+    const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, v.num_words);
+    bool same = true;
+    for (std::uint32_t i = 0; i < v.num_words && same; ++i)
+        same = v.aval[i] == (i < words ? value.aval_word(i) : 0) && v.bval[i] == (i < words ? value.bval_word(i) : 0);
+    if (same) return;
+    note_write(entry);
+    for (std::uint32_t i = 0; i < v.num_words; ++i) {
+        v.aval[i] = i < words ? value.aval_word(i) : 0;
+        v.bval[i] = i < words ? value.bval_word(i) : 0;
+    }
 }
 
 void VpiValueContext::set_signal_value(const std::string& name, std::uint32_t value) {
@@ -84,36 +165,20 @@ void VpiValueContext::set_signal_value(const std::string& name, std::uint32_t va
 }
 
 void VpiValueContext::set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval) {
-    std::uint32_t width = 1;
-    if (!lookup_width(name, width)) return;
-    SignalValue* entry = get_or_create_value(name, std::max<std::uint32_t>(width, 1));
-    entry->clear();
-    if (entry->num_words > 0) {
-        entry->aval[0] = aval;
-        entry->bval[0] = bval;
-    }
+    if (StoreEntry* entry = reachable_entry(name, 0)) assign_words(*entry, aval, bval, 0);
 }
 
 void VpiValueContext::set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width) {
-    std::uint32_t handle_width = 1;
-    if (!lookup_width(name, handle_width)) return;
-    SignalValue* entry = get_or_create_value(name, width);
-    entry->clear();
-    const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, entry->num_words);
-    if (words > 0) entry->aval[0] = static_cast<std::uint32_t>(value);
-    if (words > 1) entry->aval[1] = static_cast<std::uint32_t>(value >> 32);
+    StoreEntry* entry = reachable_entry(name, width);
+    if (!entry) return;
+    const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, entry->value.num_words);
+    assign_words(*entry, words > 0 ? static_cast<std::uint32_t>(value) : 0, 0,
+                 words > 1 ? static_cast<std::uint32_t>(value >> 32) : 0);
 }
 
 void VpiValueContext::set_signal_value_from_value4(const std::string& name, const core::Value4& value,
                                                    std::uint32_t width) {
-    std::uint32_t handle_width = 1;
-    if (!lookup_width(name, handle_width)) return;
-    SignalValue* entry = get_or_create_value(name, width);
-    const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, entry->num_words);
-    for (std::uint32_t i = 0; i < entry->num_words; ++i) {
-        entry->aval[i] = i < words ? value.aval_word(i) : 0;
-        entry->bval[i] = i < words ? value.bval_word(i) : 0;
-    }
+    if (StoreEntry* entry = reachable_entry(name, width)) store_value4(*entry, value, width);
 }
 
 // ---- text helpers ------------------------------------------------------------------
@@ -149,6 +214,15 @@ void VpiValueContext::get_value(VpiObject* obj, s_vpi_value* value) {
 
 namespace {
 
+}  // namespace
+
+VpiValueContext::StoreEntry& VpiValueContext::entry_of(const std::string& name, std::uint32_t width) {
+    if (StoreEntry* entry = find_entry(name)) return *entry;
+    return *create_entry(name, width);
+}
+
+namespace {
+
 // Writes `record` into `dest`, only into bit `bit` when it is not negative.
 value_format::WriteResult write_into(SignalValue& dest, int bit, bool real, const s_vpi_value& record) {
     if (bit < 0) return value_format::write(dest, real, record);
@@ -170,21 +244,26 @@ VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* 
     if (flags == vpiReleaseFlag) {
         if (!forced_signals.erase(name)) return obj;
         if (auto saved = forced_values.find(name); saved != forced_values.end()) {
-            SignalValue* entry = get_or_create_value(name, target.width);
+            StoreEntry& stored = entry_of(name, target.width);
+            note_write(stored);
+            SignalValue* entry = &stored.value;
             for (std::uint32_t i = 0; i < entry->num_words; ++i) {
                 entry->aval[i] = i < saved->second->num_words ? saved->second->aval[i] : 0;
                 entry->bval[i] = i < saved->second->num_words ? saved->second->bval[i] : 0;
             }
             forced_values.erase(saved);
         }
-        pending_writes.insert(name);
+        // A forced name always has its entry: the force made it.
+        if (StoreEntry* forced = find_entry(name)) mark_pending(*forced);
         invoke_callbacks(cbRelease);
         return obj;
     }
     if (!value) return nullptr;
-    SignalValue* entry = get_or_create_value(name, target.width);
+    StoreEntry& stored = entry_of(name, target.width);
+    SignalValue* entry = &stored.value;
 
     if (flags == vpiForceFlag) {
+        note_write(stored);
         if (!forced_signals.count(name)) {
             auto saved = std::make_unique<SignalValue>(entry->width);
             saved->aval = entry->aval;
@@ -193,20 +272,22 @@ VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* 
             forced_signals.insert(name);
         }
         write_into(*entry, target.bit, target.real, *value);
-        pending_writes.insert(name);
+        mark_pending(stored);
         invoke_callbacks(cbForce);
         return obj;
     }
 
     SignalValue* dest = entry;
-    if (forced_signals.count(name)) {
+    if (has_forced() && forced_signals.count(name)) {
         auto saved = forced_values.find(name);
         if (saved == forced_values.end()) return obj;
         dest = saved->second.get();
+    } else {
+        note_write(stored);
     }
     const auto result = write_into(*dest, target.bit, target.real, *value);
     if (result == value_format::WriteResult::Unsupported) return nullptr;
-    if (dest == entry && result == value_format::WriteResult::Written) pending_writes.insert(name);
+    if (dest == entry && result == value_format::WriteResult::Written) mark_pending(stored);
     return obj;
 }
 
@@ -244,8 +325,8 @@ VpiObject* VpiValueContext::register_cb(const s_cb_data* data) {
 // ---- value-change detection --------------------------------------------------------
 
 void VpiValueContext::snapshot_signal_values() {
-    snapshots.clear();
-    for (const auto& [name, entry] : signal_values) snapshots[name] = ValueSnapshot{entry->aval, entry->bval};
+    ++snapshot_number_;
+    touched_.clear();
 }
 
 void VpiValueContext::resolve_watch(VpiCallbackObject& callback) {
@@ -257,83 +338,109 @@ void VpiValueContext::resolve_watch(VpiCallbackObject& callback) {
 }
 
 void VpiValueContext::fire_value_change(VpiCallbackObject& callback, const SignalValue& value) {
-    std::vector<s_vpi_vecval> words;
-    value_format::vector(value, words);
+    value_format::vector(value, fire_words_);
     s_vpi_value given{};
     given.format = vpiVectorVal;
-    given.value.vector = words.data();
+    given.value.vector = fire_words_.data();
     update_callback_value(callback, given, value.width);
     call_routine(callback);
 }
 
 namespace {
 
-// Bit state of `bit` in a snapshot (kZero when the snapshot lacks the word).
-std::uint32_t snapshot_bit(const VpiValueContext::ValueSnapshot& snap, std::uint32_t bit) {
+// Bit state of `bit` in saved words (kZero when the word is missing).
+std::uint32_t saved_bit(const VpiValueContext::StoreEntry& entry, std::uint32_t bit) {
     const std::uint32_t w = bit / 32;
-    if (w >= snap.aval.size()) return SignalValue::kZero;
-    return ((snap.aval[w] >> (bit % 32)) & 1u) | (((snap.bval[w] >> (bit % 32)) & 1u) << 1);
-}
-
-bool differs(const VpiValueContext::ValueSnapshot& snap, const SignalValue& value) {
-    const std::size_t n = std::min(snap.aval.size(), value.aval.size());
-    for (std::size_t i = 0; i < n; ++i)
-        if (snap.aval[i] != value.aval[i] || snap.bval[i] != value.bval[i]) return true;
-    return false;
+    if (w >= entry.saved_aval.size()) return SignalValue::kZero;
+    return ((entry.saved_aval[w] >> (bit % 32)) & 1u) | (((entry.saved_bval[w] >> (bit % 32)) & 1u) << 1);
 }
 
 }  // namespace
 
-VpiValueContext::WatcherMap VpiValueContext::collect_watchers() {
-    WatcherMap watchers;
-    for (const auto& [slot, serial] : list_callbacks()) {
-        VpiCallbackObject* cb = callback_in_slot(slot, serial);
-        if (!cb || !cb->active || cb->reason != cbValueChange) continue;
-        if (!cb->watched_resolved) resolve_watch(*cb);
-        if (!cb->watched_name.empty()) watchers[cb->watched_name].emplace_back(slot, serial);
-    }
-    return watchers;
+bool VpiValueContext::changed_since_snapshot(StoreEntry& entry) {
+    if (entry.created_since) return true;
+    const SignalValue& v = entry.value;
+    const std::size_t n = std::min(entry.saved_aval.size(), v.aval.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (entry.saved_aval[i] != v.aval[i] || entry.saved_bval[i] != v.bval[i]) return true;
+    return false;
 }
 
-void VpiValueContext::notify_watchers(const std::vector<std::pair<std::size_t, std::uint64_t>>& watchers,
-                                      const SignalValue& value, const ValueSnapshot* before) {
-    for (const auto& [slot, serial] : watchers) {
-        VpiCallbackObject* cb = callback_in_slot(slot, serial);
-        if (!cb || !cb->active) continue;
+void VpiValueContext::collect_watchers() {
+    watchers_.clear();
+    for (std::size_t slot = 0; slot < callbacks.size(); ++slot) {
+        VpiCallbackObject* cb = callbacks[slot].get();
+        if (!cb || !cb->active || cb->reason != cbValueChange) continue;
+        if (!cb->watched_resolved) resolve_watch(*cb);
+        if (!cb->watched_name.empty()) watchers_.push_back(Watcher{&cb->watched_name, slot, cb->serial});
+    }
+}
+
+bool VpiValueContext::watched(const StoreEntry& entry) const {
+    return std::any_of(watchers_.begin(), watchers_.end(),
+                       [&entry](const Watcher& w) { return *w.name == *entry.name; });
+}
+
+void VpiValueContext::notify_watchers(const StoreEntry& entry) {
+    // The watcher list may name strings of callbacks removed by earlier routines:
+    // the callback is looked up first and its name compared only while it lives.
+    for (std::size_t i = 0; i < watchers_.size(); ++i) {
+        const Watcher w = watchers_[i];
+        VpiCallbackObject* cb = callback_in_slot(w.slot, w.serial);
+        if (!cb || !cb->active || cb->watched_name != *entry.name) continue;
         if (cb->watched_bit < 0) {
-            fire_value_change(*cb, value);
+            fire_value_change(*cb, entry.fired);
             continue;
         }
         // A bit-select watcher hears only about its own bit.
         const auto bit = static_cast<std::uint32_t>(cb->watched_bit);
-        if (!before || snapshot_bit(*before, bit) != value.get_bit(bit)) fire_value_change(*cb, bit_of(value, bit));
+        const std::uint32_t now = entry.fired.get_bit(bit);
+        if (entry.created_since || saved_bit(entry, bit) != now) {
+            SignalValue one(1);
+            one.clear();
+            one.set_bit(0, now);
+            fire_value_change(*cb, one);
+        }
     }
 }
 
 int VpiValueContext::check_and_invoke_value_changes() {
-    // Routines may write values and create entries: work on copies.
-    struct SignalSnapshot {
-        std::string name;
-        SignalValue value;
-    };
-    std::vector<SignalSnapshot> copies;
-    copies.reserve(signal_values.size());
-    for (const auto& [name, entry] : signal_values) copies.push_back({name, *entry});
+    // The entries written since the snapshot that differ from it and that a
+    // handle reaches.
+    changed_.clear();
+    for (StoreEntry* entry : touched_) {
+        if (!changed_since_snapshot(*entry)) continue;
+        if (entry->reachable < 0) {
+            std::uint32_t width = 0;
+            entry->reachable = lookup_width(*entry->name, width) ? 1 : 0;
+        }
+        if (entry->reachable == 1) changed_.push_back(entry);
+    }
+    const int count = static_cast<int>(changed_.size());
+    if (count == 0) return 0;
 
     // Callbacks by the name of the value they watch: a callback on any handle of
     // a signal (alias, element, bit select) hears of its changes.
-    const WatcherMap watchers = collect_watchers();
-    int count = 0;
-    for (const SignalSnapshot& copy : copies) {
-        auto snap = snapshots.find(copy.name);
-        const ValueSnapshot* before = snap == snapshots.end() ? nullptr : &snap->second;
-        if (before && !differs(*before, copy.value)) continue;
-        std::uint32_t width = 0;
-        if (!lookup_width(copy.name, width)) continue;
-        ++count;
-        if (auto found = watchers.find(copy.name); found != watchers.end())
-            notify_watchers(found->second, copy.value, before);
+    collect_watchers();
+    if (watchers_.empty()) return count;
+    std::size_t kept = 0;
+    for (StoreEntry* entry : changed_)
+        if (watched(*entry)) changed_[kept++] = entry;
+    changed_.resize(kept);
+    if (changed_.empty()) return count;
+    // Routines run in the order of the store and may write values and create
+    // entries: every routine gets the value of the check's start.
+    if (changed_.size() > 1) {
+        std::size_t next = 0;
+        for (const auto& [name, entry] : signal_values) {
+            auto found = std::find(changed_.begin() + static_cast<std::ptrdiff_t>(next), changed_.end(), entry.get());
+            if (found == changed_.end()) continue;
+            std::iter_swap(changed_.begin() + static_cast<std::ptrdiff_t>(next), found);
+            if (++next == changed_.size()) break;
+        }
     }
+    for (StoreEntry* entry : changed_) entry->fired = entry->value;
+    for (std::size_t i = 0; i < changed_.size(); ++i) notify_watchers(*changed_[i]);
     return count;
 }
 

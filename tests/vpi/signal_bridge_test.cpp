@@ -4,13 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
 #include "vpi_test_support.hpp"
+
+// Heap allocations of this test program while counting is on.
+namespace {
+std::atomic<bool> g_count_allocations{false};
+std::atomic<std::size_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_count_allocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace korvel::vpi::testing {
 namespace {
@@ -169,6 +187,116 @@ TEST_F(Bridge, ForcesHoldInTheModelUntilReleased) {
     model.data = core::Value4(8, 5);
     bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(get_int(data), 5);
+}
+
+// What a value-change routine saw.
+struct Heard {
+    std::vector<PLI_INT32> values;
+    static PLI_INT32 routine(p_cb_data data) {
+        auto* heard = reinterpret_cast<Heard*>(data->user_data);
+        if (heard->values.size() < heard->values.capacity()) heard->values.push_back(data->value->value.integer);
+        return 0;
+    }
+};
+
+vpiHandle watch(vpiHandle object, Heard& heard) {
+    static s_vpi_time time{vpiSuppressTime, 0, 0, 0.0};
+    s_vpi_value value{};
+    value.format = vpiIntVal;
+    s_cb_data cb{};
+    cb.reason = cbValueChange;
+    cb.cb_rtn = Heard::routine;
+    cb.obj = object;
+    cb.time = &time;
+    cb.value = &value;
+    cb.user_data = reinterpret_cast<PLI_BYTE8*>(&heard);
+    return vpi_register_cb(&cb);
+}
+
+TEST_F(Bridge, ChecksSeeOnlyWhatDiffersFromTheSnapshot) {
+    Heard whole, bit;
+    whole.values.reserve(16);
+    bit.values.reserve(16);
+    watch(vpi_handle_by_name("top.data", nullptr), whole);
+    watch(vpi_handle_by_name("top.data[1]", nullptr), bit);
+    bridge.initial_sync_module_to_vpi(ctx);
+    ctx.snapshot_signal_values();
+
+    struct Step {
+        std::vector<std::uint64_t> data;  // model values copied in turn before the check
+        std::uint32_t r2;
+        int changes;
+        std::vector<PLI_INT32> whole;
+        std::vector<PLI_INT32> bit;
+    };
+    const std::vector<Step> steps = {
+        {{0}, 0, 0, {}, {}},            // nothing changed
+        {{4}, 1, 2, {4}, {}},           // bit 1 stays 0
+        {{6}, 1, 1, {6}, {1}},          // bit 1 rises
+        {{7, 6}, 1, 0, {}, {}},         // changed and back before the check
+        {{6, 2}, 3, 2, {2}, {}},        // r2 and data, bit 1 unchanged
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        whole.values.clear();
+        bit.values.clear();
+        for (std::uint64_t value : steps[i].data) {
+            model.data = core::Value4(8, value);
+            model.r2 = steps[i].r2;
+            bridge.sync_module_to_vpi(ctx);
+        }
+        EXPECT_EQ(ctx.check_and_invoke_value_changes(), steps[i].changes);
+        // A second check against the same snapshot sees the same changes.
+        EXPECT_EQ(ctx.check_and_invoke_value_changes(), steps[i].changes);
+        EXPECT_EQ(whole.values.size(), 2 * steps[i].whole.size());
+        if (!steps[i].whole.empty()) EXPECT_EQ(whole.values[0], steps[i].whole[0]);
+        EXPECT_EQ(bit.values.size(), 2 * steps[i].bit.size());
+        if (!steps[i].bit.empty()) EXPECT_EQ(bit.values[0], steps[i].bit[0]);
+        ctx.snapshot_signal_values();
+    }
+}
+
+TEST_F(Bridge, SteadyCyclesAllocateNothing) {
+    Heard heard;
+    heard.values.reserve(4);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    vpiHandle clk = vpi_handle_by_name("top.clk", nullptr);
+    bridge.initial_sync_module_to_vpi(ctx);
+    // One clock cycle as the event loop runs it: the client toggles the clock,
+    // the model follows and the watcher hears of the change.
+    auto cycle = [&](int n) {
+        ctx.snapshot_signal_values();
+        put_int(clk, n & 1);
+        ctx.check_and_invoke_value_changes();
+        ctx.snapshot_signal_values();
+        bridge.sync_vpi_to_module(ctx);
+        if (model.clk.is_one()) model.data = core::Value4(8, static_cast<std::uint64_t>(n));
+        model.r2 = static_cast<std::uint32_t>(n) & 3u;
+        bridge.sync_module_to_vpi(ctx);
+        ctx.check_and_invoke_value_changes();
+    };
+    for (int n = 0; n < 8; ++n) cycle(n);  // the first cycles size the buffers
+    heard.values.clear();
+    g_allocations = 0;
+    g_count_allocations = true;
+    for (int n = 8; n < 40; ++n) cycle(n);
+    g_count_allocations = false;
+    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_EQ(heard.values.size(), heard.values.capacity());  // the watcher did hear the changes
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 39 & 0xFF);
+}
+
+TEST_F(Bridge, ReinitializedContextGetsNewEntries) {
+    model.r2 = 1;
+    bridge.initial_sync_module_to_vpi(ctx);
+    ctx.initialize(design.get());
+    EXPECT_EQ(ctx.find_value("top.u.w.r2"), nullptr);
+    model.r2 = 2;
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.u.w.r2", nullptr)), 2);
+    put_int(vpi_handle_by_name("top.clk", nullptr), 1);
+    bridge.sync_vpi_to_module(ctx);
+    EXPECT_TRUE(model.clk.is_one());
 }
 
 TEST_F(Bridge, StorageBindingReadsAndWritesTheWord) {

@@ -5,7 +5,8 @@
 // model has evaluated, and store -> model before it evaluates: top-level inputs
 // every time, any other signal when a client wrote, forced or released it.
 // Forced values are put back into the model after every evaluation so that they
-// hold there until released.
+// hold there until released. Each binding finds its store entry once and then
+// writes it only when the model's value differs.
 
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,9 @@
 #include <vector>
 
 #include "korvel/core/value4.hpp"
+#include "korvel/vpi/vpi_value.hpp"
 
 namespace korvel::vpi {
-
-class VpiValueContext;
-class SignalValue;
 
 class SignalBridge {
 public:
@@ -66,11 +65,23 @@ private:
     void push_wide(const WideSignalBinding& binding, const SignalValue& entry);
     // Index of the bindings by name: narrow ones as i, wide ones as ~i.
     void index_bindings();
+    // The cached store entries, emptied when the context or its store changed.
+    void check_entry_cache(const VpiValueContext& ctx);
+    using StoreEntry = VpiValueContext::StoreEntry;
+    // The store entry of a binding (cached once found); null while no handle
+    // reaches the name. `width` is the width of a created entry, 0 for the
+    // handle's width.
+    static StoreEntry* cached_entry(VpiValueContext& ctx, std::vector<StoreEntry*>& cache, std::size_t index,
+                                    const std::string& name, std::uint32_t width);
 
     std::vector<SignalBinding> bindings_;
     std::vector<WideSignalBinding> wide_bindings_;
     std::unordered_multimap<std::string, std::size_t> by_name_;
     std::size_t indexed_count_ = 0;
+    std::vector<StoreEntry*> narrow_entries_;
+    std::vector<StoreEntry*> wide_entries_;
+    const VpiValueContext* cached_ctx_ = nullptr;
+    std::uint64_t cached_generation_ = 0;
 };
 
 }  // namespace korvel::vpi

@@ -147,6 +147,8 @@ private:
                                   const std::string& child_name, const std::string& prefix);
     std::unordered_map<const VpiObject*, Kind> object_kinds_;
     std::uint64_t next_serial_ = 1;
+    // Words of the value handed to update_callback_value, kept between calls.
+    SignalValue callback_value_scratch_;
 };
 
 }  // namespace korvel::vpi

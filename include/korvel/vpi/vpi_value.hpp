@@ -7,6 +7,11 @@
 // vpiVectorVal a client sees uses the IEEE encoding (Z = (0, 1), X = (1, 1)).
 // Values written by clients are remembered as pending until the signal bridge
 // has carried them into the model.
+//
+// Value-change detection compares entries with their values at the last
+// snapshot. A snapshot copies nothing: the first write to an entry after it
+// saves the entry's old value, so a check looks only at the entries written
+// since (and the bridge writes an entry only when the model's value differs).
 
 #include <cstdint>
 #include <memory>
@@ -25,9 +30,24 @@ namespace korvel::vpi {
 
 class VpiValueContext : public VpiHandleContext {
 public:
-    struct ValueSnapshot {
-        std::vector<std::uint32_t> aval;
-        std::vector<std::uint32_t> bval;
+    // One entry of the store with its value at the last snapshot, kept once the
+    // entry is written after that snapshot.
+    struct StoreEntry {
+        explicit StoreEntry(std::uint32_t width) : value(width) {}
+        SignalValue value;
+        const std::string* name = nullptr;
+        // Snapshot number of the first write since that snapshot (or creation).
+        std::uint64_t touched = 0;
+        // Created after that snapshot: no saved value, counts as changed.
+        bool created_since = false;
+        // A VPI handle reaches the name (cached: -1 not looked up yet).
+        int reachable = -1;
+        // Written, forced or released by a client and not yet in the model.
+        bool pending = false;
+        std::vector<std::uint32_t> saved_aval;
+        std::vector<std::uint32_t> saved_bval;
+        // The value handed to the value-change routines of one check.
+        SignalValue fired;
     };
 
     VpiValueContext();
@@ -43,13 +63,28 @@ public:
     void set_simulation_time(std::uint64_t time) { current_time = time; }
     std::uint64_t simulation_time() const { return current_time; }
     bool is_forced(const std::string& name) const { return forced_signals.count(name) != 0; }
+    bool has_forced() const { return !forced_signals.empty(); }
+    // Starts a new snapshot: later checks compare with the values of now.
     void snapshot_signal_values();
+    // Calls the value-change routines of every reachable entry that differs from
+    // the snapshot (or was created after it); returns the number of such entries.
     int check_and_invoke_value_changes();
     bool is_finish_requested() const { return finish_requested; }
 
     SignalValue* get_or_create_value(const std::string& name, std::uint32_t width);
     // The entry of `name`, or null.
     const SignalValue* find_value(const std::string& name) const;
+    StoreEntry* find_entry(const std::string& name);
+    // The entry of `name`, created (width `width`, or the handle's width when 0)
+    // when absent; null when no VPI handle reaches the name.
+    StoreEntry* reachable_entry(const std::string& name, std::uint32_t width);
+    // Stores a value of up to 64 bits as set_signal_value_4state (width 1),
+    // set_signal_value (up to 32 bits) or set_signal_value_vector do.
+    void store_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width);
+    // Stores the first words of `value` as set_signal_value_from_value4 does.
+    void store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width);
+    // Increases whenever the store is emptied (entries cached elsewhere are gone).
+    std::uint64_t store_generation() const { return store_generation_; }
     void set_signal_value(const std::string& name, std::uint32_t value);
     void set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval);
     void set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width);
@@ -60,20 +95,19 @@ public:
     void parse_binary_string(const char* text, SignalValue& value);
     void parse_hex_string(const char* text, SignalValue& value);
 
-    // Value names written, forced or released by clients and not yet carried
-    // into the model by the signal bridge.
+    // Entries written, forced or released by clients and not yet carried into
+    // the model by the signal bridge.
     bool has_pending_writes() const { return !pending_writes.empty(); }
-    const std::unordered_set<std::string>& pending_model_writes() const { return pending_writes; }
-    void clear_pending_writes() { pending_writes.clear(); }
+    const std::vector<StoreEntry*>& pending_model_writes() const { return pending_writes; }
+    void clear_pending_writes();
 
-    std::unordered_map<std::string, std::unique_ptr<SignalValue>> signal_values;
+    std::unordered_map<std::string, std::unique_ptr<StoreEntry>> signal_values;
     std::unordered_set<std::string> forced_signals;
     std::unordered_map<std::string, std::unique_ptr<SignalValue>> forced_values;
     std::string string_buffer;
     std::vector<s_vpi_vecval> vector_buffer;
     std::uint64_t current_time = 0;
-    std::unordered_map<std::string, ValueSnapshot> snapshots;
-    std::unordered_set<std::string> pending_writes;
+    std::vector<StoreEntry*> pending_writes;
 
 private:
     // Where the value of a handle lives: the entry name, its width and, for a bit
@@ -88,13 +122,33 @@ private:
     // The value name of a full name: the alias target, also for a name that
     // selects elements below an aliased signal.
     std::string value_name_of(const std::string& full_name) const;
-    using WatcherMap = std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::uint64_t>>>;
+    struct Watcher {
+        const std::string* name;
+        std::size_t slot;
+        std::uint64_t serial;
+    };
     void resolve_watch(VpiCallbackObject& callback);
-    // (slot, serial) of the active value-change callbacks by watched value name.
-    WatcherMap collect_watchers();
-    void notify_watchers(const std::vector<std::pair<std::size_t, std::uint64_t>>& watchers,
-                         const SignalValue& value, const ValueSnapshot* before);
+    // The active value-change callbacks, into watchers_.
+    void collect_watchers();
+    bool watched(const StoreEntry& entry) const;
+    void notify_watchers(const StoreEntry& entry);
     void fire_value_change(VpiCallbackObject& callback, const SignalValue& value);
+    StoreEntry* create_entry(const std::string& name, std::uint32_t width);
+    StoreEntry& entry_of(const std::string& name, std::uint32_t width);
+    // Saves the entry's value before its first write since the snapshot.
+    void note_write(StoreEntry& entry);
+    void mark_pending(StoreEntry& entry);
+    bool changed_since_snapshot(StoreEntry& entry);
+    void assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1);
+
+    std::uint64_t snapshot_number_ = 0;
+    std::uint64_t store_generation_ = 0;
+    // Entries written or created since the snapshot.
+    std::vector<StoreEntry*> touched_;
+    // Scratch lists of a check, kept to avoid allocating per check.
+    std::vector<StoreEntry*> changed_;
+    std::vector<Watcher> watchers_;
+    std::vector<s_vpi_vecval> fire_words_;
 };
 
 }  // namespace korvel::vpi

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Simulation speed of Korvel against Verilator and Icarus Verilog.
+
+Runs the benchmark designs (rtl/<design>.sv of the benchmark folder) in every
+simulator driven by the same IEEE 1364 VPI clock driver (vpi/bench_vpi.c):
+
+  kv     korvel compile (default -O level), lib<design>.so --vpi-load bench_vpi.so
+  kv_O3  the same compiled with korvel -O 3
+  vl     Verilator --vpi (C++ at -O3) with the benchmark's VPI main
+  iv     Icarus Verilog (iverilog -g2012, vvp -m bench_vpi)
+
+Every simulator first runs the same short check so that its outputs can be
+compared with the others'; then each runs its own cycle count (chosen so that a
+run takes about a second) `--runs` times in interleaved rounds. The table shows
+cycles per CPU-second (user + system time of the run, median of the runs) and
+the ratios of Korvel's speed to the others'.
+
+Usage: bench_sim.py [--bench DIR] [--korvel PATH] [--work DIR] [--designs a,b]
+                    [--sims kv,kv_O3,vl,iv] [--runs K] [--scale F] [--kv-scale F]
+                    [--jobs N] [--no-build]
+"""
+import argparse
+import math
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+RESET_CYCLES = 4
+CHECK_CYCLES = 200
+
+# design -> (outputs, cycles of one timed run per simulator)
+DESIGNS = {
+    "counters": (["xor_out", "cnt_first", "cnt_last", "en_state"],
+                 {"kv": 20_000, "vl": 2_000_000, "iv": 50_000}),
+    "lfsr_mix": (["mix_xor", "mix_sum", "acc", "s_first"],
+                 {"kv": 500, "vl": 1_000_000, "iv": 1_000}),
+    "alu_pipe": (["result", "acc", "checksum", "zero_count"],
+                 {"kv": 100_000, "vl": 5_000_000, "iv": 200_000}),
+    "mem_fsm": (["checksum", "ops", "last_rdata", "state_o"],
+                {"kv": 2_000, "vl": 5_000_000, "iv": 300_000}),
+    "tick": (["count"], {"kv": 500_000, "vl": 5_000_000, "iv": 1_000_000}),
+}
+SIMS = ["kv", "kv_O3", "vl", "iv"]
+
+
+def default_bench_folder():
+    """The first shared/bench beside the source tree or one of its parents."""
+    folder = SOURCE
+    while True:
+        candidate = os.path.join(os.path.dirname(folder), "shared", "bench")
+        if os.path.isdir(os.path.join(candidate, "rtl")) or os.path.dirname(folder) == folder:
+            return candidate
+        folder = os.path.dirname(folder)
+
+
+def family(sim):
+    return "kv" if sim.startswith("kv") else sim
+
+
+def run(cmd, cwd=None, env=None):
+    """Runs `cmd`; returns (output, CPU seconds of the process tree)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    proc = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if proc.returncode != 0:
+        sys.stdout.write(proc.stdout)
+        raise SystemExit(f"bench_sim: command failed ({proc.returncode}): {' '.join(cmd)}")
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return proc.stdout, cpu
+
+
+class Bench:
+    def __init__(self, args):
+        self.bench = os.path.abspath(args.bench)
+        self.work = os.path.abspath(args.work)
+        self.korvel = os.path.abspath(args.korvel)
+        self.scale = args.scale
+        self.kv_scale = args.kv_scale
+        self.jobs = str(args.jobs)
+        os.makedirs(self.work, exist_ok=True)
+
+    def path(self, *parts):
+        return os.path.join(self.work, *parts)
+
+    def build_driver(self):
+        so = self.path("bench_vpi.so")
+        run(["cc", "-O2", "-fPIC", "-shared", "-I/usr/include/iverilog",
+             os.path.join(self.bench, "vpi", "bench_vpi.c"), "-o", so])
+        link = self.path("bench_vpi.vpi")  # vvp -m<name> loads <name>.vpi
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink("bench_vpi.so", link)
+
+    def build(self, sim, design):
+        src = os.path.join(self.bench, "rtl", f"{design}.sv")
+        out = self.path(sim, design)
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        if sim in ("kv", "kv_O3"):
+            level = ["-O", "3"] if sim == "kv_O3" else []
+            run([self.korvel, *level, "compile", src, "--top", design, "-o", out, "-j", self.jobs])
+        elif sim == "vl":
+            os.makedirs(out)
+            vlt = os.path.join(out, "ports.vlt")
+            with open(vlt, "w") as f:
+                f.write("`verilator_config\n")
+                for name in ["clk", "rst"] + DESIGNS[design][0]:
+                    f.write(f'public_flat_rw -module "{design}" -var "{name}"\n')
+            run(["verilator", "--cc", "--exe", "--build", "-O3", "-j", self.jobs, "-Wno-fatal", "--vpi",
+                 "--top-module", design, "--Mdir", out, "-o", "sim",
+                 "-MAKEFLAGS", "OPT_FAST=-O3 OPT_GLOBAL=-O3", vlt, src,
+                 os.path.join(self.bench, "verilator", f"main_vpi_{design}.cpp"),
+                 os.path.join(self.bench, "vpi", "bench_vpi.c")])
+        elif sim == "iv":
+            os.makedirs(out)
+            run(["iverilog", "-g2012", "-s", design, "-o", os.path.join(out, "dut.vvp"), src])
+
+    def command(self, sim, design, cycles):
+        env = dict(os.environ, BENCH_CYCLES=str(cycles), BENCH_RESET=str(RESET_CYCLES), BENCH_TOP=design,
+                   BENCH_OUTPUTS=",".join(DESIGNS[design][0]))
+        out = self.path(sim, design)
+        if sim in ("kv", "kv_O3"):
+            return [os.path.join(out, f"lib{design}.so"), "--vpi-load", self.path("bench_vpi.so")], env
+        if sim == "vl":
+            return [os.path.join(out, "sim")], env
+        return ["vvp", "-n", f"-M{self.work}", "-mbench_vpi", os.path.join(out, "dut.vvp")], env
+
+    def outputs(self, sim, design, cycles):
+        cmd, env = self.command(sim, design, cycles)
+        text, cpu = run(cmd, env=env)
+        values = {}
+        for line in text.splitlines():
+            name, sep, value = line.strip().partition("=")
+            if sep and name in DESIGNS[design][0]:
+                values[name] = value.strip().lower()
+        return values, cpu
+
+    def cycles(self, sim, design):
+        scale = self.scale * (self.kv_scale if family(sim) == "kv" else 1.0)
+        return max(1, int(DESIGNS[design][1][family(sim)] * scale))
+
+
+def geomean(values):
+    values = [v for v in values if v and v > 0]
+    return math.exp(sum(math.log(v) for v in values) / len(values)) if values else float("nan")
+
+
+def rate_text(rate):
+    if rate is None or rate != rate:
+        return "-"
+    for unit, size in (("M", 1e6), ("k", 1e3)):
+        if rate >= size:
+            return f"{rate / size:.3g} {unit}"
+    return f"{rate:.3g}"
+
+
+def ratio_text(ratio):
+    if ratio is None or ratio != ratio:
+        return "-"
+    return f"{ratio:.3g}x"
+
+
+def print_table(designs, sims, rates):
+    print("\nCycles per CPU-second (median), Korvel's speed relative to the others:\n")
+    header = ["design"] + sims
+    ratio_columns = []
+    for kv in [s for s in sims if family(s) == "kv"]:
+        for other in [s for s in sims if family(s) != "kv"]:
+            ratio_columns.append((kv, other))
+    header += [f"{kv}/{other}" for kv, other in ratio_columns]
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for design in designs + ["geomean"]:
+        if design == "geomean":
+            row_rates = {s: geomean([rates[d][s] for d in designs]) for s in sims}
+        else:
+            row_rates = rates[design]
+        cells = [design] + [rate_text(row_rates[s]) for s in sims]
+        cells += [ratio_text(row_rates[kv] / row_rates[other]) for kv, other in ratio_columns]
+        print("| " + " | ".join(cells) + " |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bench", default=default_bench_folder(),
+                        help="benchmark folder (rtl/, vpi/, verilator/)")
+    parser.add_argument("--korvel", default=os.path.join(SOURCE, "build", "bin", "korvel"), help="korvel program")
+    parser.add_argument("--work", default=os.path.join(SOURCE, "build", "bench_sim"), help="build folder")
+    parser.add_argument("--designs", default=",".join(DESIGNS))
+    parser.add_argument("--sims", default=",".join(SIMS))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--scale", type=float, default=1.0, help="factor on every cycle count")
+    parser.add_argument("--kv-scale", type=float, default=1.0, help="further factor on Korvel's cycle counts")
+    parser.add_argument("--jobs", type=int, default=3, help="parallel jobs of the C++ builds")
+    parser.add_argument("--no-build", action="store_true", help="reuse the builds of an earlier run")
+    args = parser.parse_args()
+    designs = args.designs.split(",")
+    sims = args.sims.split(",")
+    for name in designs:
+        if name not in DESIGNS:
+            parser.error(f"unknown design '{name}' (known: {', '.join(DESIGNS)})")
+    for name in sims:
+        if name not in SIMS:
+            parser.error(f"unknown simulator '{name}' (known: {', '.join(SIMS)})")
+    if not os.path.isdir(os.path.join(args.bench, "rtl")):
+        parser.error(f"no benchmark designs in '{args.bench}' (give --bench)")
+
+    bench = Bench(args)
+    bench.build_driver()
+    if not args.no_build:
+        for design in designs:
+            for sim in sims:
+                print(f"building {design} for {sim}", flush=True)
+                bench.build(sim, design)
+
+    mismatches = 0
+    for design in designs:
+        results = {sim: bench.outputs(sim, design, CHECK_CYCLES)[0] for sim in sims}
+        reference = results[sims[-1]]
+        for sim in sims:
+            if results[sim] != reference:
+                mismatches += 1
+                print(f"MISMATCH {design}: {sim} {results[sim]} vs {sims[-1]} {reference}")
+
+    times = {d: {s: [] for s in sims} for d in designs}
+    for round_index in range(args.runs):
+        for design in designs:
+            for sim in sims:
+                _, cpu = bench.outputs(sim, design, bench.cycles(sim, design))
+                times[design][sim].append(cpu)
+        print(f"round {round_index + 1} of {args.runs} done", flush=True)
+    rates = {d: {s: bench.cycles(s, d) / max(statistics.median(times[d][s]), 1e-6) for s in sims}
+             for d in designs}
+    print_table(designs, sims, rates)
+    if mismatches:
+        raise SystemExit(f"bench_sim: {mismatches} output mismatch(es)")
+
+
+if __name__ == "__main__":
+    main()
