@@ -1,7 +1,7 @@
 // The member walk: dispatches every member of a scope, in declaration order, to the handler of
 // its kind; parameters of the body itself are recorded with their values. Kinds without a
-// handler (ports, modports, genvars, typedefs, named
-// statement blocks, specify blocks, ...) are skipped.
+// handler (ports, modports, genvars, typedefs, named statement blocks, specify blocks, ...) are
+// skipped.
 #include "frontend/scope_member_collection.hpp"
 
 #include "frontend/scope_member_internal.hpp"

@@ -43,9 +43,8 @@ protected:
         shared_ = std::make_unique<SharedDesign>(DesignSpec{"vpi_model", "model_top", {"model.sv"}, {}});
         if (!shared_->skip_reason.empty() || !shared_->failure.empty()) return;
         client_ = shared_->design.dir / "query_client.so";
-        const RunResult built = run({"cc", "-shared", "-fPIC", "-Wall", "-Werror", "-o", client_.string(),
-                                     (shared_->design.dir / "query_client.c").string()});
-        if (built.exit_code != 0) shared_->failure = "the query client did not build:\n" + built.out + built.err;
+        if (const auto messages = build_vpi_client(shared_->design.dir / "query_client.c", client_))
+            shared_->failure = "the query client did not build:\n" + *messages;
     }
     static void TearDownTestSuite() { shared_.reset(); }
     void SetUp() override {

@@ -13,71 +13,12 @@
  * " value=<binary string>" (reals: their decimal value). Then it finishes the
  * simulation.
  *
- * It declares the parts of the IEEE 1364 VPI it uses itself, so it builds
- * without any simulator's header. */
+ * It builds with the project's C declarations of VPI (vpi_client.h) for any
+ * simulator with a standard VPI. */
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-typedef int PLI_INT32;
-typedef unsigned int PLI_UINT32;
-typedef char PLI_BYTE8;
-typedef void* vpiHandle;
-
-typedef struct t_vpi_time {
-    PLI_INT32 type;
-    PLI_UINT32 high, low;
-    double real;
-} s_vpi_time;
-
-typedef struct t_vpi_value {
-    PLI_INT32 format;
-    union {
-        PLI_BYTE8* str;
-        PLI_INT32 scalar;
-        PLI_INT32 integer;
-        double real;
-        void* other;
-    } value;
-} s_vpi_value;
-
-typedef struct t_cb_data {
-    PLI_INT32 reason;
-    PLI_INT32 (*cb_rtn)(struct t_cb_data*);
-    vpiHandle obj;
-    s_vpi_time* time;
-    s_vpi_value* value;
-    PLI_INT32 index;
-    PLI_BYTE8* user_data;
-} s_cb_data;
-
-typedef struct t_vpi_vlog_info {
-    PLI_INT32 argc;
-    PLI_BYTE8** argv;
-    PLI_BYTE8* product;
-    PLI_BYTE8* version;
-} s_vpi_vlog_info;
-
-vpiHandle vpi_iterate(PLI_INT32 type, vpiHandle scope);
-vpiHandle vpi_scan(vpiHandle iterator);
-vpiHandle vpi_handle(PLI_INT32 type, vpiHandle ref);
-vpiHandle vpi_handle_by_name(PLI_BYTE8* name, vpiHandle scope);
-vpiHandle vpi_handle_by_index(vpiHandle object, PLI_INT32 index);
-PLI_INT32 vpi_get(PLI_INT32 property, vpiHandle object);
-PLI_BYTE8* vpi_get_str(PLI_INT32 property, vpiHandle object);
-void vpi_get_value(vpiHandle object, s_vpi_value* value);
-vpiHandle vpi_register_cb(s_cb_data* data);
-PLI_INT32 vpi_control(PLI_INT32 operation, ...);
-PLI_INT32 vpi_printf(PLI_BYTE8* format, ...);
-PLI_INT32 vpi_get_vlog_info(s_vpi_vlog_info* info);
-
-enum {
-    vpiType = 1, vpiName = 2, vpiFullName = 3, vpiSize = 4, vpiVector = 18,
-    vpiConstant = 7, vpiModule = 32, vpiInterface = 601, vpiNet = 36, vpiParameter = 41, vpiRealVar = 47, vpiReg = 48,
-    vpiLeftRange = 79, vpiRightRange = 83,
-    vpiBinStrVal = 1, vpiIntVal = 6, vpiRealVal = 7,
-    vpiSimTime = 2, vpiFinish = 67, cbAfterDelay = 9, cbStartOfSimulation = 11
-};
+#include "vpi_client.h"
 
 static char top[128];
 
