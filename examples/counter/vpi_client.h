@@ -71,15 +71,28 @@ typedef struct t_vpi_vlog_info {
 #define cbAfterDelay 9
 #define cbStartOfSimulation 11
 #define cbEndOfSimulation 12
-/* object types and properties */
+/* object types, properties and relations */
+#define vpiType 1
 #define vpiName 2
 #define vpiFullName 3
+#define vpiSize 4
+#define vpiVector 18
 #define vpiModule 32
+#define vpiNet 36
+#define vpiNetBit 37
+#define vpiParameter 41
+#define vpiRealVar 47
+#define vpiReg 48
+#define vpiRegBit 49
+#define vpiLeftRange 79
+#define vpiRightRange 83
+#define vpiInterface 601
 /* value formats */
 #define vpiBinStrVal 1
 #define vpiDecStrVal 3
 #define vpiHexStrVal 4
 #define vpiIntVal 6
+#define vpiRealVal 7
 /* time types, delay modes, control operations */
 #define vpiSimTime 2
 #define vpiNoDelay 1
@@ -90,6 +103,9 @@ typedef struct t_vpi_vlog_info {
 #define vpiSysTask 1
 
 vpiHandle vpi_iterate(PLI_INT32 type, vpiHandle scope);
+vpiHandle vpi_handle(PLI_INT32 type, vpiHandle ref);
+vpiHandle vpi_handle_by_index(vpiHandle object, PLI_INT32 index);
+PLI_INT32 vpi_get(PLI_INT32 property, vpiHandle object);
 vpiHandle vpi_scan(vpiHandle iterator);
 PLI_INT32 vpi_free_object(vpiHandle object);
 PLI_BYTE8* vpi_get_str(PLI_INT32 property, vpiHandle object);

@@ -181,5 +181,8 @@ std::string flatten_signal_name(const std::string& name);
 std::string strip_modport(const std::string& interface_type);
 std::string extract_modport(const std::string& interface_type);
 const ir::Interface* find_interface_fuzzy(const ir::Design* design, const std::string& name);
+// The single (not arrayed) interface instances of the body as (instance name,
+// unique definition name of the interface body), in instance order.
+std::vector<std::pair<std::string, std::string>> single_interface_instances(const ir::Module& module);
 
 }  // namespace korvel::codegen

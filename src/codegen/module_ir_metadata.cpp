@@ -2,8 +2,9 @@
 #include "codegen/module_code_generator.hpp"
 
 // build_ir_metadata(): a static member that rebuilds the module's skeleton as IR
-// objects at run time (signals with shapes and kinds, child instances, generate
-// scopes) for the VPI object model. Written as an out-of-line definition.
+// objects at run time (signals with shapes, kinds and packed ranges, parameters,
+// child instances, interface instances, generate scopes) for the VPI object
+// model. Written as an out-of-line definition.
 
 namespace korvel::codegen {
 
@@ -37,10 +38,25 @@ std::string signal_metadata(const ir::Signal& s) {
                    std::to_string(dims[1]) + "});\n";
         out += "        mod->add_signal(std::move(arr_sig));\n    }\n";
     }
-    if (s.is_reg && dims.empty()) out += "    mod->find_signal(\"" + lit(s.name) + "\")->set_is_reg(true);\n";
-    if (ir::is_floating(s.data_type))
-        out += "    mod->find_signal(\"" + lit(s.name) + "\")->set_data_type(korvel::ir::DataType::Real);\n";
+    const std::string found = "    mod->find_signal(\"" + lit(s.name) + "\")";
+    if ((s.is_reg && dims.empty()) || s.is_variable) out += found + "->set_is_reg(true);\n";
+    if (ir::is_floating(s.data_type)) out += found + "->set_data_type(korvel::ir::DataType::Real);\n";
+    if (s.packed_range && !ir::is_floating(s.data_type))
+        out += found + "->set_packed_range(" + std::to_string(s.packed_range->first) + ", " +
+               std::to_string(s.packed_range->second) + ");\n";
     return out;
+}
+
+// Statements adding the parameter, with its value when it has one, to the module.
+std::string parameter_metadata(const ir::Parameter& p) {
+    std::string out = "    {\n        auto param = std::make_unique<korvel::ir::Parameter>(\"" + lit(p.name) + "\", " +
+                      std::to_string(p.width) + ", " + (p.is_local ? "true" : "false") + ");\n";
+    if (p.is_signed) out += "        param->is_signed = true;\n";
+    // The minimum of int64 has no literal of its own: write it through its bit pattern.
+    if (p.value)
+        out += "        param->value = static_cast<std::int64_t>(" +
+               std::to_string(static_cast<std::uint64_t>(*p.value)) + "ULL);\n";
+    return out + "        mod->parameters.push_back(std::move(param));\n    }\n";
 }
 
 std::string child_metadata(const std::string& instance, const std::string& definition) {
@@ -73,11 +89,17 @@ std::string ModuleCodeGenerator::generate_ir_metadata_method(const ir::Module& m
     out += "    auto mod = std::make_unique<korvel::ir::Module>(\"" + lit(module.name) + "\");\n";
     if (module.definition_name != module.name)
         out += "    mod->set_definition_name(\"" + lit(module.definition_name) + "\");\n";
+    if (module.is_interface) out += "    mod->is_interface = true;\n";
     for (const ir::Signal* s : collect_merged_signals(module)) {
         if (s->data_type == ir::DataType::String || s->is_associative) continue;
         out += signal_metadata(*s);
     }
+    for (const auto& p : module.parameters)
+        if (p) out += parameter_metadata(*p);
     for (const auto& [instance, definition] : collect_merged_child_instances(module))
+        out += child_metadata(instance, definition);
+    // An interface instance is a scope of its own, built by its body's class.
+    for (const auto& [instance, definition] : single_interface_instances(module))
         out += child_metadata(instance, definition);
     for (const auto& gs : module.generate_scopes) out += generate_scope_metadata(gs);
     return out + "    return mod;\n}\n";

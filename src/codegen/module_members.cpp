@@ -368,4 +368,12 @@ const ir::Interface* find_interface_fuzzy(const ir::Design* design, const std::s
     return nullptr;
 }
 
+std::vector<std::pair<std::string, std::string>> single_interface_instances(const ir::Module& module) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 0; i < module.interface_instances.size(); ++i)
+        if (i >= module.interface_instance_counts.size() || module.interface_instance_counts[i] == 0)
+            out.push_back(module.interface_instances[i]);
+    return out;
+}
+
 }  // namespace korvel::codegen

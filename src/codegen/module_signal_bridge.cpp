@@ -4,7 +4,8 @@
 // register_signal_bridges(): hands the VPI signal bridge a getter and a setter
 // for every signal of an instance, and for every element of its one- and
 // two-dimensional arrays, under the VPI full name; then recurses into the
-// children up to a depth limit. Written as an out-of-line definition.
+// children and interface instances up to a depth limit. Written as an
+// out-of-line definition.
 
 namespace korvel::codegen {
 
@@ -107,7 +108,9 @@ std::string ModuleCodeGenerator::generate_signal_bridge_method(const ir::Module&
         if (!ir::is_vpi_visible(*s)) continue;
         out += signal_registration(*s);
     }
-    const auto children = collect_merged_child_instances(module);
+    // Interface instances register their signals under their own name, like children.
+    auto children = collect_merged_child_instances(module);
+    for (auto& entry : single_interface_instances(module)) children.push_back(std::move(entry));
     if (!children.empty()) {
         out += "    if (max_depth < 0 || current_depth < max_depth) {\n";
         for (const auto& child : children)

@@ -64,6 +64,7 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
                       to_ir_direction(port.direction()));
     signal.unpacked_dims = std::move(dims);
     signal.dim_ascending = std::move(ascending);
+    record_packed_range(signal, is_array ? *element : declared);
     if (canonical.is_floating() || element->is_floating()) {
         signal.data_type = ir::DataType::Real;
     } else if (canonical.is_string()) {
@@ -72,6 +73,8 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
     if (const sv::ValueSymbol* internal = port.internal_symbol()) {
         if (const auto* net = internal->as_if<sv::NetSymbol>()) {
             signal.net_kind = slang_net_kind_to_ir(net->net_type().get_net_kind());
+        } else {
+            signal.is_variable = sv::VariableSymbol::is_kind(internal->kind);
         }
     }
     return signal;

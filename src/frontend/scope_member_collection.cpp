@@ -1,9 +1,11 @@
 // The member walk: dispatches every member of a scope, in declaration order, to the handler of
-// its kind. Kinds without a handler (parameters, ports, modports, genvars, typedefs, named
-// statement blocks, specify blocks, ...) are skipped.
+// its kind; parameters of the body itself are recorded with their values. Kinds without a
+// handler (ports, modports, genvars, typedefs, named statement blocks, specify blocks, ...) are
+// skipped.
 #include "frontend/scope_member_collection.hpp"
 
 #include "frontend/scope_member_internal.hpp"
+#include "frontend/slang_to_ir_converter.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
@@ -60,6 +62,11 @@ void collect_member(const MemberWalk& walk, const sv::Symbol& member) {
         case SymbolKind::Subroutine:
             sm::collect_subroutine(walk, member.as<sv::SubroutineSymbol>());
             break;
+        case SymbolKind::Parameter:
+            // Parameters of generate blocks are not shown as members of the body.
+            if (walk.prefix.empty())
+                walk.module.parameters.push_back(convert_parameter(member.as<sv::ParameterSymbol>()));
+            break;
         case SymbolKind::ExplicitImport:
         case SymbolKind::WildcardImport:
             sm::collect_import(walk, member);
@@ -77,6 +84,12 @@ void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int&
     for (const sv::Symbol* member : scope.members()) {
         if (member) collect_member(walk, *member);
     }
+}
+
+void record_packed_range(ir::Signal& signal, const sv::Type& type) {
+    if (!type.is_integral() || !type.has_fixed_range() || signal.width <= 0) return;
+    const sv::ConstantRange range = type.get_fixed_range();
+    if (range.width() == static_cast<std::uint64_t>(signal.width)) signal.set_packed_range(range.left, range.right);
 }
 
 int32_t slang_net_kind_to_ir(sv::NetKind kind) {

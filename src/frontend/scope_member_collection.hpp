@@ -20,6 +20,7 @@ namespace korvel::sv {
 class Scope;
 class SourceManager;
 class Statement;
+class Type;
 enum class NetKind : uint8_t;
 }  // namespace korvel::sv
 
@@ -34,6 +35,10 @@ namespace korvel::frontend {
 // value.
 void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
                                 const std::string& name_prefix, const sv::SourceManager* source_manager);
+
+// Records the declared packed range of an integral `type` on `signal` when that range spans
+// the signal's width (so a multi-dimensional packed type keeps the default [width-1:0]).
+void record_packed_range(ir::Signal& signal, const sv::Type& type);
 
 // IR net-kind code: 1 wire, 2 tri, 3 wand, 4 wor, 5 triand, 6 trior, 7 tri0, 8 tri1,
 // 9 supply0, 10 supply1, 11 trireg, 12 uwire; 0 for interconnect, user-defined and unknown kinds.

@@ -79,6 +79,7 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
     std::optional<ir::Signal> signal;
     if (element->is_integral()) {
         signal = internal_signal(name, integral_width_or(*element, 0));
+        record_packed_range(*signal, *element);
         if (owner.is_variable) {
             if (auto text = initializer_text(owner.initializer)) signal->set_initial_value(std::move(*text));
         } else {
@@ -88,6 +89,7 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         signal = internal_signal(name, static_cast<std::int32_t>(element->get_bitstream_width()));
     }
     if (!signal) return;
+    signal->is_variable = owner.is_variable;
     signal->set_array_dimensions(std::move(dims));
     signal->dim_ascending = std::move(ascending);
     walk.module.add_signal(std::move(*signal));
@@ -146,13 +148,18 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             return;
         case VariableRule::Integral: {
             ir::Signal signal = internal_signal(name, integral_width_or(type, 0));
+            record_packed_range(signal, type);
+            signal.is_variable = true;
             if (auto text = initializer_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
             walk.module.add_signal(std::move(signal));
             return;
         }
-        case VariableRule::Struct:
-            walk.module.add_signal(internal_signal(name, static_cast<std::int32_t>(type.get_bitstream_width())));
+        case VariableRule::Struct: {
+            ir::Signal signal = internal_signal(name, static_cast<std::int32_t>(type.get_bitstream_width()));
+            signal.is_variable = true;
+            walk.module.add_signal(std::move(signal));
             return;
+        }
         case VariableRule::String: {
             ir::Signal signal = internal_signal(name, 0);
             signal.set_data_type(ir::DataType::String);
@@ -163,6 +170,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
         case VariableRule::Floating: {
             ir::Signal signal = internal_signal(name, 64);
             signal.set_data_type(ir::DataType::Real);
+            signal.is_variable = true;
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -186,6 +194,7 @@ void collect_net(const MemberWalk& walk, const sv::NetSymbol& net) {
         collect_array(walk, name, type, ArrayOwner{false, code, nullptr});
     } else if (type.is_integral()) {
         ir::Signal signal = internal_signal(name, integral_width_or(type, 0));
+        record_packed_range(signal, type);
         signal.net_kind = code;
         walk.module.add_signal(std::move(signal));
     }

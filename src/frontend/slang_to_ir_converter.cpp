@@ -25,22 +25,15 @@ ir::SignalDirection to_ir_direction(sv::ArgumentDirection direction) {
     return ir::SignalDirection::Internal;
 }
 
-namespace {
-
 // Parameter record: the bit width of the parameter's type (32 when it is not integral),
-// whether that type is signed and whether it is a localparam; the value is not recorded.
-std::unique_ptr<ir::Parameter> parameter_record(const sv::ParameterSymbol& parameter) {
+// whether that type is signed, whether it is a localparam and, when the elaborated value is
+// an integer without X or Z bits that fits 64 bits, that value (a signed value with its
+// sign, an unsigned one as its bit pattern).
+std::unique_ptr<ir::Parameter> convert_parameter(const sv::ParameterSymbol& parameter) {
     const sv::Type& type = parameter.get_value_type();
     const std::int32_t width = type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : 32;
     auto record = std::make_unique<ir::Parameter>(std::string(parameter.name), width, parameter.is_local_param());
     record->is_signed = type.is_integral() && type.is_signed();
-    return record;
-}
-
-// A package parameter also carries its value when it is an integer without X or Z bits
-// that fits 64 bits (a signed value with its sign, an unsigned one as its bit pattern).
-std::unique_ptr<ir::Parameter> package_parameter_record(const sv::ParameterSymbol& parameter) {
-    auto record = parameter_record(parameter);
     const sv::ConstantValue& value = parameter.get_value();
     if (!value.is_integer()) return record;
     const sv::SvInt& integer = value.integer();
@@ -51,6 +44,8 @@ std::unique_ptr<ir::Parameter> package_parameter_record(const sv::ParameterSymbo
     }
     return record;
 }
+
+namespace {
 
 std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback) {
     return type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : fallback;
@@ -88,7 +83,7 @@ std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
             break;
         }
         case sv::SymbolKind::Parameter:
-            result->parameters.push_back(package_parameter_record(member->as<sv::ParameterSymbol>()));
+            result->parameters.push_back(convert_parameter(member->as<sv::ParameterSymbol>()));
             break;
         default:
             break;
@@ -115,13 +110,15 @@ void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
     for (const sv::Symbol* member : body.members()) {
         if (member == nullptr) continue;
         if (member->kind == sv::SymbolKind::Parameter) {
-            result.parameters.push_back(parameter_record(member->as<sv::ParameterSymbol>()));
+            result.parameters.push_back(convert_parameter(member->as<sv::ParameterSymbol>()));
         } else if (member->kind == sv::SymbolKind::Modport) {
             result.modports.push_back(convert_modport(member->as<sv::ModportSymbol>()));
         } else if (member->kind == sv::SymbolKind::Net || sv::VariableSymbol::is_kind(member->kind)) {
             const sv::Type& type = member->as<sv::ValueSymbol>().get_type();
-            result.signals.emplace_back(std::string(member->name), integral_width_or(type, 1),
-                                        ir::SignalDirection::Internal);
+            ir::Signal& signal = result.signals.emplace_back(std::string(member->name), integral_width_or(type, 1),
+                                                             ir::SignalDirection::Internal);
+            signal.is_variable = member->kind != sv::SymbolKind::Net;
+            record_packed_range(signal, type);
         } else if (member->kind == sv::SymbolKind::Subroutine) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
             if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {

@@ -17,6 +17,7 @@
 
 namespace korvel::sv {
 class Compilation;
+class ParameterSymbol;
 enum class ArgumentDirection : uint8_t;
 }  // namespace korvel::sv
 
@@ -36,5 +37,10 @@ private:
 
 // Direction of a port or modport port: In, Out and InOut map to themselves, Ref to Internal.
 ir::SignalDirection to_ir_direction(sv::ArgumentDirection direction);
+
+// A parameter of a package, interface or module body with its type's width and
+// signedness and, when it is an integer without X or Z bits that fits 64 bits, its
+// elaborated value.
+std::unique_ptr<ir::Parameter> convert_parameter(const sv::ParameterSymbol& parameter);
 
 }  // namespace korvel::frontend

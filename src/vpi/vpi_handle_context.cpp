@@ -5,6 +5,7 @@
 
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/module.hpp"
+#include "korvel/ir/parameter.hpp"
 #include "korvel/ir/signal.hpp"
 
 namespace korvel::vpi {
@@ -58,8 +59,10 @@ bool VpiHandleContext::is_signal(const VpiObject* object) const {
 }
 
 bool VpiHandleContext::is_module_like(const VpiObject* object) const {
-    return object && (object->type == vpiModule || object->type == vpiGenScope);
+    return object && (object->type == vpiModule || object->type == vpiInterface || object->type == vpiGenScope);
 }
+
+bool VpiHandleContext::is_parameter(const VpiObject* object) const { return object && object->type == vpiParameter; }
 
 // ---- building --------------------------------------------------------------------
 
@@ -67,8 +70,10 @@ bool VpiHandleContext::initialize(ir::Design* new_design) {
     if (!new_design) return false;
     modules.clear();
     signals.clear();
+    parameters.clear();
     modules_by_name.clear();
     signals_by_name.clear();
+    parameters_by_name.clear();
     stop_requested = false;
     finish_requested = false;
     reset_requested = false;
@@ -82,7 +87,8 @@ bool VpiHandleContext::initialize(ir::Design* new_design) {
 void VpiHandleContext::register_module(ir::Module* module, const std::string& prefix, VpiModuleObject* parent) {
     if (!module) return;
     const std::string full_name = prefix.empty() ? module->name : prefix + "." + module->name;
-    auto handle = std::make_unique<VpiModuleObject>(module, full_name, parent);
+    auto handle =
+        std::make_unique<VpiModuleObject>(module->is_interface ? vpiInterface : vpiModule, module, full_name, parent);
     VpiModuleObject* raw = handle.get();
     modules_by_name[full_name] = raw;
     modules.push_back(std::move(handle));
@@ -90,6 +96,12 @@ void VpiHandleContext::register_module(ir::Module* module, const std::string& pr
         auto sig = std::make_unique<VpiSignalObject>(&signal, full_name + "." + signal.name, raw);
         signals_by_name[sig->full_name] = sig.get();
         signals.push_back(std::move(sig));
+    }
+    for (const auto& parameter : module->parameters) {
+        if (!parameter) continue;
+        auto param = std::make_unique<VpiParameterObject>(parameter.get(), full_name + "." + parameter->name, raw);
+        parameters_by_name[param->full_name] = param.get();
+        parameters.push_back(std::move(param));
     }
     for (auto& child : module->child_instances) register_module(child.get(), full_name, raw);
     if (!module->generate_scopes.empty()) register_generate_scopes(module, full_name, raw);
@@ -109,9 +121,11 @@ void VpiHandleContext::build_hierarchy() {
 VpiObject* VpiHandleContext::handle_by_name(const char* name, VpiObject* scope) {
     if (!name || !*name || !initialized) return nullptr;
     std::string key = name;
-    if (scope && scope->type == vpiModule) key = static_cast<VpiModuleObject*>(scope)->full_name + "." + key;
+    if (scope && (scope->type == vpiModule || scope->type == vpiInterface))
+        key = static_cast<VpiModuleObject*>(scope)->full_name + "." + key;
     if (auto it = modules_by_name.find(key); it != modules_by_name.end()) return it->second;
     if (auto it = signals_by_name.find(key); it != signals_by_name.end()) return it->second;
+    if (auto it = parameters_by_name.find(key); it != parameters_by_name.end()) return it->second;
     const std::size_t open = index_walk_start(key);
     if (open == std::string::npos) return nullptr;
     VpiObject* current = signals_by_name.find(key.substr(0, open))->second;
@@ -148,7 +162,8 @@ bool VpiHandleContext::lookup_width(const std::string& name, std::uint32_t& widt
     }
     const std::size_t open = index_walk_start(name);
     if (open == std::string::npos) return false;
-    const ir::Signal& signal = *signals_by_name.find(name.substr(0, open))->second->signal;
+    const VpiSignalObject* handle = signals_by_name.find(name.substr(0, open))->second;
+    const ir::Signal& signal = *handle->signal;
     if (ir::is_floating(signal.data_type)) return false;
     // Walk the dimensions as handle_by_index would, without making handles.
     std::vector<std::uint32_t> dims = signal.unpacked_dims;
@@ -161,7 +176,7 @@ bool VpiHandleContext::lookup_width(const std::string& name, std::uint32_t& widt
         if (bit || close == std::string::npos || !parse_index(name.substr(pos + 1, close - pos - 1), index))
             return false;
         if (dims.empty()) {
-            if (static_cast<std::uint32_t>(index) >= element_width) return false;
+            if (bit_position(handle, index, element_width) < 0) return false;
             bit = true;
         } else {
             if (static_cast<std::uint32_t>(index) >= dims.front()) return false;
@@ -192,8 +207,9 @@ VpiObject* VpiHandleContext::handle_by_index(VpiObject* object, int index) {
     if (is_element(object)) {
         auto* element = static_cast<VpiArrayElementObject*>(object);
         if (element->remaining_dims.empty()) {
-            if (idx >= element->element_width) return nullptr;
-            return add_bit_select(std::make_unique<VpiBitSelectObject>(element->signal, index, element,
+            const int bit = bit_position(element->signal, index, element->element_width);
+            if (bit < 0) return nullptr;
+            return add_bit_select(std::make_unique<VpiBitSelectObject>(element->signal, bit, element,
                                                                        indexed(element->full_name, index)),
                                   indexed(element->name, index));
         }
@@ -210,9 +226,10 @@ VpiObject* VpiHandleContext::handle_by_index(VpiObject* object, int index) {
     auto* signal = static_cast<VpiSignalObject*>(object);
     const ir::Signal& ir_signal = *signal->signal;
     if (ir_signal.unpacked_dims.empty()) {
-        if (ir_signal.width <= 0 || idx >= static_cast<std::uint32_t>(ir_signal.width)) return nullptr;
+        const int bit = bit_position(signal, index, static_cast<std::uint32_t>(std::max(ir_signal.width, 0)));
+        if (bit < 0) return nullptr;
         return add_bit_select(
-            std::make_unique<VpiBitSelectObject>(signal, index, signal, indexed(signal->full_name, index)),
+            std::make_unique<VpiBitSelectObject>(signal, bit, signal, indexed(signal->full_name, index)),
             indexed(signal->name, index));
     }
     if (idx >= ir_signal.unpacked_dims.front()) return nullptr;
@@ -244,6 +261,10 @@ VpiObject* VpiHandleContext::handle(int relation, VpiObject* ref) {
             return range_const(relation, element->signal);
         return nullptr;
     }
+    if (is_parameter(ref)) {
+        const bool up = relation == vpiModule || relation == vpiParent || relation == vpiScope;
+        return up ? static_cast<VpiParameterObject*>(ref)->parent : nullptr;
+    }
     if (is_module_like(ref)) {
         auto* module = static_cast<VpiModuleObject*>(ref);
         if (relation == vpiModule) return module->type == vpiModule ? module : module->parent;
@@ -271,7 +292,20 @@ VpiObject* VpiHandleContext::range_const(int relation, const VpiSignalObject* si
 
 std::pair<int, int> VpiHandleContext::packed_range(const VpiSignalObject* signal) const {
     if (auto it = declared_ranges.find(signal->full_name); it != declared_ranges.end()) return it->second;
+    if (signal->signal->packed_range) return *signal->signal->packed_range;
     return {signal->signal->width - 1, 0};
+}
+
+int VpiHandleContext::bit_position(const VpiSignalObject* signal, int index, std::uint32_t width) const {
+    const auto [left, right] = packed_range(signal);
+    const std::int64_t low = std::min(left, right);
+    const std::int64_t span = static_cast<std::int64_t>(std::max(left, right)) - low + 1;
+    // A range that does not span the word (none recorded) counts from bit 0.
+    const bool counted = span == static_cast<std::int64_t>(width);
+    if (index < (counted ? low : 0) || index >= (counted ? low : 0) + static_cast<std::int64_t>(width)) return -1;
+    if (!counted) return index;
+    // The left bound is the most significant bit in either direction.
+    return left >= right ? index - right : right - index;
 }
 
 VpiObject* VpiHandleContext::array_range_const(int relation, const VpiSignalObject* signal) {
@@ -298,17 +332,25 @@ VpiObject* VpiHandleContext::iterate(int type, VpiObject* ref) {
     if ((type == vpiModule || type == vpiInstance) && !ref) {
         for (auto& m : modules)
             if (m->type == vpiModule && !m->parent) iterator->items.push_back(m.get());
-    } else if ((type == vpiModule || type == vpiInternalScope) && scope_ref) {
-        for (auto& m : modules)
-            if (m->parent == ref) iterator->items.push_back(m.get());
-    } else if ((type == vpiNet || type == vpiReg || type == vpiPort) && scope_ref) {
+    } else if ((type == vpiModule || type == vpiInterface || type == vpiInternalScope) && scope_ref) {
+        // Module iteration lists module instances and generate scopes; interface
+        // instances are listed by their own type.
+        for (auto& m : modules) {
+            const bool match = type == vpiInternalScope || (type == vpiInterface) == (m->type == vpiInterface);
+            if (m->parent == ref && match) iterator->items.push_back(m.get());
+        }
+    } else if ((type == vpiNet || type == vpiReg || type == vpiRealVar || type == vpiPort) && scope_ref) {
         for (auto& s : signals) {
             if (s->parent != ref) continue;
-            const bool match = type == vpiNet   ? (s->type == vpiNet || s->type == vpiNetArray)
-                               : type == vpiReg ? (s->type == vpiReg || s->type == vpiRegArray)
-                                                : s->signal->direction != ir::SignalDirection::Internal;
+            const bool match = type == vpiNet       ? (s->type == vpiNet || s->type == vpiNetArray)
+                               : type == vpiReg     ? (s->type == vpiReg || s->type == vpiRegArray)
+                               : type == vpiRealVar ? s->type == vpiRealVar
+                                                    : s->signal->direction != ir::SignalDirection::Internal;
             if (match) iterator->items.push_back(s.get());
         }
+    } else if (type == vpiParameter && scope_ref) {
+        for (auto& p : parameters)
+            if (p->parent == ref) iterator->items.push_back(p.get());
     }
     if (iterator->items.empty()) return nullptr;
     iterators.push_back(std::move(iterator));
@@ -340,6 +382,7 @@ int VpiHandleContext::get_property(int property, VpiObject* object) {
     case vpiSize:
         if (element) return static_cast<int>(word ? el->element_width : el->remaining_dims.front());
         if (signal) return static_cast<int>(signal_size(*sig));
+        if (is_parameter(object)) return static_cast<VpiParameterObject*>(object)->parameter->width;
         return bit ? 1 : -1;
     case vpiLineNo:
         if (object->type == vpiModule && !element) {
@@ -386,9 +429,12 @@ const char* VpiHandleContext::get_str_property(int property, VpiObject* object) 
         case vpiIterator: return "vpiIterator";
         case vpiModule: return "vpiModule";
         case vpiNet: return "vpiNet";
+        case vpiNetBit: return "vpiNetBit";
+        case vpiParameter: return "vpiParameter";
         case vpiPort: return "vpiPort";
         case vpiRealVar: return "vpiRealVar";
         case vpiReg: return "vpiReg";
+        case vpiRegBit: return "vpiRegBit";
         case vpiTimeVar: return "vpiTimeVar";
         case vpiGenScopeArray: return "vpiGenScopeArray";
         case vpiGenScope: return "vpiGenScope";
@@ -403,6 +449,7 @@ const char* VpiHandleContext::get_str_property(int property, VpiObject* object) 
         if (is_bit_select(object)) return static_cast<VpiBitSelectObject*>(object)->full_name.c_str();
         if (is_module_like(object)) return static_cast<VpiModuleObject*>(object)->full_name.c_str();
         if (is_signal(object)) return static_cast<VpiSignalObject*>(object)->full_name.c_str();
+        if (is_parameter(object)) return static_cast<VpiParameterObject*>(object)->full_name.c_str();
         return object->name.c_str();
     case vpiFile:
         if (is_element(object)) return static_cast<VpiArrayElementObject*>(object)->signal->signal->source_file.c_str();

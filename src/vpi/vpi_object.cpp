@@ -1,6 +1,7 @@
 #include "korvel/vpi/vpi_object.hpp"
 
 #include "korvel/ir/module.hpp"
+#include "korvel/ir/parameter.hpp"
 #include "korvel/ir/signal.hpp"
 
 namespace korvel::vpi {
@@ -33,6 +34,15 @@ int VpiSignalObject::type_of(const ir::Signal& signal) {
     return signal.is_reg ? vpiRegArray : vpiNetArray;
 }
 
+VpiParameterObject::VpiParameterObject(const ir::Parameter* ir_parameter, std::string full,
+                                       VpiModuleObject* parent_handle)
+    : VpiObject(vpiParameter, ir_parameter->name),
+      parameter(ir_parameter),
+      full_name(std::move(full)),
+      parent(parent_handle) {}
+
+VpiParameterObject::~VpiParameterObject() = default;
+
 VpiIteratorObject::VpiIteratorObject() : VpiObject(vpiIterator, "iterator") {}
 VpiIteratorObject::~VpiIteratorObject() = default;
 
@@ -40,7 +50,8 @@ VpiIntConstObject::VpiIntConstObject(int constant) : VpiObject(vpiConstant, "con
 VpiIntConstObject::~VpiIntConstObject() = default;
 
 VpiBitSelectObject::VpiBitSelectObject(VpiSignalObject* signal_handle, int bit, VpiObject* owner, std::string full)
-    : VpiObject(vpiBitSelect, signal_handle ? signal_handle->name : std::string()),
+    : VpiObject(signal_handle && signal_handle->signal->is_reg ? vpiRegBit : vpiNetBit,
+                signal_handle ? signal_handle->name : std::string()),
       signal(signal_handle),
       index(bit),
       selected_from(owner),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "korvel/ir/parameter.hpp"
 #include "value_format.hpp"
 
 namespace korvel::vpi {
@@ -194,11 +195,33 @@ void VpiValueContext::parse_hex_string(const char* text, SignalValue& value) {
 
 // ---- vpi_get_value / vpi_put_value -------------------------------------------------
 
+void VpiValueContext::read_parameter(const ir::Parameter& parameter, s_vpi_value& value) {
+    // Only parameters with an integer value can be read.
+    if (!parameter.value) return;
+    // A signed parameter reads as an integer with its sign.
+    if (parameter.is_signed && value.format == vpiIntVal) {
+        value.value.integer = static_cast<PLI_INT32>(*parameter.value);
+        return;
+    }
+    SignalValue entry(static_cast<std::uint32_t>(std::max(parameter.width, 1)));
+    entry.clear();
+    const auto bits = static_cast<std::uint64_t>(*parameter.value);
+    for (std::uint32_t i = 0; i < entry.width && i < 64; ++i)
+        if ((bits >> i) & 1U) entry.set_bit(i, 1);
+    // A signed value wider than 64 bits keeps its sign in the bits above.
+    for (std::uint32_t i = 64; i < entry.width && *parameter.value < 0; ++i) entry.set_bit(i, 1);
+    value_format::read(entry, false, value, string_buffer, vector_buffer);
+}
+
 void VpiValueContext::get_value(VpiObject* obj, s_vpi_value* value) {
     if (!obj || !value || !initialized) return;
     int constant = 0;
     if (try_get_int_const(obj, constant)) {
         if (value->format == vpiIntVal) value->value.integer = constant;
+        return;
+    }
+    if (is_parameter(obj)) {
+        read_parameter(*static_cast<VpiParameterObject*>(obj)->parameter, *value);
         return;
     }
     Target target;
@@ -236,7 +259,8 @@ value_format::WriteResult write_into(SignalValue& dest, int bit, bool real, cons
 
 VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
     (void)time;  // every write takes effect at once
-    if (!obj || !initialized || is_int_const(obj)) return nullptr;
+    // Constants and parameters are read-only.
+    if (!obj || !initialized || is_int_const(obj) || is_parameter(obj)) return nullptr;
     Target target;
     if (!resolve_target(obj, target)) return nullptr;
     const std::string& name = target.name;

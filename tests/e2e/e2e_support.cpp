@@ -126,7 +126,10 @@ fs::path install_korvel(const fs::path& root) {
 }
 
 std::optional<std::string> build_client(const std::string& source_name, const fs::path& output) {
-    const fs::path source = fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "data" / "client" / source_name;
+    return build_vpi_client(fs::path(KORVEL_SOURCE_DIR) / "tests" / "e2e" / "data" / "client" / source_name, output);
+}
+
+std::optional<std::string> build_vpi_client(const fs::path& source, const fs::path& output) {
     // The C declarations of VPI are the example client's header.
     const fs::path header_dir = fs::path(KORVEL_SOURCE_DIR) / "examples" / "counter";
     const RunResult built = run({"cc", "-shared", "-fPIC", "-Wall", "-Werror", "-I", header_dir.string(), "-o",

@@ -56,6 +56,8 @@ std::optional<std::string> build_client(const std::string& source_name, const fs
 // Builds the script-driven VPI client (tests/e2e/data/client) into `output`;
 // returns the compiler's messages, empty on success.
 std::optional<std::string> build_script_client(const fs::path& output);
+// Builds the VPI client written in the C file `source` into `output` the same way.
+std::optional<std::string> build_vpi_client(const fs::path& source, const fs::path& output);
 
 // Why the end-to-end tests cannot run here (a missing tool), or empty.
 std::string missing_tools();

@@ -138,8 +138,10 @@ TEST(DesignConversionInterfaces, SignalsModportsParametersAndFunctions) {
     EXPECT_EQ(std::count(signals.begin(), signals.end(), "clk/1/3/0"), 1) << testing::PrintToString(signals);
 
     std::vector<std::string> params;
-    for (const auto& p : bus.parameters) params.push_back(p->name + (p->is_local ? " local" : ""));
-    EXPECT_EQ(params, (std::vector<std::string>{"W", "D local"}));
+    // Parameters carry their elaborated values.
+    for (const auto& p : bus.parameters)
+        params.push_back(p->name + "=" + (p->value ? std::to_string(*p->value) : "?") + (p->is_local ? " local" : ""));
+    EXPECT_EQ(params, (std::vector<std::string>{"W=8", "D=2 local"}));
 
     ASSERT_EQ(bus.modports.size(), 2u);
     EXPECT_EQ(bus.modports[0]->name, "master");

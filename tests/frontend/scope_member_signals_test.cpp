@@ -1,7 +1,9 @@
 // Signals collected from the members of a scope: widths, unpacked dimensions, associative
 // arrays, data types, initial values, net kinds, net declaration assignments, the duplicate
 // rule and virtual interface variables.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,35 @@ TEST(ScopeMemberSignals, WidthsAndUnpackedDimensions) {
         EXPECT_EQ(s.data_type, ir::DataType::Integral) << c.decl;
         EXPECT_EQ(s.net_kind, 0) << c.decl;
         EXPECT_FALSE(s.is_associative) << c.decl;
+    }
+}
+
+// The declared packed range is kept when it spans the whole value; variables are told
+// apart from nets.
+TEST(ScopeMemberSignals, PackedRangesAndVariables) {
+    using Range = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    struct Case {
+        std::string decl;
+        std::string name;
+        Range range;
+        bool variable;
+    };
+    const std::vector<Case> cases = {
+        {"logic [0:7] asc;", "asc", std::make_pair(0, 7), true},
+        {"logic [7:0] desc;", "desc", std::make_pair(7, 0), true},
+        {"wire [8:1] w;", "w", std::make_pair(8, 1), false},
+        {"reg [3:10] mem [4];", "mem", std::make_pair(3, 10), true},
+        {"int i;", "i", std::make_pair(31, 0), true},
+        {"logic [3:0][7:0] packed2;", "packed2", std::nullopt, true},
+        {"real r;", "r", std::nullopt, true},
+        {"wire scalar;", "scalar", std::make_pair(0, 0), false},
+    };
+    for (const Case& c : cases) {
+        CollectedModule m("module top; " + c.decl + " endmodule");
+        ASSERT_EQ(m.errors(), "") << c.decl;
+        const ir::Signal& s = m.signal(c.name);
+        EXPECT_EQ(s.packed_range, c.range) << c.decl;
+        EXPECT_EQ(s.is_variable, c.variable) << c.decl;
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "korvel/ir/module.hpp"
+#include "korvel/ir/parameter.hpp"
 #include "vpi_test_support.hpp"
 
 namespace korvel::vpi::testing {
@@ -95,14 +97,17 @@ TEST_F(HandleWalk, ArrayElementsByNameAndIndex) {
     const int path[] = {3, 2, 7};
     vpiHandle bit = g_ctx->handle_by_multi_index(mem, path, 3);
     ASSERT_NE(bit, nullptr);
-    EXPECT_EQ(vpi_get(vpiType, bit), vpiBitSelect);
+    EXPECT_EQ(vpi_get(vpiType, bit), vpiRegBit);
     EXPECT_EQ(g_ctx->handle_by_multi_index(mem, path, 0), nullptr);
 }
 
 TEST_F(HandleWalk, BitSelectsCarryTheirFullName) {
     vpiHandle bit = vpi_handle_by_name("top.data[3]", nullptr);
     ASSERT_NE(bit, nullptr);
-    EXPECT_EQ(vpi_get(vpiType, bit), vpiBitSelect);
+    // Bits of variables are vpiRegBit, bits of nets vpiNetBit.
+    EXPECT_EQ(vpi_get(vpiType, bit), vpiRegBit);
+    EXPECT_STREQ(vpi_get_str(vpiType, bit), "vpiRegBit");
+    EXPECT_EQ(vpi_get(vpiType, vpi_handle_by_name("top.bus[0]", nullptr)), vpiNetBit);
     EXPECT_STREQ(vpi_get_str(vpiFullName, bit), "top.data[3]");
     EXPECT_STREQ(vpi_get_str(vpiName, bit), "data[3]");
     EXPECT_EQ(vpi_get(korvelSelectIndex, bit), 3);
@@ -158,6 +163,91 @@ TEST_F(HandleWalk, RelationsAndRanges) {
     EXPECT_EQ(value, 0);
     ASSERT_TRUE(g_ctx->try_get_int_const(vpi_handle(vpiRightRange, data), value));
     EXPECT_EQ(value, 7);
+}
+
+// Bit selects take the declared index: the left bound is the most significant
+// bit whatever the direction, and indices outside the range find nothing.
+TEST_F(HandleWalk, BitSelectsFollowTheDeclaredPackedRange) {
+    struct Case {
+        int left, right, index;
+        int expected_bit;  // -1: no handle
+    };
+    const Case cases[] = {
+        {7, 0, 0, 0}, {7, 0, 7, 7}, {7, 0, 8, -1},    // [7:0]
+        {0, 7, 0, 7}, {0, 7, 7, 0}, {0, 7, 8, -1},    // [0:7]
+        {8, 1, 1, 0}, {8, 1, 8, 7}, {8, 1, 0, -1},    // [8:1]
+        {3, 10, 3, 7}, {3, 10, 10, 0}, {3, 10, 2, -1},  // [3:10]
+    };
+    vpiHandle data = vpi_handle_by_name("top.data", nullptr);
+    for (const Case& c : cases) {
+        g_ctx->set_declared_range("top.data", c.left, c.right);
+        const std::string label = "[" + std::to_string(c.left) + ":" + std::to_string(c.right) + "] index " +
+                                  std::to_string(c.index);
+        vpiHandle by_index = vpi_handle_by_index(data, c.index);
+        const std::string name = "top.data[" + std::to_string(c.index) + "]";
+        vpiHandle by_name = vpi_handle_by_name(name.c_str(), nullptr);
+        if (c.expected_bit < 0) {
+            EXPECT_EQ(by_index, nullptr) << label;
+            EXPECT_EQ(by_name, nullptr) << label;
+            continue;
+        }
+        ASSERT_NE(by_index, nullptr) << label;
+        ASSERT_NE(by_name, nullptr) << label;
+        EXPECT_STREQ(vpi_get_str(vpiFullName, by_index), name.c_str()) << label;
+        // Write a one through the bit and find it at its place in the whole value.
+        g_ctx->set_signal_value("top.data", 0);
+        s_vpi_value one{};
+        one.format = vpiIntVal;
+        one.value.integer = 1;
+        vpi_put_value(by_name, &one, nullptr, vpiNoDelay);
+        EXPECT_EQ(get_int(data), 1 << c.expected_bit) << label;
+        EXPECT_EQ(get_int(by_index), 1) << label;
+    }
+}
+
+// Parameters are iterable, readable and read-only; an interface instance is a
+// scope of its own type holding its signals and parameters.
+TEST_F(HandleWalk, ParametersAndInterfaceInstances) {
+    ir::Module& top_module = *design->modules[0];
+    auto offset = std::make_unique<ir::Parameter>("OFFSET", 8, true);
+    offset->is_signed = true;
+    offset->value = -3;
+    top_module.parameters.push_back(std::move(offset));
+    top_module.parameters.push_back(std::make_unique<ir::Parameter>("SCALE", 32, false));  // no integer value
+    auto iface = std::make_unique<ir::Module>("bus_i");
+    iface->is_interface = true;
+    iface->add_signal(ir::Signal("data", 8, ir::SignalDirection::Internal));
+    auto depth = std::make_unique<ir::Parameter>("DEPTH", 32, false);
+    depth->value = 6;
+    iface->parameters.push_back(std::move(depth));
+    top_module.add_child_instance(std::move(iface));
+    ASSERT_TRUE(g_ctx->initialize(design.get()));
+
+    vpiHandle top = vpi_handle_by_name("top", nullptr);
+    EXPECT_EQ(scan_full_names(vpi_iterate(vpiParameter, top)),
+              (std::vector<std::string>{"top.OFFSET", "top.SCALE"}));
+    EXPECT_EQ(scan_full_names(vpi_iterate(vpiRealVar, top)), std::vector<std::string>{"top.r"});
+    vpiHandle offset_handle = vpi_handle_by_name("top.OFFSET", nullptr);
+    ASSERT_NE(offset_handle, nullptr);
+    EXPECT_EQ(vpi_get(vpiType, offset_handle), vpiParameter);
+    EXPECT_EQ(vpi_get(vpiSize, offset_handle), 8);
+    EXPECT_EQ(get_str(offset_handle, vpiBinStrVal), "11111101");
+    EXPECT_EQ(get_int(offset_handle), -3);
+    EXPECT_EQ(put_int(offset_handle, 1), nullptr);
+    EXPECT_EQ(get_int(offset_handle), -3);
+    EXPECT_EQ(vpi_handle(vpiParent, offset_handle), top);
+
+    vpiHandle bus = vpi_handle_by_name("top.bus_i", nullptr);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(vpi_get(vpiType, bus), vpiInterface);
+    EXPECT_STREQ(vpi_get_str(vpiType, bus), "vpiInterface");
+    EXPECT_EQ(scan_full_names(vpi_iterate(vpiInterface, top)), std::vector<std::string>{"top.bus_i"});
+    const std::vector<std::string> modules = scan_full_names(vpi_iterate(vpiModule, top));
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), "top.bus_i"), 0);
+    EXPECT_EQ(vpi_handle_by_name("data", bus), vpi_handle_by_name("top.bus_i.data", nullptr));
+    EXPECT_EQ(vpi_handle(vpiParent, vpi_handle_by_name("top.bus_i.data", nullptr)), bus);
+    EXPECT_EQ(scan_full_names(vpi_iterate(vpiParameter, bus)), std::vector<std::string>{"top.bus_i.DEPTH"});
+    EXPECT_EQ(get_int(vpi_handle_by_name("DEPTH", bus)), 6);
 }
 
 TEST_F(HandleWalk, IterationInRegistrationOrder) {

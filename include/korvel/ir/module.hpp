@@ -11,6 +11,7 @@
 #include "korvel/ir/dpi_import.hpp"
 #include "korvel/ir/function.hpp"
 #include "korvel/ir/module_records.hpp"
+#include "korvel/ir/parameter.hpp"
 #include "korvel/ir/process.hpp"
 #include "korvel/ir/signal.hpp"
 
@@ -58,6 +59,8 @@ public:
     std::int32_t source_line = 0;
     // Port signals first, then member signals in member order.
     std::vector<Signal> signals;
+    // Parameters of the body with their elaborated values.
+    std::vector<std::unique_ptr<Parameter>> parameters;
     std::vector<std::unique_ptr<Process>> processes;
     std::vector<ContinuousAssign> continuous_assigns;
     std::vector<std::unique_ptr<Function>> functions;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvel/ir/types.hpp"
@@ -24,6 +26,7 @@ public:
     void set_array_dimensions(std::vector<std::uint32_t> sizes) { unpacked_dims = std::move(sizes); }
     void set_is_reg(bool value) { is_reg = value; }
     void set_data_type(DataType type) { data_type = type; }
+    void set_packed_range(std::int32_t left, std::int32_t right) { packed_range = {left, right}; }
 
     // Flattened name; members of generate scopes carry their scope prefix.
     std::string name;
@@ -35,8 +38,13 @@ public:
     // Net kind code (see types.hpp), 0 for variables.
     std::int32_t net_kind = 0;
     bool is_reg = false;
+    // Declared as a variable (not a net): VPI shows it as vpiReg.
+    bool is_variable = false;
     std::string source_file;
     std::int32_t source_line = 0;
+    // Declared bounds (left, right) of the packed range when they are known and
+    // span `width` bits; without them the range is [width-1:0].
+    std::optional<std::pair<std::int32_t, std::int32_t>> packed_range;
     // Sizes of the unpacked dimensions, outermost first.
     std::vector<std::uint32_t> unpacked_dims;
     // Parallel to `unpacked_dims`: true when the left bound is below the right.

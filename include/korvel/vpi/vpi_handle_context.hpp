@@ -91,6 +91,7 @@ protected:
     bool is_int_const(const VpiObject* object) const;
     bool is_signal(const VpiObject* object) const;
     bool is_module_like(const VpiObject* object) const;
+    bool is_parameter(const VpiObject* object) const;
 
     // Calls the routine of `callback` with a record built on the stack.
     void call_routine(VpiCallbackObject& callback);
@@ -114,6 +115,7 @@ public:
     int diagnostic_level = 1;
     std::vector<std::unique_ptr<VpiModuleObject>> modules;
     std::vector<std::unique_ptr<VpiSignalObject>> signals;
+    std::vector<std::unique_ptr<VpiParameterObject>> parameters;
     std::vector<std::unique_ptr<VpiIteratorObject>> iterators;
     std::vector<std::unique_ptr<VpiCallbackObject>> callbacks;
     std::vector<std::size_t> free_callback_slots;
@@ -122,6 +124,7 @@ public:
     std::vector<std::unique_ptr<VpiIntConstObject>> int_consts;
     std::unordered_map<std::string, VpiModuleObject*> modules_by_name;
     std::unordered_map<std::string, VpiSignalObject*> signals_by_name;
+    std::unordered_map<std::string, VpiParameterObject*> parameters_by_name;
     std::vector<std::unique_ptr<ir::Module>> scope_modules;
     std::unordered_map<std::string, std::string> value_name_aliases;
     std::unordered_map<std::string, std::pair<int, int>> declared_ranges;
@@ -141,6 +144,10 @@ private:
     // The same for the first unpacked dimension of an array signal.
     VpiObject* array_range_const(int relation, const VpiSignalObject* signal);
     std::pair<int, int> packed_range(const VpiSignalObject* signal) const;
+    // Position from the least significant bit of the bit with declared index
+    // `index` in a word of `width` bits with the signal's packed range; -1 when
+    // the index lies outside the range.
+    int bit_position(const VpiSignalObject* signal, int index, std::uint32_t width) const;
     // Alias module, alias signals and value-name aliases of one child instance
     // of a generate block.
     void alias_generated_instance(const std::string& full_name, VpiModuleObject* scope,

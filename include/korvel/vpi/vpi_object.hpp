@@ -13,6 +13,7 @@
 
 namespace korvel::ir {
 class Module;
+class Parameter;
 class Signal;
 }  // namespace korvel::ir
 
@@ -29,7 +30,8 @@ public:
     std::string name;
 };
 
-// A module instance (`vpiModule`) or a generate scope (`vpiGenScope`).
+// A module instance (`vpiModule`), an interface instance (`vpiInterface`) or a
+// generate scope (`vpiGenScope`).
 class VpiModuleObject : public VpiObject {
 public:
     VpiModuleObject(ir::Module* ir_module, std::string full, VpiModuleObject* parent_handle);
@@ -72,7 +74,19 @@ public:
     int value;
 };
 
-// One bit of a vector signal or of an array element.
+// A parameter of a module or interface instance (`vpiParameter`), read-only.
+class VpiParameterObject : public VpiObject {
+public:
+    VpiParameterObject(const ir::Parameter* ir_parameter, std::string full, VpiModuleObject* parent_handle);
+    ~VpiParameterObject() override;
+
+    const ir::Parameter* parameter;
+    std::string full_name;
+    VpiModuleObject* parent;
+};
+
+// One bit of a vector signal or of an array element: `vpiRegBit` for a bit of a
+// variable, `vpiNetBit` for a bit of a net.
 class VpiBitSelectObject : public VpiObject {
 public:
     VpiBitSelectObject(VpiSignalObject* signal_handle, int bit, VpiObject* owner, std::string full);
@@ -80,6 +94,8 @@ public:
 
     // The signal the bit belongs to (the array signal for a bit of an element).
     VpiSignalObject* signal;
+    // Position of the bit in the value, counted from the least significant bit
+    // (the declared index maps to it through the packed range).
     int index;
     // The handle selected from: the signal handle or an array-element handle.
     VpiObject* selected_from;

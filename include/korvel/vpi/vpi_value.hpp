@@ -119,6 +119,8 @@ private:
         bool real = false;
     };
     bool resolve_target(VpiObject* obj, Target& target);
+    // vpi_get_value of a parameter: its elaborated integer value at its width.
+    void read_parameter(const ir::Parameter& parameter, s_vpi_value& value);
     // The value name of a full name: the alias target, also for a name that
     // selects elements below an aliased signal.
     std::string value_name_of(const std::string& full_name) const;
