@@ -115,7 +115,8 @@ std::string StatementCodeGenerator::transform_reduction_operators(const std::str
             continue;
         }
         const size_t end = reduction_operand_end(s, start);
-        const std::string operand = s.substr(start, end - start);
+        // The operand may hold reductions of its own ("^(~&(&a))").
+        const std::string operand = transform_reduction_operators(s.substr(start, end - start));
         if (s[start] == '(' && group_holds_comparison(operand) && !reduction.negated) {
             // A comparison yields one bit, which is its own AND/OR/XOR reduction.
             // The negated reductions keep the call, which inverts that bit.
