@@ -172,9 +172,11 @@ class Batch:
     def korvel_trace(self):
         sim = self.dir / "obj" / "build" / "diff_top_sim"
         code, out = run([str(sim), "--vpi-load", str(self.runner.korvel_client), "+script=stimulus.script"],
-                        self.dir, 300)
+                        self.dir, 120)
         (self.dir / "korvel.trace").write_text(out)
-        return parse_trace(out) if code == 0 else None
+        if code != 0:
+            return None, "the Korvel simulation " + ("timed out" if code == -1 else f"failed (exit {code})")
+        return parse_trace(out), ""
 
     def remove(self):
         if not self.runner.args.keep_work:
@@ -242,10 +244,13 @@ class Runner:
             elif rest:
                 self.run_batch(rest)
             return batch.remove()
-        actual = batch.korvel_trace()
+        actual, why = batch.korvel_trace()
+        if actual is None and len(modules) > 1:
+            self.split(modules)
+            return batch.remove()
         for index, m in enumerate(modules):
             if actual is None:
-                self.record(batch, m, "mismatch", "the Korvel simulation failed")
+                self.record(batch, m, "mismatch", why)
                 continue
             diff = difference(expected[index], module_samples(actual, index))
             self.record(batch, m, "mismatch", diff) if diff else self.record(batch, m, "pass")
