@@ -88,7 +88,10 @@ std::string StatementCodeGenerator::transform_reduction_operators(const std::str
         size_t p = i;
         while (p > 0 && is_blank(s[p - 1])) --p;
         const bool unary_position = p == 0 || unary_openers.find(s[p - 1]) != std::string_view::npos;
-        const bool second_of_pair = (c == '&' || c == '|') && i > 0 && s[i - 1] == c;
+        // "&&", "||" and the binary XNOR "~^" / "^~" are not reductions.
+        const char before = i > 0 ? s[i - 1] : '\0';
+        const bool second_of_pair =
+            ((c == '&' || c == '|') && before == c) || (c == '^' && before == '~') || (c == '~' && before == '^');
         if (!unary_position || second_of_pair) {
             out += c;
             ++i;

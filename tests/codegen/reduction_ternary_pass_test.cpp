@@ -31,6 +31,9 @@ TEST(ReductionPass, RewritesUnaryReductions) {
                          {"(~&8)", "(~&8)"},
                          {"(&8)", "(&8)"},
                          {"(~a_)", "(~a_)"},
+                         // The binary XNOR is not a reduction.
+                         {"(a_ ~^ (b_ | c_))", "(a_ ~^ (b_ | c_))"},
+                         {"(a_ ^~ b_)", "(a_ ^~ b_)"},
                          // Reductions of reductions.
                          {"(^(~&(&(~^a_))))",
                           "(core::sv_reduce_xor((core::sv_reduce_nand((core::sv_reduce_and((core::sv_reduce_xnor(a_))))))))"},

@@ -101,6 +101,9 @@ TEST(Value4Test, BitReferenceAsAnOperand) {
     EXPECT_EQ(v[3].sign_extend(4).to_binary_string(), "1111");
     EXPECT_EQ(v[2].sign_extend(70).width(), 70u);
     EXPECT_EQ(v[2].zero_extend(70).to_uint64(), 0u);
+    EXPECT_EQ(v[0].pow(Value4(4, 3)).to_uint64(), 1u);
+    EXPECT_TRUE(v[1].case_eq(bits("z")));
+    EXPECT_TRUE(v[1].case_neq(bits("x")));
 }
 
 struct SliceCase {

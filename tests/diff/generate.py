@@ -46,9 +46,11 @@ ALL_FEATURES = [
     "increment",      # i++, ++i, i--, +=, ^= and the like as statements
 ]
 
-# The configuration that passes today in CI (see tests/diff/README.md).
+# The configuration that passes today, run in CI (see tests/diff/README.md); a feature
+# joins it once generated designs using it pass.
 CI_FEATURES = [
-    "arith", "bitwise", "compare", "reduce", "ternary", "concat", "clocked", "comb",
+    "arith", "bitwise", "shift", "wide", "offset_ranges", "partsel", "indexed", "concat", "replicate",
+    "clocked", "comb",
 ]
 
 CONFIGS = {

@@ -469,6 +469,9 @@ public:
     Value4 replicate(uint32_t n) const { return get().replicate(n); }
     Value4 zero_extend(uint32_t w) const { return get().zero_extend(w); }
     Value4 sign_extend(uint32_t w) const { return get().sign_extend(w); }
+    Value4 pow(const Value4& b) const { return get().pow(b); }
+    bool case_eq(const Value4& b) const { return get().case_eq(b); }
+    bool case_neq(const Value4& b) const { return get().case_neq(b); }
 
     // Assignment writes the referenced bit.
     Value4BitRef& operator=(const Value4BitRef& o) noexcept {
