@@ -52,19 +52,10 @@ std::optional<uint32_t> unsigned_number(const std::string& text) {
 // The width a trailing select of a concatenation target piece gives it: "[h:l]" and
 // "[b +: w]" / "[b -: w]" with constant widths; nothing for a single index or anything else.
 std::optional<uint32_t> trailing_select_width(const std::string& piece) {
-    if (piece.empty() || piece.back() != ']') return std::nullopt;
-    int depth = 0;
-    size_t open = std::string::npos;
-    for (size_t k = piece.size(); k-- > 0;) {
-        if (piece[k] == ']') ++depth;
-        else if (piece[k] == '[' && --depth == 0) {
-            open = k;
-            break;
-        }
-    }
+    const size_t open = find_final_group_open(piece);
     if (open == std::string::npos) return std::nullopt;
     const std::string inner = piece.substr(open + 1, piece.size() - open - 2);
-    depth = 0;
+    int depth = 0;
     for (size_t k = 0; k < inner.size(); ++k) {
         const char c = inner[k];
         if (c == '[' || c == '(' || c == '{') ++depth;
