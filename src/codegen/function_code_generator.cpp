@@ -266,6 +266,7 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
             stmt_gen->local_names.insert(r);
             if (is_four_state(type)) stmt_gen->value4_locals.insert(r);
             stmt_gen->lhs_replacements[n] = r;
+            stmt_gen->value_replacements[n] = r;
         }
     }
     for (const auto& statement : fn.body) {
@@ -277,6 +278,7 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
     if (stmt_gen) {
         stmt_gen->return_width = 0;
         stmt_gen->lhs_replacements.clear();
+        stmt_gen->value_replacements.clear();
     }
     return out;
 }

@@ -94,6 +94,9 @@ public:
     int32_t return_width = 0;
     // Assignment-target identifier to the identifier written instead.
     std::map<std::string, std::string> lhs_replacements;
+    // Identifier read in an expression to the identifier read instead (a function's name
+    // read as its result variable); calls of that name are left alone.
+    std::map<std::string, std::string> value_replacements;
     // Unpacked-array signals, associative arrays and arrays of interface instances.
     std::set<std::string> array_signals;
     // Unpacked dimension sizes per array signal, outermost first.
@@ -302,6 +305,7 @@ private:
     std::string unrolled_slice_write(const std::string& base, const std::string& content, const std::string& v) const;
     std::string concat_target_block(const std::vector<std::string>& pieces, const std::string& value,
                                     bool nonblocking, int indent) const;
+    uint32_t concat_piece_width(const std::string& piece) const;
     std::string unrolled_bit_index(const std::string& idx) const;
     std::string dpi_call(const std::string& name, const std::vector<std::string>& args, int indent) const;
 };

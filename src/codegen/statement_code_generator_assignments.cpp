@@ -3,6 +3,7 @@
 // plain name) picks the write operation of the runtime value types.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "codegen/constant_evaluation.hpp"
@@ -42,7 +43,50 @@ bool contains_any(const std::string& s, std::initializer_list<const char*> parts
     return false;
 }
 
+std::optional<uint32_t> unsigned_number(const std::string& text) {
+    const std::string trimmed = text::trim(text);
+    if (trimmed.empty() || trimmed.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(trimmed));
+}
+
+// The width a trailing select of a concatenation target piece gives it: "[h:l]" and
+// "[b +: w]" / "[b -: w]" with constant widths; nothing for a single index or anything else.
+std::optional<uint32_t> trailing_select_width(const std::string& piece) {
+    const size_t open = find_final_group_open(piece);
+    if (open == std::string::npos) return std::nullopt;
+    const std::string inner = piece.substr(open + 1, piece.size() - open - 2);
+    int depth = 0;
+    for (size_t k = 0; k < inner.size(); ++k) {
+        const char c = inner[k];
+        if (c == '[' || c == '(' || c == '{') ++depth;
+        else if (c == ']' || c == ')' || c == '}') --depth;
+        else if (c == ':' && depth == 0) {
+            if (k > 0 && (inner[k - 1] == '+' || inner[k - 1] == '-')) return unsigned_number(inner.substr(k + 1));
+            const auto high = unsigned_number(inner.substr(0, k));
+            const auto low = unsigned_number(inner.substr(k + 1));
+            if (!high || !low) return std::nullopt;
+            return (*high > *low ? *high - *low : *low - *high) + 1;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// The width of one piece of a concatenation target: a sized literal's width, a part-select's
+// width, one bit for a bit-select of a vector, else the width of the named signal (an element
+// of an unpacked array).
+uint32_t StatementCodeGenerator::concat_piece_width(const std::string& piece) const {
+    const std::string cut = piece.substr(0, piece.find('['));
+    if (cut.size() > 1 && contains_any(cut, {"'b", "'h", "'d", "'o"})) {
+        const size_t quote = cut.find('\'');
+        return quote == 0 ? 1 : static_cast<uint32_t>(std::stoul(cut.substr(0, quote)));
+    }
+    if (const auto select = trailing_select_width(piece)) return *select;
+    const uint32_t width = std::max<uint32_t>(get_signal_width(cut), 1);
+    const bool bit_select = piece.size() > cut.size() && !array_signals.count(cut);
+    return bit_select ? 1 : width;
+}
 
 std::string StatementCodeGenerator::concat_target_block(const std::vector<std::string>& pieces,
                                                         const std::string& value, bool nonblocking,
@@ -50,15 +94,7 @@ std::string StatementCodeGenerator::concat_target_block(const std::vector<std::s
     std::vector<uint32_t> widths;
     uint32_t total = 0;
     for (const std::string& piece : pieces) {
-        const std::string cut = piece.substr(0, piece.find('['));
-        uint32_t w = 0;
-        if (cut.size() > 1 && contains_any(cut, {"'b", "'h", "'d", "'o"})) {
-            const size_t quote = cut.find('\'');
-            w = quote == 0 ? 1 : static_cast<uint32_t>(std::stoul(cut.substr(0, quote)));
-        } else {
-            w = get_signal_width(cut);
-            if (w == 0) w = 1;
-        }
+        const uint32_t w = concat_piece_width(piece);
         widths.push_back(w);
         total += w;
     }

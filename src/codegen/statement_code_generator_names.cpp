@@ -300,7 +300,9 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
                 }
                 continue;
             }
-            if (local_names.count(name) || keywords().count(name) || qualified) out += name;
+            if (auto replaced = value_replacements.find(name); replaced != value_replacements.end() && !scoped)
+                out += replaced->second;
+            else if (local_names.count(name) || keywords().count(name) || qualified) out += name;
             else out += name + "_";
             continue;
         }

@@ -88,7 +88,10 @@ std::string StatementCodeGenerator::transform_reduction_operators(const std::str
         size_t p = i;
         while (p > 0 && is_blank(s[p - 1])) --p;
         const bool unary_position = p == 0 || unary_openers.find(s[p - 1]) != std::string_view::npos;
-        const bool second_of_pair = (c == '&' || c == '|') && i > 0 && s[i - 1] == c;
+        // "&&", "||" and the binary XNOR "~^" / "^~" are not reductions.
+        const char before = i > 0 ? s[i - 1] : '\0';
+        const bool second_of_pair =
+            ((c == '&' || c == '|') && before == c) || (c == '^' && before == '~') || (c == '~' && before == '^');
         if (!unary_position || second_of_pair) {
             out += c;
             ++i;
@@ -115,7 +118,8 @@ std::string StatementCodeGenerator::transform_reduction_operators(const std::str
             continue;
         }
         const size_t end = reduction_operand_end(s, start);
-        const std::string operand = s.substr(start, end - start);
+        // The operand may hold reductions of its own ("^(~&(&a))").
+        const std::string operand = transform_reduction_operators(s.substr(start, end - start));
         if (s[start] == '(' && group_holds_comparison(operand) && !reduction.negated) {
             // A comparison yields one bit, which is its own AND/OR/XOR reduction.
             // The negated reductions keep the call, which inverts that bit.

@@ -127,6 +127,14 @@ std::string StatementCodeGenerator::generate_concat_elem_assign(const std::strin
     const size_t open = find_final_group_open(target);
     if (open != std::string::npos) {
         const std::string inner = target.substr(open + 1, target.size() - open - 2);
+        // An indexed part select "[b +: w]" / "[b -: w]" (the colon is preceded by the sign).
+        const size_t indexed = find_indexed_colon(inner);
+        if (indexed != std::string::npos) {
+            const bool up = inner[indexed - 1] == '+';
+            return target.substr(0, open) + (up ? ".set_slice_up(" : ".set_slice_down(") +
+                   text::trim(inner.substr(0, indexed - 1)) + ", " + text::trim(inner.substr(indexed + 1)) + ", " +
+                   value + ");\n";
+        }
         const size_t colon = find_range_colon(inner);
         if (colon != std::string::npos) {
             return target.substr(0, open) + ".set_slice(" + text::trim(inner.substr(0, colon)) + ", " +

@@ -107,6 +107,19 @@ std::string dpi_argument_text(const Expression& argument) {
     return text;
 }
 
+// An actual of a function or task written in SystemVerilog. One that the binder narrowed to
+// its formal's width (an int given to a four-bit argument) keeps the formal's low bits, as an
+// assignment to the formal would.
+std::string subroutine_argument_text(const Expression& argument) {
+    std::string text = trimmed(expression_to_string(argument));
+    auto* conversion = argument.as_if<ConversionExpression>();
+    if (!conversion) return text;
+    const Type& to = argument.type().get_canonical_type();
+    const Type& from = conversion->operand().type().get_canonical_type();
+    if (!to.is_integral() || !from.is_integral() || to.get_bit_width() >= from.get_bit_width()) return text;
+    return fmt::format("__zext({}, {})", text, to.get_bit_width());
+}
+
 std::string subroutine_call_text(const CallExpression& call) {
     const SubroutineInfo* info = call.subroutine();
     const bool dpi = info && info->is_dpi_import;
@@ -118,7 +131,7 @@ std::string subroutine_call_text(const CallExpression& call) {
     if (dpi) {
         for (const Expression* argument : call.arguments()) texts.push_back(dpi_argument_text(*argument));
     } else {
-        texts = argument_texts(call);
+        for (const Expression* argument : call.arguments()) texts.push_back(subroutine_argument_text(*argument));
     }
     std::string text = fmt::format("{}({})", name, argument_list(texts));
     const Type& result = call.type();

@@ -154,6 +154,40 @@ std::string shifted_index(const std::string& idx, int64_t lo) {
     return fmt::format("(({}) - {})", idx, lo);
 }
 
+// The declared range of a packed value's outermost dimension when its positions are not
+// already the storage positions (least significant bit 0): a range that does not end at 0
+// ([8:1], [4:2]) or that ascends ([0:15]).
+std::optional<ConstantRange> offset_range(const Type& type) {
+    if (type.is_unpacked_array() || !type.is_integral()) return std::nullopt;
+    const ConstantRange range = type.get_fixed_range();
+    if (range.is_little_endian() && range.right == 0) return std::nullopt;
+    return range;
+}
+
+// The storage position of index `idx` of the range: the rightmost bound is position 0, and
+// positions grow towards the left bound.
+std::string storage_index(const std::string& idx, const ConstantRange& range) {
+    if (range.is_little_endian()) return shifted_index(idx, range.right);
+    if (std::optional<int32_t> i = read_int32(idx)) return std::to_string(static_cast<int64_t>(range.right) - *i);
+    return fmt::format("({} - ({}))", range.right, idx);
+}
+
+// The text of an index that is moved to a storage position: an index narrower than 32 bits
+// is widened first, so that the arithmetic of the move cannot wrap around at its width.
+std::string movable_index(const Expression& index) {
+    std::string text = index_text(index);
+    const Type& type = index.type().get_canonical_type();
+    if (read_int32(text) || !type.is_integral() || type.get_bit_width() >= 32) return text;
+    return fmt::format("{}{}, 32)", type.is_signed() ? "__sext(" : "__zext(", text);
+}
+
+// `index` minus `count` elements, folded when constant.
+std::string minus_elements(const std::string& index, int64_t count) {
+    if (count == 0) return index;
+    if (std::optional<int32_t> i = read_int32(index)) return std::to_string(static_cast<int64_t>(*i) - count);
+    return fmt::format("({} - {})", index, count);
+}
+
 }  // namespace
 
 std::string plain_element_text(const ElementSelectExpression& select, BaseText base_text) {
@@ -161,10 +195,10 @@ std::string plain_element_text(const ElementSelectExpression& select, BaseText b
     const Type& type = select.value().type().get_canonical_type();
     if (type.is_fixed_size_unpacked_array()) {
         const int64_t lo = type.get_fixed_range().lower();
-        if (lo != 0 || read_int32(idx)) idx = shifted_index(idx, lo);
-    } else if (!type.is_unpacked_array() && type.is_integral()) {
-        const int64_t lo = type.get_fixed_range().lower();
-        if (lo != 0) idx = shifted_index(idx, lo);
+        if (lo != 0) idx = shifted_index(movable_index(select.selector()), lo);
+        else if (read_int32(idx)) idx = shifted_index(idx, lo);
+    } else if (std::optional<ConstantRange> range = offset_range(type)) {
+        idx = storage_index(movable_index(select.selector()), *range);
     }
     return fmt::format("{}[{}]", base_text(select.value()), idx);
 }
@@ -210,10 +244,49 @@ std::string index_text(const Expression& expr) {
     return expression_to_string(expr);
 }
 
+namespace {
+
+// A part-select of a packed value with a range that is not [N:0], or of a packed array,
+// written over storage positions as "v[low +: width]" (in bits); empty when neither applies
+// or the width is not constant.
+std::string storage_part_select(const RangeSelectExpression& select, const std::string& v, const std::string& l,
+                                const std::string& r) {
+    const Type& type = select.value().type().get_canonical_type();
+    if (type.is_unpacked_array() || !type.is_integral()) return {};
+    const ConstantRange range = type.get_fixed_range();
+    const int64_t element_width = static_cast<int64_t>(type.get_bit_width() / range.width());
+    const bool offset = offset_range(type).has_value();
+    if (!offset && select.selection_kind() != RangeSelectionKind::Simple) return {};
+    if (select.selection_kind() == RangeSelectionKind::Simple) {
+        std::optional<int32_t> left = read_int32(l);
+        std::optional<int32_t> right = read_int32(r);
+        if (!left || !right) return {};
+        const int64_t a = std::stoll(storage_index(l, range));
+        const int64_t b = std::stoll(storage_index(r, range));
+        const int64_t hi = std::max(a, b);
+        const int64_t lo = std::min(a, b);
+        // "[hi:lo]" in bits: the form later passes read back for member offsets.
+        return fmt::format("{}[{}:{}]", v, (hi + 1) * element_width - 1, lo * element_width);
+    }
+    std::optional<int32_t> width = read_int32(r);
+    if (!width || *width <= 0) return {};
+    const int64_t count = *width;
+    const std::string base = storage_index(offset ? movable_index(select.left()) : l, range);
+    // The selected elements run from the base towards the left bound (+:) or the right
+    // bound (-:); in storage positions the lowest one is the base or lies count - 1 below it.
+    const bool up = select.selection_kind() == RangeSelectionKind::IndexedUp;
+    const std::string low = up == range.is_little_endian() ? base : minus_elements(base, count - 1);
+    if (element_width == 1) return fmt::format("{}[{}+:{}]", v, low, count);
+    return fmt::format("{}[({}) * {} +: {}]", v, low, element_width, count * element_width);
+}
+
+}  // namespace
+
 std::string range_select_text(const RangeSelectExpression& select, BaseText base_text) {
     const std::string v = base_text(select.value());
     const std::string l = index_text(select.left());
     const std::string r = index_text(select.right());
+    if (std::string text = storage_part_select(select, v, l, r); !text.empty()) return text;
     switch (select.selection_kind()) {
         case RangeSelectionKind::IndexedUp:
             return fmt::format("{}[{}+:{}]", v, l, r);
@@ -221,19 +294,6 @@ std::string range_select_text(const RangeSelectExpression& select, BaseText base
             return fmt::format("{}[{}-:{}]", v, l, r);
         case RangeSelectionKind::Simple:
             break;
-    }
-    std::optional<int32_t> left = read_int32(l);
-    std::optional<int32_t> right = read_int32(r);
-    if (left && right) {
-        const int64_t hi = std::max(*left, *right);
-        const int64_t lo = std::min(*left, *right);
-        const int64_t n = hi - lo + 1;
-        const int64_t w = select.type().get_bit_width();
-        // Several elements of a packed array: the bit range they cover.
-        if (w > n) {
-            const int64_t ew = w / n;
-            return fmt::format("{}[{}:{}]", v, (hi + 1) * ew - 1, lo * ew);
-        }
     }
     return fmt::format("{}[{}:{}]", v, l, r);
 }

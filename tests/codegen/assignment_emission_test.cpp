@@ -39,6 +39,13 @@ TEST(BlockingAssignment, TargetForms) {
          "    {\n        auto __concat_tmp = d_;\n        c_ = core::Logic4(__concat_tmp[3]);\n"
          "        a_ = __concat_tmp.slice(2, 0);\n    }"},
         {"{a}", "b", "    a_ = b_;"},
+        // Pieces that are selects take the selected width, not the signal's.
+        {"{x[7:4], x[3:0]}", "d",
+         "    {\n        auto __concat_tmp = d_;\n        x_.set_slice(7, 4, __concat_tmp.slice(7, 4));\n"
+         "        x_.set_slice(3, 0, __concat_tmp.slice(3, 0));\n    }"},
+        {"{x[k +: 2], x[3], mem[1]}", "d",
+         "    {\n        auto __concat_tmp = d_;\n        x_.set_slice_up(k, 2, __concat_tmp.slice(10, 9));\n"
+         "        x_[3] = core::Logic4(__concat_tmp[8]);\n        mem_[1] = __concat_tmp.slice(7, 0);\n    }"},
         {"x[3]", "1", "    x_.set_bit(3, core::Logic4State::ONE);"},
         {"x[k]", "d", "    x_.set_bit(k, d_);"},
         // Pass 2 already turns a signal index into a machine integer.
@@ -77,6 +84,10 @@ TEST(BlockingAssignment, ReplacedTargetInFunction) {
     gen.local_names.insert("f_result");
     gen.value4_locals.insert("f_result");
     EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "(a + b)"), 1), "    f_result = (a_ + b_);");
+    // The function's name read in its body is the result variable; a call of it stays a call.
+    gen.value_replacements = {{"f", "f_result"}};
+    EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "(f ^ a)"), 1), "    f_result = (f_result ^ a_);");
+    EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "f(a)"), 1), "    f_result = f(a_);");
 }
 
 TEST(BlockingAssignment, UnreadablePieceWidthThrows) {
@@ -123,7 +134,10 @@ TEST(TargetHelpers, ConcatPiecesAndSliceValues) {
               "a_.set_slice(7, 4, __concat_tmp.slice(7, 4));\n");
     EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[3]", "v"), "a_[3] = v;\n");
     EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[x::y]", "v"), "a_[x::y] = v;\n");
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[i+:2]", "v"), "a_[i+:2] = v;\n");
+    // Indexed part selects write through the runtime's slice writes (C++ has no "+:").
+    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[i+:2]", "v"), "a_.set_slice_up(i, 2, v);\n");
+    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[(i + 1) -: 3]", "v"),
+              "a_.set_slice_down((i + 1), 3, v);\n");
 
     EXPECT_EQ(wrap_rhs_for_set_bit("0"), "core::Logic4State::ZERO");
     EXPECT_EQ(wrap_rhs_for_set_bit("1"), "core::Logic4State::ONE");

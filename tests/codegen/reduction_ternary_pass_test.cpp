@@ -31,6 +31,13 @@ TEST(ReductionPass, RewritesUnaryReductions) {
                          {"(~&8)", "(~&8)"},
                          {"(&8)", "(&8)"},
                          {"(~a_)", "(~a_)"},
+                         // The binary XNOR is not a reduction.
+                         {"(a_ ~^ (b_ | c_))", "(a_ ~^ (b_ | c_))"},
+                         {"(a_ ^~ b_)", "(a_ ^~ b_)"},
+                         // Reductions of reductions.
+                         {"(^(~&(&(~^a_))))",
+                          "(core::sv_reduce_xor((core::sv_reduce_nand((core::sv_reduce_and((core::sv_reduce_xnor(a_))))))))"},
+                         {"(|{&a_, ^b_})", "(core::sv_reduce_or({core::sv_reduce_and(a_), core::sv_reduce_xor(b_)}))"},
                          {"&", "&"}},
                         [&](const std::string& s) { return gen.transform_reduction_operators(s); });
 }

@@ -77,6 +77,35 @@ TEST(Value4Test, BitAccess) {
     EXPECT_EQ(Logic4(v[99]).state(), S::X);
 }
 
+TEST(Value4Test, BitReadAtAComputedIndex) {
+    const Value4 v = bits("1100z101");
+    struct Case {
+        Value4 index;
+        S expected;
+    };
+    const Case cases[] = {
+        {Value4(32, 2), S::ONE},  {Value4(32, 1), S::ZERO},  {Value4(3, 3), S::Z},
+        {Value4(32, 8), S::X},    // past the width
+        {bits("0x1"), S::X},      // unknown index bits
+        {Value4(32, 0xFFFFFFFFull), S::X},  // a negative 32-bit index
+        {Value4(100, 7), S::ONE}, {Value4(100, 7).replicate(1) | (Value4(100, 1) << Value4(32, 70)), S::X},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Logic4(v[c.index]).state(), c.expected) << c.index.to_binary_string();
+}
+
+TEST(Value4Test, BitReferenceAsAnOperand) {
+    Value4 v = bits("10z1");
+    EXPECT_EQ(v[0].replicate(3).to_binary_string(), "111");
+    EXPECT_EQ(v[1].replicate(2).to_binary_string(), "zz");
+    EXPECT_EQ(v[3].zero_extend(4).to_binary_string(), "0001");
+    EXPECT_EQ(v[3].sign_extend(4).to_binary_string(), "1111");
+    EXPECT_EQ(v[2].sign_extend(70).width(), 70u);
+    EXPECT_EQ(v[2].zero_extend(70).to_uint64(), 0u);
+    EXPECT_EQ(v[0].pow(Value4(4, 3)).to_uint64(), 1u);
+    EXPECT_TRUE(v[1].case_eq(bits("z")));
+    EXPECT_TRUE(v[1].case_neq(bits("x")));
+}
+
 struct SliceCase {
     const char* value;
     uint64_t high, low;

@@ -38,9 +38,10 @@ TEST(AssignmentTargetText, NamesAndPartSelects) {
         {"logic [7:0] v; int i;", "v[7:4] = 1;", "v[7:4]"},
         {"logic [7:0] v; int i;", "v[i +: 4] = 1;", "v[i+:4]"},
         {"logic [7:0] v; int i;", "v[i -: 4] = 1;", "v[i-:4]"},
-        // Range bounds are not moved for a declared range that does not start at 0.
-        {"logic [11:4] x;", "x[7:4] = 1;", "x[7:4]"},
-        {"logic [15:8] x; int i;", "x[i +: 4] = 1;", "x[i+:4]"},
+        // Bounds of a declared range that does not start at 0 move to storage positions.
+        {"logic [11:4] x;", "x[7:4] = 1;", "x[3:0]"},
+        {"logic [15:8] x; int i;", "x[i +: 4] = 1;", "x[((i) - 8)+:4]"},
+        {"logic [0:7] x; int i;", "{x[0:1], x[i -: 2]} = 1;", "{x[7:6], x[(7 - (i))+:2]}"},
         // Several elements of a packed array: the bits they cover.
         {"logic [3:0][7:0] p;", "p[2:1] = 0;", "p[23:8]"},
         // Constant bounds written as expressions are written as numbers.

@@ -142,7 +142,8 @@ const char* const kFunctionDecls =
     "function int h(input int p, output int q); q = p; return p; endfunction "
     "function int io(inout int p); p = p + 1; return p; endfunction "
     "function int next(input int p); return p + 1; endfunction "
-    "function int dflt(input int p, input int q = 3); return p + q; endfunction ";
+    "function int dflt(input int p, input int q = 3); return p + q; endfunction "
+    "function logic [7:0] narrow(input logic [7:0] p, input logic [3:0] q); return p + q; endfunction ";
 
 TEST(ExpressionTextCalls, UserFunctions) {
     check_table(kFunctionDecls, {
@@ -155,6 +156,9 @@ TEST(ExpressionTextCalls, UserFunctions) {
                                     // A user function named like an enumeration method is an
                                     // ordinary call.
                                     {"next(x)", "next(x)"},
+                                    // An actual wider than its formal keeps the formal's low bits.
+                                    {"narrow(x, y)", "narrow(__zext(x, 8), __zext(y, 4))"},
+                                    {"narrow(a, a[3:0])", "narrow(a, a[3:0])"},
                                 });
 }
 

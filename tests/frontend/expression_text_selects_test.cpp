@@ -42,7 +42,37 @@ TEST(ExpressionTextSelects, BitAndPartSelects) {
         {kVec, "v[i+1]", "v[(i + 1)]"},
         {"logic [8:1] w; int i;", "w[i]", "w[((i) - 1)]"},
         {"logic [8:1] w; int i;", "w[3]", "w[2]"},
-        {"logic [11:4] x;", "x[7:4]", "x[7:4]"},
+        {"logic [11:4] x;", "x[7:4]", "x[3:0]"},
+    });
+}
+
+// Ranges that do not end at 0 or that ascend: every select names storage positions (the
+// rightmost bound is position 0), on either side of an assignment.
+TEST(ExpressionTextSelects, OffsetAndAscendingRanges) {
+    const char* down = "logic [8:1] w; int i;";
+    const char* mid = "logic [4:2] m; int i;";
+    const char* up = "logic [0:15] u; int i;";
+    check_table({
+        {down, "w[8:5]", "w[7:4]"},
+        {down, "w[2+:2]", "w[1+:2]"},
+        {down, "w[8-:2]", "w[6+:2]"},
+        {down, "w[i+:3]", "w[((i) - 1)+:3]"},
+        {down, "w[i-:3]", "w[(((i) - 1) - 2)+:3]"},
+        {mid, "m[4:3]", "m[2:1]"},
+        {mid, "m[3]", "m[1]"},
+        {up, "u[0]", "u[15]"},
+        {up, "u[i]", "u[(15 - (i))]"},
+        {up, "u[0:3]", "u[15:12]"},
+        {up, "u[12:15]", "u[3:0]"},
+        {up, "u[2+:4]", "u[10+:4]"},
+        {up, "u[i+:4]", "u[((15 - (i)) - 3)+:4]"},
+        {up, "u[5-:4]", "u[10+:4]"},
+        {up, "u[i-:4]", "u[(15 - (i))+:4]"},
+        {"logic [4:1][7:0] p; int i;", "p[i+:2]", "p[(((i) - 1)) * 8 +: 16]"},
+        {"logic [4:1][7:0] p;", "p[3:2]", "p[23:8]"},
+        // A narrow index is widened before it is moved, so the move cannot wrap around.
+        {"logic [8:1] w; logic [2:0] s;", "w[s]", "w[((__zext(s, 32)) - 1)]"},
+        {"logic [0:15] u; logic signed [3:0] s;", "u[s+:2]", "u[((15 - (__sext(s, 32))) - 1)+:2]"},
     });
 }
 

@@ -207,6 +207,10 @@ public:
     uint8_t to_svLogic() const noexcept { return get_bit_logic4(0).to_svLogic(); }
     Logic4 operator[](uint64_t i) const noexcept { return get_bit(i); }
     Value4BitRef operator[](uint64_t i) noexcept;
+    // A bit read at a computed index: X when the index has unknown bits or lies
+    // past the width. The result is const so that a write through it does not
+    // compile (and is not silently lost).
+    const Logic4 operator[](const Value4& i) const;
 
     // Writes bit i (ignored when i is not below the width). The bit may be a
     // state, a Logic4, a bit reference, a value (its bit 0) or an integer (bit 0).
@@ -461,7 +465,12 @@ public:
     uint64_t to_uint64() const noexcept { return is_one() ? 1 : 0; }
     uint32_t width() const noexcept { return 1; }
     uint8_t to_svLogic() const noexcept { return get().to_svLogic(); }
-    // Case and wildcard equality of the referenced bit (a[i] === 1'b1).
+    // The referenced bit as an operand of width changes, replication, power and
+    // case and wildcard equality (a[i] === 1'b1).
+    Value4 replicate(uint32_t n) const { return get().replicate(n); }
+    Value4 zero_extend(uint32_t w) const { return get().zero_extend(w); }
+    Value4 sign_extend(uint32_t w) const { return get().sign_extend(w); }
+    Value4 pow(const Value4& b) const { return get().pow(b); }
     bool case_eq(const Value4& b) const { return get().case_eq(b); }
     bool case_neq(const Value4& b) const { return get().case_neq(b); }
     bool wildcard_eq(const Value4& b) const { return get().wildcard_eq(b); }
@@ -496,6 +505,11 @@ private:
 };
 
 inline Value4BitRef Value4::operator[](uint64_t i) noexcept { return Value4BitRef(*this, i); }
+inline const Logic4 Value4::operator[](const Value4& i) const {
+    if (i.has_unknown()) return Logic4State::X;
+    if (i.width() > 64 && !i.extract(64, i.width() - 64).is_zero()) return Logic4State::X;
+    return get_bit(i.to_uint64());
+}
 inline Value4::Value4(const Value4BitRef& r) noexcept : Value4(r.get()) {}
 inline Value4::Value4(uint32_t w, const Value4BitRef& r) : Value4(w, r.get()) {}
 inline Value4& Value4::operator=(const Value4BitRef& r) noexcept { return *this = r.get(); }

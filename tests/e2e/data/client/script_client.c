@@ -6,12 +6,16 @@
  *   at <time> <signal> <value>     write the value from a delay callback at that time
  *   rws <time> <signal> <value>    write the value from a read-write-synch callback at that time
  *   watch <signal>...              signals printed by every sample (in decimal)
- *   binary                         samples print the watched signals as binary strings instead
+ *   binary                         the same as radix bin
  *   sample <first> <period>        sample times: first, first + period, ...
  *   finish <time>                  sample once more at that time and end with vpi_control(vpiFinish)
+ *   radix bin|hex|dec              how samples print values (decimal by default)
+ *   top <module>                   the top module whose signals are named (else the first)
  *
  * Lines starting with "#" and empty lines are skipped. Values are written as
- * integers (vpiIntVal); a value may be given in decimal or as 0x... hex.
+ * integers (vpiIntVal); a value may be given in decimal or as 0x... hex. A
+ * value of any width is written as a string: h<hex digits> (vpiHexStrVal) or
+ * b<binary digits> (vpiBinStrVal).
  *
  * The client keeps exactly one delay callback pending: at each time point it
  * toggles the clock (when due), makes the writes of that time in script order,
@@ -24,9 +28,10 @@
 
 #include "vpi_client.h"
 
-#define MAX_EVENTS 512
-#define MAX_WATCH 40
+#define MAX_EVENTS 8192
+#define MAX_WATCH 256
 #define NAME_LEN 96
+#define VALUE_LEN 64
 
 enum event_kind { WRITE_NOW, WRITE_RWS };
 
@@ -34,7 +39,7 @@ struct event {
     unsigned long time;
     enum event_kind kind;
     char signal[NAME_LEN];
-    long value;
+    char value[VALUE_LEN];
 };
 
 static struct event events[MAX_EVENTS];
@@ -44,13 +49,14 @@ static unsigned long half_period;
 static int clock_level;
 static char watched[MAX_WATCH][NAME_LEN];
 static int watch_count;
-static int sample_format = vpiDecStrVal;
 static unsigned long sample_first, sample_period;
 static int sampling;
 static unsigned long finish_time;
 static int finishing;
 static char top[NAME_LEN];
+static char wanted_top[NAME_LEN];
 static unsigned long now;
+static PLI_INT32 print_format = vpiDecStrVal;
 
 static vpiHandle lookup(const char* signal) {
     char full[2 * NAME_LEN + 2];
@@ -60,30 +66,36 @@ static vpiHandle lookup(const char* signal) {
     return handle;
 }
 
-static void write_value(const char* signal, long value) {
+static void write_value(const char* signal, const char* value) {
     vpiHandle handle = lookup(signal);
     if (!handle) return;
     s_vpi_value v;
-    v.format = vpiIntVal;
-    v.value.integer = (PLI_INT32)value;
+    if (value[0] == 'h' || value[0] == 'b') {
+        v.format = value[0] == 'h' ? vpiHexStrVal : vpiBinStrVal;
+        v.value.str = (PLI_BYTE8*)(value + 1);
+    } else {
+        v.format = vpiIntVal;
+        v.value.integer = (PLI_INT32)strtol(value, NULL, 0);
+    }
     vpi_put_value(handle, &v, NULL, vpiNoDelay);
 }
 
+/* One trace line, printed a signal at a time so that wide values and many
+ * signals need no line buffer. */
 static void print_sample(void) {
-    char line[2048];
-    int used = snprintf(line, sizeof line, "t=%lu", now);
-    for (int i = 0; i < watch_count && used < (int)sizeof line; ++i) {
+    vpi_printf("t=%lu", now);
+    for (int i = 0; i < watch_count; ++i) {
         vpiHandle handle = lookup(watched[i]);
         const char* text = "?";
         s_vpi_value v;
         if (handle) {
-            v.format = sample_format;
+            v.format = print_format;
             vpi_get_value(handle, &v);
             if (v.value.str) text = v.value.str;
         }
-        used += snprintf(line + used, sizeof line - used, " %s=%s", watched[i], text);
+        vpi_printf(" %s=%s", watched[i], text);
     }
-    vpi_printf("%s\n", line);
+    vpi_printf("\n");
 }
 
 static PLI_INT32 on_read_only(s_cb_data* data) {
@@ -149,7 +161,7 @@ static void schedule_after(unsigned long delay) {
 static void handle_time(void) {
     if (half_period && now > 0 && now % half_period == 0) {
         clock_level = !clock_level;
-        write_value(clock_signal, clock_level);
+        write_value(clock_signal, clock_level ? "1" : "0");
     }
     for (int i = 0; i < event_count; ++i) {
         if (events[i].time != now) continue;
@@ -178,11 +190,19 @@ static PLI_INT32 on_delay(s_cb_data* data) {
 static int add_event(enum event_kind kind, const char* rest) {
     if (event_count >= MAX_EVENTS) return 0;
     struct event* e = &events[event_count];
-    char value[64];
-    if (sscanf(rest, "%lu %95s %63s", &e->time, e->signal, value) != 3) return 0;
+    if (sscanf(rest, "%lu %95s %63s", &e->time, e->signal, e->value) != 3) return 0;
     e->kind = kind;
-    e->value = strtol(value, NULL, 0);
     ++event_count;
+    return 1;
+}
+
+static int set_radix(const char* rest) {
+    char radix[8];
+    if (sscanf(rest, "%7s", radix) != 1) return 0;
+    if (strcmp(radix, "bin") == 0) print_format = vpiBinStrVal;
+    else if (strcmp(radix, "hex") == 0) print_format = vpiHexStrVal;
+    else if (strcmp(radix, "dec") == 0) print_format = vpiDecStrVal;
+    else return 0;
     return 1;
 }
 
@@ -195,8 +215,10 @@ static int parse_line(char* line) {
     if (strcmp(word, "at") == 0) return add_event(WRITE_NOW, rest);
     if (strcmp(word, "rws") == 0) return add_event(WRITE_RWS, rest);
     if (strcmp(word, "sample") == 0) return (sampling = sscanf(rest, "%lu %lu", &sample_first, &sample_period) == 2);
-    if (strcmp(word, "binary") == 0) return (sample_format = vpiBinStrVal);
+    if (strcmp(word, "binary") == 0) return (print_format = vpiBinStrVal);
     if (strcmp(word, "finish") == 0) return (finishing = sscanf(rest, "%lu", &finish_time) == 1);
+    if (strcmp(word, "radix") == 0) return set_radix(rest);
+    if (strcmp(word, "top") == 0) return sscanf(rest, "%95s", wanted_top) == 1;
     if (strcmp(word, "watch") == 0) {
         int n = 0;
         while (watch_count < MAX_WATCH && sscanf(rest, "%95s%n", watched[watch_count], &n) == 1) {
@@ -229,7 +251,7 @@ static int read_script(const char* path) {
     return ok;
 }
 
-/* The first top-level module; every one is listed. */
+/* The top-level module named by the script, else the first; every one is listed. */
 static int find_top(void) {
     vpiHandle it = vpi_iterate(vpiModule, NULL);
     if (!it) return 0;
@@ -237,7 +259,7 @@ static int find_top(void) {
     while ((module = vpi_scan(it)) != NULL) {
         const char* name = vpi_get_str(vpiName, module);
         vpi_printf("client: top module %s\n", name ? name : "?");
-        if (!top[0] && name) snprintf(top, sizeof top, "%s", name);
+        if (name && (wanted_top[0] ? strcmp(name, wanted_top) == 0 : !top[0])) snprintf(top, sizeof top, "%s", name);
     }
     return top[0] != 0;
 }
@@ -267,7 +289,7 @@ static PLI_INT32 on_start(s_cb_data* data) {
     cb.cb_rtn = on_end;
     vpi_register_cb(&cb);
     now = 0;
-    if (half_period) write_value(clock_signal, 0);
+    if (half_period) write_value(clock_signal, "0");
     handle_time();
     return 0;
 }

@@ -1,0 +1,108 @@
+"""Checks of the differential harness itself: that the generator writes legal,
+reproducible designs for every feature, and that the runner's comparison and
+failure attribution catch what they must."""
+
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+import generate
+import run_diff
+
+
+class GeneratorTest(unittest.TestCase):
+    def test_same_seed_same_module_and_features_shape_it(self):
+        full = generate.parse_features("full")
+        self.assertEqual(generate.generate_module(7, full).text, generate.generate_module(7, full).text)
+        self.assertNotEqual(generate.generate_module(7, full).text, generate.generate_module(8, full).text)
+        narrow = generate.parse_features("arith")
+        texts = "".join(generate.generate_module(s, narrow).text for s in range(20))
+        for absent in ("always_ff", "always_comb", "case", "for (", "function", "{"):
+            self.assertNotIn(absent, texts)
+
+    def test_feature_lists(self):
+        cases = [
+            ("ci", set(generate.CI_FEATURES)),
+            ("ci,-reduce", set(generate.CI_FEATURES) - {"reduce"}),
+            ("arith,+case", {"arith", "case"}),
+        ]
+        for spec, expected in cases:
+            self.assertEqual(generate.parse_features(spec).enabled, expected, spec)
+        with self.assertRaises(ValueError):
+            generate.parse_features("arith,nonsense")
+
+    @unittest.skipIf(shutil.which("iverilog") is None, "iverilog is not installed")
+    def test_icarus_accepts_generated_designs(self):
+        """Every feature on: the batches of modules elaborate under Icarus."""
+        full = generate.parse_features("full")
+        with tempfile.TemporaryDirectory() as tmp:
+            for first in range(0, 48, 8):
+                modules = [generate.generate_module(s, full) for s in range(first, first + 8)]
+                top, watched, widths = generate.top_module(modules)
+                files = []
+                for m in modules:
+                    files.append(Path(tmp) / f"{m.name}.sv")
+                    files[-1].write_text(m.text)
+                (Path(tmp) / "diff_top.sv").write_text(top)
+                done = subprocess.run(["iverilog", "-g2012", "-s", "diff_top", "-o", "/dev/null", "diff_top.sv"] +
+                                      [f.name for f in files], cwd=tmp, capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertEqual(len(watched), sum(1 for m in modules for p in m.ports if p[2] == "output"))
+
+    def test_stimulus_of_an_input_does_not_depend_on_the_batch(self):
+        alone = generate.stimulus_script(3, ["u0_y0"], [8], 4)
+        batched = generate.stimulus_script(3, ["u0_y0"], [1, 8, 130], 4)
+        lines = lambda text: [l for l in text.splitlines() if " in_8 " in l]
+        self.assertEqual(lines(alone), lines(batched))
+        self.assertEqual(len(lines(alone)), 4)
+
+    def test_hand_written_module_ports(self):
+        text = ("module fx(input logic clk, input logic rst, input logic [8:1] a, input logic signed [0:12] b,\n"
+                "  output logic y, output logic [4:2] z);\n"
+                "function automatic logic f(input logic [5:0] q); return q[0]; endfunction\nendmodule\n")
+        module = generate.module_from_text("fx", text)
+        self.assertEqual(module.ports, [("a", 8, "input"), ("b", 13, "input"), ("y", 1, "output"),
+                                        ("z", 3, "output")])
+        with self.assertRaises(ValueError):
+            generate.module_from_text("bad", "module bad(input logic [6:0] a, output logic y);\nendmodule\n")
+
+
+class RunnerTest(unittest.TestCase):
+    def test_traces_compare_per_module_and_sample(self):
+        icarus = run_diff.parse_trace("client: top module diff_top\nt=8 u0_y0=0101 u1_y0=x\nt=18 u0_y0=0110 u1_y0=1\n")
+        same = dict(icarus)
+        self.assertIsNone(run_diff.difference(run_diff.module_samples(icarus, 0), run_diff.module_samples(same, 0)))
+        cases = [
+            ((18, "u0_y0"), "0111", 0, "t=18 y0: korvel 0111 expected 0110"),
+            ((8, "u1_y0"), "0", 1, "t=8 y0: korvel 0 expected x"),
+        ]
+        for key, value, index, message in cases:
+            korvel = dict(icarus)
+            korvel[key] = value
+            self.assertEqual(run_diff.difference(run_diff.module_samples(icarus, index),
+                                                 run_diff.module_samples(korvel, index)), message)
+            other = 1 - index
+            self.assertIsNone(run_diff.difference(run_diff.module_samples(icarus, other),
+                                                  run_diff.module_samples(korvel, other)))
+        missing = {k: v for k, v in icarus.items() if k != (18, "u0_y0")}
+        self.assertIn("korvel None", run_diff.difference(run_diff.module_samples(icarus, 0),
+                                                         run_diff.module_samples(missing, 0)))
+        self.assertEqual(run_diff.difference({}, {}), "no samples")
+
+    def test_golden_round_trip(self):
+        samples = {(8, "y0"): "01", (8, "y1"): "x", (18, "y0"): "10"}
+        self.assertEqual(run_diff.parse_trace(run_diff.format_samples(samples)), samples)
+
+    def test_failures_are_blamed_on_the_named_modules(self):
+        modules = [generate.ModuleText(name, [], "") for name in ("dm_1", "dm_12", "dm_2")]
+        log = ("/tmp/x/obj/dm_12.cpp:41:66: error: unknown type name 'a1_'\n"
+               "In file included from dm_1.cpp:3:\n")
+        self.assertEqual([m.name for m in run_diff.blamed_modules(log, modules)], ["dm_12"])
+        self.assertEqual(run_diff.blamed_modules("Error: Build failed\n", modules), [])
+        self.assertEqual(run_diff.first_error(log, "dm_12"), "/tmp/x/obj/dm_12.cpp:41:66: error: unknown type name 'a1_'")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""Differential runner: designs simulated by Korvel and by Icarus Verilog under
+the same VPI client and stimulus, their per-cycle traces compared.
+
+    run_diff.py --korvel build/bin/korvel --seeds 1-40 --features ci --batch 8 --keep out/
+    run_diff.py --korvel build/bin/korvel --corpus tests/diff/corpus
+    run_diff.py --corpus tests/diff/corpus --update-golden      (Icarus only)
+
+With --seeds, each seed is one generated module (generate.py). The modules are
+compiled in batches: one top module instantiates several of them, so one C++
+build serves them all. A batch that Icarus or Korvel cannot take is narrowed
+down: the modules named by Korvel's error lines fail and the others run again;
+failing that, the batch is split in halves. Every module ends in one outcome:
+
+    pass, korvel compile error, C++ build failure, mismatch, icarus rejects
+
+With --corpus, the hand-written modules of the folder (<name>.sv) run as one
+batch against their stored traces (<name>.golden), which --update-golden
+derives from Icarus.
+
+The files of failing modules are kept below --keep. The exit status is 0 only
+when every module passed or was rejected by Icarus.
+"""
+
+import argparse
+import concurrent.futures
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import generate  # noqa: E402
+
+SOURCE_ROOT = Path(__file__).resolve().parent.parent.parent
+CLIENT_SOURCE = SOURCE_ROOT / "tests" / "e2e" / "data" / "client" / "script_client.c"
+OUTCOMES = ["pass", "korvel compile error", "C++ build failure", "mismatch", "icarus rejects"]
+# The stimulus seed of the corpus (its goldens were taken with it).
+CORPUS_STIMULUS = 1
+
+
+def run(argv, cwd, timeout):
+    try:
+        done = subprocess.run(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              stdin=subprocess.DEVNULL, timeout=timeout, text=True, errors="replace")
+        return done.returncode, done.stdout
+    except subprocess.TimeoutExpired as e:
+        out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+        return -1, out + f"\n(timed out after {timeout} s)\n"
+
+
+def build_clients(work):
+    """The script client twice: against Korvel's VPI header and as an Icarus
+    module (`script_client.vpi`, loaded with vvp -M<dir> -mscript_client)."""
+    korvel_client = work / "script_client.so"
+    icarus_dir = work / "icarus"
+    icarus_dir.mkdir(exist_ok=True)
+    # The client includes "vpi_client.h": for Icarus that is its own vpi_user.h.
+    (icarus_dir / "vpi_client.h").write_text("#include <vpi_user.h>\n")
+    builds = [
+        ["cc", "-shared", "-fPIC", "-O1", "-I", str(SOURCE_ROOT / "examples" / "counter"),
+         "-o", str(korvel_client), str(CLIENT_SOURCE)],
+        ["cc", "-shared", "-fPIC", "-O1", "-I", str(icarus_dir), "-I", "/usr/include/iverilog",
+         "-o", str(icarus_dir / "script_client.vpi"), str(CLIENT_SOURCE)],
+    ]
+    for argv in builds:
+        code, out = run(argv, work, 120)
+        if code != 0:
+            raise SystemExit(f"cannot build the VPI client:\n{out}")
+    return korvel_client, icarus_dir
+
+
+def parse_trace(text):
+    """Trace lines "t=<time> name=value ..." to {(time, name): value}."""
+    samples = {}
+    for line in text.splitlines():
+        if not line.startswith("t="):
+            continue
+        words = line.split()
+        for word in words[1:]:
+            name, _, value = word.partition("=")
+            samples[(int(words[0][2:]), name)] = value
+    return samples
+
+
+def module_samples(trace, index):
+    """The samples of instance u<index> of a batch trace, keyed by port name."""
+    prefix = f"u{index}_"
+    return {(t, name[len(prefix):]): v for (t, name), v in trace.items() if name.startswith(prefix)}
+
+
+def format_samples(samples):
+    """Samples as trace lines (the golden files' form)."""
+    lines = {}
+    for (t, name), value in sorted(samples.items()):
+        lines.setdefault(t, [f"t={t}"]).append(f"{name}={value}")
+    return "".join(" ".join(words) + "\n" for words in lines.values())
+
+
+def difference(expected, actual):
+    """The first sample where the traces differ, or None."""
+    if not expected:
+        return "no samples"
+    for key in sorted(expected):
+        if actual.get(key) != expected[key]:
+            return f"t={key[0]} {key[1]}: korvel {actual.get(key)} expected {expected[key]}"
+    return None
+
+
+def error_lines(text):
+    return [line.strip() for line in text.splitlines() if re.search(r"error", line, re.IGNORECASE)]
+
+
+def blamed_modules(log, modules):
+    """The modules named by the error lines of a failed compile: Korvel's
+    messages name the source (<module>.sv), the C++ compiler's the generated
+    file of the module (<module>.cpp / .h)."""
+    text = "\n".join(error_lines(log))
+    return [m for m in modules if re.search(rf"\b{re.escape(m.name)}\.(?:sv|cpp|h|hpp)\b", text)]
+
+
+def first_error(text, name=None):
+    """The first error line of a log (about the module `name` when given)."""
+    for line in error_lines(text):
+        if name is None or name + "." in line:
+            return line[:300]
+    return text.strip().splitlines()[0][:300] if text.strip() else ""
+
+
+class Batch:
+    """One design: the modules, the top instantiating them, the stimulus."""
+
+    def __init__(self, runner, modules):
+        self.runner = runner
+        self.modules = modules
+        self.dir = Path(tempfile.mkdtemp(prefix="batch_", dir=runner.work))
+        for m in modules:
+            (self.dir / f"{m.name}.sv").write_text(m.text)
+        top, watched, widths = generate.top_module(modules)
+        (self.dir / "diff_top.sv").write_text(top)
+        (self.dir / "stimulus.script").write_text(
+            generate.stimulus_script(runner.stimulus_seed(modules), watched, widths, runner.args.cycles))
+
+    def sources(self):
+        return [f"{m.name}.sv" for m in self.modules] + ["diff_top.sv"]
+
+    def icarus_trace(self):
+        """The Icarus trace, or None with the reason."""
+        code, out = run(["iverilog", "-g2012", "-s", "diff_top", "-o", "sim.vvp"] + self.sources(), self.dir, 120)
+        (self.dir / "icarus_compile.log").write_text(out)
+        if code != 0:
+            return None, "iverilog: " + first_error(out)
+        code, out = run(["vvp", "-n", f"-M{self.runner.icarus_dir}", "-mscript_client", "sim.vvp",
+                         "+script=stimulus.script"], self.dir, 60)
+        (self.dir / "icarus.trace").write_text(out)
+        if code != 0:
+            return None, "vvp " + ("timed out" if code == -1 else f"failed (exit {code})")
+        return parse_trace(out), ""
+
+    def korvel_compile(self):
+        """None when the design compiled, else the kind of failure."""
+        argv = [str(self.runner.korvel), "-q", "-O", "0", "compile", "-j", str(self.runner.args.build_jobs),
+                "-o", "obj", "--top", "diff_top"] + self.sources()
+        code, out = run(argv, self.dir, 1200)
+        (self.dir / "korvel_compile.log").write_text(out)
+        if code == 0:
+            return None
+        return "C++ build failure" if "Build failed" in out else "korvel compile error"
+
+    def korvel_trace(self):
+        sim = self.dir / "obj" / "build" / "diff_top_sim"
+        code, out = run([str(sim), "--vpi-load", str(self.runner.korvel_client), "+script=stimulus.script"],
+                        self.dir, 120)
+        (self.dir / "korvel.trace").write_text(out)
+        if code != 0:
+            return None, "the Korvel simulation " + ("timed out" if code == -1 else f"failed (exit {code})")
+        return parse_trace(out), ""
+
+    def remove(self):
+        if not self.runner.args.keep_work:
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class Runner:
+    def __init__(self, args):
+        self.args = args
+        self.korvel = Path(args.korvel).resolve() if args.korvel else None
+        self.work = Path(tempfile.mkdtemp(prefix="korvel_diff_"))
+        self.korvel_client, self.icarus_dir = build_clients(self.work)
+        self.keep = Path(args.keep).resolve() if args.keep else None
+        self.goldens = None    # module name -> expected samples (corpus runs)
+        self.results = {}      # module name -> (outcome, detail)
+
+    def stimulus_seed(self, modules):
+        return CORPUS_STIMULUS if self.goldens is not None else int(modules[0].name.split("_")[-1])
+
+    def record(self, batch, module, outcome, detail=""):
+        self.results[module.name] = (outcome, detail)
+        if outcome != "pass" and self.keep:
+            target = self.keep / module.name
+            if target.exists():
+                shutil.rmtree(target)
+            shutil.copytree(batch.dir, target, ignore=shutil.ignore_patterns("obj", "sim.vvp"))
+            (target / "outcome.txt").write_text(f"{outcome}\n{detail}\n")
+        if self.args.verbose:
+            print(f"{module.name}: {outcome} {detail}".rstrip(), flush=True)
+
+    def split(self, modules):
+        half = len(modules) // 2
+        self.run_batch(modules[:half])
+        self.run_batch(modules[half:])
+
+    def expected_samples(self, batch, modules):
+        """Per module the expected samples (from the goldens, or from Icarus),
+        or None after recording why there are none."""
+        if self.goldens is not None:
+            return [self.goldens[m.name] for m in modules]
+        trace, why = batch.icarus_trace()
+        if trace is None:
+            if len(modules) > 1:
+                self.split(modules)
+            else:
+                self.record(batch, modules[0], "icarus rejects", why)
+            return None
+        return [module_samples(trace, i) for i in range(len(modules))]
+
+    def run_batch(self, modules):
+        """Runs the modules as one design, narrowing down failing batches."""
+        batch = Batch(self, modules)
+        expected = self.expected_samples(batch, modules)
+        if expected is None:
+            return batch.remove()
+        failure = batch.korvel_compile()
+        if failure:
+            log = (batch.dir / "korvel_compile.log").read_text(errors="replace")
+            blamed = modules if len(modules) == 1 else blamed_modules(log, modules)
+            for m in blamed:
+                self.record(batch, m, failure, first_error(log, m.name))
+            rest = [m for m in modules if m not in blamed]
+            if not blamed:
+                self.split(modules)
+            elif rest:
+                self.run_batch(rest)
+            return batch.remove()
+        actual, why = batch.korvel_trace()
+        if actual is None and len(modules) > 1:
+            self.split(modules)
+            return batch.remove()
+        for index, m in enumerate(modules):
+            if actual is None:
+                self.record(batch, m, "mismatch", why)
+                continue
+            diff = difference(expected[index], module_samples(actual, index))
+            self.record(batch, m, "mismatch", diff) if diff else self.record(batch, m, "pass")
+        batch.remove()
+
+    def run(self, modules):
+        size = self.args.batch
+        batches = [modules[i:i + size] for i in range(0, len(modules), size)]
+        with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
+            for future in [pool.submit(self.run_batch, b) for b in batches]:
+                future.result()
+
+    def update_goldens(self, modules, folder):
+        """Writes each corpus module's Icarus trace as its golden."""
+        for m in modules:
+            batch = Batch(self, [m])
+            trace, why = batch.icarus_trace()
+            if trace is None:
+                raise SystemExit(f"{m.name}: Icarus cannot run it: {why}")
+            (folder / f"{m.name}.golden").write_text(format_samples(module_samples(trace, 0)))
+            batch.remove()
+            print(f"{m.name}: golden written")
+
+
+def corpus_modules(folder):
+    return [generate.module_from_text(path.stem, path.read_text()) for path in sorted(folder.glob("*.sv"))]
+
+
+def parse_seeds(text):
+    seeds = []
+    for part in text.split(","):
+        if "-" in part:
+            first, last = part.split("-")
+            seeds += range(int(first), int(last) + 1)
+        elif part:
+            seeds.append(int(part))
+    return seeds
+
+
+def summary(runner, names):
+    counts = {outcome: 0 for outcome in OUTCOMES}
+    for name in names:
+        counts[runner.results[name][0]] += 1
+    for name in names:
+        outcome, detail = runner.results[name]
+        if outcome not in ("pass", "icarus rejects"):
+            print(f"FAIL {name}: {outcome}: {detail}")
+    print("summary: " + ", ".join(f"{outcome} {counts[outcome]}" for outcome in OUTCOMES))
+    if runner.keep and any(runner.results[n][0] != "pass" for n in names):
+        print(f"failing modules kept in {runner.keep}")
+    failed = sum(counts[o] for o in ("korvel compile error", "C++ build failure", "mismatch"))
+    print(f"{counts['pass']} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--korvel", help="the korvel executable")
+    parser.add_argument("--seeds", default="1-16", help="seeds: 1-40,57,...")
+    parser.add_argument("--features", default="ci",
+                        help="a configuration (" + ", ".join(generate.CONFIGS) + ") or features, "
+                        "e.g. ci,+case,-reduce; features: " + " ".join(generate.ALL_FEATURES))
+    parser.add_argument("--corpus", help="run the hand-written modules of this folder against their goldens")
+    parser.add_argument("--update-golden", action="store_true", help="write the corpus goldens from Icarus")
+    parser.add_argument("--batch", type=int, default=8, help="modules per Korvel compile")
+    parser.add_argument("--jobs", type=int, default=1, help="batches compiled at once")
+    parser.add_argument("--build-jobs", type=int, default=2, help="C++ compile jobs of each Korvel build")
+    parser.add_argument("--cycles", type=int, default=24, help="clock cycles simulated")
+    parser.add_argument("--keep", help="folder for the files of failing modules")
+    parser.add_argument("--keep-work", action="store_true", help="keep every batch's work folder")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print each module's outcome")
+    args = parser.parse_args()
+    for tool in ("iverilog", "vvp", "cc"):
+        if shutil.which(tool) is None:
+            raise SystemExit(f"{tool} is not installed")
+    if not args.korvel and not args.update_golden:
+        raise SystemExit("--korvel is required")
+    runner = Runner(args)
+    try:
+        if args.corpus:
+            folder = Path(args.corpus)
+            modules = corpus_modules(folder)
+            runner.goldens = {}
+            if args.update_golden:
+                runner.update_goldens(modules, folder)
+                return 0
+            runner.goldens.update({m.name: parse_trace((folder / f"{m.name}.golden").read_text()) for m in modules})
+            args.batch = max(args.batch, len(modules))
+        else:
+            features = generate.parse_features(args.features)
+            modules = [generate.generate_module(seed, features) for seed in parse_seeds(args.seeds)]
+        runner.run(modules)
+        return summary(runner, [m.name for m in modules])
+    finally:
+        if not args.keep_work:
+            shutil.rmtree(runner.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
