@@ -160,3 +160,24 @@ TEST(DiagCodes, MessagesFillArgumentsSafely) {
     d << "M{}" << 2;
     EXPECT_EQ(d.format_message(), "too many arguments for macro 'M{}': expected 2, got ");
 }
+
+TEST(TextClient, LongLinesAndArgumentsAreCutToBoundedText) {
+    SourceManager sm;
+    const std::string name(1000, 'q');
+    BufferId id = sm.assign_text("gen.sv", "assign y = " + std::string(5000, ' ') + name + " + 1;\n");
+    const uint32_t offset = 11 + 5000;
+    Diagnostic d(DiagCode::UndeclaredIdentifier, SourceLocation(id, offset));
+    d.add_range(SourceRange({id, offset}, {id, offset + 1000}));
+    d << name;
+    const std::string text = report(sm, d);
+    // The message keeps the first 256 characters of the name; the snippet is a window of
+    // 160 columns around the caret, marked with "..." where the line goes on.
+    EXPECT_EQ(text, "gen.sv:1:5012: error: use of undeclared identifier '" + std::string(256, 'q') + "...'\n" +
+                        "..." + std::string(80, ' ') + std::string(80, 'q') + "...\n" + std::string(83, ' ') + "^" +
+                        std::string(79, '~') + "\n");
+    // Lines that fit are shown whole.
+    BufferId short_id = sm.assign_text("s.sv", "x = yy;\n");
+    Diagnostic s(DiagCode::UndeclaredIdentifier, SourceLocation(short_id, 4));
+    s << "yy";
+    EXPECT_EQ(report(sm, s), "s.sv:1:5: error: use of undeclared identifier 'yy'\nx = yy;\n    ^\n");
+}

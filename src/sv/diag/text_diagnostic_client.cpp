@@ -16,6 +16,8 @@ constexpr std::string_view magenta = "\x1b[1;35m";
 constexpr std::string_view cyan = "\x1b[1;36m";
 constexpr std::string_view green = "\x1b[1;32m";
 constexpr std::string_view reset = "\x1b[0m";
+// Longest part of a source line that a snippet shows.
+constexpr size_t max_snippet_width = 160;
 
 std::string_view severity_style(DiagnosticSeverity severity) {
     switch (severity) {
@@ -123,15 +125,27 @@ void TextDiagnosticClient::write_snippet(const SourceManager& sources, SourceLoc
     size_t caret = std::min<size_t>(column - 1, marks.size() - 1);
     marks[caret] = '^';
 
-    size_t width = marks.find_last_not_of('\0') + 1;
-    std::string caret_line;
-    for (size_t i = 0; i < width; ++i) {
+    // A very long line (generated code, a minified file) is shown as a window around the
+    // caret, so one diagnostic cannot print megabytes.
+    size_t from = 0;
+    size_t to = line.size();
+    if (line.size() > max_snippet_width) {
+        from = caret > max_snippet_width / 2 ? caret - max_snippet_width / 2 : 0;
+        from = std::min(from, line.size() - max_snippet_width);
+        to = from + max_snippet_width;
+    }
+    std::string_view lead = from > 0 ? "..." : "";
+    size_t width = std::min(marks.find_last_not_of('\0') + 1, std::max(to, caret + 1));
+    std::string caret_line(lead.size(), ' ');
+    for (size_t i = from; i < width; ++i) {
         if (marks[i])
             caret_line += marks[i];
         else
             caret_line += (i < line.size() && line[i] == '\t') ? '\t' : ' ';
     }
-    text_ += line;
+    text_ += lead;
+    text_ += line.substr(from, to - from);
+    if (to < line.size()) text_ += "...";
     text_ += '\n';
     text_ += styled(caret_line, green);
     text_ += '\n';
