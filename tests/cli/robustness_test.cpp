@@ -87,7 +87,7 @@ TEST(Robustness, HostileInputsEndWithALocatedErrorAndBoundedOutput) {
          [&] { return module_head + "assign y = " + std::string(1000000, 'q') + ";\nendmodule\n"; }, {}, 1,
          "error: use of undeclared identifier 'qqqq", 4096},
         {"guarded include cycle",
-         [] { return std::string("`include \"a.svh\"\nmodule fz; wire w = A + B; endmodule\n"); },
+         [] { return std::string("`include \"a.svh\"\nmodule fz; wire [7:0] w = `A + `B; endmodule\n"); },
          {{"a.svh", "`ifndef A\n`define A 1\n`include \"b.svh\"\n`endif\n"},
           {"b.svh", "`ifndef B\n`define B 2\n`include \"a.svh\"\n`endif\n"}},
          0, "Lint passed - no errors found", 8192},

@@ -564,6 +564,7 @@ def main():
                 counts[result["kind"]] = counts.get(result["kind"], 0) + 1
                 if report:
                     report.write(json.dumps(result) + "\n")
+                    report.flush()
                 if result["kind"] in FAILURES:
                     failures.append(result)
                     print(f"{result['kind']}: input {result['index']} ({result['what']}, rc={result['rc']})",

@@ -270,6 +270,7 @@ private:
     uint32_t errors_ = 0;
     bool suppress_errors_ = false;
     bool too_many_errors_ = false;
+    bool depth_reported_ = false;
     std::vector<uint16_t> open_ends_;
 };
 
