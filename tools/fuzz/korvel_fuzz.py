@@ -516,7 +516,7 @@ def fuzz_one(args, ctx, index):
 
 def full_compile(args, work, env):
     """A full compile of an input that linted clean; returns a failure record or None."""
-    cmd = [args.korvel, "compile", "-I", ".", "-o", "obj_dir", "input.sv"]
+    cmd = [args.korvel, "compile", "-j", str(args.build_jobs), "-I", ".", "-o", "obj_dir", "input.sv"]
     rc, output, flooded = run_bounded(cmd, work, args.build_timeout, args.max_output, env)
     text = output.decode("utf-8", "replace")
     located = bool(LOCATION.search(text)) or "input.sv" in text
@@ -540,6 +540,7 @@ def main():
     parser.add_argument("--keep", help="folder that receives every failing input")
     parser.add_argument("--work", help="scratch folder (a temporary one by default)")
     parser.add_argument("--full-compile", type=int, default=0, help="also fully compile this many clean inputs")
+    parser.add_argument("--build-jobs", type=int, default=1, help="build jobs of a full compile")
     parser.add_argument("--build-timeout", type=float, default=600.0, help="seconds allowed for a full compile")
     parser.add_argument("--report", help="write every result as JSON lines to this file")
     args = parser.parse_args()
