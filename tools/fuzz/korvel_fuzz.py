@@ -519,7 +519,8 @@ def full_compile(args, work, env):
     cmd = [args.korvel, "compile", "-j", str(args.build_jobs), "-I", ".", "-o", "obj_dir", "input.sv"]
     rc, output, flooded = run_bounded(cmd, work, args.build_timeout, args.max_output, env)
     text = output.decode("utf-8", "replace")
-    located = bool(LOCATION.search(text)) or "input.sv" in text
+    # A driver error line ("Error: No modules found in design") is a clear error too.
+    located = bool(LOCATION.search(text)) or "input.sv" in text or re.search(r"^Error: ", text, re.M) is not None
     generated_cxx_failed = "error:" in text and (".cpp:" in text or ".hpp:" in text) and "obj_dir" in text
     if rc is None or flooded or (rc is not None and rc < 0) or generated_cxx_failed or (rc != 0 and not located):
         return {"kind": "build", "build_rc": rc, "build_output": text[-4000:]}
