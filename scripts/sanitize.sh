@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Checking run under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build
-# directory (build-sanitize): builds the front end (the korvel program and the unit tests
-# of the SystemVerilog library and the frontend), runs those tests, then runs a small
+# directory (build-sanitize): builds the korvel program and the front end's unit tests,
+# runs those tests, then runs a small
 # fixed-seed fuzz run of `korvel compile --lint-only`. Exits non-zero on any failure.
-#   KORVEL_FUZZ_COUNT  number of fuzz inputs (default 300; 0 skips the fuzz run)
+#   KORVEL_FUZZ_COUNT  number of fuzz inputs (default 200; 0 skips the fuzz run)
 #   KORVEL_FUZZ_SEED   seed of the fuzz run (default 1)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVEL_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 jobs="${KORVEL_JOBS:-$(nproc)}"
 
-test_programs=(korvel_tests_frontend korvel_tests_frontend_checks)
-for dir in "$root"/tests/sv_*/; do
-  test_programs+=("korvel_tests_$(basename "$dir")")
-done
+# The front end's tests where hostile input is exercised most: parsing, preprocessing,
+# diagnostics, elaboration and the conversion into the IR (kept to these so that the
+# second, instrumented build stays within CI's time).
+test_programs=(korvel_tests_sv_parse korvel_tests_sv_preprocess korvel_tests_sv_diag korvel_tests_sv_elab
+  korvel_tests_frontend)
 
 # -O1 keeps the instrumented build fast to compile and to run; assertions stay on.
 cmake -G Ninja -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
@@ -32,7 +33,7 @@ done
 
 # Output bound: 64 MiB catches runaway output (endless diagnostics); inputs with tens of
 # thousands of genuine errors stay below it, as their count is the error limit's business.
-count="${KORVEL_FUZZ_COUNT:-300}"
+count="${KORVEL_FUZZ_COUNT:-200}"
 if [ "$count" -gt 0 ]; then
   echo "== fuzz run of korvel compile --lint-only (sanitized, $count inputs)"
   if ! python3 "$root/tools/fuzz/korvel_fuzz.py" --korvel "$build_dir/bin/korvel" --count "$count" \

@@ -54,7 +54,7 @@ const char* const kSettings =
     "    -Wall\n"
     "    -Wextra\n"
     "    -Wpedantic\n"
-    "    -fbracket-depth=4096\n"
+    "    $<$<COMPILE_LANGUAGE:CXX>:-fbracket-depth=4096>\n"
     ")\n\n";
 
 // One executable target over main.cpp with the shared link line.
