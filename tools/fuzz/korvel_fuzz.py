@@ -412,16 +412,18 @@ def make_input(seed, index, ctx):
     """Returns (main text, {extra file name: text}, description)."""
     rng = random.Random(seed * 1_000_003 + index)
     extra = {}
+    generators = [g for g in GENERATORS if g.__name__[2:] not in ctx["exclude"]]
+    mutations = [m for m in MUTATIONS if m.__name__[2:] not in ctx["exclude"]]
     if rng.random() < 0.35:
-        which = rng.randrange(len(GENERATORS) + 1)
-        if which == len(GENERATORS):
+        which = rng.randrange(len(generators) + 1)
+        if which == len(generators):
             return g_include_cycle(rng, extra).encode(), extra, "generate:include_cycle"
-        gen = GENERATORS[which]
+        gen = generators[which]
         return gen(rng).encode(), extra, "generate:" + gen.__name__[2:]
     text = rng.choice(ctx["corpus"])
     names = []
     for _ in range(rng.choice([1, 1, 1, 2, 3])):
-        mutation = rng.choice(MUTATIONS)
+        mutation = rng.choice(mutations)
         names.append(mutation.__name__[2:])
         text = mutation(rng, text, {"tokens": ctx["tokens"], "extra": extra})
     return text, extra, "mutate:" + "+".join(names)
@@ -543,6 +545,8 @@ def main():
     parser.add_argument("--full-compile", type=int, default=0, help="also fully compile this many clean inputs")
     parser.add_argument("--build-jobs", type=int, default=1, help="build jobs of a full compile")
     parser.add_argument("--build-timeout", type=float, default=600.0, help="seconds allowed for a full compile")
+    parser.add_argument("--exclude", nargs="*", default=[],
+                        help="mutations or generators to leave out, by name (e.g. encoding error_flood)")
     parser.add_argument("--report", help="write every result as JSON lines to this file")
     args = parser.parse_args()
     args.korvel = str(Path(args.korvel).resolve())
@@ -551,7 +555,7 @@ def main():
     if not corpus:
         sys.exit("korvel_fuzz: no SystemVerilog sources found in " + ", ".join(args.corpus))
     ctx = {"corpus": corpus, "tokens": token_pool(corpus), "full_compile_left": args.full_compile,
-           "lock": threading.Lock()}
+           "lock": threading.Lock(), "exclude": set(args.exclude)}
     scratch = None
     if not args.work:
         scratch = tempfile.mkdtemp(prefix="korvel_fuzz_")
