@@ -49,11 +49,12 @@ const char* const kSettings =
     "set(CMAKE_CXX_EXTENSIONS OFF)\n\n"
     "# Enable PIC for shared library build\n"
     "set(CMAKE_POSITION_INDEPENDENT_CODE ON)\n\n"
-    "# Compiler warnings\n"
+    "# Compiler warnings; a bracket depth that covers the deepest nesting the frontend accepts\n"
     "add_compile_options(\n"
     "    -Wall\n"
     "    -Wextra\n"
     "    -Wpedantic\n"
+    "    $<$<COMPILE_LANGUAGE:CXX>:-fbracket-depth=4096>\n"
     ")\n\n";
 
 // One executable target over main.cpp with the shared link line.

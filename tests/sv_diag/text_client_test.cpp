@@ -210,3 +210,25 @@ TEST(TextClient, LongLinesAreEchoedAsABoundedExcerpt) {
         EXPECT_EQ(report(sm, d), expected) << c.caret;
     }
 }
+
+TEST(TextClient, LongLinesAndArgumentsAreCutToBoundedText) {
+    SourceManager sm;
+    const std::string name(1000, 'q');
+    BufferId id = sm.assign_text("gen.sv", "assign y = " + std::string(5000, ' ') + name + " + 1;\n");
+    const uint32_t offset = 11 + 5000;
+    Diagnostic d(DiagCode::UndeclaredIdentifier, SourceLocation(id, offset));
+    d.add_range(SourceRange({id, offset}, {id, offset + 1000}));
+    d << name;
+    const std::string text = report(sm, d);
+    // The message keeps the first 256 characters of the name; the snippet is a window of
+    // max_excerpt_width columns around the caret, marked with "..." where the line goes on.
+    const size_t half = TextDiagnosticClient::max_excerpt_width / 2;
+    EXPECT_EQ(text, "gen.sv:1:5012: error: use of undeclared identifier '" + std::string(256, 'q') + "...'\n" +
+                        "..." + std::string(half, ' ') + std::string(half, 'q') + "...\n" +
+                        std::string(3 + half, ' ') + "^" + std::string(half - 1, '~') + "\n");
+    // Lines that fit are shown whole.
+    BufferId short_id = sm.assign_text("s.sv", "x = yy;\n");
+    Diagnostic s(DiagCode::UndeclaredIdentifier, SourceLocation(short_id, 4));
+    s << "yy";
+    EXPECT_EQ(report(sm, s), "s.sv:1:5: error: use of undeclared identifier 'yy'\nx = yy;\n    ^\n");
+}

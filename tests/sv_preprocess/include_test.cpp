@@ -48,6 +48,9 @@ TEST(Includes, FileNameFromAMacro) {
 TEST(Includes, ProblemsAreLocated) {
     TempDir dir;
     dir.write("self.svh", "`include \"self.svh\"\n");
+    // A chain of distinct files deeper than the include depth limit.
+    for (int i = 0; i < 70; ++i)
+        dir.write("chain" + std::to_string(i) + ".svh", "`include \"chain" + std::to_string(i + 1) + ".svh\"\n");
     std::filesystem::create_directories(dir.path / "adir.svh");
     struct Case {
         std::string text;
@@ -60,7 +63,10 @@ TEST(Includes, ProblemsAreLocated) {
         {"`include \"adir.svh\"", DiagCode::IncludeNotFound, 1, 10},
         {"`include\nx", DiagCode::ExpectedIncludeFileName, 1, 1},
         {"`include x", DiagCode::ExpectedIncludeFileName, 1, 10},
-        {"`include \"self.svh\"", DiagCode::IncludeDepthExceeded, 1, 1},
+        {"`include \"chain0.svh\"", DiagCode::IncludeDepthExceeded, 1, 1},
+        // A file may be re-entered once (include guards end such cycles); a third nesting is
+        // reported where it is written.
+        {"`include \"self.svh\"", DiagCode::RecursiveInclude, 1, 10},
     };
     for (const auto& c : cases) {
         auto top = dir.write("top.sv", c.text);
@@ -71,6 +77,10 @@ TEST(Includes, ProblemsAreLocated) {
         SourceLocation loc = r.diags[0].location;
         if (c.code == DiagCode::IncludeDepthExceeded) {
             EXPECT_EQ(r.sm.get_include_stack(loc.buffer).size(), 64u);
+        } else if (c.code == DiagCode::RecursiveInclude) {
+            EXPECT_EQ(r.sm.get_include_stack(loc.buffer).size(), 2u);
+            EXPECT_EQ(r.sm.get_line_number(loc), 1u);
+            EXPECT_EQ(r.sm.get_column_number(loc), c.column);
         } else {
             EXPECT_EQ(r.sm.get_line_number(loc), c.line) << c.text;
             EXPECT_EQ(r.sm.get_column_number(loc), c.column) << c.text;

@@ -135,7 +135,7 @@ void Compilation::build_units() {
         auto& unit = create<CompilationUnitSymbol>(*this, tree.get());
         root_->add_compilation_unit(unit);
         units_.push_back(&unit);
-        const SyntaxListSyntax* members = tree->root().members();
+        const SyntaxListSyntax* members = tree->elaborated_members();
         for (size_t i = 0; members && i < members->element_count(); ++i) {
             const SyntaxNode* node = members->element_node(i);
             const auto* decl = node ? node->as_if<ModuleDeclarationSyntax>() : nullptr;
@@ -187,7 +187,7 @@ void Compilation::build_units() {
     }
     for (CompilationUnitSymbol* unit : units_) {
         SymbolBuilder builder(*unit, VariableLifetime::Static);
-        const SyntaxListSyntax* members = unit->syntax_tree()->root().members();
+        const SyntaxListSyntax* members = unit->syntax_tree()->elaborated_members();
         for (size_t i = 0; members && i < members->element_count(); ++i) {
             const SyntaxNode* node = members->element_node(i);
             if (!node || node->is<ModuleDeclarationSyntax>()) continue;
@@ -410,7 +410,7 @@ void Compilation::apply_param_overrides(Symbol& symbol, InstanceBodySymbol& body
         const SyntaxNode* value = nullptr;
         bool ok = tree && tree->diagnostics().empty();
         if (ok) {
-            const SyntaxListSyntax* members = tree->root().members();
+            const SyntaxListSyntax* members = tree->elaborated_members();
             const auto* stmt = members && members->element_count() == 1 && members->element_node(0)
                                    ? members->element_node(0)->as_if<ParameterDeclarationStatementSyntax>()
                                    : nullptr;
@@ -647,6 +647,13 @@ const InstanceSymbol& Compilation::get_virtual_interface_instance(const Definiti
     return inst;
 }
 
+bool Compilation::count_instance(SourceLocation location) {
+    const uint32_t limit = options_.limits.max_instances;
+    if (++instance_count_ <= limit) return true;
+    if (instance_count_ == uint64_t(limit) + 1) add_diag(DiagCode::LimitExceeded, location) << "instance count" << limit;
+    return false;
+}
+
 std::span<const Diagnostic> Compilation::get_all_diagnostics() {
     get_root();
     if (!drivers_checked_) {
@@ -676,8 +683,17 @@ std::span<const Diagnostic> Compilation::get_all_diagnostics() {
             size_t tree = it == tree_of_buffer.end() ? SIZE_MAX - 1 : it->second;
             return std::make_tuple(tree, loc.buffer.value, loc.offset);
         };
-        std::stable_sort(all_diagnostics_.begin(), all_diagnostics_.end(),
-                         [&](const Diagnostic& a, const Diagnostic& b) { return key(a) < key(b); });
+        // Each key is computed once: sorting thousands of diagnostics must not redo the
+        // location walks in every comparison.
+        std::vector<std::pair<decltype(key(all_diagnostics_.front())), size_t>> order;
+        order.reserve(all_diagnostics_.size());
+        for (size_t i = 0; i < all_diagnostics_.size(); ++i) order.emplace_back(key(all_diagnostics_[i]), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Diagnostics sorted;
+        sorted.reserve(order.size());
+        for (const auto& entry : order) sorted.push_back(std::move(all_diagnostics_[entry.second]));
+        all_diagnostics_ = std::move(sorted);
     }
     // Identical reports (same code, location and arguments) appear once.
     Diagnostics unique;

@@ -58,6 +58,9 @@ struct CompilationLimits {
     uint32_t max_constexpr_steps = 1000000;
     uint32_t max_constexpr_depth = 128;
     uint32_t max_instance_array = 65535;
+    // Instances elaborated in the whole design: bounds designs whose size grows
+    // exponentially with their depth (two recursive instances per level).
+    uint32_t max_instances = 250000;
 };
 
 struct CompilationOptions {
@@ -108,6 +111,9 @@ public:
     const TypeFactory& types() const { return types_; }
     Diagnostic& add_diag(DiagCode code, SourceLocation location);
     Diagnostic& add_diag(DiagCode code, SourceRange range);
+    // Counts one more elaborated instance; false once the design has more than
+    // limits.max_instances (reported once, at `location`).
+    bool count_instance(SourceLocation location);
     // The environment every expression, statement and constant the symbol layer binds lives
     // in (made on first use; its diagnostics are this compilation's semantic diagnostics).
     BindEnvironment& bind_environment();
@@ -173,6 +179,7 @@ public:
     const CompilationUnitSymbol* unit_for(const SyntaxTree& tree) const;
 
 private:
+    uint64_t instance_count_ = 0;
     void build_units();
     void choose_tops();
     void apply_param_overrides(Symbol& param, InstanceBodySymbol& body);

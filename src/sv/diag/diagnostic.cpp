@@ -6,6 +6,10 @@ namespace korvel::sv {
 
 namespace {
 
+// Longest argument text shown in a message; a longer one (a megabyte identifier, a huge
+// literal) is cut and marked with "...".
+constexpr size_t max_argument_length = 256;
+
 // Replaces each "{}" of the template with the next argument ("" once they run out); "{{" and
 // "}}" stand for literal braces. Arguments are inserted verbatim, so braces in them are safe.
 std::string fill_template(std::string_view tmpl, const std::vector<std::string>& args) {
@@ -15,7 +19,15 @@ std::string fill_template(std::string_view tmpl, const std::vector<std::string>&
     for (size_t i = 0; i < tmpl.size(); ++i) {
         char c = tmpl[i];
         if (c == '{' && i + 1 < tmpl.size() && tmpl[i + 1] == '}') {
-            if (next < args.size()) out += args[next];
+            if (next < args.size()) {
+                const std::string& arg = args[next];
+                if (arg.size() <= max_argument_length) {
+                    out += arg;
+                } else {
+                    out.append(arg, 0, max_argument_length);
+                    out += "...";
+                }
+            }
             ++next;
             ++i;
         } else if ((c == '{' || c == '}') && i + 1 < tmpl.size() && tmpl[i + 1] == c) {

@@ -162,6 +162,10 @@ public:
             body.set_uninstantiated(true);
             return;
         }
+        if (!comp_.count_instance(instance_.location)) {
+            body.set_uninstantiated(true);
+            return;
+        }
         ParameterAssignments params = read_parameter_assignments(syntax_);
         std::optional<std::string> path = instance_path(instance_);
         size_t position = 0;
@@ -385,7 +389,7 @@ private:
 // A user-defined primitive declared at the top level of any tree.
 bool is_udp_name(const Compilation& comp, std::string_view name) {
     for (const auto& tree : comp.get_syntax_trees()) {
-        const SyntaxListSyntax* members = tree->root().members();
+        const SyntaxListSyntax* members = tree->elaborated_members();
         for (size_t i = 0; members && i < members->element_count(); ++i) {
             const auto* udp = members->element_node(i) ? members->element_node(i)->as_if<UdpDeclarationSyntax>() : nullptr;
             if (udp && udp->name() && udp->name()->value_text() == name) return true;

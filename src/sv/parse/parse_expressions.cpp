@@ -60,6 +60,24 @@ bool is_unary_operator(TokenKind k) {
     }
 }
 
+// Tokens that can continue an expression as a select, member access, call, cast, pattern,
+// increment or with clause.
+bool starts_postfix(TokenKind k) {
+    switch (k) {
+    case TokenKind::OpenBracket:
+    case TokenKind::Dot:
+    case TokenKind::OpenParenthesis:
+    case TokenKind::Apostrophe:
+    case TokenKind::ApostropheOpenBrace:
+    case TokenKind::DoublePlus:
+    case TokenKind::DoubleMinus:
+    case TokenKind::WithKeyword:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool is_name_like(const SyntaxNode* n) {
     switch (n->kind()) {
     case SyntaxKind::IdentifierName:
@@ -114,9 +132,11 @@ const SyntaxNode* Parser::parse_binary(int min_precedence) {
 }
 
 const SyntaxNode* Parser::parse_binary_rest(const SyntaxNode* left, int min_precedence) {
+    ChainDepth chain(*this);
     for (int guard = 0; guard < 1000000; ++guard) {
         TokenKind k = kind();
         if (k == TokenKind::Question && min_precedence <= 0) {
+            if (!chain.extend()) break;
             const Token* question = take();
             const SyntaxNode* attributes = parse_attributes();
             const SyntaxNode* when_true = parse_expression();
@@ -135,6 +155,7 @@ const SyntaxNode* Parser::parse_binary_rest(const SyntaxNode* left, int min_prec
         }
         int precedence = binary_precedence(k);
         if (precedence < 0 || precedence < min_precedence) break;
+        if (!chain.extend()) break;
         const Token* op = take();
         const SyntaxNode* attributes = parse_attributes();
         const SyntaxNode* right = parse_binary(precedence + 1);
@@ -155,7 +176,9 @@ const SyntaxNode* Parser::parse_unary() {
 }
 
 const SyntaxNode* Parser::parse_postfix(const SyntaxNode* expr) {
+    ChainDepth chain(*this);
     for (int guard = 0; guard < 1000000; ++guard) {
+        if (starts_postfix(kind()) && !chain.extend()) return expr;
         switch (kind()) {
         case TokenKind::OpenBracket: {
             const Token* open = take();
@@ -312,6 +335,8 @@ const SyntaxNode* Parser::parse_number() {
 
 // {} | { a, b } | { n { a, b } } | { << [size] { a, b } }
 const SyntaxNode* Parser::parse_concatenation() {
+    if (depth_exceeded()) return f_.identifier_name(missing(TokenKind::Identifier));
+    DepthGuard guard(*this);
     const Token* open = take();
     if (at(TokenKind::CloseBrace)) return f_.concatenation_expression(open, nullptr, take());
     if (at(TokenKind::LeftShift) || at(TokenKind::RightShift)) return parse_streaming(open);

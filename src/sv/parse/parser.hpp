@@ -46,8 +46,9 @@ namespace korvel::sv {
 bool is_assignment_operator(TokenKind k);
 
 struct ParserOptions {
-    // Deepest nesting of expressions, statements and declarations.
-    uint32_t max_depth = 256;
+    // Deepest nesting of expressions, statements and declarations; each link of an operator,
+    // select or member chain counts as one level.
+    uint32_t max_depth = 1024;
     // After this many errors the rest of the input is skipped (one TooManyErrors diagnostic).
     uint32_t max_errors = 1000;
 };
@@ -95,6 +96,24 @@ private:
         Parser& parser;
         explicit DepthGuard(Parser& p) : parser(p) { ++parser.depth_; }
         ~DepthGuard() { --parser.depth_; }
+    };
+    // A chain built by a loop (a + b + c, a[0][1], a.b.c, a ? b : c ? d : e) nests one level
+    // deeper per link, though the parser does not recurse for it: each link counts as one
+    // level of nesting until the chain ends, so every later walk of the tree stays bounded.
+    struct ChainDepth {
+        Parser& parser;
+        uint32_t added = 0;
+        explicit ChainDepth(Parser& p) : parser(p) {}
+        ChainDepth(const ChainDepth&) = delete;
+        ChainDepth& operator=(const ChainDepth&) = delete;
+        // False (the limit reported) when one more link would nest too deep.
+        bool extend() {
+            if (parser.depth_exceeded()) return false;
+            ++parser.depth_;
+            ++added;
+            return true;
+        }
+        ~ChainDepth() { parser.depth_ -= added; }
     };
     struct EndScope {
         Parser& parser;
@@ -251,6 +270,7 @@ private:
     uint32_t errors_ = 0;
     bool suppress_errors_ = false;
     bool too_many_errors_ = false;
+    bool depth_reported_ = false;
     std::vector<uint16_t> open_ends_;
 };
 

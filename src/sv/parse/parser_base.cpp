@@ -128,7 +128,8 @@ std::size_t Parser::skip_balanced(std::size_t ahead) const {
 // ---- diagnostics ----
 
 Diagnostic* Parser::error(DiagCode code, SourceLocation loc) {
-    if (suppress_errors_ || too_many_errors_) return nullptr;
+    // After the nesting limit nothing more is reported: that error is fatal for the tree.
+    if (suppress_errors_ || too_many_errors_ || depth_reported_) return nullptr;
     suppress_errors_ = true;
     if (++errors_ > options_.max_errors) {
         too_many_errors_ = true;
@@ -247,7 +248,13 @@ const SyntaxNode* Parser::skip_tokens(DiagCode code, bool (Parser::*is_sync)() c
 
 bool Parser::depth_exceeded() {
     if (depth_ < options_.max_depth) return false;
-    if (auto* d = error_here(DiagCode::LimitExceeded)) *d << "nesting depth" << options_.max_depth;
+    // Reported once: the error is fatal for the tree (nothing of it is elaborated), and every
+    // further construct nested too deep would only repeat it.
+    if (depth_reported_) return true;
+    if (auto* d = error_here(DiagCode::LimitExceeded)) {
+        *d << "nesting depth" << options_.max_depth;
+        depth_reported_ = true;
+    }
     return true;
 }
 

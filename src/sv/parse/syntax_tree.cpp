@@ -54,4 +54,10 @@ std::shared_ptr<SyntaxTree> SyntaxTree::from_text(std::string_view text, std::st
     return tree;
 }
 
+const SyntaxListSyntax* SyntaxTree::elaborated_members() const {
+    for (const Diagnostic& d : diagnostics_)
+        if (d.code == DiagCode::LimitExceeded) return nullptr;
+    return root_->members();
+}
+
 }  // namespace korvel::sv

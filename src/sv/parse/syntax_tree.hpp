@@ -54,6 +54,10 @@ public:
     const SourceManager& source_manager() const { return *sources_; }
     SourceManager& source_manager() { return *sources_; }
     std::span<const Diagnostic> diagnostics() const { return diagnostics_; }
+    // The top-level members that elaboration sees. None when parsing hit the nesting limit:
+    // like a compiler's bracket-depth error, that error is fatal, since elaborating what
+    // recovery made of the rest of such a file only buries it under follow-on errors.
+    const SyntaxListSyntax* elaborated_members() const;
     // The top-level buffers the tree was parsed from, in order.
     const std::vector<BufferId>& buffers() const { return buffers_; }
     // The text of the tree as written (see SyntaxNode::to_original_text).

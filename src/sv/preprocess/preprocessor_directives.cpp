@@ -519,6 +519,11 @@ void Preprocessor::Impl::handle_include(const Token& directive, std::vector<Toke
         emit_directive(directive, DirectiveKind::Include, last, tokens);
         return;
     }
+    if (open_count(*path) >= max_open_per_file) {
+        diags.add(DiagCode::RecursiveInclude, name_loc) << name << uint64_t(max_open_per_file);
+        emit_directive(directive, DirectiveKind::Include, last, tokens);
+        return;
+    }
     std::string error;
     auto id = sm.load_file(*path, &error, directive.location());
     emit_directive(directive, DirectiveKind::Include, last, tokens);
@@ -527,6 +532,18 @@ void Preprocessor::Impl::handle_include(const Token& directive, std::vector<Toke
         return;
     }
     push_lexer(*id, true);
+}
+
+size_t Preprocessor::Impl::open_count(const std::filesystem::path& path) const {
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return 0;
+    return size_t(std::count_if(stack.begin(), stack.end(), [&](const auto& s) {
+        if (!s->lexer || !sm.is_file_buffer(s->buffer)) return false;
+        std::error_code ec2;
+        return std::filesystem::weakly_canonical(std::filesystem::path(sm.get_buffer_name(s->buffer)), ec2) == wanted &&
+               !ec2;
+    }));
 }
 
 void Preprocessor::Impl::read_actual_tokens(std::vector<Token>& usage, std::vector<Token>& tokens, Token& last) {

@@ -5,6 +5,7 @@
 #include "sv/preprocess/preprocessor.hpp"
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +134,12 @@ struct Preprocessor::Impl {
     // ---------------------------------------------------------------- raw access
 
     void push_lexer(BufferId id, bool is_include);
+    // How often the file at `path` is open on the include stack. A file may be re-entered
+    // once while it is open (include guards make such cycles end at once); a third nesting
+    // can only be unbounded recursion, which with two includes per file would also grow
+    // exponentially before reaching the depth limit.
+    static constexpr size_t max_open_per_file = 2;
+    size_t open_count(const std::filesystem::path& path) const;
     void push_tokens(std::vector<Token> tokens, uint32_t macro_depth);
     Source& top() { return *stack.back(); }
 

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sv/source/source_location.hpp"
 #include "sv/syntax/syntax_kind.hpp"
@@ -79,9 +81,16 @@ public:
     // (missing tokens included; they have no text).
     template <class F>
     void for_each_token(F&& f) const {
-        for (std::size_t i = 0; i < count_; ++i) {
-            SyntaxElement c = children_[i];
-            if (const SyntaxNode* n = c.node()) n->for_each_token(f);
+        // An explicit stack rather than recursion: the walk is safe on trees of any depth.
+        std::vector<std::pair<const SyntaxNode*, std::size_t>> pending{{this, 0}};
+        while (!pending.empty()) {
+            auto& [node, index] = pending.back();
+            if (index == node->count_) {
+                pending.pop_back();
+                continue;
+            }
+            SyntaxElement c = node->children_[index++];
+            if (const SyntaxNode* n = c.node()) pending.emplace_back(n, 0);
             else if (const Token* t = c.token()) f(*t);
         }
     }
