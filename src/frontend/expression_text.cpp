@@ -141,9 +141,9 @@ void prefix_with_generate_scopes(std::vector<PathPiece>& pieces, std::string& na
 // A path that starts with the module being converted, by its instance or definition name
 // (IEEE 23.8), leads down from here like a path without it.
 bool names_current_module(const HierarchicalPathElement& first) {
-    const auto* instance = first.symbol ? first.symbol->as_if<InstanceSymbol>() : nullptr;
-    return instance && !g_current_module_name.empty() &&
-           instance->get_definition().name == g_current_module_name;
+    if (g_current_module_name.empty() || first.symbol == nullptr) return false;
+    const auto* instance = first.symbol->as_if<InstanceSymbol>();
+    return instance && instance->get_definition().name == g_current_module_name;
 }
 
 std::string hierarchical_text(const HierarchicalValueExpression& hier) {
