@@ -37,7 +37,7 @@ std::string MainGenerator::generate_sim_globals_header(const ir::Design& design)
     out += generated_text::file_header("sim_globals.hpp", "Shared simulation state and time access functions",
                                        {" * Included by module .cpp files for access to simulation time."});
     out += "#include <cstdint>\n\n";
-    out += "// Simulation state (defined in main.cpp)\n";
+    out += "// Simulation state (defined in the runtime, korvel/sim/simulation_state.hpp)\n";
     out += "extern bool simulation_running;\n";
     out += "extern uint64_t sim_time;\n";
     out += "extern double sim_realtime;\n\n";

@@ -48,8 +48,8 @@ TEST(MainGeneratorNaming, LongTopNameUsesTheModuleGeneratorsTruncatedHeader) {
 TEST(MainGeneratorNaming, NoTopGivesSimulation) {
     const ir::Design design;
     const MainGenerator gen;
-    EXPECT_NE(gen.generate_main_entry(design).find("korvel::sim::Simulation top;"), std::string::npos);
-    EXPECT_NE(gen.generate_main_entry(design).find("Korvel - Simulation of simulation"), std::string::npos);
+    EXPECT_NE(gen.generate_main_entry(design).find("run_generated_simulator<korvel::sim::Simulation>"), std::string::npos);
+    EXPECT_NE(gen.generate_main_entry(design).find("settings.top_name = \"simulation\";"), std::string::npos);
     EXPECT_NE(gen.generate_design_metadata_file(design).find("#include \"simulation.hpp\""), std::string::npos);
 }
 
@@ -119,7 +119,7 @@ TEST(MainGeneratorFiles, EveryGeneratedFileOpensWithTheHeaderBlock) {
                   " * Per-module metadata and bridge registration is in each module's .cpp file.\n */\n\n"),
               std::string::npos);
     EXPECT_NE(gen.generate_sv_helpers_header().find(
-                  " * They work with both packed types (Value4/Logic4) and unpacked arrays (std::vector).\n */\n"),
+                  " * case matching, net resolution and memory file tasks: runtime code.\n */\n"),
               std::string::npos);
 }
 

@@ -20,105 +20,56 @@ bool has(const std::string& text, const std::string& needle) { return text.find(
 TEST(GeneratedMain, DefaultsHaveNoWaveformAndNoCoverageCode) {
     const ir::Design design = design_with_top("counter");
     const std::string text = MainGenerator().generate_main_entry(design);
-    for (const char* absent : {"waveforms", "g_vcd", "g_fst", "VcdWriter", "FstWriter", "Coverage", "coverage"})
+    for (const char* absent : {"vcd_file", "fst_file", "trace_max_width", "Coverage", "coverage"})
         EXPECT_FALSE(has(text, absent)) << absent;
     const std::string loop = MainGenerator().generate_sim_loop_file(design);
     for (const char* absent : {"waveforms", "trace_record_values", "Coverage"}) EXPECT_FALSE(has(loop, absent)) << absent;
 }
 
-TEST(GeneratedMain, GlobalsContextsAndStartupInOrder) {
+// The program is runtime code: the generated file names the top model, the
+// functions generated for it and the settings, and hands them over.
+TEST(GeneratedMain, ThinProgramOverTheRuntime) {
     const ir::Design design = design_with_top("counter");
     const std::string text = MainGenerator().generate_main_entry(design);
     const char* ordered[] = {
-        "#include <dlfcn.h>",
-        "#include \"korvel/vpi/vpi_value.hpp\"",
-        "#include \"korvel/ir/design.hpp\"",
-        "using namespace korvel::vpi;",
-        "bool simulation_running = false;\nuint64_t sim_time = 0;\ndouble sim_realtime = 0.0;\n",
-        "#include \"sim_globals.hpp\"",
-        "korvel::vpi::VpiValueContext* g_vpi_ctx = nullptr;",
-        "korvel::vpi::VpiPrintfContext* g_printf_ctx = nullptr;",
-        "korvel::vpi::VpiMcdContext* g_mcd_ctx = nullptr;",
-        "korvel::vpi::VpiContext* g_init_ctx = nullptr;",
-        "#include \"counter.hpp\"",
-        "std::unique_ptr<korvel::ir::Design> build_design_metadata();",
-        "void register_signal_bridges(korvel::vpi::SignalBridge& bridge, korvel::sim::Counter& top);",
-        "void run_simulation(korvel::sim::Counter& top, uint64_t run_time);",
+        "#include \"korvel/sim/simulator_main.hpp\"\n#include \"sim_globals.hpp\"\n#include \"counter.hpp\"\n",
+        "// Forward declarations for split file functions\n"
+        "std::unique_ptr<korvel::ir::Design> build_design_metadata();\n"
+        "void register_signal_bridges(korvel::vpi::SignalBridge& bridge, korvel::sim::Counter& top);\n"
+        "void run_simulation(korvel::sim::Counter& top, uint64_t run_time);\n"
         "void run_vpi_event_loop(korvel::sim::Counter& top, korvel::vpi::VpiValueContext& vpi_ctx, "
-        "korvel::vpi::SignalBridge& bridge);",
-        "int main(int argc, char** argv)",
-        "std::cout << \"Korvel - Simulation of counter\" << std::endl;",
-        "const SimulatorCommandLine command_line = SimulatorCommandLine::parse(argc, argv);",
-        "std::cerr << \"ERROR: \" << command_line.error << std::endl;",
-        "korvel::sim::Counter top;",
-        "simulation_running = true;",
-        "auto design = build_design_metadata();",
-        "vpi_ctx.initialize(design.get());",
-        "g_vpi_ctx = &vpi_ctx;",
-        "g_printf_ctx = &printf_ctx;",
-        "g_mcd_ctx = &mcd_ctx;",
-        "init_ctx.initialize();",
-        "g_init_ctx = &init_ctx;",
-        "register_signal_bridges(bridge, top);",
-        "if (command_line.standalone) {",
-        "run_simulation(top, 100);",
-        "\"Simulation complete. Time: \" << sim_time",
-        "if (!command_line.load_vpi_libraries(std::cerr)) {",
-        "return 1;",
-        "vpi_ctx.invoke_callbacks(cbStartOfSimulation);",
-        "run_vpi_event_loop(top, vpi_ctx, bridge);",
-        "    g_vpi_ctx = nullptr;\n    g_printf_ctx = nullptr;\n    g_mcd_ctx = nullptr;\n    g_init_ctx = nullptr;\n"
-        "    return 0;\n",
+        "korvel::vpi::SignalBridge& bridge);\n",
+        "int main(int argc, char** argv) {\n    korvel::sim::SimulatorSettings settings;\n",
+        "    settings.top_name = \"counter\";\n",
+        "    return korvel::sim::run_generated_simulator<korvel::sim::Counter>(\n"
+        "        argc, argv, settings, {build_design_metadata, register_signal_bridges, run_simulation, "
+        "run_vpi_event_loop});\n}\n",
     };
     std::size_t at = 0;
-    for (const char* line : ordered) {
-        const std::size_t found = text.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
+    for (const char* part : ordered) {
+        const std::size_t found = text.find(part, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << part;
         at = found;
     }
-    // The contexts are published before any library is loaded, so start-up
-    // routines can register callbacks.
-    EXPECT_LT(position(text, "g_vpi_ctx = &vpi_ctx;"), position(text, "load_vpi_libraries("));
-    // A failed load clears the pointers before the contexts are destroyed.
-    const std::size_t fail = position(text, "load_vpi_libraries(");
-    EXPECT_LT(text.find("g_vpi_ctx = nullptr;", fail), text.find("return 1;", fail));
+    EXPECT_TRUE(text.ends_with("run_vpi_event_loop});\n}\n"));
+    for (const char* runtime : {"g_vpi_ctx", "dlopen", "SignalBridge bridge", "Simulation complete"})
+        EXPECT_FALSE(has(text, runtime)) << runtime;
 }
 
-TEST(GeneratedMain, EveryTraceFormatSetsUpWithPicosecondTimescale) {
-    const ir::Design design = design_with_top("counter");
-    MainGenerator gen;
-    gen.trace_vcd_enabled = true;
-    gen.trace_fst_enabled = true;
-    const std::string text = gen.generate_main_entry(design);
-    EXPECT_TRUE(has(text, "#include \"korvel/waveforms/vcd_writer.hpp\""));
-    EXPECT_TRUE(has(text, "#include \"korvel/waveforms/fst_writer.hpp\""));
-    EXPECT_TRUE(has(text, "korvel::waveforms::VcdWriter vcd_writer(\"trace.vcd\");"));
-    EXPECT_TRUE(has(text, "korvel::waveforms::FstWriter fst_writer(\"trace.fst\");"));
-    // sim_time counts picoseconds (the simulator's precision), and so do the waveform times.
-    EXPECT_EQ(count_of(text, ".set_timescale(1, \"ps\");"), 2u);
-    EXPECT_FALSE(has(text, "\"ns\""));
-    EXPECT_TRUE(has(text, "set_version(\"Korvel\")"));
-    EXPECT_TRUE(has(text, "begin_scope(korvel::waveforms::VcdScopeType::Module, path[i])"));
-    EXPECT_TRUE(has(text, "begin_scope(korvel::waveforms::FstScopeType::Module, path[i])"));
-    EXPECT_TRUE(has(text, "g_vcd_prev_narrow.assign(g_vcd_narrow_ids.size(), UINT64_MAX);"));
-    EXPECT_TRUE(has(text, "std::vector<korvel::waveforms::FstWriter::SignalId> g_fst_wide_ids;"));
-    EXPECT_LT(position(text, "// VCD trace setup"), position(text, "// FST trace setup"));
-    EXPECT_LT(position(text, "// FST trace setup"), position(text, "if (command_line.standalone)"));
-    EXPECT_LT(position(text, "// Close VCD trace\n    vcd_writer.close();\n    g_vcd_writer = nullptr;"),
-              position(text, "// Close FST trace\n    fst_writer.close();\n    g_fst_writer = nullptr;"));
-    EXPECT_FALSE(has(text, "binding.width >"));  // no width limit by default
-}
-
-TEST(GeneratedMain, TraceFileNamesAreEscapedAndWidthLimitApplied) {
+TEST(GeneratedMain, TraceSettingsAreEscapedAndShareTheWidthLimitWithTheLoop) {
     const ir::Design design = design_with_top("counter");
     MainGenerator gen;
     gen.trace_vcd_enabled = true;
     gen.trace_vcd_filename = "out dir/a\"b\\c.vcd";
+    gen.trace_fst_enabled = true;
     gen.trace_max_width = 8;
     const std::string text = gen.generate_main_entry(design);
-    EXPECT_TRUE(has(text, "VcdWriter vcd_writer(\"out dir/a\\\"b\\\\c.vcd\");"));
-    EXPECT_EQ(count_of(text, "if (binding.width > 8u) continue;"), 2u);
+    EXPECT_TRUE(has(text, "    settings.vcd_file = \"out dir/a\\\"b\\\\c.vcd\";\n"));
+    EXPECT_TRUE(has(text, "    settings.fst_file = \"trace.fst\";\n"));
+    EXPECT_TRUE(has(text, "    settings.trace_max_width = 8;\n"));
+    EXPECT_LT(position(text, "settings.vcd_file"), position(text, "run_generated_simulator"));
     EXPECT_EQ(count_of(gen.generate_sim_loop_file(design), "if (binding.width > 8u) continue;"), 2u);
+    EXPECT_TRUE(has(MainGenerator().generate_main_entry(design_with_top("a\"b")), "settings.top_name = \"a\\\"b\";"));
 }
 
 TEST(GeneratedMain, CoverageTextOnlyWithRegisteredPoints) {
@@ -143,19 +94,12 @@ TEST(GeneratedMain, CoverageTextOnlyWithRegisteredPoints) {
     EXPECT_TRUE(has(text, "static inline void register_coverage_points() {"));
     EXPECT_TRUE(has(text, "        .source_file = \"counter.sv\",\n        .line_number = 7,\n"
                           "        .type = CoverageType::LINE,\n        .description = \"Line 7\"\n    });"));
+    EXPECT_TRUE(has(text, "static void write_coverage_file() {\n    {\n"));
     EXPECT_TRUE(has(text, "        excl_ctx.add_region({3, 5, \"counter.sv\", \"LINE\"});"));
-    EXPECT_TRUE(has(text, "    CoverageCollector::instance().write_coverage(\"cov/run.info\");"));
-    const std::size_t call = text.find("    register_coverage_points();");
-    ASSERT_NE(call, std::string::npos);
-    EXPECT_LT(position(text, "Korvel - Simulation of"), call);
-    EXPECT_LT(call, position(text, "std::vector<std::string> vpi_libs;"));
-    EXPECT_LT(position(text, "run_vpi_event_loop(top, vpi_ctx, bridge);\n    }"), position(text, "write_coverage("));
-}
-
-TEST(GeneratedMain, ExceptionsEndTheRunWithAMessage) {
-    const std::string text = MainGenerator().generate_main_entry(design_with_top("counter"));
-    EXPECT_TRUE(has(text, "} catch (const std::exception& e) {"));
-    EXPECT_TRUE(has(text, "std::cerr << \"ERROR: \" << e.what() << std::endl;\n    return 1;"));
+    EXPECT_TRUE(has(text, "    CoverageCollector::instance().write_coverage(\"cov/run.info\");\n}\n"));
+    EXPECT_TRUE(has(text, "    settings.register_coverage = register_coverage_points;\n"
+                          "    settings.write_coverage = write_coverage_file;\n"));
+    EXPECT_LT(position(text, "write_coverage_file() {"), position(text, "int main("));
 }
 
 TEST(CoverageRegistration, KindMembersAndEndings) {

@@ -1,0 +1,133 @@
+#pragma once
+// Unpacked and associative arrays of generated models, and the array query
+// functions ($high, $left, $size, $dimensions, $unpacked_dimensions, $bits)
+// over them and over packed values.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "korvel/core/logic4.hpp"
+#include "korvel/core/value4.hpp"
+
+namespace korvel::sim::helpers {
+
+// SystemVerilog associative array with 64-bit keys; absent keys read as zero.
+class AssociativeArray {
+public:
+    explicit AssociativeArray(uint32_t elem_width) : elem_width_(elem_width) {}
+
+    core::Value4& operator[](uint64_t key) {
+        auto it = data_.find(key);
+        if (it == data_.end()) it = data_.emplace(key, core::Value4(elem_width_, 0)).first;
+        return it->second;
+    }
+    core::Value4 operator[](uint64_t key) const {
+        auto it = data_.find(key);
+        return it == data_.end() ? core::Value4(elem_width_, 0) : it->second;
+    }
+    core::Value4& operator[](const core::Value4& key) { return (*this)[key.to_uint64()]; }
+    core::Value4 operator[](const core::Value4& key) const { return (*this)[key.to_uint64()]; }
+    core::Value4& operator[](const core::Logic4& key) { return (*this)[key.is_one() ? 1u : 0u]; }
+    core::Value4 operator[](const core::Logic4& key) const { return (*this)[key.is_one() ? 1u : 0u]; }
+
+    uint32_t elem_width_;
+    std::unordered_map<uint64_t, core::Value4> data_;
+};
+
+// Bounds-safe unpacked array: out-of-range reads give zero, writes are lost.
+class SvArray {
+public:
+    SvArray(uint32_t elem_width, size_t size) : elem_width_(elem_width), data_(size, core::Value4(elem_width, 0)) {}
+    SvArray(uint32_t elem_width, size_t size, const core::Value4& init) : elem_width_(elem_width), data_(size, init) {}
+    SvArray(uint32_t elem_width, std::initializer_list<core::Value4> init) : elem_width_(elem_width), data_(init) {}
+
+    SvArray& operator=(std::initializer_list<core::Value4> init) {
+        data_.assign(init);
+        return *this;
+    }
+
+    core::Value4& operator[](uint64_t idx) {
+        if (idx < data_.size()) return data_[idx];
+        // Per-thread discard slot, fresh for every out-of-range access.
+        thread_local std::optional<core::Value4> discard;
+        discard.emplace(elem_width_, 0);
+        return *discard;
+    }
+    core::Value4 operator[](uint64_t idx) const {
+        return idx < data_.size() ? data_[idx] : core::Value4(elem_width_, 0);
+    }
+    core::Value4& operator[](const core::Value4& idx) {
+        return idx.has_unknown() ? (*this)[uint64_t{data_.size()}] : (*this)[idx.to_uint64()];
+    }
+    core::Value4 operator[](const core::Value4& idx) const {
+        return idx.has_unknown() ? core::Value4(elem_width_, 0) : (*this)[idx.to_uint64()];
+    }
+    core::Value4& operator[](const core::Logic4& idx) { return (*this)[idx.is_one() ? 1u : 0u]; }
+    core::Value4 operator[](const core::Logic4& idx) const { return (*this)[idx.is_one() ? 1u : 0u]; }
+
+    size_t size() const { return data_.size(); }
+
+    uint32_t elem_width_;
+    std::vector<core::Value4> data_;
+};
+
+// ---- Array queries. Bounds are index based: left and high are both the last index.
+
+template <typename T>
+concept SvPacked = requires(const T& t) { t.width(); };
+
+template <typename T>
+struct SvDimensionCount {
+    static constexpr uint32_t all = 1;       // a packed element counts one dimension
+    static constexpr uint32_t unpacked = 0;  // and no unpacked one
+};
+template <typename T, typename A>
+struct SvDimensionCount<std::vector<T, A>> {
+    static constexpr uint32_t all = 1 + SvDimensionCount<T>::all;
+    static constexpr uint32_t unpacked = 1 + SvDimensionCount<T>::unpacked;
+};
+template <>
+struct SvDimensionCount<SvArray> {
+    static constexpr uint32_t all = 1;
+    static constexpr uint32_t unpacked = 1;
+};
+
+inline int64_t sv_high(const SvArray& a) { return static_cast<int64_t>(a.size()) - 1; }
+template <typename T>
+int64_t sv_high(const std::vector<T>& v) { return static_cast<int64_t>(v.size()) - 1; }
+template <SvPacked T>
+int64_t sv_high(const T& v) { return static_cast<int64_t>(v.width()) - 1; }
+
+inline int64_t sv_left(const SvArray& a) { return sv_high(a); }
+template <typename T>
+int64_t sv_left(const std::vector<T>& v) { return sv_high(v); }
+template <SvPacked T>
+int64_t sv_left(const T& v) { return sv_high(v); }
+
+inline int64_t sv_size(const SvArray& a) { return static_cast<int64_t>(a.size()); }
+template <typename T>
+int64_t sv_size(const std::vector<T>& v) { return static_cast<int64_t>(v.size()); }
+template <SvPacked T>
+int64_t sv_size(const T& v) { return static_cast<int64_t>(v.width()); }
+
+template <typename T>
+uint32_t sv_dimensions(const T&) { return SvDimensionCount<T>::all; }
+template <typename T>
+uint32_t sv_unpacked_dimensions(const T&) { return SvDimensionCount<T>::unpacked; }
+
+inline uint64_t sv_bits(const SvArray& a) {
+    return a.size() == 0 ? 0 : static_cast<uint64_t>(a.size()) * a.data_[0].width();
+}
+template <SvPacked T>
+uint64_t sv_bits(const T& v) { return v.width(); }
+template <typename T>
+uint64_t sv_bits(const std::vector<T>& v) {
+    return v.empty() ? 0 : static_cast<uint64_t>(v.size()) * sv_bits(v[0]);
+}
+
+}  // namespace korvel::sim::helpers
