@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +16,7 @@
 #include "korvel/sim/simulator_main.hpp"
 #include "korvel/sim/waveform_trace.hpp"
 #include "korvel/vpi_c/simulator_vpi_functions.hpp"
+#include "sim/test_directory.hpp"
 
 namespace korvel::sim {
 namespace {
@@ -101,13 +101,8 @@ protected:
     void SetUp() override {
         g_log.clear();
         sim_time = 12345;
-        dir_ = fs::temp_directory_path() /
-               ("korvel_simmain_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         settings_.top_name = "top";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     Outcome run(std::vector<const char*> args, bool fail = false) {
         args.insert(args.begin(), "top_sim");
@@ -138,16 +133,10 @@ protected:
         EXPECT_EQ(g_vcd_writer, nullptr);
         EXPECT_EQ(g_fst_writer, nullptr);
     }
-    static std::string slurp(const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     SimulatorSettings settings_;
     Observed seen_;
-    fs::path dir_;
+    testing_support::TestDirectory directory_{"korvel_simmain_"};
+    const fs::path& dir_ = directory_.path();
 };
 
 TEST_F(SimulatorMain, StandaloneRunsOneHundredStepsWithContextsInstalled) {
@@ -216,7 +205,7 @@ TEST_F(SimulatorMain, WaveformHeadersDeclareTheTracedBindingsInScopes) {
     EXPECT_TRUE(seen_.vcd_published);
     EXPECT_TRUE(seen_.fst_published);
     expect_contexts_cleared();
-    const std::string vcd = slurp(dir_ / "run.vcd");
+    const std::string vcd = testing_support::read_text(dir_ / "run.vcd");
     EXPECT_NE(vcd.find("$timescale 1ps $end"), std::string::npos) << vcd;
     EXPECT_NE(vcd.find("Korvel"), std::string::npos);
     // top.u1.a and top.u1.c (sorted) in scope top.u1; top.b (16 bits) and top.w

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "korvel/sim/sv_helpers.hpp"
+#include "sim/test_directory.hpp"
 
 namespace korvel::sim::helpers {
 namespace {
@@ -19,27 +19,15 @@ using core::Value4;
 
 class SvMemoryFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("korvel_memfiles_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
+    // The path of `name` in the test's directory, written with `text` unless empty.
     std::string file(const std::string& name, const std::string& text = {}) const {
-        const fs::path path = dir_ / name;
+        const fs::path path = dir_.path() / name;
         if (!text.empty()) std::ofstream(path) << text;
         return path.string();
     }
-    static std::string slurp(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const std::string& path) { return testing_support::read_text(path); }
 
-    fs::path dir_;
+    testing_support::TestDirectory dir_{"korvel_memfiles_"};
 };
 
 TEST_F(SvMemoryFiles, ReadmembAddressLineEndsTheLine) {
@@ -73,7 +61,7 @@ TEST_F(SvMemoryFiles, BadTokensAndMissingFilesAreReportedAndSkipped) {
     testing::internal::CaptureStderr();
     sv_readmemh(file("missing.mem"), mem, 8);
     sv_readmemh(file("bad.mem", "@ g1 42\n"), mem, 8);
-    sv_writememh((dir_ / "no_dir" / "out.hex").string(), mem, 8);
+    sv_writememh((dir_.path() / "no_dir" / "out.hex").string(), mem, 8);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("$readmemh: cannot open file: " + file("missing.mem")), std::string::npos) << err;
     EXPECT_NE(err.find("$readmemh: bad address in"), std::string::npos) << err;

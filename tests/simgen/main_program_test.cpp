@@ -68,7 +68,8 @@ TEST(GeneratedMain, TraceSettingsAreEscapedAndShareTheWidthLimitWithTheLoop) {
     EXPECT_TRUE(has(text, "    settings.fst_file = \"trace.fst\";\n"));
     EXPECT_TRUE(has(text, "    settings.trace_max_width = 8;\n"));
     EXPECT_LT(position(text, "settings.vcd_file"), position(text, "run_generated_simulator"));
-    EXPECT_EQ(count_of(gen.generate_sim_loop_file(design), "if (binding.width > 8u) continue;"), 2u);
+    // Both formats record with the same limit, on narrow and on wide bindings.
+    EXPECT_EQ(count_of(gen.generate_sim_loop_file(design), "if (binding.width > 8u) continue;"), 4u);
     EXPECT_TRUE(has(MainGenerator().generate_main_entry(design_with_top("a\"b")), "settings.top_name = \"a\\\"b\";"));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The variable arguments of vpi_control. Only those the operation defines are
 // read: vpiStop and vpiFinish pass one (the diagnostic level), vpiReset three;
-// reading an argument the caller did not pass is undefined behaviour. Shared by
-// the generated vpi_api.cpp and libkorvel_vpi.
+// reading an argument the caller did not pass is undefined behaviour. Used by
+// the VPI C functions (korvel/vpi_c) of the simulators and libkorvel_vpi.
 
 #include <cstdarg>
 

@@ -1,7 +1,7 @@
 #pragma once
-// The behaviour of the VPI C functions over the four context objects, shared by
-// the generated vpi_api.cpp of every simulator and by libkorvel_vpi: each C
-// function there builds a VpiFunctions from its context pointers and forwards.
+// The behaviour of the VPI C functions over the four context objects: each C
+// function (korvel/vpi_c, in every simulator and in libkorvel_vpi) builds a
+// VpiFunctions from the installed context pointers and forwards.
 // Every member clears the last error on entry and records why it refused
 // (vpi_chk_error); a context that is not installed gives the failure result.
 
