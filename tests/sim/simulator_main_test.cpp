@@ -57,7 +57,7 @@ public:
         };
         narrow("top.u1.a", 1);
         narrow("top.b", 16);
-        narrow("top.u1.c", 4);
+        narrow("top.u1.c", 8);  // at the width limit of the trace tests: traced
         bridge.register_wide_signal("top.w", 100, [this]() -> const core::Value4& { return wide_; },
                                     [](const core::Value4&) {}, false);
     }
@@ -208,7 +208,7 @@ TEST_F(SimulatorMain, WaveformHeadersDeclareTheTracedBindingsInScopes) {
     const std::string vcd = testing_support::read_text(dir_ / "run.vcd");
     EXPECT_NE(vcd.find("$timescale 1ps $end"), std::string::npos) << vcd;
     EXPECT_NE(vcd.find("Korvel"), std::string::npos);
-    // top.u1.a and top.u1.c (sorted) in scope top.u1; top.b (16 bits) and top.w
+    // top.u1.a and top.u1.c (8 bits, at the limit) in scope top.u1; top.b (16 bits) and top.w
     // (100 bits) are wider than the limit.
     const std::size_t top = vcd.find("$scope module top $end");
     const std::size_t u1 = vcd.find("$scope module u1 $end");
