@@ -108,16 +108,8 @@ private:
         }
         for (std::size_t i = 0; i < design_.modules.size(); ++i)
             if (!design_.modules[i]) report("design", "module entry " + std::to_string(i) + " is null");
-        std::set<std::string> interface_names;
-        for (const auto& iface : design_.interfaces) {
-            if (!iface) {
-                report("design", "an interface entry is null");
-                continue;
-            }
-            if (!interface_names.insert(iface->name).second)
-                report("design", "interface '" + iface->name + "' is defined twice");
-            check_signals(iface->signals, "interface " + iface->name);
-        }
+        for_each_named(design_.interfaces, "design", "interface",
+                       [&](const Interface& iface, const std::string& at) { check_signals(iface.signals, at); });
         for (const auto& package : design_.packages)
             if (!package) report("design", "a package entry is null");
         for (const auto& function : design_.functions) {
@@ -178,16 +170,26 @@ private:
     }
 
     void check_children(const Module& module, const std::string& where) {
+        for_each_named(module.child_instances, where, "instance", [&](const Module& child, const std::string& at) {
+            if (definitions_.count(child.definition_name) == 0)
+                report(at, "definition '" + child.definition_name + "' is not a module of the design");
+        });
+    }
+
+    // Calls `check` with every entry of a list of owned named records and the place
+    // that names it; reports null entries and names used twice in the list.
+    template <typename Entry, typename Check>
+    void for_each_named(const std::vector<std::unique_ptr<Entry>>& list, const std::string& where, const char* kind,
+                        const Check& check) {
         std::set<std::string> names;
-        for (const auto& child : module.child_instances) {
-            if (!child) {
-                report(where, "a child instance entry is null");
+        for (const auto& entry : list) {
+            if (!entry) {
+                report(where, std::string("a ") + kind + " entry is null");
                 continue;
             }
-            const std::string at = where + ", instance " + child->name;
-            if (!names.insert(child->name).second) report(at, "the instance name is used twice");
-            if (definitions_.count(child->definition_name) == 0)
-                report(at, "definition '" + child->definition_name + "' is not a module of the design");
+            const std::string at = where + ", " + kind + " " + entry->name;
+            if (!names.insert(entry->name).second) report(at, std::string("the ") + kind + " name is used twice");
+            check(*entry, at);
         }
     }
 
@@ -245,16 +247,8 @@ private:
     }
 
     void check_functions(const Module& module, const std::string& where) {
-        std::set<std::string> names;
-        for (const auto& function : module.functions) {
-            if (!function) {
-                report(where, "a function entry is null");
-                continue;
-            }
-            const std::string at = where + ", function " + function->name;
-            if (!names.insert(function->name).second) report(at, "the function is defined twice");
-            check_function(*function, at, &module);
-        }
+        for_each_named(module.functions, where, "function",
+                       [&](const Function& function, const std::string& at) { check_function(function, at, &module); });
     }
 
     void check_function(const Function& function, const std::string& where, const Module* module) {
@@ -263,22 +257,15 @@ private:
     }
 
     void check_processes(const Module& module, const std::string& where) {
-        std::set<std::string> names;
-        for (const auto& process : module.processes) {
-            if (!process) {
-                report(where, "a process entry is null");
-                continue;
-            }
-            const std::string at = where + ", process " + process->name;
-            if (!names.insert(process->name).second) report(at, "the process name is used twice");
-            for (const SensitivityItem& item : process->sensitivity) {
+        for_each_named(module.processes, where, "process", [&](const Process& process, const std::string& at) {
+            for (const SensitivityItem& item : process.sensitivity) {
                 if (item.edge == EdgeType::Level) continue;
                 const std::string_view base = leading_name(item.signal);
                 if (base.empty() || !is_module_member(module, base))
                     report(at, "edge on '" + item.signal + "', which is not a signal of the module");
             }
-            check_body(process->body, at, &module, &module);
-        }
+            check_body(process.body, at, &module, &module);
+        });
     }
 
     // A name code generation can reach as a member of the module's class, which it

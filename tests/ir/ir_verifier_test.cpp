@@ -159,12 +159,12 @@ const BrokenCase kBrokenCases[] = {
      "module top, function twice: an assignment has no target"},
     {"DuplicateFunction",
      [](Design& d) { top_of(d).functions.push_back(std::make_unique<Function>("twice", "int", 32)); },
-     "module top, function twice: the function is defined twice"},
+     "module top, function twice: the function name is used twice"},
     {"ChildRecordChecked",
      [](Design& d) { top_of(d).child_instances.front()->find_signal("y")->width = -1; },
      "module top.u_sub, signal y: width -1 is not positive"},
     {"DuplicateInterface", [](Design& d) { d.interfaces.push_back(std::make_unique<Interface>("bus_if")); },
-     "design: interface 'bus_if' is defined twice"},
+     "design, interface bus_if: the interface name is used twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachInvariant, IrVerifierBroken, ::testing::ValuesIn(kBrokenCases),
