@@ -9,6 +9,7 @@
 #include "cli/compile_pipeline.hpp"
 #include "cli/console.hpp"
 #include "cli/file_lists.hpp"
+#include "korvel/core/assert.hpp"
 
 namespace korvel::cli {
 
@@ -53,7 +54,7 @@ int run_stages(CompileRun& run) {
          !create_output_directory(run.console, run.output_dir))) {
         return 1;
     }
-    for (StageResult (*stage)(CompileRun&) : {parse_sources, convert_to_ir, generate_code, build_simulator}) {
+    for (StageResult (*stage)(CompileRun&) : {parse_sources, convert_to_ir, verify_design, generate_code, build_simulator}) {
         if (const StageResult stop = stage(run)) {
             remove_protected_sources(run);
             return *stop;
@@ -72,7 +73,7 @@ int handle_compile(const CompileCommand& command, bool verbose, bool quiet, bool
         return 1;
     }
     try {
-        CompileRun run(command, console, CompileSettings{gpu, stats, opt_level});
+        CompileRun run(command, console, CompileSettings{gpu, stats, opt_level, KORVEL_CHECKS != 0});
         return run_stages(run);
     } catch (const std::exception& error) {
         console.error(error.what());

@@ -3,6 +3,7 @@
 // CompileRun and hands it from stage to stage:
 //   compile_pipeline_frontend.cpp  stage 1 (parse and elaborate, lint-only) and
 //                                  stage 2 (IR conversion, top choice, filter)
+//   compile_pipeline_verify.cpp    the IR check between stages 2 and 3
 //   compile_pipeline_codegen.cpp   stage 3 (generated C++ sources)
 //   compile_pipeline_build.cpp     stage 4 (CMake project, build, what follows)
 // Each stage returns nothing when the run goes on, or the exit code that ends it.
@@ -40,6 +41,8 @@ struct CompileSettings {
     bool gpu = false;
     bool stats = false;
     std::int32_t opt_level = 1;
+    // Verify the IR before code generation (builds with internal checks).
+    bool verify_ir = false;
 };
 
 // What passes from one stage of a compile run to the next. Members are released
@@ -75,6 +78,10 @@ StageResult parse_sources(CompileRun& run);
 // Stage 2: converts the elaboration into run.design, chooses the top module
 // and, in a run that goes on despite errors, drops unreachable definitions.
 StageResult convert_to_ir(CompileRun& run);
+// Between stages 2 and 3, when the settings ask for it: checks that run.design
+// holds the invariants code generation relies on, and ends the run with the
+// first violations when it does not (a fault of the compiler, not of the input).
+StageResult verify_design(CompileRun& run);
 // Stage 3: writes the generated C++ files into the output directory.
 StageResult generate_code(CompileRun& run);
 // Stage 4: writes the CMake project, builds both simulators and reports them.

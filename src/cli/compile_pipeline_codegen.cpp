@@ -11,6 +11,7 @@
 #include "codegen/coverage_instrumenter.hpp"
 #include "codegen/main_generator.hpp"
 #include "codegen/module_code_generator.hpp"
+#include "korvel/core/assert.hpp"
 #include "korvel/ir/interface.hpp"
 #include "korvel/ir/module.hpp"
 #include "korvel/ir/package.hpp"
@@ -126,6 +127,8 @@ std::size_t count_dpi_imports(const ir::Design& design) {
 
 StageResult generate_code(CompileRun& run) {
     const CompileCommand& command = run.command;
+    KORVEL_ASSERT(run.design != nullptr && run.design->top != nullptr,
+                  "code generation runs only after stage 2 has chosen the top module");
     run.console.progress("\n[3/4] Generating C++ simulation code...");
     if (StageResult stop = check_design_names(run)) return stop;
     set_up_coverage(run);

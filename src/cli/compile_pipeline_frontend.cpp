@@ -10,15 +10,12 @@
 #include <unordered_set>
 
 #include "cli/compile_pipeline.hpp"
-#include "cli/hierarchy_errors.hpp"
 #include "cli/reachability.hpp"
 #include "crypto/broker_client.hpp"
+#include "frontend/error_diagnostics.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/module.hpp"
-#include "sv/diag/diagnostic_engine.hpp"
-#include "sv/diag/text_diagnostic_client.hpp"
-#include "sv/symbols/design_symbols.hpp"
 
 namespace korvel::cli {
 
@@ -64,29 +61,11 @@ bool configure_compiler(CompileRun& run) {
 
 // The counted error diagnostics, each formatted alone, on standard error: the
 // first `limit` of them (all when the limit is 0), then how many were left out.
-// Lines of decrypted protected text are never shown.
-void print_error_diagnostics(const frontend::SlangCompiler& compiler, sv::Compilation& compilation,
-                             std::uint32_t limit) {
-    const sv::SourceManager* sources = compilation.get_source_manager();
-    if (sources == nullptr) return;
-    std::uint64_t printed = 0;
-    std::uint64_t left_out = 0;
-    for (const sv::Diagnostic& diagnostic : compilation.get_all_diagnostics()) {
-        if (!frontend::SlangCompiler::counts_as_error(diagnostic)) continue;
-        if (limit != 0 && printed == limit) {
-            ++left_out;
-            continue;
-        }
-        sv::DiagnosticEngine engine(*sources);
-        auto client = std::make_shared<sv::TextDiagnosticClient>();
-        client->set_snippet_hidden([&compiler](sv::SourceLocation loc) { return compiler.is_protected_location(loc); });
-        engine.add_client(client);
-        engine.issue(diagnostic);
-        std::cerr << client->get_string();
-        ++printed;
-    }
-    if (left_out != 0) {
-        std::cerr << "Error: error limit of " << limit << " reached; " << left_out
+void print_error_diagnostics(const frontend::SlangCompiler& compiler, std::uint32_t limit) {
+    const frontend::ErrorDiagnostics diagnostics = frontend::format_error_diagnostics(compiler, limit);
+    std::cerr << diagnostics.text;
+    if (diagnostics.left_out != 0) {
+        std::cerr << "Error: error limit of " << limit << " reached; " << diagnostics.left_out
                   << " more error(s) not shown (raise it with --error-limit, 0 for no limit)\n";
     }
     std::cerr.flush();
@@ -105,15 +84,6 @@ void mark_protected_modules(const frontend::SlangCompiler& compiler, ir::Design&
 bool defines_module(const frontend::SlangCompiler& compiler, const std::string& name) {
     const std::vector<std::string> modules = compiler.get_module_names();
     return std::find(modules.begin(), modules.end(), name) != modules.end();
-}
-
-std::vector<std::string> top_instance_definitions(sv::Compilation* compilation) {
-    std::vector<std::string> names;
-    if (compilation == nullptr) return names;
-    for (const sv::InstanceSymbol* top : compilation->get_root().top_instances()) {
-        if (top != nullptr && top->is_module()) names.emplace_back(top->get_definition().name);
-    }
-    return names;
 }
 
 // Returns the names of the definitions that stay: the modules' own names (not only
@@ -156,9 +126,7 @@ StageResult parse_sources(CompileRun& run) {
         return 1;
     }
     if (compiler.has_errors()) {
-        if (compiler.get_compilation() != nullptr) {
-            print_error_diagnostics(compiler, *compiler.get_compilation(), run.command.get_error_limit());
-        }
+        print_error_diagnostics(compiler, run.command.get_error_limit());
         if (run.top_name.empty() || compiler.has_fatal_errors()) {
             console.error("Compilation produced ", compiler.error_count(), " error(s)");
             return 1;
@@ -200,7 +168,7 @@ StageResult convert_to_ir(CompileRun& run) {
         return 1;
     }
     if (run.top_name.empty()) {
-        run.top_name = select_top_module(design, top_instance_definitions(run.compiler->get_compilation()));
+        run.top_name = select_top_module(design, run.compiler->top_module_definitions());
         console.detail("  Auto-detected top module: ", run.top_name);
     }
     if (!design.set_top_module(run.top_name)) {
@@ -208,7 +176,7 @@ StageResult convert_to_ir(CompileRun& run) {
         return 1;
     }
     if (run.compiler->has_errors()) {
-        const std::size_t inside = count_errors_in_hierarchy(*run.compiler, drop_unreachable_modules(run));
+        const std::size_t inside = frontend::count_errors_in_hierarchy(*run.compiler, drop_unreachable_modules(run));
         if (inside != 0) {
             console.error("Compilation produced ", inside, " error(s) in the hierarchy of top module '", run.top_name,
                           "'");

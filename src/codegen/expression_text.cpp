@@ -34,6 +34,31 @@ std::optional<uint64_t> read_uint64(std::string_view text, int base) {
     return negative ? (~value + 1) : value;
 }
 
+std::vector<std::string> split_comma_list(std::string_view list, std::string_view nesting) {
+    static constexpr std::string_view kOpen = "([{";
+    static constexpr std::string_view kClose = ")]}";
+    std::vector<std::string> elements;
+    auto add = [&](std::string_view element) {
+        std::string trimmed = trim(element);
+        if (!trimmed.empty()) elements.push_back(std::move(trimmed));
+    };
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        const size_t open = kOpen.find(c);
+        const size_t close = kClose.find(c);
+        if (open != std::string_view::npos && contains(nesting, kOpen.substr(open, 1))) ++depth;
+        else if (close != std::string_view::npos && contains(nesting, kOpen.substr(close, 1))) --depth;
+        else if (c == ',' && depth == 0) {
+            add(list.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    add(list.substr(start));
+    return elements;
+}
+
 size_t find_matching_paren(std::string_view text, size_t open) {
     int depth = 0;
     for (size_t i = open; i < text.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvel::codegen::text {
 
@@ -99,6 +100,12 @@ inline std::optional<int32_t> read_int32(std::string_view text) {
 // an optional sign, in base 16 an optional "0x", then the valid digits); empty when
 // no digit can be read or the value leaves 64 bits. A "-" negates modulo 2^64.
 std::optional<uint64_t> read_uint64(std::string_view text, int base);
+
+// The elements of a comma-separated list: `list` split at every "," that no
+// bracket of the kinds opened by the characters of `nesting` ("(", "[", "{")
+// encloses, each element trimmed of blanks, empty elements dropped.
+// split_comma_list("a, f(b, c), {d, e}", "({") gives "a", "f(b, c)", "{d, e}".
+std::vector<std::string> split_comma_list(std::string_view list, std::string_view nesting);
 
 // Index of the ")" matching the "(" at open (counting "(" and ")" only), or npos.
 size_t find_matching_paren(std::string_view text, size_t open);

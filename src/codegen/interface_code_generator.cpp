@@ -7,6 +7,7 @@
 
 #include "codegen/function_code_generator.hpp"
 #include "codegen/module_code_generator.hpp"
+#include "codegen/naming.hpp"
 #include "codegen/statement_code_generator.hpp"
 
 namespace korvel::codegen {
@@ -65,9 +66,7 @@ std::string InterfaceCodeGenerator::generate_parameter_line(const std::string& n
            ";  // " + kind + "\n";
 }
 
-std::string InterfaceCodeGenerator::to_pascal_case(const std::string& name) {
-    return ModuleCodeGenerator::to_pascal_case(name);
-}
+std::string InterfaceCodeGenerator::to_pascal_case(const std::string& name) { return naming::to_pascal_case(name); }
 
 std::string InterfaceCodeGenerator::get_cpp_type_for_width(std::uint32_t width) {
     return width > 1 ? "core::Value4" : "core::Logic4";

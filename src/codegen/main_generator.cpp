@@ -1,28 +1,15 @@
 #include "codegen/main_generator.hpp"
 
-#include <cctype>
 #include <system_error>
 
 #include "codegen/coverage_instrumenter.hpp"
 #include "codegen/generated_text.hpp"
 #include "codegen/module_code_generator.hpp"
+#include "codegen/naming.hpp"
 
 namespace korvel::codegen {
 
-std::string MainGenerator::to_pascal_case(const std::string& name) {
-    std::string out;
-    out.reserve(name.size());
-    bool upper_next = true;
-    for (const char c : name) {
-        if (c == '_') {
-            upper_next = true;
-            continue;
-        }
-        out += upper_next ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        upper_next = false;
-    }
-    return out;
-}
+std::string MainGenerator::to_pascal_case(const std::string& name) { return naming::to_pascal_case(name); }
 
 std::string MainGenerator::top_name(const ir::Design& design) {
     return design.top != nullptr ? design.top->name : "simulation";

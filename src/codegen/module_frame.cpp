@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 
 #include "codegen/dpi_code_generator.hpp"
 #include "codegen/module_code_generator.hpp"
+#include "codegen/naming.hpp"
 
 namespace korvel::codegen {
 
@@ -123,19 +123,7 @@ std::string ModuleCodeGenerator::truncate_def_name(const std::string& name) {
     return name.substr(0, kMaxFileBaseLength - tail.size()) + tail;
 }
 
-std::string ModuleCodeGenerator::to_pascal_case(const std::string& name) {
-    std::string out;
-    bool upper_next = true;
-    for (char c : name) {
-        if (c == '_') {
-            upper_next = true;
-            continue;
-        }
-        out += upper_next ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-        upper_next = false;
-    }
-    return out;
-}
+std::string ModuleCodeGenerator::to_pascal_case(const std::string& name) { return naming::to_pascal_case(name); }
 
 std::string ModuleCodeGenerator::generate_ir_metadata_declaration() const {
     return "    static std::unique_ptr<korvel::ir::Module> build_ir_metadata();\n";

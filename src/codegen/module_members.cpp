@@ -2,6 +2,7 @@
 #include <optional>
 #include <set>
 
+#include "codegen/expression_text.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "codegen/process_code_generator.hpp"
 #include "codegen/statement_code_generator.hpp"
@@ -96,29 +97,6 @@ std::string trim_blanks(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// Elements of a brace list, split at commas outside nested braces.
-std::vector<std::string> brace_list_elements(const std::string& inner) {
-    std::vector<std::string> out;
-    std::string current;
-    int depth = 0;
-    auto flush = [&]() {
-        const std::string t = trim_blanks(current);
-        if (!t.empty()) out.push_back(t);
-        current.clear();
-    };
-    for (char c : inner) {
-        if (c == '{') ++depth;
-        if (c == '}') --depth;
-        if (c == ',' && depth == 0) {
-            flush();
-            continue;
-        }
-        current += c;
-    }
-    flush();
-    return out;
-}
-
 // A one-dimensional array wider than one bit with an initial value text.
 std::string initialised_array(const ir::Signal& s) {
     const std::string& init = s.initial_value;
@@ -137,7 +115,7 @@ std::string initialised_array(const ir::Signal& s) {
     }
     const size_t first_open = init.find('{');
     if (first_open == std::string::npos || last_close == std::string::npos || first_open > last_close) return plain;
-    const auto elements = brace_list_elements(init.substr(first_open + 1, last_close - first_open - 1));
+    const auto elements = text::split_comma_list(init.substr(first_open + 1, last_close - first_open - 1), "{");
     if (elements.empty()) return plain;
     std::string list;
     for (const auto& e : elements) list += (list.empty() ? "" : ", ") + StatementCodeGenerator::convert_sv_literal_to_cpp(e);

@@ -1,5 +1,6 @@
 #include <set>
 
+#include "codegen/expression_text.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "codegen/process_code_generator.hpp"
 #include "korvel/ir/statements.hpp"
@@ -17,27 +18,9 @@ void insert_target_base_names(const std::string& target, std::set<std::string>& 
         names.insert(target.substr(0, target.find('[')));
         return;
     }
-    std::vector<std::string> elements;
-    std::string current;
-    int depth = 0;
-    for (char c : target.substr(1, target.size() - 2)) {
-        if (c == '{') ++depth;
-        if (c == '}') --depth;
-        if (c == ',' && depth == 0) {
-            elements.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    elements.push_back(current);
-    for (std::string e : elements) {
-        const size_t first = e.find_first_not_of(' ');
-        if (first == std::string::npos) continue;
-        e = e.substr(first);
-        e = e.substr(0, e.find('['));
-        while (!e.empty() && e.back() == ' ') e.pop_back();
-        if (!e.empty()) names.insert(e);
+    for (std::string element : text::split_comma_list(std::string_view(target).substr(1, target.size() - 2), "{")) {
+        element = text::rtrim(std::string_view(element).substr(0, element.find('[')));
+        if (!element.empty()) names.insert(element);
     }
 }
 

@@ -82,13 +82,14 @@ std::string ProcessCodeGenerator::method_text(const ir::Process& process, const 
         out += indent + "// always_comb: " + process.name + "\n";
         out += indent + "void " + make_method_name(process.name) + "() {\n";
     }
-    try {
+    {
+        // The clocked flag ends with the body, also when the body's generation throws.
+        struct ClockedFlagReset {
+            StatementCodeGenerator& generator;
+            ~ClockedFlagReset() { generator.in_always_ff = false; }
+        } reset{stmt_gen};
         out += body_text(process, indent_level + 1);
-    } catch (...) {
-        stmt_gen.in_always_ff = false;
-        throw;
     }
-    stmt_gen.in_always_ff = false;
     if (module != nullptr) out += generate_toggle_instrumentation(process, *module, indent_level + 1);
     out += indent + "}\n";
     return out;

@@ -32,29 +32,7 @@ std::string group_content(const std::string& s, size_t open, size_t end) {
 }
 
 // Elements separated by commas outside parentheses and braces, trimmed, empty ones dropped.
-std::vector<std::string> split_elements(const std::string& s) {
-    std::vector<std::string> elements;
-    int paren = 0, brace = 0;
-    std::string current;
-    auto flush = [&] {
-        std::string e = trim(current);
-        if (!e.empty()) elements.push_back(e);
-        current.clear();
-    };
-    for (char c : s) {
-        if (c == '(') ++paren;
-        else if (c == ')') --paren;
-        else if (c == '{') ++brace;
-        else if (c == '}') --brace;
-        if (c == ',' && paren == 0 && brace == 0) {
-            flush();
-            continue;
-        }
-        current += c;
-    }
-    flush();
-    return elements;
-}
+std::vector<std::string> split_elements(const std::string& s) { return text::split_comma_list(s, "({"); }
 
 bool has_split_comma(const std::string& s) {
     int paren = 0, brace = 0;

@@ -92,26 +92,7 @@ std::string wrap_rhs_for_set_bit(const std::string& value) {
 }
 
 std::vector<std::string> split_concat_target(const std::string& target) {
-    std::vector<std::string> pieces;
-    const std::string inner = target.substr(1, target.size() - 2);
-    auto add = [&](const std::string& piece) {
-        size_t b = 0, e = piece.size();
-        while (b < e && piece[b] == ' ') ++b;
-        while (e > b && piece[e - 1] == ' ') --e;
-        if (e > b) pieces.push_back(piece.substr(b, e - b));
-    };
-    int depth = 0;
-    size_t start = 0;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        if (inner[i] == '{') ++depth;
-        else if (inner[i] == '}') --depth;
-        else if (inner[i] == ',' && depth == 0) {
-            add(inner.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    add(inner.substr(start));
-    return pieces;
+    return text::split_comma_list(std::string_view(target).substr(1, target.size() - 2), "{");
 }
 
 std::string StatementCodeGenerator::apply_lhs_identifier_replacement(const std::string& target) const {

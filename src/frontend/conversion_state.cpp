@@ -1,5 +1,7 @@
 #include "frontend/conversion_state.hpp"
 
+#include <iostream>
+
 #include "sv/binding/statement.hpp"
 
 namespace korvel::frontend {
@@ -9,6 +11,10 @@ std::string g_current_lvalue_name;
 const sv::SourceManager* g_source_manager = nullptr;
 std::string g_current_module_name;
 std::set<std::pair<std::string, std::string>> g_reported_dropped_tasks;
+
+void report_partial_conversion(const char* kind, const std::string& name, const std::exception& error) {
+    std::cerr << "WARNING: " << kind << " '" << name << "' is converted only in part: " << error.what() << std::endl;
+}
 
 void collect_for_loop_var_names(const sv::Statement& statement, std::set<std::string>& names) {
     using sv::StatementKind;

@@ -2,6 +2,7 @@
 // conversion of one design; the expression renderer only reads them.
 #pragma once
 
+#include <exception>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,24 @@ public:
 private:
     std::string saved_;
 };
+
+// Starts an empty table of generate names for its lifetime and puts the previous
+// table back afterwards, also when the conversion inside throws.
+class GenerateNamesScope {
+public:
+    GenerateNamesScope() : saved_(std::move(g_gen_symbol_names)) { g_gen_symbol_names.clear(); }
+    ~GenerateNamesScope() { g_gen_symbol_names = std::move(saved_); }
+    GenerateNamesScope(const GenerateNamesScope&) = delete;
+    GenerateNamesScope& operator=(const GenerateNamesScope&) = delete;
+
+private:
+    std::unordered_map<const sv::Symbol*, std::string> saved_;
+};
+
+// Prints the "WARNING: " line for a construct whose conversion stopped part way
+// and keeps what was converted before the failure: `kind` and `name` say which
+// ("module", "interface", "function"), `error` why.
+void report_partial_conversion(const char* kind, const std::string& name, const std::exception& error);
 
 // Adds to `names` the names of the loop variables declared by the for and foreach loops of a
 // statement tree, looking through lists, blocks, conditionals, case items and repeat, while and

@@ -253,17 +253,12 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
 
     // The child's own generate names must not leak into the parent's texts, and the parent's
     // must not rename the child's members.
-    auto saved_names = g_gen_symbol_names;
-    g_gen_symbol_names.clear();
-    try {
+    {
+        const GenerateNamesScope own_names;
         int child_counter = 0;
         CurrentModuleScope in_module(std::string(body.get_definition().name));
         collect_members_from_scope(body, *child, child_counter, "", walk.source_manager);
-    } catch (...) {
-        g_gen_symbol_names = std::move(saved_names);
-        throw;
     }
-    g_gen_symbol_names = std::move(saved_names);
 
     for (const sv::PortConnection* connection : instance.get_port_connections()) {
         if (!connection) continue;

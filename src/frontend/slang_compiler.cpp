@@ -6,6 +6,7 @@
 #include "crypto/secret_wipe.hpp"
 #include "frontend/pragma_protect_preprocessor.hpp"
 #include "sv/source/source_file_reader.hpp"
+#include "sv/symbols/design_symbols.hpp"
 
 namespace korvel::frontend {
 
@@ -195,6 +196,15 @@ std::vector<std::string> SlangCompiler::get_module_names() const {
         if (definition != nullptr && definition->definition_kind() == sv::DefinitionKind::Module) {
             names.emplace_back(definition->name);
         }
+    }
+    return names;
+}
+
+std::vector<std::string> SlangCompiler::top_module_definitions() const {
+    std::vector<std::string> names;
+    if (!compilation_) return names;
+    for (const sv::InstanceSymbol* top : compilation_->get_root().top_instances()) {
+        if (top != nullptr && top->is_module()) names.emplace_back(top->get_definition().name);
     }
     return names;
 }

@@ -68,6 +68,8 @@ public:
     const std::string& load_error() const { return load_error_; }
     // Names of the module definitions (not interfaces or programs); empty before compile().
     std::vector<std::string> get_module_names() const;
+    // Definition names of the elaboration's top-level module instances; empty before compile().
+    std::vector<std::string> top_module_definitions() const;
     sv::Compilation* get_compilation() const { return compilation_.get(); }
     const sv::SourceManager& source_manager() const { return *source_manager_; }
 

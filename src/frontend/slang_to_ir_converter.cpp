@@ -145,8 +145,9 @@ void convert_interfaces(sv::Compilation& compilation, ir::Design& design) {
         auto result = std::make_unique<ir::Interface>(std::string(definition->name));
         try {
             fill_interface(*result, compilation.create_default_instance(*definition).body());
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The interface keeps what was filled before the failure.
+            report_partial_conversion("interface", result->name, error);
         }
         design.interfaces.push_back(std::move(result));
     }
@@ -189,8 +190,9 @@ void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& de
             int process_counter = 0;
             CurrentModuleScope in_module(module->name);
             collect_members_from_scope(body, *module, process_counter, "", source_manager);
-        } catch (...) {
+        } catch (const std::exception& error) {
             // The module keeps what was filled before the failure.
+            report_partial_conversion("module", module->name, error);
         }
         design.modules.push_back(std::move(module));
     }

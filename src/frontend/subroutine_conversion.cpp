@@ -213,8 +213,9 @@ std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::Subroutin
             collect_for_loop_var_names(*body, loop_vars);
             convert_body(*body, loop_vars, *function);
         }
-    } catch (...) {
+    } catch (const std::exception& error) {
         // A body that cannot be converted completely keeps the statements converted so far.
+        report_partial_conversion("function", function->name, error);
     }
     return function;
 }

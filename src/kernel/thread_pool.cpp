@@ -59,6 +59,7 @@ void ThreadPool::work() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
+        // Whatever a task throws is carried to the waiter, which rethrows it.
         std::exception_ptr failure;
         try {
             task();

@@ -1,6 +1,7 @@
 #include "korvel/waveforms/fst_writer.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -328,6 +329,16 @@ public:
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
+    // Finishing from the destructor or a move assignment must not throw: a
+    // failure is reported on standard error, and the file stays as far as it got.
+    void finish_or_report() noexcept {
+        try {
+            finish();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Warning: FST file '%s' left incomplete: %s\n", path.c_str(), error.what());
+        }
+    }
+
     void finish() {
         if (finished || !file.is_open()) return;
         finished = true;
@@ -357,24 +368,14 @@ FstWriter::FstWriter(const std::string& path) : impl_(std::make_unique<Impl>()) 
 }
 
 FstWriter::~FstWriter() {
-    if (!impl_) return;
-    try {
-        impl_->finish();
-    } catch (...) {
-        // A destructor must not throw; the file is left as far as it got.
-    }
+    if (impl_) impl_->finish_or_report();
 }
 
 FstWriter::FstWriter(FstWriter&&) noexcept = default;
 
 FstWriter& FstWriter::operator=(FstWriter&& other) noexcept {
     if (this != &other) {
-        if (impl_) {
-            try {
-                impl_->finish();
-            } catch (...) {
-            }
-        }
+        if (impl_) impl_->finish_or_report();
         impl_ = std::move(other.impl_);
     }
     return *this;

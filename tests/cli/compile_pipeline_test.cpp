@@ -214,6 +214,25 @@ TEST_F(CompilePipeline, ExceptionFromTheConversionIsReported) {
     EXPECT_FALSE(out_has("IR conversion successful")) << out;
 }
 
+// A function body whose conversion fails part way keeps what was converted, and
+// the failure is named on standard error instead of passing unseen.
+TEST_F(CompilePipeline, PartlyConvertedFunctionIsReported) {
+    const std::string source = dir.write("partial.sv",
+                                         "module top(input logic [7:0] a, output logic [7:0] y);\n"
+                                         "    function automatic logic [7:0] pick(input logic [7:0] v);\n"
+                                         "        logic [7:0] big [0:70000];\n"
+                                         "        big[0] = v;\n"
+                                         "        return big[0];\n"
+                                         "    endfunction\n"
+                                         "    assign y = pick(a);\n"
+                                         "endmodule\n");
+    block_stage_three();
+    EXPECT_EQ(run({"compile", "-o", out_dir, source}), 1);
+    EXPECT_TRUE(out_has("IR conversion successful")) << out;
+    EXPECT_TRUE(err_has("WARNING: function 'pick' is converted only in part: local array 'big' is too large"))
+        << err;
+}
+
 // Coverage set-up in stage 3: the kinds switched on, the exclusion pragmas of
 // the sources read under their absolute paths, and the pragma problems printed
 // on standard error (unless their warning is switched off).
@@ -330,6 +349,55 @@ TEST(ProtectedModuleSources, RemovedForFlaggedModulesOnly) {
     remove_protected_sources(run);
     for (const char* gone : {"secret.cpp", "secret.hpp", "half.cpp"}) EXPECT_FALSE(std::filesystem::exists(dir.path() / gone)) << gone;
     for (const char* kept : {"plain.cpp", "plain.hpp", "main.cpp"}) EXPECT_TRUE(std::filesystem::exists(dir.path() / kept)) << kept;
+}
+
+}  // namespace
+}  // namespace korvel::cli
+
+namespace korvel::cli {
+namespace {
+
+// The IR check between conversion and code generation: off by default, and when
+// asked for it ends a run whose design breaks an invariant with what and where.
+TEST(IrVerificationStage, ReportsBrokenDesignOnlyWhenAskedFor) {
+    CompileCommand command;
+    const Console console(false, true);
+    for (const bool verify : {false, true}) {
+        CompileSettings settings;
+        settings.verify_ir = verify;
+        CompileRun run(command, console, settings);
+        run.design = std::make_unique<ir::Design>();
+        auto top = std::make_unique<ir::Module>("top");
+        auto child = std::make_unique<ir::Module>("u_gone");
+        child->set_definition_name("gone");
+        top->add_child_instance(std::move(child));
+        run.design->add_module(std::move(top));
+        run.design->set_top_module("top");
+        testing::CapturedOutput captured;
+        const StageResult result = verify_design(run);
+        if (!verify) {
+            EXPECT_FALSE(result.has_value());
+            EXPECT_EQ(captured.err(), "");
+            continue;
+        }
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, 1);
+        EXPECT_EQ(captured.err(),
+                  "Error: internal fault: the converted design breaks invariants of code generation (first 1 shown):\n"
+                  "  module top, instance u_gone: definition 'gone' is not a module of the design\n");
+    }
+}
+
+TEST(IrVerificationStage, SoundDesignGoesOn) {
+    CompileCommand command;
+    const Console console(false, true);
+    CompileSettings settings;
+    settings.verify_ir = true;
+    CompileRun run(command, console, settings);
+    run.design = std::make_unique<ir::Design>();
+    run.design->add_module(std::make_unique<ir::Module>("top"));
+    run.design->set_top_module("top");
+    EXPECT_FALSE(verify_design(run).has_value());
 }
 
 }  // namespace

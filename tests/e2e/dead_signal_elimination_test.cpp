@@ -59,7 +59,8 @@ struct TransformedBuild {
 };
 
 // Runs the compile stages in this process, with the eliminator between the
-// conversion to IR and the generation of C++.
+// conversion to IR and the generation of C++, and the IR check after it: the
+// pass must leave a design that code generation can rely on.
 TransformedBuild compile_with_elimination(const fs::path& source, const fs::path& output) {
     TransformedBuild result;
     CLI::App app;
@@ -67,7 +68,9 @@ TransformedBuild compile_with_elimination(const fs::path& source, const fs::path
     command.setup(app);
     command.set_callback([&](const cli::CompileCommand& parsed) {
         const cli::Console console(false, true);
-        cli::CompileRun run(parsed, console, cli::CompileSettings{});
+        cli::CompileSettings settings;
+        settings.verify_ir = true;
+        cli::CompileRun run(parsed, console, settings);
         run.sources = parsed.get_source_files();
         run.output_dir = parsed.get_output_dir();
         run.top_name = parsed.get_top_module();
@@ -80,7 +83,7 @@ TransformedBuild compile_with_elimination(const fs::path& source, const fs::path
             module->referenced_names = referenced_names(*module);
             result.removed += eliminator.eliminate(*module);
         }
-        for (auto stage : {cli::generate_code, cli::build_simulator}) {
+        for (auto stage : {cli::verify_design, cli::generate_code, cli::build_simulator}) {
             if (const auto stop = stage(run)) return result.exit_code = *stop;
         }
         return result.exit_code = 0;

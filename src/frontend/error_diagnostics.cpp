@@ -1,15 +1,18 @@
-#include "cli/hierarchy_errors.hpp"
+#include "frontend/error_diagnostics.hpp"
 
+#include <memory>
 #include <vector>
 
 #include "frontend/slang_compiler.hpp"
 #include "sv/compilation/compilation.hpp"
 #include "sv/diag/diagnostic.hpp"
+#include "sv/diag/diagnostic_engine.hpp"
+#include "sv/diag/text_diagnostic_client.hpp"
 #include "sv/source/source_manager.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/syntax/syntax_node.hpp"
 
-namespace korvel::cli {
+namespace korvel::frontend {
 
 namespace {
 
@@ -48,7 +51,30 @@ const std::string* holder_of(const std::vector<DefinitionText>& texts, sv::Sourc
 
 }  // namespace
 
-std::size_t count_errors_in_hierarchy(const frontend::SlangCompiler& compiler,
+ErrorDiagnostics format_error_diagnostics(const SlangCompiler& compiler, std::uint32_t limit) {
+    ErrorDiagnostics result;
+    sv::Compilation* compilation = compiler.get_compilation();
+    const sv::SourceManager* sources = compilation != nullptr ? compilation->get_source_manager() : nullptr;
+    if (sources == nullptr) return result;
+    std::uint64_t formatted = 0;
+    for (const sv::Diagnostic& diagnostic : compilation->get_all_diagnostics()) {
+        if (!SlangCompiler::counts_as_error(diagnostic)) continue;
+        if (limit != 0 && formatted == limit) {
+            ++result.left_out;
+            continue;
+        }
+        sv::DiagnosticEngine engine(*sources);
+        auto client = std::make_shared<sv::TextDiagnosticClient>();
+        client->set_snippet_hidden([&compiler](sv::SourceLocation loc) { return compiler.is_protected_location(loc); });
+        engine.add_client(client);
+        engine.issue(diagnostic);
+        result.text += client->get_string();
+        ++formatted;
+    }
+    return result;
+}
+
+std::size_t count_errors_in_hierarchy(const SlangCompiler& compiler,
                                       const std::unordered_set<std::string>& simulated) {
     sv::Compilation* compilation = compiler.get_compilation();
     if (compilation == nullptr) return compiler.error_count();
@@ -57,11 +83,11 @@ std::size_t count_errors_in_hierarchy(const frontend::SlangCompiler& compiler,
     const std::vector<DefinitionText> texts = definition_texts(*compilation, *sources);
     std::size_t count = 0;
     for (const sv::Diagnostic& diagnostic : compilation->get_all_diagnostics()) {
-        if (!frontend::SlangCompiler::counts_as_error(diagnostic)) continue;
+        if (!SlangCompiler::counts_as_error(diagnostic)) continue;
         const std::string* holder = holder_of(texts, written_location(*sources, diagnostic.location));
         if (holder == nullptr || simulated.count(*holder) != 0) ++count;
     }
     return count;
 }
 
-}  // namespace korvel::cli
+}  // namespace korvel::frontend
