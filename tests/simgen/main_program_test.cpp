@@ -118,7 +118,8 @@ TEST(GeneratedMain, TraceFileNamesAreEscapedAndWidthLimitApplied) {
     const std::string text = gen.generate_main_entry(design);
     EXPECT_TRUE(has(text, "VcdWriter vcd_writer(\"out dir/a\\\"b\\\\c.vcd\");"));
     EXPECT_EQ(count_of(text, "if (binding.width > 8u) continue;"), 2u);
-    EXPECT_EQ(count_of(gen.generate_sim_loop_file(design), "if (binding.width > 8u) continue;"), 2u);
+    // The loop's recorder skips the same bindings.
+    EXPECT_TRUE(has(gen.generate_sim_loop_file(design), "g_vcd_prev_narrow, g_vcd_prev_wide, 8u);"));
 }
 
 TEST(GeneratedMain, CoverageTextOnlyWithRegisteredPoints) {

@@ -44,6 +44,11 @@ public:
         int reachable = -1;
         // Written, forced or released by a client and not yet in the model.
         bool pending = false;
+        // Forced by a client and not yet released.
+        bool forced = false;
+        // Grows with every change of `value`, so that a reader can tell whether
+        // the entry still holds what it last put there.
+        std::uint64_t version = 0;
         std::vector<std::uint32_t> saved_aval;
         std::vector<std::uint32_t> saved_bval;
         // The value handed to the value-change routines of one check.
@@ -119,6 +124,12 @@ private:
         bool real = false;
     };
     bool resolve_target(VpiObject* obj, Target& target);
+    // The entry of a handle's value with its width, bit and kind, from the
+    // handle's cache or resolved (and cached) now; null when the handle has no
+    // value name. The entry is created when absent.
+    StoreEntry* target_entry(VpiObject* obj, Target& target);
+    // vpi_put_value with vpiReleaseFlag.
+    VpiObject* release(VpiObject* obj, Target& target);
     // vpi_get_value of a parameter: its elaborated integer value at its width.
     void read_parameter(const ir::Parameter& parameter, s_vpi_value& value);
     // The value name of a full name: the alias target, also for a name that
