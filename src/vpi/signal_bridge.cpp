@@ -1,5 +1,6 @@
 #include "korvel/vpi/signal_bridge.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -38,19 +39,35 @@ Logic4 unpack_bit(std::uint64_t v) {
 
 std::uint32_t word_count(std::uint32_t width) { return (width + 31) / 32; }
 
+// The value of a typed narrow binding at `at`.
+std::uint64_t read_narrow(SignalBridge::Access access, const void* at) {
+    switch (access) {
+    case SignalBridge::Access::Bit: return pack_bit(*static_cast<const Logic4*>(at));
+    case SignalBridge::Access::BitElement: return static_cast<const Logic4*>(at)->to_uint64();
+    case SignalBridge::Access::Real: return std::bit_cast<std::uint64_t>(*static_cast<const double*>(at));
+    default: return *static_cast<const std::uint32_t*>(at);
+    }
+}
+
+// `value` has the words of `copy` (`words` aval words, then as many bval words).
+inline __attribute__((always_inline)) bool same_as_copy(const core::Value4& value, const std::uint32_t* copy, std::uint32_t words) {
+    const std::uint32_t n = std::min(words, value.word_count());
+    const std::uint32_t* a = value.aval().data();
+    const std::uint32_t* b = value.bval().data();
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (copy[i] != a[i] || copy[words + i] != b[i]) return false;
+    for (std::uint32_t i = n; i < words; ++i)
+        if (copy[i] != 0 || copy[words + i] != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 // ---- access to the model ---------------------------------------------------------------
 
 std::uint64_t SignalBridge::SignalBinding::getter() const {
-    void* at = storage.address();
-    switch (storage.access) {
-    case Access::Bit: return pack_bit(*static_cast<const Logic4*>(at));
-    case Access::BitElement: return static_cast<const Logic4*>(at)->to_uint64();
-    case Access::Real: return std::bit_cast<std::uint64_t>(*static_cast<const double*>(at));
-    case Access::Word: return *static_cast<const std::uint32_t*>(at);
-    default: return bridge->narrow_getters_[storage.functions]();
-    }
+    if (storage.access == Access::Functions) return bridge->narrow_getters_[storage.functions]();
+    return read_narrow(storage.access, storage.address());
 }
 
 void SignalBridge::SignalBinding::setter(std::uint64_t value) const {
@@ -101,7 +118,14 @@ void SignalBridge::bind(const std::string& name, core::Value4& value, std::uint3
     add_wide(name, width, Storage{Access::Value, &value}, is_input);
 }
 
-void SignalBridge::add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input) {
+void SignalBridge::add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input,
+                               bool two_dimensional) {
+    // Elements of one array (row) are registered one after the other.
+    const std::uint32_t row = two_dimensional ? storage.row : kNoGroup;
+    if (groups_.empty() || groups_.back().array != storage.object || groups_.back().element_at != storage.element_at ||
+        groups_.back().row != row)
+        groups_.push_back(Group{storage.object, storage.element_at, row, nullptr, 1});
+    storage.group = static_cast<std::uint32_t>(groups_.size() - 1);
     if (storage.access == Access::BitElement)
         add_narrow(name, width, storage, is_input);
     else
@@ -144,50 +168,95 @@ void SignalBridge::index_bindings() {
     indexed_count_ = total;
 }
 
-void SignalBridge::check_links(const VpiValueContext& ctx) {
-    if (linked_ctx_ == &ctx && linked_generation_ == ctx.store_generation() &&
-        narrow_links_.size() == bindings_.size() && wide_links_.size() == wide_bindings_.size())
-        return;
+void SignalBridge::describe(Link& link, const Storage& storage, std::uint32_t words, std::size_t offset) {
+    link.access = storage.access;
+    link.group = storage.group;
+    link.address = storage.group == kNoGroup && storage.access != Access::Functions ? storage.object : nullptr;
+    link.words = words;
+    link.offset = static_cast<std::uint32_t>(offset);
+}
+
+void SignalBridge::refresh_groups() {
+    for (Group& group : groups_) {
+        void* first = group.element_at(group.array, group.row == kNoGroup ? 0 : group.row, 0);
+        if (first == group.first) continue;
+        group.first = first;
+        ++group.epoch;
+    }
+}
+
+void SignalBridge::reset_links(const VpiValueContext& ctx) {
+    narrow_inputs_.clear();
+    for (std::size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].is_input) narrow_inputs_.push_back(i);
+    wide_inputs_.clear();
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
+        if (wide_bindings_[i].is_input) wide_inputs_.push_back(i);
     narrow_links_.assign(bindings_.size(), Link{});
+    for (std::size_t i = 0; i < bindings_.size(); ++i) describe(narrow_links_[i], bindings_[i].storage, 0, 0);
     wide_links_.assign(wide_bindings_.size(), Link{});
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
+        describe(wide_links_[i], wide_bindings_[i].storage, word_count(wide_bindings_[i].width), wide_offsets_[i]);
+    for (std::size_t i : narrow_inputs_) narrow_links_[i].input = true;
+    for (std::size_t i : wide_inputs_) wide_links_[i].input = true;
     linked_ctx_ = &ctx;
     linked_generation_ = ctx.store_generation();
 }
 
-SignalBridge::StoreEntry* SignalBridge::entry_of(VpiValueContext& ctx, Link& link, const std::string& name,
-                                                 std::uint32_t width) {
-    if (link.state == Link::State::Unknown) {
-        link.entry = ctx.reachable_entry(name, width);
-        link.state = link.entry ? Link::State::Found : Link::State::Unreachable;
+SignalBridge::StoreEntry* SignalBridge::find_entry(VpiValueContext& ctx, Link& link, std::size_t index,
+                                                   const std::string& name, std::uint32_t width) {
+    link.entry = ctx.reachable_entry(name, width);
+    link.state = link.entry ? Link::State::Found : Link::State::Unreachable;
+    if (!link.entry) return nullptr;
+    // Tag the entry with its binding, so that a client write finds it without a
+    // name lookup.
+    StoreEntry& entry = *link.entry;
+    if (entry.bridge == nullptr) {
+        entry.bridge = this;
+        entry.binding = index;
+    } else if (entry.bridge != this) {
+        entry.binding_shared = true;  // another bridge stores into it too
+    } else if (entry.binding != index) {
+        // Both bindings of the name store into the entry: neither may take it as
+        // holding its own value.
+        entry.binding_shared = true;
+        const std::size_t other = entry.binding;
+        if (other < bindings_.size()) {
+            if (other < narrow_links_.size()) narrow_links_[other].shared = true;
+        } else if (~other < wide_links_.size()) {
+            wide_links_[~other].shared = true;
+        }
     }
+    link.shared = entry.binding_shared;
     return link.entry;
 }
 
-void SignalBridge::store_narrow(VpiValueContext& ctx, const SignalBinding& binding, Link& link) {
-    const std::uint64_t v = binding.getter();
-    StoreEntry* entry = entry_of(ctx, link, binding.vpi_name, binding.width > 32 ? binding.width : 0);
+void SignalBridge::store_narrow(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged) {
+    const SignalBinding& binding = bindings_[index];
+    const Storage& storage = binding.storage;
+    const std::uint64_t v = storage.access == Access::Functions ? binding.getter()
+                                                                : read_narrow(storage.access, model_address(storage, link));
+    StoreEntry* entry = entry_of(ctx, link, index, binding.vpi_name, binding.width > 32 ? binding.width : 0);
     if (!entry) return;
     // The entry still holds what this binding stored from the same model value.
-    if (link.copied && link.version == entry->version && link.value == v) return;
+    if (link.value == v && still_stored(link, unchanged)) return;
     ctx.store_narrow(*entry, v, binding.width);
     link.copied = true;
     link.value = v;
     link.version = entry->version;
 }
 
-void SignalBridge::store_wide(VpiValueContext& ctx, const WideSignalBinding& binding, Link& link,
-                              std::size_t offset) {
-    const core::Value4& v = binding.wide_getter();
-    StoreEntry* entry = entry_of(ctx, link, binding.vpi_name, binding.width);
+void SignalBridge::store_wide(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged) {
+    const WideSignalBinding& binding = wide_bindings_[index];
+    const Storage& storage = binding.storage;
+    const core::Value4& v = storage.access == Access::Functions
+                                ? binding.wide_getter()
+                                : *static_cast<const core::Value4*>(model_address(storage, link));
+    StoreEntry* entry = entry_of(ctx, link, ~index, binding.vpi_name, binding.width);
     if (!entry) return;
     const std::uint32_t words = word_count(binding.width);
-    std::uint32_t* copy = wide_copies_.data() + offset;
-    if (link.copied && link.version == entry->version) {
-        bool same = true;
-        for (std::uint32_t i = 0; i < words && same; ++i)
-            same = copy[i] == v.aval_word(i) && copy[words + i] == v.bval_word(i);
-        if (same) return;
-    }
+    std::uint32_t* copy = wide_copies_.data() + wide_offsets_[index];
+    if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
     ctx.store_value4(*entry, v, binding.width);
     for (std::uint32_t i = 0; i < words; ++i) {
         copy[i] = v.aval_word(i);
@@ -236,32 +305,38 @@ void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue
 
 void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     check_links(ctx);
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
-        if (!binding.is_input) continue;
-        if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], binding.vpi_name, 0)) push_narrow(binding, entry->value);
+        if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
     }
-    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
+    for (const std::size_t i : wide_inputs_) {
         const WideSignalBinding& binding = wide_bindings_[i];
-        if (!binding.is_input) continue;
-        if (StoreEntry* entry = entry_of(ctx, wide_links_[i], binding.vpi_name, 0)) push_wide(binding, entry->value);
+        if (StoreEntry* entry = entry_of(ctx, wide_links_[i], ~i, binding.vpi_name, 0)) push_wide(binding, entry->value);
     }
     if (!ctx.has_pending_writes()) return;
     // Deposits, forces and releases of signals that are not top-level inputs.
-    index_bindings();
     for (const StoreEntry* pending : ctx.pending_model_writes()) {
         const SignalValue& entry = pending->value;
-        auto [first, last] = by_name_.equal_range(*pending->name);
-        for (auto it = first; it != last; ++it) {
-            const std::size_t i = it->second;
-            if (i < bindings_.size()) {
-                if (!bindings_[i].is_input) push_narrow(bindings_[i], entry);
-            } else if (!wide_bindings_[~i].is_input) {
-                push_wide(wide_bindings_[~i], entry);
-            }
+        if (pending->bridge == this && !pending->binding_shared) {
+            push_pending(pending->binding, entry);
+            continue;
         }
+        index_bindings();
+        auto [first, last] = by_name_.equal_range(*pending->name);
+        for (auto it = first; it != last; ++it) push_pending(it->second, entry);
     }
     ctx.clear_pending_writes();
+}
+
+void SignalBridge::push_pending(std::size_t index, const SignalValue& entry) {
+    // The client's value is in the entry now, not the one the binding stored.
+    if (index < bindings_.size()) {
+        narrow_links_[index].copied = false;
+        if (!bindings_[index].is_input) push_narrow(bindings_[index], entry);
+    } else {
+        wide_links_[~index].copied = false;
+        if (!wide_bindings_[~index].is_input) push_wide(wide_bindings_[~index], entry);
+    }
 }
 
 // ---- model -> store --------------------------------------------------------------------
@@ -282,13 +357,21 @@ Hold hold_of(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, con
 
 void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
     check_links(ctx);
+    refresh_groups();
+    const bool unchanged = seen_outside_writes_ == ctx.outside_writes();
     const bool any_pending = ctx.has_pending_writes();
     const bool any_forced = ctx.has_forced();
     const bool held = any_pending || any_forced;
+    const bool fast = unchanged && !held;
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
-        const SignalBinding& binding = bindings_[i];
-        if (binding.is_input && !include_inputs) continue;
         Link& link = narrow_links_[i];
+        if (link.input && !include_inputs) continue;
+        // A value equal to the one this binding stored needs nothing more.
+        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
+            const void* at = known_address(link);
+            if (at && read_narrow(link.access, at) == link.value) continue;
+        }
+        const SignalBinding& binding = bindings_[i];
         if (held) {
             const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
             if (hold == Hold::Pending) continue;  // not yet in the model
@@ -297,12 +380,17 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
                 continue;
             }
         }
-        store_narrow(ctx, binding, link);
+        store_narrow(ctx, i, link, unchanged);
     }
+    const std::uint32_t* copies = wide_copies_.data();
     for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
-        const WideSignalBinding& binding = wide_bindings_[i];
-        if (binding.is_input && !include_inputs) continue;
         Link& link = wide_links_[i];
+        if (link.input && !include_inputs) continue;
+        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
+            const void* at = known_address(link);
+            if (at && same_as_copy(*static_cast<const core::Value4*>(at), copies + link.offset, link.words)) continue;
+        }
+        const WideSignalBinding& binding = wide_bindings_[i];
         if (held) {
             const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
             if (hold == Hold::Pending) continue;
@@ -311,8 +399,9 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
                 continue;
             }
         }
-        store_wide(ctx, binding, link, wide_offsets_[i]);
+        store_wide(ctx, i, link, unchanged);
     }
+    seen_outside_writes_ = ctx.outside_writes();
 }
 
 void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, false); }

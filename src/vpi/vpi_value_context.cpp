@@ -97,6 +97,7 @@ SignalValue* VpiValueContext::get_or_create_value(const std::string& name, std::
     if (!entry) entry = create_entry(name, width);
     // The caller may change the value.
     ++entry->version;
+    ++outside_writes_;
     return &entry->value;
 }
 
@@ -132,8 +133,15 @@ void VpiValueContext::note_write(StoreEntry& entry) {
     if (entry.touched == snapshot_number_) return;
     entry.touched = snapshot_number_;
     entry.created_since = false;
-    entry.saved_aval.assign(entry.value.aval.begin(), entry.value.aval.end());
-    entry.saved_bval.assign(entry.value.bval.begin(), entry.value.bval.end());
+    const std::size_t words = entry.value.aval.size();
+    if (entry.saved_aval.size() != words) {
+        entry.saved_aval.resize(words);
+        entry.saved_bval.resize(words);
+    }
+    for (std::size_t i = 0; i < words; ++i) {
+        entry.saved_aval[i] = entry.value.aval[i];
+        entry.saved_bval[i] = entry.value.bval[i];
+    }
     touched_.push_back(&entry);
 }
 
@@ -149,6 +157,7 @@ void VpiValueContext::assign_words(StoreEntry& entry, std::uint32_t a0, std::uin
     if (same) return;
     note_write(entry);
     ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
     v.clear();
     v.aval[0] = a0;
     v.bval[0] = b0;
@@ -174,6 +183,7 @@ void VpiValueContext::store_value4(StoreEntry& entry, const core::Value4& value,
     if (same) return;
     note_write(entry);
     ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
     for (std::uint32_t i = 0; i < v.num_words; ++i) {
         v.aval[i] = i < words ? value.aval_word(i) : 0;
         v.bval[i] = i < words ? value.bval_word(i) : 0;
@@ -185,10 +195,12 @@ void VpiValueContext::set_signal_value(const std::string& name, std::uint32_t va
 }
 
 void VpiValueContext::set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval) {
+    ++outside_writes_;
     if (StoreEntry* entry = reachable_entry(name, 0)) assign_words(*entry, aval, bval, 0);
 }
 
 void VpiValueContext::set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width) {
+    ++outside_writes_;
     StoreEntry* entry = reachable_entry(name, width);
     if (!entry) return;
     const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, entry->value.num_words);
@@ -198,6 +210,7 @@ void VpiValueContext::set_signal_value_vector(const std::string& name, std::uint
 
 void VpiValueContext::set_signal_value_from_value4(const std::string& name, const core::Value4& value,
                                                    std::uint32_t width) {
+    ++outside_writes_;
     if (StoreEntry* entry = reachable_entry(name, width)) store_value4(*entry, value, width);
 }
 

@@ -314,3 +314,75 @@ TEST_F(Bridge, StorageBindingReadsAndWritesTheWord) {
 
 }  // namespace
 }  // namespace korvel::vpi::testing
+
+namespace korvel::vpi::testing {
+namespace {
+
+// The typed bindings generated models register: bits four-state, reals as their
+// bit pattern, values of any width, and array elements (one-bit elements
+// two-state), reached anew after the array's storage has moved.
+TEST_F(Bridge, TypedBindingsReachTheirMembers) {
+    SignalBridge typed;
+    core::Logic4 clk{core::Logic4State::Z};
+    double r = 2.5;
+    core::Value4 data(8, 0x12);
+    std::vector<std::vector<core::Value4>> mem(4, std::vector<core::Value4>(3, core::Value4(8, 0)));
+    std::vector<core::Logic4> bits(2, core::Logic4(core::Logic4State::ZERO));
+    typed.bind("top.clk", clk, true);
+    typed.bind("top.r", r, false);
+    typed.bind("top.data", data, 8, false);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        for (std::uint32_t c = 0; c < 3; ++c) typed.bind_element("top.mem[" + std::to_string(i) + "][" + std::to_string(c) + "]", mem, i, c, 8, false);
+    typed.bind_element("top.g_0__s", bits, 1, 1, false);
+    ASSERT_EQ(typed.bindings().size(), 3u);
+    EXPECT_EQ(typed.bindings()[0].getter(), 0x1'0000'0001ull);  // Z: aval and bval
+    EXPECT_EQ(typed.bindings()[1].getter(), std::bit_cast<std::uint64_t>(2.5));
+
+    mem[3][2] = core::Value4(8, 0xA5);
+    bits[1] = core::Logic4(core::Logic4State::X);
+    typed.initial_sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_str(vpi_handle_by_name("top.clk", nullptr), vpiBinStrVal), "z");
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x12);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.mem[3][2]", nullptr)), 0xA5);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.g_0__s", nullptr)), 0);  // two-state read of X
+
+    // The array is replaced by one in new storage: the bindings follow it.
+    auto moved = mem;
+    moved[3][2] = core::Value4(8, 0x5A);
+    mem = std::move(moved);
+    typed.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.mem[3][2]", nullptr)), 0x5A);
+
+    put_int(vpi_handle_by_name("top.mem[1][0]", nullptr), 0x33);
+    put_str(vpi_handle_by_name("top.g_0__s", nullptr), vpiBinStrVal, "x");
+    put_int(vpi_handle_by_name("top.clk", nullptr), 1);
+    typed.sync_vpi_to_module(ctx);
+    EXPECT_EQ(mem[1][0].to_uint64(), 0x33u);
+    EXPECT_EQ(bits[1].state(), core::Logic4State::ONE);  // X packs nonzero: stores 1
+    EXPECT_EQ(clk.state(), core::Logic4State::ONE);
+}
+
+// Two bindings of one name both store into its entry, the later one last, also
+// when only the earlier one's value changed; so does a second bridge.
+TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
+    SignalBridge twice;
+    core::Value4 first(8, 1), second(8, 2);
+    twice.bind("top.data", first, 8, false);
+    twice.bind("top.data", second, 8, false);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+    first = core::Value4(8, 3);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+
+    // The fixture's bridge stores its own value; this one's next copy puts its
+    // value back although its model did not change.
+    model.data = core::Value4(8, 0x44);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x44);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+}
+
+}  // namespace
+}  // namespace korvel::vpi::testing

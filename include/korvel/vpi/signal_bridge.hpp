@@ -42,6 +42,8 @@ public:
     // storage moves stays bound.
     using ElementAt = void* (*)(void* array, std::size_t row, std::size_t column);
 
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+
     // Where a binding's value lives in the model.
     struct Storage {
         Access access = Access::Functions;
@@ -51,6 +53,8 @@ public:
         std::uint32_t column = 0;
         // Index of the accessor functions (Access::Functions).
         std::uint32_t functions = 0;
+        // The element group of an array element (kNoGroup for other storage).
+        std::uint32_t group = kNoGroup;
         void* address() const { return element_at ? element_at(object, row, column) : object; }
     };
 
@@ -97,14 +101,15 @@ public:
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}])>;
-        add_element(name, Storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0}, width, is_input);
+        add_element(name, Storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0}, width, is_input,
+                    false);
     }
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t column,
                       std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}][std::size_t{column}])>;
         add_element(name, Storage{access_of<Element>(), &array, &element_of2<Array>, row, column, 0}, width,
-                    is_input);
+                    is_input, true);
     }
 
     // ---- bindings through accessors -------------------------------------------------
@@ -143,23 +148,58 @@ private:
     static void* element_of2(void* array, std::size_t row, std::size_t column) {
         return &(*static_cast<Array*>(array))[row][column];
     }
-    void add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input);
+    void add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input, bool two_dimensional);
     void add_narrow(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
     void add_wide(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
 
     using StoreEntry = VpiValueContext::StoreEntry;
     // Per binding: its store entry and what the bridge last stored there.
+    // The fields an unchanged value is checked with come first.
     struct Link {
-        enum class State : std::uint8_t { Unknown, Unreachable, Found };
-        State state = State::Unknown;
+        // The value's address (of an element: valid while its group's epoch is
+        // `epoch`).
+        void* address = nullptr;
+        std::uint64_t epoch = 0;
+        // The model value last stored (narrow bindings; wide ones keep theirs in
+        // wide_copies_ from `offset` on, `words` aval then `words` bval words).
+        std::uint64_t value = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t words = 0;
+        std::uint32_t group = kNoGroup;
+        // Copied from the binding, so that an unchanged value is found without it.
+        Access access = Access::Functions;
+        bool input = false;
         // The stored copy is valid (the entry's version is still `version`).
         bool copied = false;
+        // Another binding bears the same name (and stores into the same entry).
+        bool shared = false;
+        enum class State : std::uint8_t { Unknown, Unreachable, Found };
+        State state = State::Unknown;
         StoreEntry* entry = nullptr;
         std::uint64_t version = 0;
-        // The model value last stored (narrow bindings; wide ones keep theirs in
-        // wide_copies_).
-        std::uint64_t value = 0;
     };
+
+    // The elements of one array (of one row of a two-dimensional array): their
+    // addresses stay valid while the first element's address is unchanged.
+    struct Group {
+        void* array = nullptr;
+        ElementAt element_at = nullptr;
+        std::uint32_t row = 0;
+        void* first = nullptr;
+        std::uint64_t epoch = 1;
+    };
+    // Notes the groups whose storage moved since the last call.
+    void refresh_groups();
+    // The model address of a typed binding's value.
+    void* model_address(const Storage& storage, Link& link) {
+        if (storage.group == kNoGroup) return storage.object;
+        const Group& group = groups_[storage.group];
+        if (link.epoch != group.epoch) {
+            link.address = storage.address();
+            link.epoch = group.epoch;
+        }
+        return link.address;
+    }
 
     void copy_to_store(VpiValueContext& ctx, bool include_inputs);
     void push_narrow(const SignalBinding& binding, const SignalValue& entry) const;
@@ -167,12 +207,38 @@ private:
     // Index of the bindings by name: narrow ones as i, wide ones as ~i.
     void index_bindings();
     // Forgets the links when the context or its store changed.
-    void check_links(const VpiValueContext& ctx);
-    // The store entry of a binding (looked up once); null while no handle reaches
-    // the name. `width` is the width of a created entry, 0 for the handle's width.
-    static StoreEntry* entry_of(VpiValueContext& ctx, Link& link, const std::string& name, std::uint32_t width);
-    void store_narrow(VpiValueContext& ctx, const SignalBinding& binding, Link& link);
-    void store_wide(VpiValueContext& ctx, const WideSignalBinding& binding, Link& link, std::size_t offset);
+    void check_links(const VpiValueContext& ctx) {
+        if (linked_ctx_ != &ctx || linked_generation_ != ctx.store_generation() ||
+            narrow_links_.size() != bindings_.size() || wide_links_.size() != wide_bindings_.size())
+            reset_links(ctx);
+    }
+    void reset_links(const VpiValueContext& ctx);
+    static void describe(Link& link, const Storage& storage, std::uint32_t words, std::size_t offset);
+    // The store entry of binding `index` (narrow i, wide ~i), looked up once; null
+    // while no handle reaches the name. `width` is the width of a created entry, 0
+    // for the handle's width.
+    StoreEntry* entry_of(VpiValueContext& ctx, Link& link, std::size_t index, const std::string& name,
+                         std::uint32_t width) {
+        return link.state == Link::State::Unknown ? find_entry(ctx, link, index, name, width) : link.entry;
+    }
+    StoreEntry* find_entry(VpiValueContext& ctx, Link& link, std::size_t index, const std::string& name,
+                           std::uint32_t width);
+    // Store -> model of a client's write for binding `index` (narrow i, wide ~i)
+    // unless it is an input.
+    void push_pending(std::size_t index, const SignalValue& entry);
+    // The model address of a typed binding's value while it is known without the
+    // binding; null otherwise.
+    const void* known_address(const Link& link) const {
+        if (link.group == kNoGroup) return link.address;
+        return link.epoch == groups_[link.group].epoch ? link.address : nullptr;
+    }
+    // The entry holds what this binding stored from the same value: `unchanged`
+    // when nothing but this bridge wrote entries since.
+    static bool still_stored(const Link& link, bool unchanged) {
+        return link.copied && ((unchanged && !link.shared) || link.version == link.entry->version);
+    }
+    void store_narrow(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
+    void store_wide(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
 
     std::vector<SignalBinding> bindings_;
     std::vector<WideSignalBinding> wide_bindings_;
@@ -184,10 +250,17 @@ private:
     std::size_t indexed_count_ = 0;
     std::vector<Link> narrow_links_;
     std::vector<Link> wide_links_;
+    // Indices of the input bindings.
+    std::vector<std::size_t> narrow_inputs_;
+    std::vector<std::size_t> wide_inputs_;
     // aval and bval words of the values last stored by wide bindings, from
     // wide_offsets_[i] on for binding i.
     std::vector<std::uint32_t> wide_copies_;
     std::vector<std::size_t> wide_offsets_;
+    std::vector<Group> groups_;
+    // The context's outside-write count when the last model -> store copy ended:
+    // while it is unchanged only this bridge changed the entries.
+    std::uint64_t seen_outside_writes_ = ~std::uint64_t{0};
     const VpiValueContext* linked_ctx_ = nullptr;
     std::uint64_t linked_generation_ = 0;
 };

@@ -49,6 +49,11 @@ public:
         // Grows with every change of `value`, so that a reader can tell whether
         // the entry still holds what it last put there.
         std::uint64_t version = 0;
+        // The signal bridge binding the entry's name and its binding index there
+        // (`binding_shared` when several bindings store into the entry).
+        const void* bridge = nullptr;
+        std::size_t binding = 0;
+        bool binding_shared = false;
         std::vector<std::uint32_t> saved_aval;
         std::vector<std::uint32_t> saved_bval;
         // The value handed to the value-change routines of one check.
@@ -90,6 +95,13 @@ public:
     void store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width);
     // Increases whenever the store is emptied (entries cached elsewhere are gone).
     std::uint64_t store_generation() const { return store_generation_; }
+    // Increases with every change of an entry that is neither a store of the
+    // signal bridge into an entry of one binding (store_narrow, store_value4) nor
+    // a client write, force or release (those are pending until the bridge has
+    // carried them into the model): the named setters, stores into entries that
+    // several bindings share. Together with the pending writes it tells the
+    // bridge when entries may hold what it did not put there.
+    std::uint64_t outside_writes() const { return outside_writes_; }
     void set_signal_value(const std::string& name, std::uint32_t value);
     void set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval);
     void set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width);
@@ -156,6 +168,7 @@ private:
 
     std::uint64_t snapshot_number_ = 0;
     std::uint64_t store_generation_ = 0;
+    std::uint64_t outside_writes_ = 0;
     // Entries written or created since the snapshot.
     std::vector<StoreEntry*> touched_;
     // Scratch lists of a check, kept to avoid allocating per check.
