@@ -228,6 +228,27 @@ TEST_F(EventLoop, ClientWritesReachTheModelInTheirStep) {
     EXPECT_EQ(sim_time, 4u);
 }
 
+PLI_INT32 force_data(p_cb_data) {
+    note("force@" + std::to_string(g_ctx->simulation_time()));
+    put_int(vpi_handle_by_name("top.data", nullptr), 0x7E, vpiForceFlag);
+    return 0;
+}
+
+// A routine that dispatches again (a force raises cbForce) leaves the dispatch it
+// runs in intact: the delayed callbacks after it in the same step still fire.
+TEST_F(EventLoop, NestedDispatchKeepsTheOuterOne) {
+    TopModel<Counter, false, false> model(counter);
+    add(cbAfterDelay, "first", 2, nullptr, force_data);
+    add(cbForce, "forced");
+    add(cbAfterDelay, "second", 2);
+    add(cbAfterDelay, "third", 2);
+    run(model);
+    EXPECT_EQ(events, (std::vector<std::string>{"force@2", "forced@2", "second@2", "third@2"}));
+    EXPECT_EQ(counter.data_.to_uint64(), 0x7Eu);
+    EXPECT_EQ(ctx.count_active_callbacks(cbAfterDelay), 0u);
+    EXPECT_EQ(ctx.count_active_callbacks(cbForce), 1u);
+}
+
 // A writer that notes what it is asked to write.
 struct NoteWriter {
     using SignalId = std::uint32_t;

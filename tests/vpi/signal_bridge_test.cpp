@@ -14,6 +14,7 @@
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
+#include "korvel/vpi/vpi_event_loop.hpp"
 #include "vpi_test_support.hpp"
 
 // Heap allocations of this test program while counting is on.
@@ -360,6 +361,72 @@ TEST_F(Bridge, TypedBindingsReachTheirMembers) {
     EXPECT_EQ(mem[1][0].to_uint64(), 0x33u);
     EXPECT_EQ(bits[1].state(), core::Logic4State::ONE);  // X packs nonzero: stores 1
     EXPECT_EQ(clk.state(), core::Logic4State::ONE);
+}
+
+// The model of the steady-cycle test: data counts the rising edges of clk.
+struct Counting : SimulationModel {
+    Model& m;
+    bool prev = false;
+    explicit Counting(Model& model) : m(model) {}
+    bool has_initial() const override { return false; }
+    bool has_sequential() const override { return true; }
+    void initial() override {}
+    void initialize_next_buffers() override {}
+    void eval() override {}
+    bool eval_ff() override {
+        const bool edge = m.clk.is_one() && !prev;
+        prev = m.clk.is_one();
+        return edge;
+    }
+    void commit_registers() override { m.data = core::Value4(8, m.data.to_uint64() + 1); }
+};
+
+// A clock driven as the benchmark driver does it: toggle, register the next
+// delayed callback, free its handle; counting runs between calls 16 and 48.
+PLI_INT32 toggle(p_cb_data) {
+    static int calls = 0;
+    ++calls;
+    if (calls == 16) {
+        g_allocations = 0;
+        g_count_allocations = true;
+    }
+    if (calls == 48) {
+        g_count_allocations = false;
+        vpi_control(vpiFinish, 0);
+        calls = 0;
+        return 0;
+    }
+    put_int(vpi_handle_by_name("top.clk", nullptr), calls & 1);
+    static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
+    s_cb_data cb{};
+    cb.reason = cbAfterDelay;
+    cb.cb_rtn = toggle;
+    cb.time = &delay;
+    vpi_free_object(vpi_register_cb(&cb));
+    return 0;
+}
+
+TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
+    Counting counting(model);
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
+    s_cb_data cb{};
+    cb.reason = cbAfterDelay;
+    cb.cb_rtn = toggle;
+    cb.time = &delay;
+    vpi_register_cb(&cb);
+    bool running = true;
+    std::uint64_t time = 0;
+    VpiEventLoop loop(counting, ctx, bridge, {running, time});
+    ::testing::internal::CaptureStdout();
+    loop.run();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(time, 48u);
+    EXPECT_EQ(model.data.to_uint64(), 24u);
+    EXPECT_EQ(heard.values.size(), 24u);  // every rising edge was heard
+    EXPECT_EQ(g_allocations.load(), 0u);
 }
 
 // Two bindings of one name both store into its entry, the later one last, also
