@@ -38,8 +38,8 @@ public:
         ValueElement,  // core::Value4 element of an array
     };
     // Element `row` (and `column` of a two-dimensional array) of the array at
-    // `array`; the address is taken anew at every access, so an array whose
-    // storage moves stays bound.
+    // `array`. Element addresses are kept only while the array's first element
+    // (of the row) stays where it was, so an array whose storage moves stays bound.
     using ElementAt = void* (*)(void* array, std::size_t row, std::size_t column);
 
     static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
