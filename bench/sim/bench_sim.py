@@ -6,6 +6,9 @@ simulator driven by the same IEEE 1364 VPI clock driver (vpi/bench_vpi.c):
 
   kv     korvel compile (default -O level), lib<design>.so --vpi-load bench_vpi.so
   kv_O3  the same compiled with korvel -O 3
+  kvm    Korvel's generated model of the kv build alone: a C++ main drives
+         clk and rst with the same stimulus (eval, eval_ff and commit, eval per
+         edge), no VPI layer; the model's own cost
   vl     Verilator --vpi (C++ at -O3) with the benchmark's VPI main
   iv     Icarus Verilog (iverilog -g2012, vvp -m bench_vpi)
 
@@ -13,15 +16,17 @@ Every simulator first runs the same short check so that its outputs can be
 compared with the others'; then each runs its own cycle count (chosen so that a
 run takes about a second) `--runs` times in interleaved rounds. The table shows
 cycles per CPU-second (user + system time of the run, median of the runs) and
-the ratios of Korvel's speed to the others'.
+the ratios of Korvel's speed to the others'. With kv and kvm both run, the VPI
+cost per clock cycle (kv time per cycle minus kvm time per cycle) is printed.
 
 Usage: bench_sim.py [--bench DIR] [--korvel PATH] [--work DIR] [--designs a,b]
-                    [--sims kv,kv_O3,vl,iv] [--runs K] [--scale F] [--kv-scale F]
+                    [--sims kv,kv_O3,kvm,vl,iv] [--runs K] [--scale F] [--kv-scale F]
                     [--jobs N] [--no-build]
 """
 import argparse
 import math
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -36,16 +41,20 @@ CHECK_CYCLES = 200
 # design -> (outputs, cycles of one timed run per simulator)
 DESIGNS = {
     "counters": (["xor_out", "cnt_first", "cnt_last", "en_state"],
-                 {"kv": 20_000, "vl": 2_000_000, "iv": 50_000}),
+                 {"kv": 20_000, "kvm": 100_000, "vl": 2_000_000, "iv": 50_000}),
     "lfsr_mix": (["mix_xor", "mix_sum", "acc", "s_first"],
-                 {"kv": 500, "vl": 1_000_000, "iv": 1_000}),
+                 {"kv": 500, "kvm": 500, "vl": 1_000_000, "iv": 1_000}),
     "alu_pipe": (["result", "acc", "checksum", "zero_count"],
-                 {"kv": 100_000, "vl": 5_000_000, "iv": 200_000}),
+                 {"kv": 100_000, "kvm": 1_000_000, "vl": 5_000_000, "iv": 200_000}),
     "mem_fsm": (["checksum", "ops", "last_rdata", "state_o"],
-                {"kv": 2_000, "vl": 5_000_000, "iv": 300_000}),
-    "tick": (["count"], {"kv": 500_000, "vl": 5_000_000, "iv": 1_000_000}),
+                {"kv": 10_000, "kvm": 50_000, "vl": 5_000_000, "iv": 300_000}),
+    "tick": (["count"], {"kv": 1_000_000, "kvm": 10_000_000, "vl": 5_000_000, "iv": 1_000_000}),
 }
-SIMS = ["kv", "kv_O3", "vl", "iv"]
+SIMS = ["kv", "kv_O3", "kvm", "vl", "iv"]
+# eval() calls after each clock edge of the model-only run: the generated eval()
+# runs processes in source order, so lfsr_mix's combinational logic needs three
+# passes to settle (the VPI loop repeats its settle iteration instead).
+MODEL_EVAL_PASSES = {"lfsr_mix": 3}
 
 
 def default_bench_folder():
@@ -59,7 +68,49 @@ def default_bench_folder():
 
 
 def family(sim):
-    return "kv" if sim.startswith("kv") else sim
+    return sim if sim == "kvm" else ("kv" if sim.startswith("kv") else sim)
+
+
+def model_main(design, cls, header):
+    """C++ main of the model-only run: the stimulus of the VPI clock driver."""
+    passes = MODEL_EVAL_PASSES.get(design, 1)
+    prints = "\n".join(
+        f'    std::printf("{n}=%0*llx\\n", static_cast<int>((top.{n}_.width() + 3) / 4), '
+        f"static_cast<unsigned long long>(top.{n}_.to_uint64()));" for n in DESIGNS[design][0])
+    return f"""// Model-only run of {design} written by bench_sim.py.
+#include <cstdio>
+#include <cstdlib>
+#include "{header}"
+
+bool simulation_running = true;
+uint64_t sim_time = 0;
+double sim_realtime = 0.0;
+
+int main() {{
+    const char* text = std::getenv("BENCH_CYCLES");
+    const unsigned long long cycles = text ? std::strtoull(text, nullptr, 10) : 1000;
+    static korvel::sim::{cls} top;
+    auto edge = [](bool clk) {{
+        ++sim_time;
+        top.clk_ = korvel::core::Logic4(clk);
+        top.eval();
+        if (top.eval_ff()) top.commit_registers();
+        for (int p = 0; p < {passes}; ++p) top.eval();
+    }};
+    top.initialize_next_buffers();
+    top.clk_ = korvel::core::Logic4(false);
+    top.rst_ = korvel::core::Logic4(true);
+    top.eval();
+    for (int i = 0; i < {RESET_CYCLES}; ++i) {{ edge(true); edge(false); }}
+    top.rst_ = korvel::core::Logic4(false);
+    for (unsigned long long c = 0; c < cycles; ++c) {{
+        edge(true);
+        if (c + 1 < cycles) edge(false);
+    }}
+{prints}
+    return 0;
+}}
+"""
 
 
 def run(cmd, cwd=None, env=None):
@@ -104,6 +155,8 @@ class Bench:
         if sim in ("kv", "kv_O3"):
             level = ["-O", "3"] if sim == "kv_O3" else []
             run([self.korvel, *level, "compile", src, "--top", design, "-o", out, "-j", self.jobs])
+        elif sim == "kvm":
+            self.build_model(design, out)
         elif sim == "vl":
             os.makedirs(out)
             vlt = os.path.join(out, "ports.vlt")
@@ -120,6 +173,26 @@ class Bench:
             os.makedirs(out)
             run(["iverilog", "-g2012", "-s", design, "-o", os.path.join(out, "dut.vvp"), src])
 
+    def build_model(self, design, out):
+        """Builds the model of the kv build with a C++ main (build kv first)."""
+        kv = self.path("kv", design)
+        main = open(os.path.join(kv, "main.cpp")).read()
+        cmake = open(os.path.join(kv, "CMakeLists.txt")).read()
+        cls = re.search(r"korvel::sim::(\w+) top;", main).group(1)
+        header = re.findall(r'#include "([^"/]+\.hpp)"', main)[-1]
+        sources = re.search(r"set\(SIM_SOURCES\s+(.*?)\)", cmake, re.S).group(1).split()
+        includes = [i.strip('"').replace("${CMAKE_CURRENT_SOURCE_DIR}", kv)
+                    for i in re.search(r"set\(INCLUDE_DIRS\s+(.*?)\)", cmake, re.S).group(1).split()]
+        library = re.search(r'set\(KORVEL_LIB "([^"]+)"\)', cmake).group(1)
+        flags = re.search(r"FLAGS = (-O\d)", open(os.path.join(kv, "build", "build.ninja")).read()).group(1)
+        os.makedirs(out)
+        main_path = os.path.join(out, "model_main.cpp")
+        with open(main_path, "w") as f:
+            f.write(model_main(design, cls, header))
+        run(["clang++", "-std=c++20", flags, "-DNDEBUG", "-fbracket-depth=4096", *[f"-I{i}" for i in includes],
+             main_path, *[os.path.join(kv, x) for x in sources], library, "-ldl", "-lz",
+             "-o", os.path.join(out, "model")])
+
     def command(self, sim, design, cycles):
         env = dict(os.environ, BENCH_CYCLES=str(cycles), BENCH_RESET=str(RESET_CYCLES), BENCH_TOP=design,
                    BENCH_OUTPUTS=",".join(DESIGNS[design][0]))
@@ -128,6 +201,8 @@ class Bench:
             return [os.path.join(out, f"lib{design}.so"), "--vpi-load", self.path("bench_vpi.so")], env
         if sim == "vl":
             return [os.path.join(out, "sim")], env
+        if sim == "kvm":
+            return [os.path.join(out, "model")], env
         return ["vvp", "-n", f"-M{self.work}", "-mbench_vpi", os.path.join(out, "dut.vvp")], env
 
     def outputs(self, sim, design, cycles):
@@ -170,7 +245,7 @@ def print_table(designs, sims, rates):
     header = ["design"] + sims
     ratio_columns = []
     for kv in [s for s in sims if family(s) == "kv"]:
-        for other in [s for s in sims if family(s) != "kv"]:
+        for other in [s for s in sims if family(s) not in ("kv", "kvm")]:
             ratio_columns.append((kv, other))
     header += [f"{kv}/{other}" for kv, other in ratio_columns]
     print("| " + " | ".join(header) + " |")
@@ -183,6 +258,11 @@ def print_table(designs, sims, rates):
         cells = [design] + [rate_text(row_rates[s]) for s in sims]
         cells += [ratio_text(row_rates[kv] / row_rates[other]) for kv, other in ratio_columns]
         print("| " + " | ".join(cells) + " |")
+    if "kv" in sims and "kvm" in sims:
+        print("\nVPI cost per clock cycle (kv minus kvm, ns of CPU):\n")
+        for design in designs:
+            cost = 1e9 / rates[design]["kv"] - 1e9 / rates[design]["kvm"]
+            print(f"  {design}: {cost:,.0f} ns (model alone {1e9 / rates[design]['kvm']:,.0f} ns)")
 
 
 def main():
@@ -207,6 +287,8 @@ def main():
     for name in sims:
         if name not in SIMS:
             parser.error(f"unknown simulator '{name}' (known: {', '.join(SIMS)})")
+    if "kvm" in sims and sims.index("kvm") < sims.index("kv") if "kv" in sims else "kvm" in sims:
+        parser.error("kvm builds the model of the kv build: give kv before it in --sims")
     if not os.path.isdir(os.path.join(args.bench, "rtl")):
         parser.error(f"no benchmark designs in '{args.bench}' (give --bench)")
 

@@ -1,10 +1,10 @@
 #include "codegen/generated_text.hpp"
 #include "codegen/module_code_generator.hpp"
 
-// register_signal_bridges(): hands the VPI signal bridge a getter and a setter
-// for every signal of an instance, and for every element of its one- and
-// two-dimensional arrays, under the VPI full name; then recurses into the
-// children and interface instances up to a depth limit. Written as an
+// register_signal_bridges(): binds every signal of an instance, and every element
+// of its one- and two-dimensional arrays, to the VPI signal bridge under the VPI
+// full name (the bridge reaches the member through its type); then recurses into
+// the children and interface instances up to a depth limit. Written as an
 // out-of-line definition.
 
 namespace korvel::codegen {
@@ -21,79 +21,32 @@ std::string input_flag(const ir::Signal& s) {
     return s.direction == ir::SignalDirection::Input && !supply ? "is_top" : "false";
 }
 
-std::string floating_scalar(const std::string& n, const std::string& flag) {
-    return "    bridge.register_signal(vpi_prefix + \"." + lit(n) + "\", 64,\n"
-           "        [this]() -> uint64_t { return std::bit_cast<uint64_t>(this->" + n + "_); },\n"
-           "        [this](uint64_t v) { this->" + n + "_ = std::bit_cast<double>(v); },\n"
-           "        " + flag + ");\n";
+// Reals, one-bit scalars and wider values each bind their member by its type.
+std::string scalar(const ir::Signal& s, const std::string& flag) {
+    const std::string width = s.width == 1 || ir::is_floating(s.data_type) ? "" : std::to_string(s.width) + ", ";
+    return "    bridge.bind(vpi_prefix + \"." + lit(s.name) + "\", this->" + s.name + "_, " + width + flag + ");\n";
 }
 
-// A 1-bit scalar packs its state as a in bit 0 and b in bit 32 (X: b only, Z: both).
-std::string bit_scalar(const std::string& n, const std::string& w, const std::string& flag) {
-    return "    bridge.register_signal(vpi_prefix + \"." + lit(n) + "\", " + w + ",\n"
-           "        [this]() -> uint64_t {\n"
-           "            auto s = this->" + n + "_.state();\n"
-           "            uint32_t a = (s == korvel::core::Logic4State::ONE || "
-           "s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-           "            uint32_t b = (s == korvel::core::Logic4State::X || "
-           "s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-           "            return static_cast<uint64_t>(a) | (static_cast<uint64_t>(b) << 32);\n"
-           "        },\n"
-           "        [this](uint64_t v) {\n"
-           "            uint32_t a = static_cast<uint32_t>(v & 0xFFFFFFFF);\n"
-           "            uint32_t b = static_cast<uint32_t>((v >> 32) & 0xFFFFFFFF);\n"
-           "            if (b) { this->" + n + "_ = korvel::core::Logic4(a ? korvel::core::Logic4State::Z "
-           ": korvel::core::Logic4State::X); }\n"
-           "            else { this->" + n + "_ = korvel::core::Logic4(a != 0); }\n"
-           "        },\n"
-           "        " + flag + ");\n";
-}
-
-std::string wide_scalar(const std::string& n, const std::string& w, const std::string& flag) {
-    return "    bridge.register_wide_signal(vpi_prefix + \"." + lit(n) + "\", " + w + ",\n"
-           "        [this]() -> const korvel::core::Value4& { return this->" + n + "_; },\n"
-           "        [this](const korvel::core::Value4& v) { this->" + n + "_ = v; },\n"
-           "        " + flag + ");\n";
-}
-
-// One element registration; `pad` is the indentation of the call, `capture` the
-// loop indices, `index` the element's subscripts and `name_suffix` the text that
-// builds its "[i]" or "[r][c]" name part.
-std::string element(const std::string& pad, const std::string& n, const std::string& w, bool bit,
-                    const std::string& capture, const std::string& index, const std::string& name_suffix,
-                    const std::string& flag) {
-    const std::string member = "this->" + n + "_" + index;
-    std::string out = pad + (bit ? "bridge.register_signal" : "bridge.register_wide_signal") +
-                      "(vpi_prefix + \"." + lit(n) + name_suffix + "\", " + w + ",\n";
-    if (bit) {
-        out += pad + "    [this, " + capture + "]() -> uint64_t { return " + member + ".to_uint64(); },\n";
-        out += pad + "    [this, " + capture + "](uint64_t v) { " + member + " = korvel::core::Logic4(v != 0); },\n";
-    } else {
-        out += pad + "    [this, " + capture + "]() -> const korvel::core::Value4& { return " + member + "; },\n";
-        out += pad + "    [this, " + capture + "](const korvel::core::Value4& v) { " + member + " = v; },\n";
-    }
-    return out + pad + "    " + flag + ");\n";
+// One element binding; `pad` is the indentation of the call, `index` the loop
+// indices passed to the bridge and `name_suffix` the text that builds the
+// element's "[i]" or "[r][c]" name part.
+std::string element(const std::string& pad, const ir::Signal& s, const std::string& index,
+                    const std::string& name_suffix, const std::string& flag) {
+    return pad + "bridge.bind_element(vpi_prefix + \"." + lit(s.name) + name_suffix + "\", this->" + s.name + "_, " +
+           index + ", " + std::to_string(s.width) + ", " + flag + ");\n";
 }
 
 std::string signal_registration(const ir::Signal& s) {
-    const std::string& n = s.name;
-    const std::string w = std::to_string(static_cast<uint32_t>(s.width));
     const std::string flag = input_flag(s);
     const auto& dims = s.unpacked_dims;
-    const bool bit = s.width == 1;
-    if (dims.empty()) {
-        if (ir::is_floating(s.data_type)) return floating_scalar(n, flag);
-        return bit ? bit_scalar(n, w, flag) : wide_scalar(n, w, flag);
-    }
+    if (dims.empty()) return scalar(s, flag);
     if (dims.size() == 1)
-        return "    for (uint32_t i = 0; i < " + std::to_string(dims[0]) + "; ++i) {\n" +
-               element("        ", n, w, bit, "i", "[i]", "[\" + std::to_string(i) + \"]", flag) + "    }\n";
+        return "    for (uint32_t i = 0; i < " + std::to_string(dims[0]) + "; ++i)\n" +
+               element("        ", s, "i", "[\" + std::to_string(i) + \"]", flag);
     if (dims.size() == 2)
-        return "    for (uint32_t r = 0; r < " + std::to_string(dims[0]) + "; ++r) {\n" +
-               "        for (uint32_t c = 0; c < " + std::to_string(dims[1]) + "; ++c) {\n" +
-               element("            ", n, w, bit, "r, c", "[r][c]",
-                       "[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]", flag) +
-               "        }\n    }\n";
+        return "    for (uint32_t r = 0; r < " + std::to_string(dims[0]) + "; ++r)\n" +
+               "        for (uint32_t c = 0; c < " + std::to_string(dims[1]) + "; ++c)\n" +
+               element("            ", s, "r, c", "[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]", flag);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "korvel/vpi/signal_bridge.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "korvel/vpi/vpi_value.hpp"
@@ -7,6 +9,9 @@
 namespace korvel::vpi {
 
 namespace {
+
+using core::Logic4;
+using core::Logic4State;
 
 std::uint64_t mask_to(std::uint64_t value, std::uint32_t width) {
     return width >= 64 ? value : (value & ((std::uint64_t{1} << width) - 1));
@@ -17,26 +22,142 @@ bool is_pending(VpiValueContext& ctx, const std::string& name) {
     return entry != nullptr && entry->pending;
 }
 
+// A bit packed as aval in bit 0 and bval in bit 32 (X: bval only, Z: both).
+std::uint64_t pack_bit(Logic4 bit) {
+    const Logic4State s = bit.state();
+    const std::uint64_t a = (s == Logic4State::ONE || s == Logic4State::Z) ? 1 : 0;
+    const std::uint64_t b = (s == Logic4State::X || s == Logic4State::Z) ? 1 : 0;
+    return a | (b << 32);
+}
+
+Logic4 unpack_bit(std::uint64_t v) {
+    const auto a = static_cast<std::uint32_t>(v);
+    const auto b = static_cast<std::uint32_t>(v >> 32);
+    if (b) return Logic4(a ? Logic4State::Z : Logic4State::X);
+    return Logic4(a != 0);
+}
+
+std::uint32_t word_count(std::uint32_t width) { return (width + 31) / 32; }
+
+// The value of a typed narrow binding at `at`.
+std::uint64_t read_narrow(SignalBridge::Access access, const void* at) {
+    switch (access) {
+    case SignalBridge::Access::Bit: return pack_bit(*static_cast<const Logic4*>(at));
+    case SignalBridge::Access::BitElement: return static_cast<const Logic4*>(at)->to_uint64();
+    case SignalBridge::Access::Real: return std::bit_cast<std::uint64_t>(*static_cast<const double*>(at));
+    default: return *static_cast<const std::uint32_t*>(at);
+    }
+}
+
+// `value` has the words of `copy` (`words` aval words, then as many bval words).
+inline __attribute__((always_inline)) bool same_as_copy(const core::Value4& value, const std::uint32_t* copy, std::uint32_t words) {
+    const std::uint32_t n = std::min(words, value.word_count());
+    const std::uint32_t* a = value.aval().data();
+    const std::uint32_t* b = value.bval().data();
+    for (std::uint32_t i = 0; i < n; ++i)
+        if (copy[i] != a[i] || copy[words + i] != b[i]) return false;
+    for (std::uint32_t i = n; i < words; ++i)
+        if (copy[i] != 0 || copy[words + i] != 0) return false;
+    return true;
+}
+
 }  // namespace
+
+// ---- access to the model ---------------------------------------------------------------
+
+std::uint64_t SignalBridge::SignalBinding::getter() const {
+    if (storage.access == Access::Functions) return bridge->narrow_getters_[storage.functions]();
+    return read_narrow(storage.access, storage.address());
+}
+
+void SignalBridge::SignalBinding::setter(std::uint64_t value) const {
+    void* at = storage.address();
+    switch (storage.access) {
+    case Access::Bit: *static_cast<Logic4*>(at) = unpack_bit(value); break;
+    case Access::BitElement: *static_cast<Logic4*>(at) = Logic4(value != 0); break;
+    case Access::Real: *static_cast<double*>(at) = std::bit_cast<double>(value); break;
+    case Access::Word: *static_cast<std::uint32_t*>(at) = static_cast<std::uint32_t>(value); break;
+    default: bridge->narrow_setters_[storage.functions](value); break;
+    }
+}
+
+const core::Value4& SignalBridge::WideSignalBinding::wide_getter() const {
+    if (storage.access == Access::Functions) return bridge->wide_getters_[storage.functions]();
+    return *static_cast<const core::Value4*>(storage.address());
+}
+
+void SignalBridge::WideSignalBinding::wide_setter(const core::Value4& value) const {
+    if (storage.access == Access::Functions) {
+        bridge->wide_setters_[storage.functions](value);
+        return;
+    }
+    *static_cast<core::Value4*>(storage.address()) = value;
+}
+
+// ---- registration ----------------------------------------------------------------------
+
+void SignalBridge::add_narrow(const std::string& name, std::uint32_t width, Storage storage, bool is_input) {
+    bindings_.push_back(SignalBinding{name, width, is_input, storage, this});
+}
+
+void SignalBridge::add_wide(const std::string& name, std::uint32_t width, Storage storage, bool is_input) {
+    wide_bindings_.push_back(WideSignalBinding{name, width, is_input, storage, this});
+    wide_offsets_.push_back(wide_copies_.size());
+    wide_copies_.resize(wide_copies_.size() + 2 * std::size_t{word_count(width)});
+}
+
+void SignalBridge::bind(const std::string& name, core::Logic4& bit, bool is_input) {
+    add_narrow(name, 1, Storage{Access::Bit, &bit}, is_input);
+}
+
+void SignalBridge::bind(const std::string& name, double& real, bool is_input) {
+    add_narrow(name, 64, Storage{Access::Real, &real}, is_input);
+}
+
+void SignalBridge::bind(const std::string& name, core::Value4& value, std::uint32_t width, bool is_input) {
+    add_wide(name, width, Storage{Access::Value, &value}, is_input);
+}
+
+void SignalBridge::add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input,
+                               bool two_dimensional) {
+    // Elements of one array (row) are registered one after the other.
+    const std::uint32_t row = two_dimensional ? storage.row : kNoGroup;
+    if (groups_.empty() || groups_.back().array != storage.object || groups_.back().element_at != storage.element_at ||
+        groups_.back().row != row)
+        groups_.push_back(Group{storage.object, storage.element_at, row, nullptr, 1});
+    storage.group = static_cast<std::uint32_t>(groups_.size() - 1);
+    if (storage.access == Access::BitElement)
+        add_narrow(name, width, storage, is_input);
+    else
+        add_wide(name, width, storage, is_input);
+}
 
 void SignalBridge::register_signal(const std::string& name, std::uint32_t width,
                                    std::function<std::uint64_t()> getter, std::function<void(std::uint64_t)> setter,
                                    bool is_input) {
-    bindings_.push_back(SignalBinding{name, width, std::move(getter), std::move(setter), is_input});
+    Storage storage;
+    storage.functions = static_cast<std::uint32_t>(narrow_getters_.size());
+    narrow_getters_.push_back(std::move(getter));
+    narrow_setters_.push_back(std::move(setter));
+    add_narrow(name, width, storage, is_input);
 }
 
 void SignalBridge::register_signal(const std::string& name, std::uint32_t width, std::uint32_t* storage,
                                    bool is_input) {
-    register_signal(
-        name, width, [storage]() -> std::uint64_t { return *storage; },
-        [storage](std::uint64_t v) { *storage = static_cast<std::uint32_t>(v); }, is_input);
+    add_narrow(name, width, Storage{Access::Word, storage}, is_input);
 }
 
 void SignalBridge::register_wide_signal(const std::string& name, std::uint32_t width,
                                         std::function<const core::Value4&()> getter,
                                         std::function<void(const core::Value4&)> setter, bool is_input) {
-    wide_bindings_.push_back(WideSignalBinding{name, width, std::move(getter), std::move(setter), is_input});
+    Storage storage;
+    storage.functions = static_cast<std::uint32_t>(wide_getters_.size());
+    wide_getters_.push_back(std::move(getter));
+    wide_setters_.push_back(std::move(setter));
+    add_wide(name, width, storage, is_input);
 }
+
+// ---- store entries ---------------------------------------------------------------------
 
 void SignalBridge::index_bindings() {
     const std::size_t total = bindings_.size() + wide_bindings_.size();
@@ -47,25 +168,107 @@ void SignalBridge::index_bindings() {
     indexed_count_ = total;
 }
 
-void SignalBridge::check_entry_cache(const VpiValueContext& ctx) {
-    if (cached_ctx_ == &ctx && cached_generation_ == ctx.store_generation() &&
-        narrow_entries_.size() == bindings_.size() && wide_entries_.size() == wide_bindings_.size())
-        return;
-    narrow_entries_.assign(bindings_.size(), nullptr);
-    wide_entries_.assign(wide_bindings_.size(), nullptr);
-    cached_ctx_ = &ctx;
-    cached_generation_ = ctx.store_generation();
+void SignalBridge::describe(Link& link, const Storage& storage, std::uint32_t words, std::size_t offset) {
+    link.access = storage.access;
+    link.group = storage.group;
+    link.address = storage.group == kNoGroup && storage.access != Access::Functions ? storage.object : nullptr;
+    link.words = words;
+    link.offset = static_cast<std::uint32_t>(offset);
 }
 
-SignalBridge::StoreEntry* SignalBridge::cached_entry(VpiValueContext& ctx, std::vector<StoreEntry*>& cache,
-                                                     std::size_t index, const std::string& name,
-                                                     std::uint32_t width) {
-    StoreEntry*& entry = cache[index];
-    if (!entry) entry = ctx.reachable_entry(name, width);
-    return entry;
+void SignalBridge::refresh_groups() {
+    for (Group& group : groups_) {
+        void* first = group.element_at(group.array, group.row == kNoGroup ? 0 : group.row, 0);
+        if (first == group.first) continue;
+        group.first = first;
+        ++group.epoch;
+    }
 }
 
-void SignalBridge::push_narrow(const SignalBinding& binding, const SignalValue& entry) {
+void SignalBridge::reset_links(const VpiValueContext& ctx) {
+    narrow_inputs_.clear();
+    for (std::size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].is_input) narrow_inputs_.push_back(i);
+    wide_inputs_.clear();
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
+        if (wide_bindings_[i].is_input) wide_inputs_.push_back(i);
+    narrow_links_.assign(bindings_.size(), Link{});
+    for (std::size_t i = 0; i < bindings_.size(); ++i) describe(narrow_links_[i], bindings_[i].storage, 0, 0);
+    wide_links_.assign(wide_bindings_.size(), Link{});
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
+        describe(wide_links_[i], wide_bindings_[i].storage, word_count(wide_bindings_[i].width), wide_offsets_[i]);
+    for (std::size_t i : narrow_inputs_) narrow_links_[i].input = true;
+    for (std::size_t i : wide_inputs_) wide_links_[i].input = true;
+    linked_ctx_ = &ctx;
+    linked_generation_ = ctx.store_generation();
+}
+
+SignalBridge::StoreEntry* SignalBridge::find_entry(VpiValueContext& ctx, Link& link, std::size_t index,
+                                                   const std::string& name, std::uint32_t width) {
+    link.entry = ctx.reachable_entry(name, width);
+    link.state = link.entry ? Link::State::Found : Link::State::Unreachable;
+    if (!link.entry) return nullptr;
+    // Tag the entry with its binding, so that a client write finds it without a
+    // name lookup.
+    StoreEntry& entry = *link.entry;
+    if (entry.bridge == nullptr) {
+        entry.bridge = this;
+        entry.binding = index;
+    } else if (entry.bridge != this) {
+        entry.binding_shared = true;  // another bridge stores into it too
+    } else if (entry.binding != index) {
+        // Both bindings of the name store into the entry: neither may take it as
+        // holding its own value.
+        entry.binding_shared = true;
+        const std::size_t other = entry.binding;
+        if (other < bindings_.size()) {
+            if (other < narrow_links_.size()) narrow_links_[other].shared = true;
+        } else if (~other < wide_links_.size()) {
+            wide_links_[~other].shared = true;
+        }
+    }
+    link.shared = entry.binding_shared;
+    return link.entry;
+}
+
+void SignalBridge::store_narrow(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged) {
+    const SignalBinding& binding = bindings_[index];
+    const Storage& storage = binding.storage;
+    const std::uint64_t v = storage.access == Access::Functions ? binding.getter()
+                                                                : read_narrow(storage.access, model_address(storage, link));
+    StoreEntry* entry = entry_of(ctx, link, index, binding.vpi_name, binding.width > 32 ? binding.width : 0);
+    if (!entry) return;
+    // The entry still holds what this binding stored from the same model value.
+    if (link.value == v && still_stored(link, unchanged)) return;
+    ctx.store_narrow(*entry, v, binding.width);
+    link.copied = true;
+    link.value = v;
+    link.version = entry->version;
+}
+
+void SignalBridge::store_wide(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged) {
+    const WideSignalBinding& binding = wide_bindings_[index];
+    const Storage& storage = binding.storage;
+    const core::Value4& v = storage.access == Access::Functions
+                                ? binding.wide_getter()
+                                : *static_cast<const core::Value4*>(model_address(storage, link));
+    StoreEntry* entry = entry_of(ctx, link, ~index, binding.vpi_name, binding.width);
+    if (!entry) return;
+    const std::uint32_t words = word_count(binding.width);
+    std::uint32_t* copy = wide_copies_.data() + wide_offsets_[index];
+    if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
+    ctx.store_value4(*entry, v, binding.width);
+    for (std::uint32_t i = 0; i < words; ++i) {
+        copy[i] = v.aval_word(i);
+        copy[words + i] = v.bval_word(i);
+    }
+    link.copied = true;
+    link.version = entry->version;
+}
+
+// ---- store -> model --------------------------------------------------------------------
+
+void SignalBridge::push_narrow(const SignalBinding& binding, const SignalValue& entry) const {
     const std::uint64_t a0 = entry.num_words > 0 ? entry.aval[0] : 0;
     const std::uint64_t b0 = entry.num_words > 0 ? entry.bval[0] : 0;
     std::uint64_t value = 0;
@@ -80,9 +283,18 @@ void SignalBridge::push_narrow(const SignalBinding& binding, const SignalValue& 
     binding.setter(value);
 }
 
-void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue& entry) {
+void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue& entry) const {
+    const std::uint32_t words = word_count(binding.width);
+    // A member of the binding's width takes the words in place: no value is built.
+    if (binding.storage.access != Access::Functions) {
+        auto* member = static_cast<core::Value4*>(binding.storage.address());
+        if (member->width() == binding.width) {
+            for (std::uint32_t i = 0; i < words; ++i)
+                member->set_word(i, i < entry.num_words ? entry.aval[i] : 0, i < entry.num_words ? entry.bval[i] : 0);
+            return;
+        }
+    }
     core::Value4 value(binding.width, 0);
-    const std::uint32_t words = (binding.width + 31) / 32;
     for (std::uint32_t i = 0; i < words; ++i) {
         const std::uint32_t a = i < entry.num_words ? entry.aval[i] : 0;
         const std::uint32_t b = i < entry.num_words ? entry.bval[i] : 0;
@@ -92,65 +304,104 @@ void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue
 }
 
 void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
-    check_entry_cache(ctx);
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+    check_links(ctx);
+    for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
-        if (!binding.is_input) continue;
-        if (StoreEntry* entry = cached_entry(ctx, narrow_entries_, i, binding.vpi_name, 0))
-            push_narrow(binding, entry->value);
+        if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
     }
-    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
+    for (const std::size_t i : wide_inputs_) {
         const WideSignalBinding& binding = wide_bindings_[i];
-        if (!binding.is_input) continue;
-        if (StoreEntry* entry = cached_entry(ctx, wide_entries_, i, binding.vpi_name, 0))
-            push_wide(binding, entry->value);
+        if (StoreEntry* entry = entry_of(ctx, wide_links_[i], ~i, binding.vpi_name, 0)) push_wide(binding, entry->value);
     }
     if (!ctx.has_pending_writes()) return;
     // Deposits, forces and releases of signals that are not top-level inputs.
-    index_bindings();
     for (const StoreEntry* pending : ctx.pending_model_writes()) {
         const SignalValue& entry = pending->value;
-        auto [first, last] = by_name_.equal_range(*pending->name);
-        for (auto it = first; it != last; ++it) {
-            const std::size_t i = it->second;
-            if (i < bindings_.size()) {
-                if (!bindings_[i].is_input) push_narrow(bindings_[i], entry);
-            } else if (!wide_bindings_[~i].is_input) {
-                push_wide(wide_bindings_[~i], entry);
-            }
+        if (pending->bridge == this && !pending->binding_shared) {
+            push_pending(pending->binding, entry);
+            continue;
         }
+        index_bindings();
+        auto [first, last] = by_name_.equal_range(*pending->name);
+        for (auto it = first; it != last; ++it) push_pending(it->second, entry);
     }
     ctx.clear_pending_writes();
 }
 
+void SignalBridge::push_pending(std::size_t index, const SignalValue& entry) {
+    // The client's value is in the entry now, not the one the binding stored.
+    if (index < bindings_.size()) {
+        narrow_links_[index].copied = false;
+        if (!bindings_[index].is_input) push_narrow(bindings_[index], entry);
+    } else {
+        wide_links_[~index].copied = false;
+        if (!wide_bindings_[~index].is_input) push_wide(wide_bindings_[~index], entry);
+    }
+}
+
+// ---- model -> store --------------------------------------------------------------------
+
+namespace {
+
+// What the bridge does with a binding in a model -> store copy.
+enum class Hold { None, Pending, Forced };
+
+Hold hold_of(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, const std::string& name,
+             bool any_pending, bool any_forced) {
+    if (any_pending && (known ? known->pending : is_pending(ctx, name))) return Hold::Pending;
+    if (any_forced && (known ? known->forced : ctx.is_forced(name))) return Hold::Forced;
+    return Hold::None;
+}
+
+}  // namespace
+
 void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
-    check_entry_cache(ctx);
+    check_links(ctx);
+    refresh_groups();
+    const bool unchanged = seen_outside_writes_ == ctx.outside_writes();
     const bool any_pending = ctx.has_pending_writes();
     const bool any_forced = ctx.has_forced();
+    const bool held = any_pending || any_forced;
+    const bool fast = unchanged && !held;
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        Link& link = narrow_links_[i];
+        if (link.input && !include_inputs) continue;
+        // A value equal to the one this binding stored needs nothing more.
+        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
+            const void* at = known_address(link);
+            if (at && read_narrow(link.access, at) == link.value) continue;
+        }
         const SignalBinding& binding = bindings_[i];
-        if (binding.is_input && !include_inputs) continue;
-        if (any_pending && is_pending(ctx, binding.vpi_name)) continue;  // not yet in the model
-        if (any_forced && ctx.is_forced(binding.vpi_name)) {
-            if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_narrow(binding, *entry);
-            continue;
+        if (held) {
+            const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
+            if (hold == Hold::Pending) continue;  // not yet in the model
+            if (hold == Hold::Forced) {
+                if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_narrow(binding, *entry);
+                continue;
+            }
         }
-        const std::uint64_t v = binding.getter();
-        const std::uint32_t width = binding.width > 32 ? binding.width : 0;
-        if (StoreEntry* entry = cached_entry(ctx, narrow_entries_, i, binding.vpi_name, width))
-            ctx.store_narrow(*entry, v, binding.width);
+        store_narrow(ctx, i, link, unchanged);
     }
+    const std::uint32_t* copies = wide_copies_.data();
     for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
-        const WideSignalBinding& binding = wide_bindings_[i];
-        if (binding.is_input && !include_inputs) continue;
-        if (any_pending && is_pending(ctx, binding.vpi_name)) continue;
-        if (any_forced && ctx.is_forced(binding.vpi_name)) {
-            if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_wide(binding, *entry);
-            continue;
+        Link& link = wide_links_[i];
+        if (link.input && !include_inputs) continue;
+        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
+            const void* at = known_address(link);
+            if (at && same_as_copy(*static_cast<const core::Value4*>(at), copies + link.offset, link.words)) continue;
         }
-        if (StoreEntry* entry = cached_entry(ctx, wide_entries_, i, binding.vpi_name, binding.width))
-            ctx.store_value4(*entry, binding.wide_getter(), binding.width);
+        const WideSignalBinding& binding = wide_bindings_[i];
+        if (held) {
+            const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
+            if (hold == Hold::Pending) continue;
+            if (hold == Hold::Forced) {
+                if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_wide(binding, *entry);
+                continue;
+            }
+        }
+        store_wide(ctx, i, link, unchanged);
     }
+    seen_outside_writes_ = ctx.outside_writes();
 }
 
 void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, false); }

@@ -27,12 +27,27 @@ bool VpiHandleContext::is_one_shot_reason(int reason) {
     }
 }
 
+std::unique_ptr<VpiCallbackObject> VpiHandleContext::fresh_callback() {
+    if (retired_callbacks_.empty()) return std::make_unique<VpiCallbackObject>();
+    std::unique_ptr<VpiCallbackObject> callback = std::move(retired_callbacks_.back());
+    retired_callbacks_.pop_back();
+    // Back to the state of a new object; the text and word buffers keep their room.
+    callback->time = s_vpi_time{};
+    callback->value = s_vpi_value{};
+    callback->watched_name.clear();
+    callback->watched_bit = -1;
+    callback->watched_resolved = false;
+    callback->value_text.clear();
+    callback->value_words.clear();
+    return callback;
+}
+
 VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
     if (!data || !initialized || !data->cb_rtn || data->reason < 1 || data->reason > 31) return nullptr;
     if (data->reason == cbValueChange && !data->obj) return nullptr;
     // A delay callback without a time has no moment to fire at.
     if (data->reason == cbAfterDelay && !data->time) return nullptr;
-    auto callback = std::make_unique<VpiCallbackObject>();
+    std::unique_ptr<VpiCallbackObject> callback = fresh_callback();
     callback->reason = data->reason;
     callback->cb_rtn = data->cb_rtn;
     callback->obj = data->obj;
@@ -43,17 +58,27 @@ VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
     callback->active = true;
     callback->fire_time = 0;
     callback->serial = next_serial_++;
+    ++active_by_reason_[data->reason];
     VpiCallbackObject* raw = callback.get();
     if (!free_callback_slots.empty()) {
         const std::size_t slot = free_callback_slots.back();
         free_callback_slots.pop_back();
         callback->slot = slot;
-        callbacks[slot] = std::move(callback);  // deletes the removed or fired occupant
+        // The removed or fired occupant leaves the slot; its object is kept for
+        // a later registration.
+        std::swap(callbacks[slot], callback);
+        if (callback) retired_callbacks_.push_back(std::move(callback));
     } else {
         callback->slot = callbacks.size();
         callbacks.push_back(std::move(callback));
     }
     return raw;
+}
+
+void VpiHandleContext::deactivate(VpiCallbackObject& callback) {
+    if (!callback.active) return;
+    callback.active = false;
+    if (callback.reason >= 1 && callback.reason <= 31) --active_by_reason_[callback.reason];
 }
 
 int VpiHandleContext::remove_cb(VpiObject* callback) {
@@ -65,7 +90,7 @@ int VpiHandleContext::remove_cb(VpiObject* callback) {
     if (it == callbacks.end()) return 0;
     VpiCallbackObject& cb = **it;
     if (!cb.active) return 0;
-    cb.active = false;
+    deactivate(cb);
     free_callback_slots.push_back(cb.slot);
     return 1;
 }
@@ -75,9 +100,10 @@ int VpiHandleContext::get_cb_reason(VpiObject* callback) {
     return static_cast<VpiCallbackObject*>(callback)->reason;
 }
 
-std::vector<std::pair<std::size_t, std::uint64_t>> VpiHandleContext::list_callbacks() const {
-    std::vector<std::pair<std::size_t, std::uint64_t>> list;
-    list.reserve(callbacks.size());
+const VpiHandleContext::CallbackList& VpiHandleContext::list_callbacks() {
+    if (callback_lists_.size() <= list_depth_) callback_lists_.resize(list_depth_ + 1);
+    CallbackList& list = callback_lists_[list_depth_++];
+    list.clear();
     for (std::size_t slot = 0; slot < callbacks.size(); ++slot)
         if (callbacks[slot]) list.emplace_back(slot, callbacks[slot]->serial);
     return list;
@@ -109,7 +135,11 @@ int VpiHandleContext::invoke_callbacks(int reason) {
     // Most reasons have no callback in most time steps: no list to make then.
     if (count_active_callbacks(reason) == 0) return 0;
     const bool one_shot = is_one_shot_reason(reason);
-    for (const auto& [slot, serial] : list_callbacks()) {
+    const CallbackList& list = list_callbacks();
+    // Routines may dispatch again (a force fires cbForce): that dispatch lists
+    // into a list of its own, so this one stays valid.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto [slot, serial] = list[i];
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
         if (!cb || !cb->active || cb->reason != reason) continue;
         if (!one_shot) {
@@ -118,31 +148,37 @@ int VpiHandleContext::invoke_callbacks(int reason) {
         }
         // The slot is released only after the routine returns, so a routine that
         // registers again never reuses (and deletes) the object it runs from.
-        cb->active = false;
+        deactivate(*cb);
         call_routine(*cb);
         if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
     }
+    end_callback_list();
     return 0;
 }
 
 int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
     if (!initialized) return -1;
     int count = 0;
-    for (const auto& [slot, serial] : list_callbacks()) {
+    if (active_by_reason_[cbAfterDelay] == 0) return 0;
+    const CallbackList& list = list_callbacks();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto [slot, serial] = list[i];
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
         // A delay that fell due before this step (a zero delay registered after
         // the step's timed callbacks ran) fires at the first step after it.
         if (!cb || !cb->active || cb->reason != cbAfterDelay || cb->fire_time > time) continue;
-        cb->active = false;
+        deactivate(*cb);
         call_routine(*cb);
         ++count;
         if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
     }
+    end_callback_list();
     return count;
 }
 
 std::uint64_t VpiHandleContext::get_next_callback_time(std::uint64_t from) const {
     std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+    if (active_by_reason_[cbAfterDelay] == 0) return best;
     for (const auto& cb : callbacks)
         if (cb && cb->active && cb->reason == cbAfterDelay && cb->fire_time >= from)
             best = std::min(best, cb->fire_time);
@@ -150,15 +186,11 @@ std::uint64_t VpiHandleContext::get_next_callback_time(std::uint64_t from) const
 }
 
 bool VpiHandleContext::has_pending_callbacks() const {
-    return std::any_of(callbacks.begin(), callbacks.end(), [](const auto& cb) {
-        return cb && cb->active && (cb->reason == cbNextSimTime || cb->reason == cbAfterDelay);
-    });
+    return active_by_reason_[cbNextSimTime] + active_by_reason_[cbAfterDelay] != 0;
 }
 
 std::size_t VpiHandleContext::count_active_callbacks(int reason) const {
-    return static_cast<std::size_t>(std::count_if(callbacks.begin(), callbacks.end(), [reason](const auto& cb) {
-        return cb && cb->active && cb->reason == reason;
-    }));
+    return reason >= 1 && reason <= 31 ? active_by_reason_[reason] : 0;
 }
 
 void VpiHandleContext::invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value) {
@@ -168,12 +200,15 @@ void VpiHandleContext::invoke_value_change_callbacks(VpiObject* object, s_vpi_va
         const int size = get_property(vpiSize, object);
         width = size > 1 ? static_cast<std::uint32_t>(size) : 1;
     }
-    for (const auto& [slot, serial] : list_callbacks()) {
+    const CallbackList& list = list_callbacks();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto [slot, serial] = list[i];
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
         if (!cb || !cb->active || cb->reason != cbValueChange || cb->obj != object) continue;
         if (value) update_callback_value(*cb, *value, width);
         call_routine(*cb);
     }
+    end_callback_list();
 }
 
 void VpiHandleContext::update_callback_value(VpiCallbackObject& callback, const s_vpi_value& given,

@@ -66,6 +66,20 @@ bool VpiValueContext::resolve_target(VpiObject* obj, Target& target) {
     return true;
 }
 
+VpiValueContext::StoreEntry* VpiValueContext::target_entry(VpiObject* obj, Target& target) {
+    VpiObject::ValueTarget& cache = obj->value_target;
+    if (cache.entry && cache.generation == store_generation_) {
+        target.width = cache.width;
+        target.bit = cache.bit;
+        target.real = cache.real;
+        return static_cast<StoreEntry*>(cache.entry);
+    }
+    if (!resolve_target(obj, target)) return nullptr;
+    StoreEntry* entry = &entry_of(target.name, target.width);
+    cache = VpiObject::ValueTarget{entry, store_generation_, target.width, target.bit, target.real};
+    return entry;
+}
+
 // ---- store -------------------------------------------------------------------------
 
 VpiValueContext::StoreEntry* VpiValueContext::create_entry(const std::string& name, std::uint32_t width) {
@@ -79,8 +93,12 @@ VpiValueContext::StoreEntry* VpiValueContext::create_entry(const std::string& na
 }
 
 SignalValue* VpiValueContext::get_or_create_value(const std::string& name, std::uint32_t width) {
-    if (StoreEntry* entry = find_entry(name)) return &entry->value;
-    return &create_entry(name, width)->value;
+    StoreEntry* entry = find_entry(name);
+    if (!entry) entry = create_entry(name, width);
+    // The caller may change the value.
+    ++entry->version;
+    ++outside_writes_;
+    return &entry->value;
 }
 
 VpiValueContext::StoreEntry* VpiValueContext::find_entry(const std::string& name) {
@@ -115,8 +133,15 @@ void VpiValueContext::note_write(StoreEntry& entry) {
     if (entry.touched == snapshot_number_) return;
     entry.touched = snapshot_number_;
     entry.created_since = false;
-    entry.saved_aval.assign(entry.value.aval.begin(), entry.value.aval.end());
-    entry.saved_bval.assign(entry.value.bval.begin(), entry.value.bval.end());
+    const std::size_t words = entry.value.aval.size();
+    if (entry.saved_aval.size() != words) {
+        entry.saved_aval.resize(words);
+        entry.saved_bval.resize(words);
+    }
+    for (std::size_t i = 0; i < words; ++i) {
+        entry.saved_aval[i] = entry.value.aval[i];
+        entry.saved_bval[i] = entry.value.bval[i];
+    }
     touched_.push_back(&entry);
 }
 
@@ -131,6 +156,8 @@ void VpiValueContext::assign_words(StoreEntry& entry, std::uint32_t a0, std::uin
     }
     if (same) return;
     note_write(entry);
+    ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
     v.clear();
     v.aval[0] = a0;
     v.bval[0] = b0;
@@ -155,6 +182,8 @@ void VpiValueContext::store_value4(StoreEntry& entry, const core::Value4& value,
         same = v.aval[i] == (i < words ? value.aval_word(i) : 0) && v.bval[i] == (i < words ? value.bval_word(i) : 0);
     if (same) return;
     note_write(entry);
+    ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
     for (std::uint32_t i = 0; i < v.num_words; ++i) {
         v.aval[i] = i < words ? value.aval_word(i) : 0;
         v.bval[i] = i < words ? value.bval_word(i) : 0;
@@ -166,10 +195,12 @@ void VpiValueContext::set_signal_value(const std::string& name, std::uint32_t va
 }
 
 void VpiValueContext::set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval) {
+    ++outside_writes_;
     if (StoreEntry* entry = reachable_entry(name, 0)) assign_words(*entry, aval, bval, 0);
 }
 
 void VpiValueContext::set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width) {
+    ++outside_writes_;
     StoreEntry* entry = reachable_entry(name, width);
     if (!entry) return;
     const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, entry->value.num_words);
@@ -179,6 +210,7 @@ void VpiValueContext::set_signal_value_vector(const std::string& name, std::uint
 
 void VpiValueContext::set_signal_value_from_value4(const std::string& name, const core::Value4& value,
                                                    std::uint32_t width) {
+    ++outside_writes_;
     if (StoreEntry* entry = reachable_entry(name, width)) store_value4(*entry, value, width);
 }
 
@@ -225,8 +257,9 @@ void VpiValueContext::get_value(VpiObject* obj, s_vpi_value* value) {
         return;
     }
     Target target;
-    if (!resolve_target(obj, target)) return;
-    const SignalValue* entry = get_or_create_value(target.name, target.width);
+    const StoreEntry* stored = target_entry(obj, target);
+    if (!stored) return;
+    const SignalValue* entry = &stored->value;
     if (target.bit >= 0) {
         const SignalValue one = bit_of(*entry, static_cast<std::uint32_t>(target.bit));
         value_format::read(one, false, *value, string_buffer, vector_buffer);
@@ -262,47 +295,34 @@ VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* 
     // Constants and parameters are read-only.
     if (!obj || !initialized || is_int_const(obj) || is_parameter(obj)) return nullptr;
     Target target;
-    if (!resolve_target(obj, target)) return nullptr;
-    const std::string& name = target.name;
-
-    if (flags == vpiReleaseFlag) {
-        if (!forced_signals.erase(name)) return obj;
-        if (auto saved = forced_values.find(name); saved != forced_values.end()) {
-            StoreEntry& stored = entry_of(name, target.width);
-            note_write(stored);
-            SignalValue* entry = &stored.value;
-            for (std::uint32_t i = 0; i < entry->num_words; ++i) {
-                entry->aval[i] = i < saved->second->num_words ? saved->second->aval[i] : 0;
-                entry->bval[i] = i < saved->second->num_words ? saved->second->bval[i] : 0;
-            }
-            forced_values.erase(saved);
-        }
-        // A forced name always has its entry: the force made it.
-        if (StoreEntry* forced = find_entry(name)) mark_pending(*forced);
-        invoke_callbacks(cbRelease);
-        return obj;
-    }
+    if (flags == vpiReleaseFlag) return release(obj, target);
+    // A handle without a value name writes nothing, whatever the record.
+    VpiObject::ValueTarget& cache = obj->value_target;
+    if (!(cache.entry && cache.generation == store_generation_) && !resolve_target(obj, target)) return nullptr;
     if (!value) return nullptr;
-    StoreEntry& stored = entry_of(name, target.width);
+    StoreEntry& stored = *target_entry(obj, target);
     SignalValue* entry = &stored.value;
+    const std::string& name = *stored.name;
 
     if (flags == vpiForceFlag) {
         note_write(stored);
-        if (!forced_signals.count(name)) {
+        if (!stored.forced) {
             auto saved = std::make_unique<SignalValue>(entry->width);
             saved->aval = entry->aval;
             saved->bval = entry->bval;
             forced_values[name] = std::move(saved);
             forced_signals.insert(name);
+            stored.forced = true;
         }
         write_into(*entry, target.bit, target.real, *value);
+        ++stored.version;
         mark_pending(stored);
         invoke_callbacks(cbForce);
         return obj;
     }
 
     SignalValue* dest = entry;
-    if (has_forced() && forced_signals.count(name)) {
+    if (stored.forced) {
         auto saved = forced_values.find(name);
         if (saved == forced_values.end()) return obj;
         dest = saved->second.get();
@@ -311,7 +331,40 @@ VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* 
     }
     const auto result = write_into(*dest, target.bit, target.real, *value);
     if (result == value_format::WriteResult::Unsupported) return nullptr;
-    if (dest == entry && result == value_format::WriteResult::Written) mark_pending(stored);
+    if (dest == entry && result == value_format::WriteResult::Written) {
+        ++stored.version;
+        mark_pending(stored);
+    }
+    return obj;
+}
+
+VpiObject* VpiValueContext::release(VpiObject* obj, Target& target) {
+    // Release creates no entry: a name that was never forced has nothing to undo.
+    VpiObject::ValueTarget& cache = obj->value_target;
+    StoreEntry* stored = nullptr;
+    if (cache.entry && cache.generation == store_generation_) {
+        stored = static_cast<StoreEntry*>(cache.entry);
+        target.width = cache.width;
+    } else {
+        if (!resolve_target(obj, target)) return nullptr;
+        stored = find_entry(target.name);
+    }
+    if (!stored || !stored->forced) return obj;
+    const std::string& name = *stored->name;
+    forced_signals.erase(name);
+    stored->forced = false;
+    if (auto saved = forced_values.find(name); saved != forced_values.end()) {
+        note_write(*stored);
+        ++stored->version;
+        SignalValue* entry = &stored->value;
+        for (std::uint32_t i = 0; i < entry->num_words; ++i) {
+            entry->aval[i] = i < saved->second->num_words ? saved->second->aval[i] : 0;
+            entry->bval[i] = i < saved->second->num_words ? saved->second->bval[i] : 0;
+        }
+        forced_values.erase(saved);
+    }
+    mark_pending(*stored);
+    invoke_callbacks(cbRelease);
     return obj;
 }
 
@@ -392,6 +445,7 @@ bool VpiValueContext::changed_since_snapshot(StoreEntry& entry) {
 
 void VpiValueContext::collect_watchers() {
     watchers_.clear();
+    if (count_active_callbacks(cbValueChange) == 0) return;
     for (std::size_t slot = 0; slot < callbacks.size(); ++slot) {
         VpiCallbackObject* cb = callbacks[slot].get();
         if (!cb || !cb->active || cb->reason != cbValueChange) continue;

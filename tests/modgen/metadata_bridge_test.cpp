@@ -162,70 +162,20 @@ TEST(SignalBridge, EveryBindingKind) {
               "    [[maybe_unused]] bool is_top,\n"
               "    [[maybe_unused]] int max_depth,\n"
               "    [[maybe_unused]] int current_depth) {\n"
-              "    bridge.register_signal(vpi_prefix + \".clk\", 1,\n"
-              "        [this]() -> uint64_t {\n"
-              "            auto s = this->clk_.state();\n"
-              "            uint32_t a = (s == korvel::core::Logic4State::ONE || s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-              "            uint32_t b = (s == korvel::core::Logic4State::X || s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-              "            return static_cast<uint64_t>(a) | (static_cast<uint64_t>(b) << 32);\n"
-              "        },\n"
-              "        [this](uint64_t v) {\n"
-              "            uint32_t a = static_cast<uint32_t>(v & 0xFFFFFFFF);\n"
-              "            uint32_t b = static_cast<uint32_t>((v >> 32) & 0xFFFFFFFF);\n"
-              "            if (b) { this->clk_ = korvel::core::Logic4(a ? korvel::core::Logic4State::Z : korvel::core::Logic4State::X); }\n"
-              "            else { this->clk_ = korvel::core::Logic4(a != 0); }\n"
-              "        },\n"
-              "        is_top);\n"
-              "    bridge.register_signal(vpi_prefix + \".vdd\", 1,\n"
-              "        [this]() -> uint64_t {\n"
-              "            auto s = this->vdd_.state();\n"
-              "            uint32_t a = (s == korvel::core::Logic4State::ONE || s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-              "            uint32_t b = (s == korvel::core::Logic4State::X || s == korvel::core::Logic4State::Z) ? 1 : 0;\n"
-              "            return static_cast<uint64_t>(a) | (static_cast<uint64_t>(b) << 32);\n"
-              "        },\n"
-              "        [this](uint64_t v) {\n"
-              "            uint32_t a = static_cast<uint32_t>(v & 0xFFFFFFFF);\n"
-              "            uint32_t b = static_cast<uint32_t>((v >> 32) & 0xFFFFFFFF);\n"
-              "            if (b) { this->vdd_ = korvel::core::Logic4(a ? korvel::core::Logic4State::Z : korvel::core::Logic4State::X); }\n"
-              "            else { this->vdd_ = korvel::core::Logic4(a != 0); }\n"
-              "        },\n"
-              "        false);\n"
-              "    bridge.register_wide_signal(vpi_prefix + \".d\", 100,\n"
-              "        [this]() -> const korvel::core::Value4& { return this->d_; },\n"
-              "        [this](const korvel::core::Value4& v) { this->d_ = v; },\n"
-              "        false);\n"
-              "    bridge.register_signal(vpi_prefix + \".r\", 64,\n"
-              "        [this]() -> uint64_t { return std::bit_cast<uint64_t>(this->r_); },\n"
-              "        [this](uint64_t v) { this->r_ = std::bit_cast<double>(v); },\n"
-              "        is_top);\n"
-              "    for (uint32_t i = 0; i < 3; ++i) {\n"
-              "        bridge.register_signal(vpi_prefix + \".bits[\" + std::to_string(i) + \"]\", 1,\n"
-              "            [this, i]() -> uint64_t { return this->bits_[i].to_uint64(); },\n"
-              "            [this, i](uint64_t v) { this->bits_[i] = korvel::core::Logic4(v != 0); },\n"
-              "            false);\n"
-              "    }\n"
-              "    for (uint32_t i = 0; i < 4; ++i) {\n"
-              "        bridge.register_wide_signal(vpi_prefix + \".mem[\" + std::to_string(i) + \"]\", 8,\n"
-              "            [this, i]() -> const korvel::core::Value4& { return this->mem_[i]; },\n"
-              "            [this, i](const korvel::core::Value4& v) { this->mem_[i] = v; },\n"
-              "            is_top);\n"
-              "    }\n"
-              "    for (uint32_t r = 0; r < 4; ++r) {\n"
-              "        for (uint32_t c = 0; c < 2; ++c) {\n"
-              "            bridge.register_signal(vpi_prefix + \".g1[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]\", 1,\n"
-              "                [this, r, c]() -> uint64_t { return this->g1_[r][c].to_uint64(); },\n"
-              "                [this, r, c](uint64_t v) { this->g1_[r][c] = korvel::core::Logic4(v != 0); },\n"
-              "                false);\n"
-              "        }\n"
-              "    }\n"
-              "    for (uint32_t r = 0; r < 2; ++r) {\n"
-              "        for (uint32_t c = 0; c < 2; ++c) {\n"
-              "            bridge.register_wide_signal(vpi_prefix + \".g8[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]\", 8,\n"
-              "                [this, r, c]() -> const korvel::core::Value4& { return this->g8_[r][c]; },\n"
-              "                [this, r, c](const korvel::core::Value4& v) { this->g8_[r][c] = v; },\n"
-              "                false);\n"
-              "        }\n"
-              "    }\n"
+              "    bridge.bind(vpi_prefix + \".clk\", this->clk_, is_top);\n"
+              "    bridge.bind(vpi_prefix + \".vdd\", this->vdd_, false);\n"
+              "    bridge.bind(vpi_prefix + \".d\", this->d_, 100, false);\n"
+              "    bridge.bind(vpi_prefix + \".r\", this->r_, is_top);\n"
+              "    for (uint32_t i = 0; i < 3; ++i)\n"
+              "        bridge.bind_element(vpi_prefix + \".bits[\" + std::to_string(i) + \"]\", this->bits_, i, 1, false);\n"
+              "    for (uint32_t i = 0; i < 4; ++i)\n"
+              "        bridge.bind_element(vpi_prefix + \".mem[\" + std::to_string(i) + \"]\", this->mem_, i, 8, is_top);\n"
+              "    for (uint32_t r = 0; r < 4; ++r)\n"
+              "        for (uint32_t c = 0; c < 2; ++c)\n"
+              "            bridge.bind_element(vpi_prefix + \".g1[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]\", this->g1_, r, c, 1, false);\n"
+              "    for (uint32_t r = 0; r < 2; ++r)\n"
+              "        for (uint32_t c = 0; c < 2; ++c)\n"
+              "            bridge.bind_element(vpi_prefix + \".g8[\" + std::to_string(r) + \"][\" + std::to_string(c) + \"]\", this->g8_, r, c, 8, false);\n"
               "}\n");
 }
 
@@ -253,9 +203,9 @@ TEST(SignalBridge, WideScalarsOfEveryWidthAboveOneUseWideBindings) {
     m.add_signal(signal("b65", 65));
     ModuleCodeGenerator gen;
     const std::string text = gen.generate_signal_bridge_method(m);
-    for (const char* expected : {"register_wide_signal(vpi_prefix + \".b8\", 8,\n",
-                                 "register_wide_signal(vpi_prefix + \".b64\", 64,\n",
-                                 "register_wide_signal(vpi_prefix + \".b65\", 65,\n"})
+    for (const char* expected : {"bind(vpi_prefix + \".b8\", this->b8_, 8, false);\n",
+                                 "bind(vpi_prefix + \".b64\", this->b64_, 64, false);\n",
+                                 "bind(vpi_prefix + \".b65\", this->b65_, 65, false);\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("is_top);"), std::string::npos) << "no input port here";
 }
@@ -272,7 +222,7 @@ TEST(NameLiterals, QuotesAndBackslashesAreEscaped) {
     EXPECT_NE(metadata.find("korvel::ir::Signal(\"a\\\"b\", 4,"), std::string::npos) << metadata;
     EXPECT_NE(metadata.find("child->set_name(\"u\\\"1\");"), std::string::npos) << metadata;
     const std::string bridge = gen.generate_signal_bridge_method(m);
-    EXPECT_NE(bridge.find("register_wide_signal(vpi_prefix + \".a\\\"b\", 4,"), std::string::npos) << bridge;
+    EXPECT_NE(bridge.find("bind(vpi_prefix + \".a\\\"b\", "), std::string::npos) << bridge;
     EXPECT_NE(bridge.find("vpi_prefix + \".u\\\"1\", false,"), std::string::npos) << bridge;
 }
 

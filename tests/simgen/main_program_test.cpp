@@ -68,8 +68,8 @@ TEST(GeneratedMain, TraceSettingsAreEscapedAndShareTheWidthLimitWithTheLoop) {
     EXPECT_TRUE(has(text, "    settings.fst_file = \"trace.fst\";\n"));
     EXPECT_TRUE(has(text, "    settings.trace_max_width = 8;\n"));
     EXPECT_LT(position(text, "settings.vcd_file"), position(text, "run_generated_simulator"));
-    // Both formats record with the same limit, on narrow and on wide bindings.
-    EXPECT_EQ(count_of(gen.generate_sim_loop_file(design), "if (binding.width > 8u) continue;"), 4u);
+    // The loop's recorder skips the same bindings.
+    EXPECT_TRUE(has(gen.generate_sim_loop_file(design), "g_vcd_prev_narrow, g_vcd_prev_wide, 8u);"));
     EXPECT_TRUE(has(MainGenerator().generate_main_entry(design_with_top("a\"b")), "settings.top_name = \"a\\\"b\";"));
 }
 

@@ -14,6 +14,7 @@
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
+#include "korvel/vpi/vpi_event_loop.hpp"
 #include "vpi_test_support.hpp"
 
 // Heap allocations of this test program while counting is on.
@@ -310,6 +311,144 @@ TEST_F(Bridge, StorageBindingReadsAndWritesTheWord) {
     put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 3);
     plain.sync_vpi_to_module(ctx);
     EXPECT_EQ(word, 3u);
+}
+
+}  // namespace
+}  // namespace korvel::vpi::testing
+
+namespace korvel::vpi::testing {
+namespace {
+
+// The typed bindings generated models register: bits four-state, reals as their
+// bit pattern, values of any width, and array elements (one-bit elements
+// two-state), reached anew after the array's storage has moved.
+TEST_F(Bridge, TypedBindingsReachTheirMembers) {
+    SignalBridge typed;
+    core::Logic4 clk{core::Logic4State::Z};
+    double r = 2.5;
+    core::Value4 data(8, 0x12);
+    std::vector<std::vector<core::Value4>> mem(4, std::vector<core::Value4>(3, core::Value4(8, 0)));
+    std::vector<core::Logic4> bits(2, core::Logic4(core::Logic4State::ZERO));
+    typed.bind("top.clk", clk, true);
+    typed.bind("top.r", r, false);
+    typed.bind("top.data", data, 8, false);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        for (std::uint32_t c = 0; c < 3; ++c) typed.bind_element("top.mem[" + std::to_string(i) + "][" + std::to_string(c) + "]", mem, i, c, 8, false);
+    typed.bind_element("top.g_0__s", bits, 1, 1, false);
+    ASSERT_EQ(typed.bindings().size(), 3u);
+    EXPECT_EQ(typed.bindings()[0].getter(), 0x1'0000'0001ull);  // Z: aval and bval
+    EXPECT_EQ(typed.bindings()[1].getter(), std::bit_cast<std::uint64_t>(2.5));
+
+    mem[3][2] = core::Value4(8, 0xA5);
+    bits[1] = core::Logic4(core::Logic4State::X);
+    typed.initial_sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_str(vpi_handle_by_name("top.clk", nullptr), vpiBinStrVal), "z");
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x12);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.mem[3][2]", nullptr)), 0xA5);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.g_0__s", nullptr)), 0);  // two-state read of X
+
+    // The array is replaced by one in new storage: the bindings follow it.
+    auto moved = mem;
+    moved[3][2] = core::Value4(8, 0x5A);
+    mem = std::move(moved);
+    typed.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.mem[3][2]", nullptr)), 0x5A);
+
+    put_int(vpi_handle_by_name("top.mem[1][0]", nullptr), 0x33);
+    put_str(vpi_handle_by_name("top.g_0__s", nullptr), vpiBinStrVal, "x");
+    put_int(vpi_handle_by_name("top.clk", nullptr), 1);
+    typed.sync_vpi_to_module(ctx);
+    EXPECT_EQ(mem[1][0].to_uint64(), 0x33u);
+    EXPECT_EQ(bits[1].state(), core::Logic4State::ONE);  // X packs nonzero: stores 1
+    EXPECT_EQ(clk.state(), core::Logic4State::ONE);
+}
+
+// The model of the steady-cycle test: data counts the rising edges of clk.
+struct Counting : SimulationModel {
+    Model& m;
+    bool prev = false;
+    explicit Counting(Model& model) : m(model) {}
+    bool has_initial() const override { return false; }
+    bool has_sequential() const override { return true; }
+    void initial() override {}
+    void initialize_next_buffers() override {}
+    void eval() override {}
+    bool eval_ff() override {
+        const bool edge = m.clk.is_one() && !prev;
+        prev = m.clk.is_one();
+        return edge;
+    }
+    void commit_registers() override { m.data = core::Value4(8, m.data.to_uint64() + 1); }
+};
+
+// A clock driven as the benchmark driver does it: toggle, register the next
+// delayed callback, free its handle; counting runs between calls 16 and 48.
+PLI_INT32 toggle(p_cb_data) {
+    static int calls = 0;
+    ++calls;
+    if (calls == 16) {
+        g_allocations = 0;
+        g_count_allocations = true;
+    }
+    if (calls == 48) {
+        g_count_allocations = false;
+        vpi_control(vpiFinish, 0);
+        calls = 0;
+        return 0;
+    }
+    put_int(vpi_handle_by_name("top.clk", nullptr), calls & 1);
+    static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
+    s_cb_data cb{};
+    cb.reason = cbAfterDelay;
+    cb.cb_rtn = toggle;
+    cb.time = &delay;
+    vpi_free_object(vpi_register_cb(&cb));
+    return 0;
+}
+
+TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
+    Counting counting(model);
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
+    s_cb_data cb{};
+    cb.reason = cbAfterDelay;
+    cb.cb_rtn = toggle;
+    cb.time = &delay;
+    vpi_register_cb(&cb);
+    bool running = true;
+    std::uint64_t time = 0;
+    VpiEventLoop loop(counting, ctx, bridge, {running, time});
+    ::testing::internal::CaptureStdout();
+    loop.run();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(time, 48u);
+    EXPECT_EQ(model.data.to_uint64(), 24u);
+    EXPECT_EQ(heard.values.size(), 24u);  // every rising edge was heard
+    EXPECT_EQ(g_allocations.load(), 0u);
+}
+
+// Two bindings of one name both store into its entry, the later one last, also
+// when only the earlier one's value changed; so does a second bridge.
+TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
+    SignalBridge twice;
+    core::Value4 first(8, 1), second(8, 2);
+    twice.bind("top.data", first, 8, false);
+    twice.bind("top.data", second, 8, false);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+    first = core::Value4(8, 3);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+
+    // The fixture's bridge stores its own value; this one's next copy puts its
+    // value back although its model did not change.
+    model.data = core::Value4(8, 0x44);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x44);
+    twice.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 #pragma once
-// Connects the members of a generated model to the VPI value store. Each
-// registered signal has its VPI full name, its width and a getter and setter
-// over the model's storage; the bridge copies values model -> store after the
-// model has evaluated, and store -> model before it evaluates: top-level inputs
-// every time, any other signal when a client wrote, forced or released it.
-// Forced values are put back into the model after every evaluation so that they
-// hold there until released. Each binding finds its store entry once and then
-// writes it only when the model's value differs.
+// Connects the members of a generated model to the VPI value store. Each binding
+// has its VPI full name, its width and a typed reference to the model's storage
+// (a bit, a four-state value, a real, an element of an array member); accessor
+// functions remain available for storage of other shapes. The bridge copies
+// values model -> store after the model has evaluated, and store -> model before
+// it evaluates: top-level inputs every time, any other signal when a client
+// wrote, forced or released it. Forced values are put back into the model after
+// every evaluation so that they hold there until released.
+//
+// Each binding finds its store entry once and keeps a compact copy of the value
+// it last stored there: a model value that equals that copy is not stored again,
+// so a settle iteration costs one comparison per binding over contiguous memory.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/vpi_value.hpp"
 
@@ -21,24 +27,92 @@ namespace korvel::vpi {
 
 class SignalBridge {
 public:
+    // How a binding reaches the model's storage.
+    enum class Access : std::uint8_t {
+        Bit,           // core::Logic4, four-state (packed as below)
+        BitElement,    // core::Logic4 element of an array, written two-state
+        Real,          // double, as its IEEE 754 bit pattern
+        Word,          // std::uint32_t
+        Functions,     // getter and setter functions
+        Value,         // core::Value4
+        ValueElement,  // core::Value4 element of an array
+    };
+    // Element `row` (and `column` of a two-dimensional array) of the array at
+    // `array`. Element addresses are kept only while the array's first element
+    // (of the row) stays where it was, so an array whose storage moves stays bound.
+    using ElementAt = void* (*)(void* array, std::size_t row, std::size_t column);
+
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+
+    // Where a binding's value lives in the model.
+    struct Storage {
+        Access access = Access::Functions;
+        void* object = nullptr;
+        ElementAt element_at = nullptr;
+        std::uint32_t row = 0;
+        std::uint32_t column = 0;
+        // Index of the accessor functions (Access::Functions).
+        std::uint32_t functions = 0;
+        // The element group of an array element (kNoGroup for other storage).
+        std::uint32_t group = kNoGroup;
+        void* address() const { return element_at ? element_at(object, row, column) : object; }
+    };
+
     // A value of up to 64 bits. Width 1 packs aval in bit 0 and bval in bit 32
     // (model encoding: X = bit 32 alone, Z = bits 0 and 32); other widths hold the
     // two-state value in the low bits; real signals the IEEE 754 pattern (width 64).
     struct SignalBinding {
         std::string vpi_name;
         std::uint32_t width = 0;
-        std::function<std::uint64_t()> getter;
-        std::function<void(std::uint64_t)> setter;
         bool is_input = false;
+        Storage storage;
+        const SignalBridge* bridge = nullptr;
+
+        std::uint64_t getter() const;
+        void setter(std::uint64_t value) const;
     };
 
     struct WideSignalBinding {
         std::string vpi_name;
         std::uint32_t width = 0;
-        std::function<const core::Value4&()> wide_getter;
-        std::function<void(const core::Value4&)> wide_setter;
         bool is_input = false;
+        Storage storage;
+        const SignalBridge* bridge = nullptr;
+
+        const core::Value4& wide_getter() const;
+        void wide_setter(const core::Value4& value) const;
     };
+
+    SignalBridge() = default;
+    SignalBridge(const SignalBridge&) = delete;
+    SignalBridge& operator=(const SignalBridge&) = delete;
+
+    // ---- typed bindings (what generated models register) --------------------------
+
+    // A one-bit signal, four-state.
+    void bind(const std::string& name, core::Logic4& bit, bool is_input);
+    // A real signal (width 64).
+    void bind(const std::string& name, double& real, bool is_input);
+    // A signal of any other width.
+    void bind(const std::string& name, core::Value4& value, std::uint32_t width, bool is_input);
+    // Element [row] or [row][column] of an array member: one-bit elements read as
+    // their two-state value and take 1 for any nonzero value; wider ones are
+    // four-state values of `width` bits.
+    template <class Array>
+    void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t width, bool is_input) {
+        using Element = std::remove_cvref_t<decltype(array[std::size_t{row}])>;
+        add_element(name, Storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0}, width, is_input,
+                    false);
+    }
+    template <class Array>
+    void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t column,
+                      std::uint32_t width, bool is_input) {
+        using Element = std::remove_cvref_t<decltype(array[std::size_t{row}][std::size_t{column}])>;
+        add_element(name, Storage{access_of<Element>(), &array, &element_of2<Array>, row, column, 0}, width,
+                    is_input, true);
+    }
+
+    // ---- bindings through accessors -------------------------------------------------
 
     void register_signal(const std::string& name, std::uint32_t width, std::function<std::uint64_t()> getter,
                          std::function<void(std::uint64_t)> setter, bool is_input);
@@ -60,28 +134,135 @@ public:
     void initial_sync_module_to_vpi(VpiValueContext& ctx);
 
 private:
+    template <class Element>
+    static constexpr Access access_of() {
+        static_assert(std::is_same_v<Element, core::Logic4> || std::is_same_v<Element, core::Value4>,
+                      "array elements are bits or four-state values");
+        return std::is_same_v<Element, core::Logic4> ? Access::BitElement : Access::ValueElement;
+    }
+    template <class Array>
+    static void* element_of(void* array, std::size_t row, std::size_t) {
+        return &(*static_cast<Array*>(array))[row];
+    }
+    template <class Array>
+    static void* element_of2(void* array, std::size_t row, std::size_t column) {
+        return &(*static_cast<Array*>(array))[row][column];
+    }
+    void add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input, bool two_dimensional);
+    void add_narrow(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
+    void add_wide(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
+
+    using StoreEntry = VpiValueContext::StoreEntry;
+    // Per binding: its store entry and what the bridge last stored there.
+    // The fields an unchanged value is checked with come first.
+    struct Link {
+        // The value's address (of an element: valid while its group's epoch is
+        // `epoch`).
+        void* address = nullptr;
+        std::uint64_t epoch = 0;
+        // The model value last stored (narrow bindings; wide ones keep theirs in
+        // wide_copies_ from `offset` on, `words` aval then `words` bval words).
+        std::uint64_t value = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t words = 0;
+        std::uint32_t group = kNoGroup;
+        // Copied from the binding, so that an unchanged value is found without it.
+        Access access = Access::Functions;
+        bool input = false;
+        // The stored copy is valid (the entry's version is still `version`).
+        bool copied = false;
+        // Another binding bears the same name (and stores into the same entry).
+        bool shared = false;
+        enum class State : std::uint8_t { Unknown, Unreachable, Found };
+        State state = State::Unknown;
+        StoreEntry* entry = nullptr;
+        std::uint64_t version = 0;
+    };
+
+    // The elements of one array (of one row of a two-dimensional array): their
+    // addresses stay valid while the first element's address is unchanged.
+    struct Group {
+        void* array = nullptr;
+        ElementAt element_at = nullptr;
+        std::uint32_t row = 0;
+        void* first = nullptr;
+        std::uint64_t epoch = 1;
+    };
+    // Notes the groups whose storage moved since the last call.
+    void refresh_groups();
+    // The model address of a typed binding's value.
+    void* model_address(const Storage& storage, Link& link) {
+        if (storage.group == kNoGroup) return storage.object;
+        const Group& group = groups_[storage.group];
+        if (link.epoch != group.epoch) {
+            link.address = storage.address();
+            link.epoch = group.epoch;
+        }
+        return link.address;
+    }
+
     void copy_to_store(VpiValueContext& ctx, bool include_inputs);
-    void push_narrow(const SignalBinding& binding, const SignalValue& entry);
-    void push_wide(const WideSignalBinding& binding, const SignalValue& entry);
+    void push_narrow(const SignalBinding& binding, const SignalValue& entry) const;
+    void push_wide(const WideSignalBinding& binding, const SignalValue& entry) const;
     // Index of the bindings by name: narrow ones as i, wide ones as ~i.
     void index_bindings();
-    // The cached store entries, emptied when the context or its store changed.
-    void check_entry_cache(const VpiValueContext& ctx);
-    using StoreEntry = VpiValueContext::StoreEntry;
-    // The store entry of a binding (cached once found); null while no handle
-    // reaches the name. `width` is the width of a created entry, 0 for the
-    // handle's width.
-    static StoreEntry* cached_entry(VpiValueContext& ctx, std::vector<StoreEntry*>& cache, std::size_t index,
-                                    const std::string& name, std::uint32_t width);
+    // Forgets the links when the context or its store changed.
+    void check_links(const VpiValueContext& ctx) {
+        if (linked_ctx_ != &ctx || linked_generation_ != ctx.store_generation() ||
+            narrow_links_.size() != bindings_.size() || wide_links_.size() != wide_bindings_.size())
+            reset_links(ctx);
+    }
+    void reset_links(const VpiValueContext& ctx);
+    static void describe(Link& link, const Storage& storage, std::uint32_t words, std::size_t offset);
+    // The store entry of binding `index` (narrow i, wide ~i), looked up once; null
+    // while no handle reaches the name. `width` is the width of a created entry, 0
+    // for the handle's width.
+    StoreEntry* entry_of(VpiValueContext& ctx, Link& link, std::size_t index, const std::string& name,
+                         std::uint32_t width) {
+        return link.state == Link::State::Unknown ? find_entry(ctx, link, index, name, width) : link.entry;
+    }
+    StoreEntry* find_entry(VpiValueContext& ctx, Link& link, std::size_t index, const std::string& name,
+                           std::uint32_t width);
+    // Store -> model of a client's write for binding `index` (narrow i, wide ~i)
+    // unless it is an input.
+    void push_pending(std::size_t index, const SignalValue& entry);
+    // The model address of a typed binding's value while it is known without the
+    // binding; null otherwise.
+    const void* known_address(const Link& link) const {
+        if (link.group == kNoGroup) return link.address;
+        return link.epoch == groups_[link.group].epoch ? link.address : nullptr;
+    }
+    // The entry holds what this binding stored from the same value: `unchanged`
+    // when nothing but this bridge wrote entries since.
+    static bool still_stored(const Link& link, bool unchanged) {
+        return link.copied && ((unchanged && !link.shared) || link.version == link.entry->version);
+    }
+    void store_narrow(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
+    void store_wide(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
 
     std::vector<SignalBinding> bindings_;
     std::vector<WideSignalBinding> wide_bindings_;
+    std::vector<std::function<std::uint64_t()>> narrow_getters_;
+    std::vector<std::function<void(std::uint64_t)>> narrow_setters_;
+    std::vector<std::function<const core::Value4&()>> wide_getters_;
+    std::vector<std::function<void(const core::Value4&)>> wide_setters_;
     std::unordered_multimap<std::string, std::size_t> by_name_;
     std::size_t indexed_count_ = 0;
-    std::vector<StoreEntry*> narrow_entries_;
-    std::vector<StoreEntry*> wide_entries_;
-    const VpiValueContext* cached_ctx_ = nullptr;
-    std::uint64_t cached_generation_ = 0;
+    std::vector<Link> narrow_links_;
+    std::vector<Link> wide_links_;
+    // Indices of the input bindings.
+    std::vector<std::size_t> narrow_inputs_;
+    std::vector<std::size_t> wide_inputs_;
+    // aval and bval words of the values last stored by wide bindings, from
+    // wide_offsets_[i] on for binding i.
+    std::vector<std::uint32_t> wide_copies_;
+    std::vector<std::size_t> wide_offsets_;
+    std::vector<Group> groups_;
+    // The context's outside-write count when the last model -> store copy ended:
+    // while it is unchanged only this bridge changed the entries.
+    std::uint64_t seen_outside_writes_ = ~std::uint64_t{0};
+    const VpiValueContext* linked_ctx_ = nullptr;
+    std::uint64_t linked_generation_ = 0;
 };
 
 }  // namespace korvel::vpi

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,8 +99,15 @@ protected:
     // Brings the stored value of a value-change callback up to date from `given`
     // (an entry of `width` bits for `vpiVectorVal`), in the format registered.
     void update_callback_value(VpiCallbackObject& callback, const s_vpi_value& given, std::uint32_t width);
-    // (slot, serial) of every occupied slot, in slot order.
-    std::vector<std::pair<std::size_t, std::uint64_t>> list_callbacks() const;
+    // (slot, serial) of every occupied slot, in slot order, into a list of the
+    // current dispatch depth (kept between dispatches: listing allocates nothing
+    // once the lists have grown).
+    using CallbackList = std::vector<std::pair<std::size_t, std::uint64_t>>;
+    const CallbackList& list_callbacks();
+    // Ends the use of the list the last list_callbacks() handed out.
+    void end_callback_list() { --list_depth_; }
+    // Marks a callback inactive and updates the per-reason count.
+    void deactivate(VpiCallbackObject& callback);
     VpiCallbackObject* callback_in_slot(std::size_t slot, std::uint64_t serial) const;
     // Marks a fired one-shot callback as gone and frees its slot.
     void retire_callback(VpiCallbackObject& callback);
@@ -152,7 +160,17 @@ private:
     // of a generate block.
     void alias_generated_instance(const std::string& full_name, VpiModuleObject* scope,
                                   const std::string& child_name, const std::string& prefix);
+    // A callback object for a new registration: one retired from a reused slot
+    // when there is one, else a new one.
+    std::unique_ptr<VpiCallbackObject> fresh_callback();
     std::unordered_map<const VpiObject*, Kind> object_kinds_;
+    // Active callbacks per reason (1 to 31), so that counting is not a walk.
+    std::size_t active_by_reason_[32] = {};
+    // Objects that left their slot to a later registration, kept for reuse.
+    std::vector<std::unique_ptr<VpiCallbackObject>> retired_callbacks_;
+    // Callback lists of the dispatches in progress, by nesting depth.
+    std::deque<CallbackList> callback_lists_;
+    std::size_t list_depth_ = 0;
     std::uint64_t next_serial_ = 1;
     // Words of the value handed to update_callback_value, kept between calls.
     SignalValue callback_value_scratch_;

@@ -28,6 +28,18 @@ public:
 
     int type;
     std::string name;
+
+    // Where the value of this handle lives in the value store, filled by the
+    // value context on the first read or write through the handle so that later
+    // ones resolve no name. Valid while `generation` is the store's generation.
+    struct ValueTarget {
+        void* entry = nullptr;
+        std::uint64_t generation = 0;
+        std::uint32_t width = 1;
+        int bit = -1;
+        bool real = false;
+    };
+    ValueTarget value_target;
 };
 
 // A module instance (`vpiModule`), an interface instance (`vpiInterface`) or a

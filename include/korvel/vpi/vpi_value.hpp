@@ -44,6 +44,16 @@ public:
         int reachable = -1;
         // Written, forced or released by a client and not yet in the model.
         bool pending = false;
+        // Forced by a client and not yet released.
+        bool forced = false;
+        // Grows with every change of `value`, so that a reader can tell whether
+        // the entry still holds what it last put there.
+        std::uint64_t version = 0;
+        // The signal bridge binding the entry's name and its binding index there
+        // (`binding_shared` when several bindings store into the entry).
+        const void* bridge = nullptr;
+        std::size_t binding = 0;
+        bool binding_shared = false;
         std::vector<std::uint32_t> saved_aval;
         std::vector<std::uint32_t> saved_bval;
         // The value handed to the value-change routines of one check.
@@ -85,6 +95,13 @@ public:
     void store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width);
     // Increases whenever the store is emptied (entries cached elsewhere are gone).
     std::uint64_t store_generation() const { return store_generation_; }
+    // Increases with every change of an entry that is neither a store of the
+    // signal bridge into an entry of one binding (store_narrow, store_value4) nor
+    // a client write, force or release (those are pending until the bridge has
+    // carried them into the model): the named setters, stores into entries that
+    // several bindings share. Together with the pending writes it tells the
+    // bridge when entries may hold what it did not put there.
+    std::uint64_t outside_writes() const { return outside_writes_; }
     void set_signal_value(const std::string& name, std::uint32_t value);
     void set_signal_value_4state(const std::string& name, std::uint32_t aval, std::uint32_t bval);
     void set_signal_value_vector(const std::string& name, std::uint64_t value, std::uint32_t width);
@@ -119,6 +136,12 @@ private:
         bool real = false;
     };
     bool resolve_target(VpiObject* obj, Target& target);
+    // The entry of a handle's value with its width, bit and kind, from the
+    // handle's cache or resolved (and cached) now; null when the handle has no
+    // value name. The entry is created when absent.
+    StoreEntry* target_entry(VpiObject* obj, Target& target);
+    // vpi_put_value with vpiReleaseFlag.
+    VpiObject* release(VpiObject* obj, Target& target);
     // vpi_get_value of a parameter: its elaborated integer value at its width.
     void read_parameter(const ir::Parameter& parameter, s_vpi_value& value);
     // The value name of a full name: the alias target, also for a name that
@@ -145,6 +168,7 @@ private:
 
     std::uint64_t snapshot_number_ = 0;
     std::uint64_t store_generation_ = 0;
+    std::uint64_t outside_writes_ = 0;
     // Entries written or created since the snapshot.
     std::vector<StoreEntry*> touched_;
     // Scratch lists of a check, kept to avoid allocating per check.
