@@ -1,5 +1,6 @@
 // A data bus shared through inout ports by several children: each child
-// drives the bus only when it is selected, every child reads it back.
+// drives the bus only when it is selected (one of them a level further
+// down), every child reads it back; two readers share a bus nobody drives.
 module h_inout_bus(
   input logic clk,
   input logic rst,
@@ -24,7 +25,7 @@ module h_inout_bus(
 
   h_inout_bus_dev #(.ID(0)) d0(.clk(clk), .rst(rst), .turn(turn), .data(a), .bus(bus), .seen(seen0));
   h_inout_bus_dev #(.ID(1)) d1(.clk(clk), .rst(rst), .turn(turn), .data(b[7:0]), .bus(bus), .seen(seen1));
-  h_inout_bus_dev #(.ID(2)) d2(.clk(clk), .rst(rst), .turn(turn), .data(b[15:8]), .bus(bus), .seen(seen2));
+  h_inout_bus_wrap w2(.clk(clk), .rst(rst), .turn(turn), .data(b[15:8]), .bus(bus), .seen(seen2));
   h_inout_bus_mon m0(.clk(clk), .rst(rst), .bus(bus), .q(latched));
   h_inout_bus_mon m1(.clk(clk), .rst(rst), .bus(quiet), .q());
   h_inout_bus_mon m2(.clk(clk), .rst(rst), .bus(quiet), .q());
@@ -48,6 +49,18 @@ module h_inout_bus_dev #(parameter int ID = 0) (
     if (rst) seen <= 8'h00;
     else if (turn != ID) seen <= bus;
   end
+endmodule
+
+// Passes the bus through to a device of its own, one level down.
+module h_inout_bus_wrap(
+  input logic clk,
+  input logic rst,
+  input logic [1:0] turn,
+  input logic [7:0] data,
+  inout wire [7:0] bus,
+  output logic [7:0] seen
+);
+  h_inout_bus_dev #(.ID(2)) dev(.clk(clk), .rst(rst), .turn(turn), .data(data), .bus(bus), .seen(seen));
 endmodule
 
 // Only reads the bus it shares.
