@@ -17,12 +17,16 @@ namespace korvel::codegen::assign_support {
 
 // Group key (byte order) to the ascending indices of the assignments that drive it. The key
 // is the target text (whole-string equality), except for drivers of a plain net: every driver
-// of such a net, of the whole net or of a select of it, is grouped under the net's name.
+// of such a net, of the whole net, of a select of it or of a concatenation of its selects, is
+// grouped under the net's name.
 using DriverGroups = std::map<std::string, std::vector<size_t>>;
 
 // The net signal a target drives when it is a plain net (a net that is not a supply, an
 // array or a floating or string net), else null.
 const ir::Signal* plain_net(const ir::Module& module, const std::string& target);
+
+// The plain net whose selects are every element of a concatenation target, else null.
+const ir::Signal* concat_target_net(const ir::Module& module, const std::string& target);
 
 // The group key of a target.
 std::string driver_key(const ir::Module& module, const std::string& target);

@@ -184,8 +184,18 @@ const ir::Signal* plain_net(const ir::Module& module, const std::string& target)
     return s;
 }
 
+const ir::Signal* concat_target_net(const ir::Module& module, const std::string& target) {
+    const auto elements = flatten_concat_target(target);
+    if (elements.size() < 2) return nullptr;
+    const ir::Signal* net = plain_net(module, elements.front());
+    for (const auto& element : elements)
+        if (net == nullptr || plain_net(module, element) != net) return nullptr;
+    return net;
+}
+
 std::string driver_key(const ir::Module& module, const std::string& target) {
     const ir::Signal* net = plain_net(module, target);
+    if (net == nullptr) net = concat_target_net(module, target);
     return net == nullptr ? target : net->name;
 }
 

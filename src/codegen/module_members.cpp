@@ -35,6 +35,24 @@ std::string supply1_vector(const std::string& member, int32_t w) {
     return "    core::Value4 " + member + "{" + num(w) + ", " + low_bits_mask(w) + "ULL};";
 }
 
+// The declaration of a scalar net that starts undriven: z in every bit, or the pull value of a
+// tri0 / tri1 net, until a driver writes it. Variables, supply and trireg nets have none.
+std::optional<std::string> undriven_net(const ir::Signal& s, const std::string& member) {
+    switch (s.net_kind) {
+    case ir::kNetVariable:
+    case ir::kNetSupply0:
+    case ir::kNetSupply1:
+    case ir::kNetTrireg:
+    case ir::kNetTri0: return std::nullopt;  // tri0 starts at its pull value 0, the default
+    default: break;
+    }
+    const bool one = s.net_kind == ir::kNetTri1;
+    if (s.width == 1)
+        return "    core::Logic4 " + member + "{core::Logic4State::" + (one ? "ONE" : "Z") + "};";
+    if (one) return supply1_vector(member, s.width);
+    return "    core::Value4 " + member + " = sv_undriven(" + num(s.width) + ");";
+}
+
 // Declarations of the array shapes shared by ports and internal signals; `comment`
 // receives the shape's own comment text after the direction (empty for internals).
 std::string array_declaration(const ir::Signal& s, const std::string& dir_word) {
@@ -78,6 +96,9 @@ std::string port_declaration(const ir::Signal& s) {
     if (!s.unpacked_dims.empty()) return array_declaration(s, dir);
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // " + dir + " real\n";
     if (s.data_type == ir::DataType::String) return "    std::string " + n + ";  // " + dir + " string\n";
+    if (s.direction == SignalDirection::InOut) {
+        if (const auto net = undriven_net(s, n)) return *net + "  // " + dir + " net\n";
+    }
     if (s.width == 1) {
         if (s.net_kind == ir::kNetSupply1) return "    core::Logic4 " + n + "{core::Logic4State::ONE};  // " + dir + " supply1\n";
         if (s.net_kind == ir::kNetSupply0) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // " + dir + " supply0\n";
@@ -129,6 +150,9 @@ std::string internal_scalar(const ir::Signal& s) {
     if (s.data_type == ir::DataType::String) {
         if (!s.string_init.empty()) return "    std::string " + n + "{" + s.string_init + "};  // string type\n";
         return "    std::string " + n + ";  // string type\n";
+    }
+    if (s.initial_value.empty()) {
+        if (const auto net = undriven_net(s, n)) return *net + "  // net\n";
     }
     if (s.width == 1) {
         if (s.net_kind == ir::kNetSupply1) return "    core::Logic4 " + n + "{core::Logic4State::ONE};  // supply1\n";

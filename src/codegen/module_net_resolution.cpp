@@ -75,6 +75,27 @@ bool converts_drivers(const ir::Module& module, const std::string& target) {
     return s != nullptr && s->unpacked_dims.empty() && !s->is_associative && s->data_type == ir::DataType::Integral;
 }
 
+// The element lines of a driver whose target is a concatenation of selects of one net, written
+// onto the driver's local instead of the net.
+std::string concat_driver_lines(const ir::Module& module, const StatementCodeGenerator& stmt,
+                                const ir::ContinuousAssign& assign, const std::string& net,
+                                const std::string& local) {
+    const std::string lines = concat_element_lines(module, assign, flatten_concat_target(assign.lhs),
+                                                   translate_value(stmt, assign.rhs));
+    const std::string member = "        " + net + "_.";
+    std::string out;
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find('\n', start);
+        std::string line = lines.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+        if (line.compare(0, member.size(), member) == 0)
+            line = "        " + local + "." + line.substr(member.size());
+        out += line;
+        start = end == std::string::npos ? lines.size() : end + 1;
+    }
+    return out;
+}
+
 // The local that holds driver j: its value converted to the width of the group's target; the
 // driver of a select of a plain net holds its value in that select and z in every other bit.
 std::string driver_local(const ir::Module& module, const ContinuousAssignCodeGenerator& gen,
@@ -82,6 +103,9 @@ std::string driver_local(const ir::Module& module, const ContinuousAssignCodeGen
                          size_t j) {
     const std::string local = "__drv" + std::to_string(j);
     const ir::Signal* net = plain_net(module, key);
+    if (net != nullptr && concat_target_net(module, assign.lhs) == net)
+        return "        auto " + local + " = sv_undriven(" + std::to_string(net->width) + ");\n" +
+               concat_driver_lines(module, stmt, assign, net->name, local);
     if (net != nullptr && assign.lhs != key) {
         // The select is written through the continuous-assignment generator onto the local,
         // whose IR name becomes local + "_" there.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/conversion_state.hpp"
+#include "frontend/inout_port_nets.hpp"
 #include "frontend/module_collection_visitor.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/subroutine_conversion.hpp"
@@ -240,6 +241,7 @@ std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
     ModuleCollectionVisitor visitor(compilation.get_source_manager());
     visitor.visit(root);
     for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
+    join_inout_port_nets(design->modules);
 
     if (design->modules.empty()) convert_definitions_as_modules(compilation, *design);
     return design;

@@ -1,6 +1,7 @@
 // Design conversion, module side: one module per instance body in pre-order, unique definition
 // names, source positions, time units, ports of every kind and direction, interface ports, DPI
 // exports, and the fallback for a hierarchy without bodies.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -313,6 +314,66 @@ TEST(DesignConversionModules, EmptySourceGivesEmptyDesign) {
     Converted c("");
     ASSERT_NE(c.design, nullptr);
     EXPECT_TRUE(c.design->modules.empty());
+}
+
+}  // namespace
+}  // namespace korvel::frontend
+
+namespace korvel::frontend {
+namespace {
+
+std::vector<std::string> assign_texts(const ir::Module& m) {
+    std::vector<std::string> out;
+    for (const auto& a : m.continuous_assigns) out.push_back(a.lhs + " = " + a.rhs);
+    return out;
+}
+
+bool has_signal(const ir::Module& m, const std::string& name) { return m.find_signal(name) != nullptr; }
+
+TEST(InoutPortNets, EachChildDrivesTheSharedNetThroughItsOwnDriverNet) {
+    // Two drivers (one a level down through a pass-through) and a reader share `bus`; a port
+    // left unconnected still sees its own driver; wired-AND ports keep their own copy.
+    Converted c(
+        "module dev(input logic en, input logic [7:0] d, inout wire [7:0] p);\n"
+        "  assign p = en ? d : 8'bz;\n"
+        "endmodule\n"
+        "module pass(input logic en, input logic [7:0] d, inout wire [7:0] p);\n"
+        "  dev inner(.en(en), .d(d), .p(p));\n"
+        "endmodule\n"
+        "module mon(inout wire [7:0] p, output logic [7:0] q);\n"
+        "  assign q = p;\n"
+        "endmodule\n"
+        "module wa(inout wand w); assign w = 1'b0; endmodule\n"
+        "module top(input logic e0, input logic e1, input logic [7:0] d, output logic [7:0] q);\n"
+        "  wire [7:0] bus;\n"
+        "  wand w;\n"
+        "  dev a(.en(e0), .d(d), .p(bus));\n"
+        "  pass b(.en(e1), .d(~d), .p(bus));\n"
+        "  mon m(.p(bus), .q(q));\n"
+        "  dev lone(.en(e0), .d(d), .p());\n"
+        "  wa x(.w(w));\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const auto top = assign_texts(c.module("top"));
+    for (const char* expected : {"a.p = bus", "bus = a.p__drv", "b.p = bus", "bus = b.p__drv", "m.p = bus",
+                                 "lone.p = lone.p__drv", "w = x.w"})
+        EXPECT_NE(std::find(top.begin(), top.end(), expected), top.end()) << expected;
+    for (const char* gone : {"bus = m.p", "bus = a.p", "bus = b.p"})
+        EXPECT_EQ(std::find(top.begin(), top.end(), gone), top.end()) << gone;
+
+    // The drivers inside a driving child move to the driver net; its readers keep the port.
+    const ir::Module& dev = c.module("dev");
+    ASSERT_TRUE(has_signal(dev, "p__drv"));
+    EXPECT_EQ(dev.find_signal("p__drv")->direction, ir::SignalDirection::Internal);
+    EXPECT_EQ(dev.find_signal("p__drv")->width, 8);
+    EXPECT_EQ(assign_texts(dev).front().substr(0, 9), "p__drv = ");
+    const auto pass = assign_texts(c.module("pass"));
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "p__drv = inner.p__drv"), pass.end());
+    EXPECT_NE(std::find(pass.begin(), pass.end(), "inner.p = p"), pass.end());
+    EXPECT_FALSE(has_signal(c.module("mon"), "p__drv"));
+    EXPECT_FALSE(has_signal(c.module("wa"), "w__drv"));
+    // The top, instantiated by no one, keeps its ports.
+    EXPECT_FALSE(has_signal(c.module("top"), "bus__drv"));
 }
 
 }  // namespace

@@ -274,6 +274,21 @@ TEST(NetResolution, SelectDriversOfANetResolveTheWholeNet) {
     EXPECT_EQ(methods(v), method(0, "        r_.set_slice(3, 0, a_);\n") + method(1, "        r_.set_slice(7, 4, b_);\n"));
 }
 
+TEST(NetResolution, ConcatenatedSelectsOfANetJoinItsDrivers) {
+    // A concatenation of selects of one net is one more driver of the net: its elements are
+    // written onto the driver's local, which is z elsewhere.
+    ir::Module m("m");
+    m.add_signal(signal("w", 8, SignalDirection::Internal, ir::kNetWire));
+    add_assign(m, "{w[7:6], w[1:0]}", "a", 4);
+    add_assign(m, "w[5:2]", "b", 4);
+    EXPECT_EQ(methods(m), "    // Multi-driver resolution for net 'w' (2 drivers)\n" +
+                              method(0, "        auto __drv0 = sv_undriven(8);\n"
+                                        "        __drv0.set_slice(7, 6, (a_).slice(3, 2));\n"
+                                        "        __drv0.set_slice(1, 0, (a_).slice(1, 0));\n"
+                                        "        auto __drv1 = sv_undriven(8);\n        __drv1.set_slice(5, 2, b_);\n"
+                                        "        // Resolve drivers\n        w_ = sv_tri_resolve(__drv0, __drv1);\n"));
+}
+
 TEST(NetResolution, GroupsAreWrittenInTargetOrder) {
     ir::Module m("m");
     add_assign(m, "b", "x", 1);

@@ -32,6 +32,10 @@ TEST(PortDeclarations, EachShapeAndWidthClass) {
         {signal("q", 1, SignalDirection::Output), "    core::Logic4 q_{core::Logic4State::ZERO};  // output\n"},
         {signal("d", 8, SignalDirection::Input), "    core::Value4 d_{8, 0ULL};  // input [7:0]\n"},
         {signal("wide", 100, SignalDirection::InOut), "    core::Value4 wide_{100, 0ULL};  // inout [99:0]\n"},
+        // An inout net starts undriven; input and output nets take their connection's value.
+        {signal("bus", 8, SignalDirection::InOut, ir::kNetWire), "    core::Value4 bus_ = sv_undriven(8);  // inout net\n"},
+        {signal("pin", 1, SignalDirection::InOut, ir::kNetTri), "    core::Logic4 pin_{core::Logic4State::Z};  // inout net\n"},
+        {signal("win", 8, SignalDirection::Input, ir::kNetWire), "    core::Value4 win_{8, 0ULL};  // input [7:0]\n"},
         {with(signal("r", 64, SignalDirection::Input), ir::DataType::Real), "    double r_{0.0};  // input real\n"},
         {with(signal("s", 0, SignalDirection::Input), ir::DataType::String), "    std::string s_;  // input string\n"},
         {signal("v", 1, SignalDirection::Input, ir::kNetSupply1),
@@ -87,6 +91,13 @@ TEST(InternalDeclarations, ScalarsSuppliesAndInitialValues) {
         {with_init(signal("v", 8), "8'd5"), "    core::Value4 v_ = " + five + ";  // [7:0] init=8'd5\n"},
         {with_init(signal("n", 8), "5"), "    core::Value4 n_ = core::Value4(8, 5ULL);  // [7:0] init=5\n"},
         {signal("plain", 12), "    core::Value4 plain_{12, 0ULL};  // [11:0]\n"},
+        // Nets start undriven: z, a tri1 net at 1, a tri0 net at 0; a trireg holds its charge.
+        {signal("w8", 8, SignalDirection::Internal, ir::kNetWire), "    core::Value4 w8_ = sv_undriven(8);  // net\n"},
+        {signal("w1", 1, SignalDirection::Internal, ir::kNetWand), "    core::Logic4 w1_{core::Logic4State::Z};  // net\n"},
+        {signal("h8", 8, SignalDirection::Internal, ir::kNetTri1), "    core::Value4 h8_{8, 255ULL};  // net\n"},
+        {signal("h1", 1, SignalDirection::Internal, ir::kNetTri1), "    core::Logic4 h1_{core::Logic4State::ONE};  // net\n"},
+        {signal("l8", 8, SignalDirection::Internal, ir::kNetTri0), "    core::Value4 l8_{8, 0ULL};  // [7:0]\n"},
+        {signal("c8", 8, SignalDirection::Internal, ir::kNetTrireg), "    core::Value4 c8_{8, 0ULL};  // [7:0]\n"},
     };
     ModuleCodeGenerator gen;
     for (const auto& c : cases) {
