@@ -3,7 +3,7 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/system_subroutines.hpp"
-#include "sv/elab/hierarchy_binding.hpp"
+#include "sv/binding/hierarchy_binding.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -267,7 +267,7 @@ const Expression* try_hierarchical(const SyntaxNode& syntax, const ArgumentListS
         LookupResult head = id ? ctx.names().lookup(value_text_of(id->identifier()), id->identifier()->location())
                                : LookupResult{};
         if (id && head.what != LookupResult::What::Value && head.what != LookupResult::What::Subroutine)
-            if (const Expression* e = elab::bind_hierarchical_reference(*scope, syntax, ctx)) return e;
+            if (const Expression* e = bind_hierarchical_reference(*scope, syntax, ctx)) return e;
     }
     std::vector<std::string_view> path = dotted_path(syntax);
     if (path.size() < 2) return nullptr;

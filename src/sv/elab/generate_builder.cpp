@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sv/compilation/compilation.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/elab/generate_values.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/generate_symbols.hpp"

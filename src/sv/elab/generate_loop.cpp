@@ -2,7 +2,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "sv/compilation/compilation.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/elab/generate_builder.hpp"
 #include "sv/elab/generate_values.hpp"
 #include "sv/lex/token.hpp"

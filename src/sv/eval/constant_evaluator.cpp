@@ -948,4 +948,21 @@ void fold_constants(const Expression& expr, BindEnvironment& env) {
     fold_walk(expr, env);
 }
 
+namespace {
+
+class Evaluation final : public ConstantEvaluation {
+public:
+    ConstantValue evaluate(const Expression& expr, const BindContext& context) const override {
+        return evaluate_constant(expr, context);
+    }
+    void fold(const Expression& expr, BindEnvironment& env) const override { fold_constants(expr, env); }
+};
+
+}  // namespace
+
+const ConstantEvaluation& constant_evaluation() {
+    static const Evaluation evaluation;
+    return evaluation;
+}
+
 }  // namespace korvel::sv

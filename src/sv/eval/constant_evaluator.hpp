@@ -6,6 +6,7 @@
 //                                                      // constant; attaches values to every node
 //   fold_constants(expr, env);                         // after binding: attaches folded values to
 //                                                      // the foldable kinds (never reports)
+//   BindEnvironment env(types, diags, constant_evaluation());   // how the binder reaches both
 //   ConstantEvaluator ev(env, EvalMode::Constant, &diags);
 //   ConstantValue r = ev.eval(expr);                   // bad when not constant or failed
 // Limits (BindEnvironment::limits): evaluation steps per top-level evaluation and constant
@@ -121,6 +122,8 @@ private:
 ConstantValue evaluate_constant(const Expression& expr, const BindContext& context);
 // Attaches folded constants after binding (see the tree contract in expression.hpp).
 void fold_constants(const Expression& expr, BindEnvironment& env);
+// The two above as the binder's ConstantEvaluation (give it to every BindEnvironment).
+const ConstantEvaluation& constant_evaluation();
 
 // Converts an integral/real/string value to `type` as a Conversion does (IEEE 6.24).
 ConstantValue convert_value(const ConstantValue& value, const Type& from, const Type& to);

@@ -1,6 +1,6 @@
 #include "sv/symbols/assertion_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
