@@ -10,7 +10,7 @@
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {
-struct SystemSubroutine;
+class SystemSubroutine;
 class ClassTypeSymbol;
 }
 

@@ -6,11 +6,11 @@
 
 #include "sv/binding/system_subroutines.hpp"
 #include "sv/eval/bitstream.hpp"
-#include "sv/eval/value_helpers.hpp"
+#include "sv/binding/value_helpers.hpp"
 
 namespace korvel::sv {
 
-using namespace eval_detail;
+using namespace value_detail;
 
 namespace {
 
@@ -102,10 +102,6 @@ ConstantValue ConstantEvaluator::fail(const Expression& where, DiagCode code) {
     if (!failed_ && diags_ && mode_ == EvalMode::Constant) diags_->add(code, where.source_range());
     failed_ = true;
     return ConstantValue();
-}
-
-ConstantValue ConstantEvaluator::not_constant(const Expression& where) {
-    return fail(where, DiagCode::ExpressionNotConstant);
 }
 
 bool ConstantEvaluator::step(SourceRange r) {

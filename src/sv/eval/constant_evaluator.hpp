@@ -23,6 +23,7 @@
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/binding/statement.hpp"
+#include "sv/binding/system_subroutines.hpp"
 
 namespace korvel::sv {
 
@@ -33,12 +34,12 @@ enum class EvalMode : uint8_t {
     Constant,
 };
 
-class ConstantEvaluator {
+class ConstantEvaluator final : public SystemCallEvaluator {
 public:
     ConstantEvaluator(BindEnvironment& env, EvalMode mode, Diagnostics* diags);
 
     // The value of `expr` in its own type; bad when it is not constant or evaluation failed.
-    ConstantValue eval(const Expression& expr);
+    ConstantValue eval(const Expression& expr) override;
     // Attach every evaluated value (constant contexts) instead of only the foldable kinds.
     void set_attach_all(bool value) { attach_all_ = value; }
     // True once an error was reported (or, in Fold mode, would have been).
@@ -96,9 +97,12 @@ private:
     ConstantValue load(const LRef& ref);
 
     bool step(SourceRange where);
-    ConstantValue fail(const Expression& where, DiagCode code);
-    ConstantValue not_constant(const Expression& where);
-    void problem() { ++problems_; }
+    // ---- SystemCallEvaluator ----
+    ConstantValue fail(const Expression& where, DiagCode code) override;
+    bool folding() const override { return mode_ == EvalMode::Fold; }
+    bool in_constant_function() const override { return !frames_.empty(); }
+    void problem() override { ++problems_; }
+    TypeFactory& types() override { return env_.types(); }
     ConstantValue* find_local(const void* key);
     bool is_foldable_kind(const Expression& e) const;
 
