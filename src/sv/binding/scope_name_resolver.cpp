@@ -1,9 +1,9 @@
 #include "sv/binding/scope_name_resolver.hpp"
 
 #include "sv/binding/binder_internal.hpp"
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/binding/hierarchy_lookup.hpp"
 #include "sv/symbols/class_symbols.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"

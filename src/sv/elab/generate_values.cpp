@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/binding/symbol_binding.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_node.hpp"
 
 namespace korvel::sv {

@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/symbol_builder.hpp"
 #include "sv/symbols/type_builder.hpp"

@@ -1,7 +1,7 @@
 #include "sv/elab/interface_resolver.hpp"
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/binding/symbol_binding.hpp"
 #include "sv/syntax/syntax_nodes.hpp"

@@ -1,7 +1,7 @@
 #include "sv/symbols/checker_symbols.hpp"
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {

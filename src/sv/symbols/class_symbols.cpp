@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/covergroup_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"

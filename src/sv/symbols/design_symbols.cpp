@@ -1,7 +1,7 @@
 #include "sv/symbols/design_symbols.hpp"
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 

@@ -1,7 +1,6 @@
 #include "sv/symbols/member_symbols.hpp"
 
 #include "sv/symbols/compilation_base.hpp"
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/types/types.hpp"
 
 namespace korvel::sv {

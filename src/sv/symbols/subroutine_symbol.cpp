@@ -1,7 +1,6 @@
 #include "sv/symbols/subroutine_symbol.hpp"
 
 #include "sv/symbols/compilation_base.hpp"
-#include "sv/symbols/compilation_base.hpp"
 
 namespace korvel::sv {
 

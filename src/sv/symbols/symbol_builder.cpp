@@ -1,11 +1,11 @@
 #include "sv/symbols/symbol_builder.hpp"
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/assertion_symbols.hpp"
 #include "sv/symbols/checker_symbols.hpp"
 #include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/clocking_symbols.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/covergroup_symbols.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/compilation_base.hpp"

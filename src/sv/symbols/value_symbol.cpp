@@ -1,7 +1,6 @@
 #include "sv/symbols/value_symbol.hpp"
 
 #include "sv/symbols/compilation_base.hpp"
-#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
 #include "sv/types/enum_type.hpp"
 #include "sv/types/struct_types.hpp"
