@@ -7,6 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVEL_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
+# The language library's folders must include each other only downwards.
+python3 "$root/scripts/check-sv-layers.py" --quiet
 bash "$root/scripts/build.sh"
 cd "$build_dir"
 ctest --output-on-failure -j "${KORVEL_JOBS:-$(nproc)}"

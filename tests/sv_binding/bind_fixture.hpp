@@ -22,7 +22,7 @@ namespace korvel::sv::test {
 
 class BindFixture {
 public:
-    BindFixture() : env_(types_, diags_), scope_() {}
+    BindFixture() : env_(types_, diags_, constant_evaluation()), scope_() {}
 
     // `decls`: module items; `expr`: the expression text. Binds the expression self-determined
     // (or into `target`), with `flags`.

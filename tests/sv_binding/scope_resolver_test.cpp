@@ -41,7 +41,7 @@ endmodule
     probe = call.arguments()->as<ArgumentListSyntax>().parameters()->element_node(0)->as<OrderedArgumentSyntax>().expr();
 
     Diagnostics diags;
-    BindEnvironment env(comp.types(), diags);
+    BindEnvironment env(comp.types(), diags, constant_evaluation());
     ScopeNameResolver names(env, body);
     const Expression& e = bind_expression(*probe, BindContext(env, names, BindFlags::Constant));
     std::string messages;

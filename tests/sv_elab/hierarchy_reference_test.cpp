@@ -10,8 +10,8 @@
 #include "sv/binding/expression.hpp"
 #include "sv/binding/statement.hpp"
 #include "sv/binding/scope_name_resolver.hpp"
-#include "sv/elab/hierarchy_binding.hpp"
-#include "sv/elab/hierarchy_lookup.hpp"
+#include "sv/binding/hierarchy_binding.hpp"
+#include "sv/binding/hierarchy_lookup.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
@@ -99,9 +99,9 @@ TEST(HierarchyReference, DownwardAndUpwardPaths) {
     const auto& m = instance(top, "m");
     const auto& l = instance(m.body(), "l");
     const Symbol* bus_valid = instance(top, "bus").body().find("valid");
-    const Symbol* g_inner = elab::resolve_hierarchical_path(top, std::vector<std::string_view>{"m", "g", "inner"});
+    const Symbol* g_inner = resolve_hierarchical_path(top, std::vector<std::string_view>{"m", "g", "inner"});
     ASSERT_NE(g_inner, nullptr);
-    const Symbol* anon = elab::resolve_hierarchical_path(top, std::vector<std::string_view>{"m", "genblk2", "anon"});
+    const Symbol* anon = resolve_hierarchical_path(top, std::vector<std::string_view>{"m", "genblk2", "anon"});
     ASSERT_NE(anon, nullptr);
 
     // Net declaration assignments of the top and of the leaf, and one continuous assignment.
@@ -147,7 +147,7 @@ TEST(HierarchyReference, PathStepsAreTheSymbolsAsWritten) {
     const auto& top = c.top("top");
     const auto& l = instance(instance(top, "m").body(), "l");
     std::vector<const Symbol*> steps;
-    const Symbol* s = elab::resolve_hierarchical_path(l.body(), std::vector<std::string_view>{"b", "valid"}, &steps);
+    const Symbol* s = resolve_hierarchical_path(l.body(), std::vector<std::string_view>{"b", "valid"}, &steps);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0], l.body().find("b"));  // the interface port, not the instance behind it
     EXPECT_EQ(s, instance(top, "bus").body().find("valid"));
@@ -205,7 +205,7 @@ endmodule
     auto ref_of = [&](const char* net, bool* error = nullptr) {
         const auto& decl = top.find(net)->get_syntax()->as<DeclaratorSyntax>();
         const auto& init = decl.initializer()->as<EqualsValueClauseSyntax>();
-        return elab::resolve_hierarchical_reference(top, *init.value(), error);
+        return resolve_hierarchical_reference(top, *init.value(), error);
     };
     const auto& u_arr = top.find("u_arr")->as<InstanceArraySymbol>();
     auto r1 = ref_of("r1");
@@ -285,15 +285,15 @@ endmodule
         }
         return out;
     };
-    const Expression* r1 = elab::bind_hierarchical_reference(top, init_of("r1"), ctx);
+    const Expression* r1 = bind_hierarchical_reference(top, init_of("r1"), ctx);
     ASSERT_NE(r1, nullptr);
     ASSERT_EQ(r1->kind, ExpressionKind::HierarchicalValue);
     EXPECT_EQ(path_of(r1), (std::vector<std::string>{"InstanceArray u_arr", "Instance[1]", "Variable x"}));
     EXPECT_EQ(r1->type().get_bit_width(), 1u);
-    const Expression* r2 = elab::bind_hierarchical_reference(top, init_of("r2"), ctx);
+    const Expression* r2 = bind_hierarchical_reference(top, init_of("r2"), ctx);
     ASSERT_NE(r2, nullptr);
     EXPECT_EQ(path_of(r2), (std::vector<std::string>{"GenerateBlockArray gen", "GenerateBlock[0]", "Variable y"}));
-    const Expression* r3 = elab::bind_hierarchical_reference(top, init_of("r3"), ctx);
+    const Expression* r3 = bind_hierarchical_reference(top, init_of("r3"), ctx);
     ASSERT_NE(r3, nullptr);
     EXPECT_EQ(path_of(r3),
               (std::vector<std::string>{"InstanceArray u_arr", "Instance[0]", "InterfacePort b", "Variable valid"}));
@@ -302,22 +302,22 @@ endmodule
     // Through an interface port array: the select indexes the port's range.
     const auto& m = top.find("m")->as<InstanceSymbol>();
     const auto& r6_decl = m.body().find("r6")->get_syntax()->as<DeclaratorSyntax>();
-    const Expression* r6 = elab::bind_hierarchical_reference(
+    const Expression* r6 = bind_hierarchical_reference(
         m.body(), *r6_decl.initializer()->as<EqualsValueClauseSyntax>().value(), ctx);
     ASSERT_NE(r6, nullptr);
     EXPECT_EQ(r6->as<HierarchicalValueExpression>().symbol(),
               top.find("pair")->as<InstanceArraySymbol>().element_at_index(3)->as<InstanceSymbol>().body().find("valid"));
 
     // A member of a value is not a hierarchical name.
-    EXPECT_EQ(elab::bind_hierarchical_reference(top, init_of("r7"), ctx), nullptr);
+    EXPECT_EQ(bind_hierarchical_reference(top, init_of("r7"), ctx), nullptr);
 
     const size_t before = c.comp.semantic_diagnostics().size();
-    const Expression* r4 = elab::bind_hierarchical_reference(top, init_of("r4"), ctx);
+    const Expression* r4 = bind_hierarchical_reference(top, init_of("r4"), ctx);
     ASSERT_NE(r4, nullptr);
     EXPECT_TRUE(r4->bad());
     EXPECT_GT(c.comp.semantic_diagnostics().size(), before);
     // Not allowed in constant expressions without the compilation flag.
-    const Expression* r5 = elab::bind_hierarchical_reference(top, init_of("r1"), ctx.with_flags(BindFlags::Constant));
+    const Expression* r5 = bind_hierarchical_reference(top, init_of("r1"), ctx.with_flags(BindFlags::Constant));
     ASSERT_NE(r5, nullptr);
     EXPECT_TRUE(r5->bad());
 }

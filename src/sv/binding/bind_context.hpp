@@ -3,7 +3,7 @@
 // (BindContext flags and target type).
 //
 // Usage:
-//   BindEnvironment env(types, diags);                  // one per compilation (or per test)
+//   BindEnvironment env(types, diags, constant_evaluation());  // one per compilation (or per test)
 //   MyResolver names;                                   // implements NameResolver
 //   BindContext ctx(env, names);                        // self-determined, not constant
 //   const Expression& e = bind_expression(syntax, ctx);
@@ -146,6 +146,23 @@ private:
     std::deque<ConstantValue> values_;
 };
 
+class BindEnvironment;
+class BindContext;
+
+// Constant evaluation as the binder uses it: values of constant expressions (dimensions,
+// replication counts, parameters of local scopes) and folding after binding. The constant
+// evaluator (sv/eval) sits above the binder and implements it (constant_evaluation()); the
+// environment is given one when it is made.
+class ConstantEvaluation {
+public:
+    virtual ~ConstantEvaluation() = default;
+    // Constant context: evaluates, reports what is not constant at the offending node and
+    // attaches the value of every evaluated subexpression. Bad on failure.
+    virtual ConstantValue evaluate(const Expression& expr, const BindContext& context) const = 0;
+    // Attaches folded constants after binding (never reports).
+    virtual void fold(const Expression& expr, BindEnvironment& env) const = 0;
+};
+
 // Limits of constant evaluation (the library's defaults).
 struct EvalLimits {
     uint64_t max_steps = 1'000'000;
@@ -155,13 +172,15 @@ struct EvalLimits {
 // Owns what binding makes, and the type cache the conversion rules need.
 class BindEnvironment {
 public:
-    BindEnvironment(TypeFactory& types, Diagnostics& diags) : types_(types), diags_(diags) {}
+    BindEnvironment(TypeFactory& types, Diagnostics& diags, const ConstantEvaluation& evaluation)
+        : types_(types), diags_(diags), evaluation_(evaluation) {}
     BindEnvironment(const BindEnvironment&) = delete;
     BindEnvironment& operator=(const BindEnvironment&) = delete;
     ~BindEnvironment();
 
     TypeFactory& types() const { return types_; }
     Diagnostics& diags() const { return diags_; }
+    const ConstantEvaluation& evaluation() const { return evaluation_; }
     EvalLimits limits;
     // Evaluate hierarchical names in constant expressions (the compilation flag).
     bool allow_hierarchical_const = false;
@@ -212,6 +231,7 @@ private:
 
     TypeFactory& types_;
     Diagnostics& diags_;
+    const ConstantEvaluation& evaluation_;
     std::pmr::monotonic_buffer_resource arena_;
     struct Destructor {
         void* object;

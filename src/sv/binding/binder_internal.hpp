@@ -10,7 +10,7 @@
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {
-struct SystemSubroutine;
+class SystemSubroutine;
 class ClassTypeSymbol;
 }
 
@@ -20,6 +20,12 @@ namespace korvel::sv::detail {
 inline Expression& mut(const Expression& e) { return const_cast<Expression&>(e); }
 
 inline SourceRange range_of(const SyntaxNode* s) { return s ? s->source_range() : SourceRange(); }
+
+// Constant evaluation through the environment's evaluator (see ConstantEvaluation).
+inline ConstantValue constant_value(const Expression& e, const BindContext& ctx) {
+    return ctx.env().evaluation().evaluate(e, ctx);
+}
+inline void fold(const Expression& e, BindEnvironment& env) { env.evaluation().fold(e, env); }
 
 Diagnostic& report(const BindContext& ctx, DiagCode code, const SyntaxNode* where);
 Diagnostic& report(const BindContext& ctx, DiagCode code, SourceRange where);

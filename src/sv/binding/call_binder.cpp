@@ -3,7 +3,7 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/system_subroutines.hpp"
-#include "sv/elab/hierarchy_binding.hpp"
+#include "sv/binding/hierarchy_binding.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -76,71 +76,6 @@ bool check_assignable(const Expression& e, const BindContext& ctx, DiagCode code
     return false;
 }
 
-const Type& system_result(const SystemSubroutine& s, std::span<const Expression* const> args, const BindContext& ctx,
-                          const SyntaxNode* where, bool& ok) {
-    TypeFactory& t = ctx.types();
-    BindEnvironment& env = ctx.env();
-    auto arg0 = [&]() -> const Type* { return args.empty() ? nullptr : &args[0]->type(); };
-    switch (s.result) {
-    case SystemResult::Void: return t.void_type();
-    case SystemResult::Int: return t.int_type();
-    case SystemResult::IntUnsigned: return t.predefined_integer(PredefinedIntegerKind::Int, false);
-    case SystemResult::Integer: return t.integer_type();
-    case SystemResult::Bit: return one_bit(ctx, false);
-    case SystemResult::Logic: return one_bit(ctx, true);
-    case SystemResult::Byte: return t.byte_type();
-    case SystemResult::Time: return t.time_type();
-    case SystemResult::Stime: return env.integral(32, false, true);
-    case SystemResult::Real: return t.real_type();
-    case SystemResult::RealTime: return t.realtime_type();
-    case SystemResult::ShortReal: return t.shortreal_type();
-    case SystemResult::String: return t.string_type();
-    case SystemResult::Bits64: return env.integral(64, false, false);
-    case SystemResult::Bits32: return env.integral(32, false, false);
-    case SystemResult::Arg0:
-    case SystemResult::Object:
-        if (const Type* a = arg0()) return *a;
-        break;
-    case SystemResult::Signed0:
-    case SystemResult::Unsigned0:
-        if (const Type* a = arg0()) {
-            if (!a->is_integral()) {
-                report(ctx, DiagCode::InvalidOperandType, where) << a->to_string() << s.name;
-                ok = false;
-                return t.error_type();
-            }
-            return env.integral(a->get_bit_width(), s.result == SystemResult::Signed0, a->is_four_state());
-        }
-        break;
-    case SystemResult::Element:
-        if (const Type* a = arg0()) {
-            const Type& c = a->get_canonical_type();
-            if (c.is_queue()) return c.as<QueueType>().element_type();
-            if (c.is_associative_array()) return c.as<AssociativeArrayType>().element_type();
-            if (const Type* el = c.get_array_element_type()) return *el;
-        }
-        break;
-    case SystemResult::ObjectQueue:
-        if (const Type* a = arg0()) {
-            const Type& c = a->get_canonical_type();
-            const Type* el = c.is_queue()                 ? &c.as<QueueType>().element_type()
-                             : c.is_associative_array()   ? &c.as<AssociativeArrayType>().element_type()
-                                                          : c.get_array_element_type();
-            if (el) return t.queue(*el);
-        }
-        break;
-    case SystemResult::IndexQueue:
-        if (const Type* a = arg0()) {
-            const Type& c = a->get_canonical_type();
-            const Type* index = c.is_associative_array() ? c.as<AssociativeArrayType>().index_type() : nullptr;
-            return t.queue(index ? *index : t.int_type());
-        }
-        break;
-    }
-    ok = false;
-    return t.error_type();
-}
-
 const Expression& finish_system_call(const SystemSubroutine& entry, std::string_view name,
                                      std::vector<const Expression*> args, const SyntaxNode& syntax,
                                      const BindContext& ctx) {
@@ -156,13 +91,12 @@ const Expression& finish_system_call(const SystemSubroutine& entry, std::string_
         report(ctx, DiagCode::WrongArgumentCount, &syntax) << name << count_text(min, max) << count;
         return bad_expr(ctx, &syntax);
     }
-    bool ok = true;
-    const Type& type = system_result(entry, args, ctx, &syntax, ok);
-    if (!ok) return bad_expr(ctx, &syntax);
+    const Type* type = entry.check(args, ctx, syntax);
+    if (!type) return bad_expr(ctx, &syntax);
     // Enum next/prev take an unsigned step count.
     if (entry.is_method && args.size() == 2 && (name == "next" || name == "prev"))
         args[1] = &convert_assignment(*args[1], ctx.types().predefined_integer(PredefinedIntegerKind::Int, false), ctx);
-    return ctx.env().make<CallExpression>(type, entry, name, std::move(args), &syntax, range_of(&syntax));
+    return ctx.env().make<CallExpression>(*type, entry, name, std::move(args), &syntax, range_of(&syntax));
 }
 
 const Expression& bind_system_call(std::string_view name, const ArgumentListSyntax* arg_list,
@@ -267,7 +201,7 @@ const Expression* try_hierarchical(const SyntaxNode& syntax, const ArgumentListS
         LookupResult head = id ? ctx.names().lookup(value_text_of(id->identifier()), id->identifier()->location())
                                : LookupResult{};
         if (id && head.what != LookupResult::What::Value && head.what != LookupResult::What::Subroutine)
-            if (const Expression* e = elab::bind_hierarchical_reference(*scope, syntax, ctx)) return e;
+            if (const Expression* e = bind_hierarchical_reference(*scope, syntax, ctx)) return e;
     }
     std::vector<std::string_view> path = dotted_path(syntax);
     if (path.size() < 2) return nullptr;

@@ -500,7 +500,7 @@ private:
 // SubroutineKind (Function, Task) comes from the symbol layer's subroutine_symbol.hpp.
 
 // A built-in system subroutine or method (see system_subroutines.hpp).
-struct SystemSubroutine;
+class SystemSubroutine;
 
 class CallExpression final : public ExpressionOf<ExpressionKind::Call> {
 public:

@@ -5,7 +5,6 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/system_subroutines.hpp"
-#include "sv/eval/constant_evaluator.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -890,9 +889,9 @@ namespace {
 const Expression& complete(const Expression& e, const BindContext& ctx) {
     if (e.bad()) return e;
     if (ctx.has(BindFlags::Constant)) {
-        evaluate_constant(e, ctx);
+        constant_value(e, ctx);
     } else {
-        fold_constants(e, ctx.env());
+        fold(e, ctx.env());
     }
     return e;
 }
@@ -923,7 +922,7 @@ BoundConstant bind_constant_expression(const SyntaxNode& syntax, const Type* tar
     }
     BoundConstant out;
     out.expression = e;
-    if (!e->bad()) out.value = evaluate_constant(*e, c);
+    if (!e->bad()) out.value = constant_value(*e, c);
     return out;
 }
 
@@ -936,7 +935,7 @@ std::optional<int64_t> bind_constant_integer(const SyntaxNode& syntax, const Bin
 
 std::optional<int64_t> detail::constant_integer_of(const Expression& e, const BindContext& ctx,
                                                    const SyntaxNode* where) {
-    ConstantValue v = evaluate_constant(e, ctx.with_flags(BindFlags::Constant));
+    ConstantValue v = constant_value(e, ctx.with_flags(BindFlags::Constant));
     if (v.bad()) return std::nullopt;
     if (v.is_real()) return static_cast<int64_t>(std::llround(v.real()));
     if (!v.is_integer()) {

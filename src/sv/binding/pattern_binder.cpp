@@ -2,7 +2,6 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/statement.hpp"
-#include "sv/eval/constant_evaluator.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -404,7 +403,7 @@ const Expression& detail::bind_replication(const MultipleConcatenationExpression
     BindContext cctx = inner.with_flags(BindFlags::Constant);
     const Expression& count = bind_finished(*syntax.count(), cctx);
     if (count.bad()) return bad_expr(ctx, &syntax, &count);
-    ConstantValue cv = evaluate_constant(count, cctx);
+    ConstantValue cv = constant_value(count, cctx);
     if (cv.bad()) return bad_expr(ctx, &syntax, &count);
     if (!cv.is_integer() || cv.integer().has_unknown() || cv.integer().is_negative()) {
         report(ctx, DiagCode::NegativeReplication, syntax.count());

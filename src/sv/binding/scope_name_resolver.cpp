@@ -1,9 +1,9 @@
 #include "sv/binding/scope_name_resolver.hpp"
 
 #include "sv/binding/binder_internal.hpp"
-#include "sv/compilation/compilation.hpp"
-#include "sv/elab/hierarchy_lookup.hpp"
+#include "sv/binding/hierarchy_lookup.hpp"
 #include "sv/symbols/class_symbols.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -71,7 +71,7 @@ LookupResult ScopeNameResolver::lookup_scoped(std::string_view package, std::str
 }
 
 LookupResult ScopeNameResolver::lookup_hierarchical(std::span<const std::string_view> path, SourceLocation) const {
-    const Symbol* s = elab::resolve_hierarchical_path(scope_, path);
+    const Symbol* s = resolve_hierarchical_path(scope_, path);
     if (!s) return {};
     LookupResult r = describe(*s);
     r.hierarchical = true;

@@ -1,7 +1,7 @@
 // ScopeNameResolver: the binder's view of a symbol-layer Scope.
 //
 // Usage:
-//   BindEnvironment env(compilation.types(), diags);           // lives as long as the bound trees
+//   BindEnvironment env(compilation.types(), diags, constant_evaluation());  // lives as long as the bound trees
 //   ScopeNameResolver names(env, body, LookupLocation::max());
 //   const Expression& e = bind_expression(syntax, BindContext(env, names, BindFlags::Constant));
 // Names are looked up with Scope::lookup_name (IEEE 23.9 order, imports followed) and
@@ -36,7 +36,7 @@ public:
     // What the binder needs to know of `symbol`.
     LookupResult describe(const Symbol& symbol) const;
     // The scope names are looked up in (hierarchical references with selects are resolved from
-    // it with elab::resolve_hierarchical_reference).
+    // it with resolve_hierarchical_reference).
     const Scope& scope() const { return scope_; }
     // The binder's description of a subroutine symbol (one per symbol and environment).
     const SubroutineInfo& subroutine_info(const SubroutineSymbol& symbol) const;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "sv/binding/binder_internal.hpp"
-#include "sv/eval/constant_evaluator.hpp"
 
 namespace korvel::sv {
 
@@ -103,7 +102,7 @@ const Expression& detail::bind_select(const Expression& value, const SyntaxNode&
             report(ctx, DiagCode::InvalidOperandType, bit->expr()) << index->type().to_string() << "[]";
             return bad_expr(ctx, syntax, index);
         }
-        fold_constants(*index, ctx.env());
+        fold(*index, ctx.env());
         check_index(*index, value.type(), info->range, ctx);
         return ctx.env().make<ElementSelectExpression>(*info->element, value, *index, syntax, r);
     }
@@ -145,7 +144,7 @@ const Expression& detail::bind_select(const Expression& value, const SyntaxNode&
         report(ctx, DiagCode::InvalidDimension, range->right()) << "width of an indexed part-select must be positive";
         return bad_expr(ctx, syntax, &value);
     }
-    fold_constants(base, ctx.env());
+    fold(base, ctx.env());
     bool up = selector.kind() == SyntaxKind::AscendingRangeSelect;
     int64_t left = 0, right = 0;
     if (const ConstantValue* bv = base.get_constant(); bv && bv->is_integer() && !bv->integer().has_unknown()) {

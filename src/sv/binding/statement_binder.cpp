@@ -2,7 +2,6 @@
 
 #include "sv/binding/binder_internal.hpp"
 #include "sv/binding/statement.hpp"
-#include "sv/eval/constant_evaluator.hpp"
 #include "sv/lex/token.hpp"
 
 namespace korvel::sv {
@@ -142,7 +141,7 @@ struct BlockBuilder {
                                              !pd->type()->as<ImplicitTypeSyntax>().signing());
                 const Expression& e = typed ? bind_assignment_like(*init->value(), bind_data_type(pd->type(), d->dimensions(), ctx), cctx)
                                             : bind_expression(*init->value(), cctx);
-                scope.add_parameter(value_text_of(d->name()), e.type(), evaluate_constant(e, cctx));
+                scope.add_parameter(value_text_of(d->name()), e.type(), constant_value(e, cctx));
             }
         } else if (item.kind() == SyntaxKind::PortDeclaration || item.kind() == SyntaxKind::PackageImportDeclaration) {
             // Arguments are declared by the subroutine; imports are resolved by the enclosing scope.
@@ -256,7 +255,7 @@ const Statement& bind_case(const CaseStatementSyntax& syntax, const BindContext&
         } else {
             r = &finish_expression(e, ctx);
         }
-        fold_constants(*r, ctx.env());
+        fold(*r, ctx.env());
         return *r;
     };
     const Expression& sel = bring(selector);

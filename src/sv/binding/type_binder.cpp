@@ -1,7 +1,6 @@
 // Data types from syntax, and subroutine descriptions for scopes bound without a symbol layer.
 
 #include "sv/binding/binder_internal.hpp"
-#include "sv/eval/constant_evaluator.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/class_symbols.hpp"
 
@@ -150,7 +149,7 @@ const Type& bind_enum(const EnumTypeSyntax& syntax, const BindContext& ctx) {
                 init && init->value()) {
                 BindContext cctx = ctx.with_flags(BindFlags::Constant);
                 const Expression& e = bind_assignment_like(*init->value(), base, cctx);
-                ConstantValue v = e.bad() ? ConstantValue() : evaluate_constant(e, cctx);
+                ConstantValue v = e.bad() ? ConstantValue() : constant_value(e, cctx);
                 if (!v.is_integer()) return ctx.types().error_type();
                 value = v.integer();
             } else if (previous) {

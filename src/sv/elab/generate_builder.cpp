@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/elab/generate_values.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/symbols/symbol_builder.hpp"
 #include "sv/syntax/syntax_nodes.hpp"

@@ -64,7 +64,7 @@ private:
     uint32_t next_construct_number() const;
 
     Scope& scope_;
-    Compilation& comp_;
+    CompilationBase& comp_;
     NetKind net_kind_;
 };
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/elab/generate_builder.hpp"
 #include "sv/elab/generate_values.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/binding/symbol_binding.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_node.hpp"
 
 namespace korvel::sv {
@@ -54,7 +54,7 @@ bool generate_case_matches(const ConstantValue& selector, const ConstantValue& i
     return selector == item;
 }
 
-std::optional<SvInt> to_genvar_value(const ConstantValue& value, const SyntaxNode& expr, Compilation& comp) {
+std::optional<SvInt> to_genvar_value(const ConstantValue& value, const SyntaxNode& expr, CompilationBase& comp) {
     SvInt v;
     if (value.is_integer()) {
         v = value.integer();

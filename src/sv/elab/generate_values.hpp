@@ -14,7 +14,7 @@
 
 namespace korvel::sv {
 
-class Compilation;
+class CompilationBase;
 
 std::optional<ConstantValue> evaluate_generate_expression(const SyntaxNode& expr, const Scope& scope,
                                                           LookupLocation location);
@@ -26,6 +26,6 @@ bool generate_case_matches(const ConstantValue& selector, const ConstantValue& i
 
 // The value as a genvar holds it (integer: 32 bits, signed). Reports values with x or z bits
 // and values that are not numbers, at `expr`.
-std::optional<SvInt> to_genvar_value(const ConstantValue& value, const SyntaxNode& expr, Compilation& comp);
+std::optional<SvInt> to_genvar_value(const ConstantValue& value, const SyntaxNode& expr, CompilationBase& comp);
 
 }  // namespace korvel::sv

@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/symbol_builder.hpp"
 #include "sv/symbols/type_builder.hpp"
@@ -54,7 +54,7 @@ ParameterAssignments read_parameter_assignments(const HierarchyInstantiationSynt
 
 // The type a type-parameter override names: a data type, or a name of a type.
 const Type* override_type(const SyntaxNode& value, const Scope& scope) {
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     if (value.is<IdentifierNameSyntax>() || value.is<ScopedNameSyntax>()) {
         const Symbol* named = Lookup::name(value, scope, LookupLocation::max(), LookupFlags::Type);
         if (!named) return nullptr;
@@ -120,7 +120,7 @@ std::vector<std::string_view> target_names(const SyntaxNode& target) {
 
 // The instance path a defparam's target names (without the parameter), resolved from the scope
 // it is written in: the first name is an instance visible from there, else a top instance.
-std::optional<std::string> defparam_instance_path(const Compilation::DefParamEntry& entry,
+std::optional<std::string> defparam_instance_path(const CompilationBase::DefParamEntry& entry,
                                                   std::string_view* param_name) {
     std::vector<std::string_view> names = target_names(*entry.target);
     if (names.size() < 2) return std::nullopt;
@@ -198,7 +198,7 @@ public:
 
 private:
     void apply_defparams(Symbol& param, const std::string& path) {
-        for (Compilation::DefParamEntry& d : comp_.defparams()) {
+        for (CompilationBase::DefParamEntry& d : comp_.defparams()) {
             if (d.applied || !d.value) continue;
             std::string_view name;
             auto target = defparam_instance_path(d, &name);
@@ -277,7 +277,7 @@ private:
     }
 
     Scope& scope_;
-    Compilation& comp_;
+    CompilationBase& comp_;
     const HierarchyInstantiationSyntax& syntax_;
     const HierarchicalInstanceSyntax& hi_;
     InstanceSymbol& instance_;
@@ -380,14 +380,14 @@ private:
     }
 
     Scope& scope_;
-    Compilation& comp_;
+    CompilationBase& comp_;
     const HierarchyInstantiationSyntax& syntax_;
     const DefinitionSymbol& definition_;
     std::vector<std::function<void()>>& deferred_;
 };
 
 // A user-defined primitive declared at the top level of any tree.
-bool is_udp_name(const Compilation& comp, std::string_view name) {
+bool is_udp_name(const CompilationBase& comp, std::string_view name) {
     for (const auto& tree : comp.get_syntax_trees()) {
         const SyntaxListSyntax* members = tree->elaborated_members();
         for (size_t i = 0; members && i < members->element_count(); ++i) {
@@ -409,7 +409,7 @@ uint32_t instance_depth(const Scope& scope) {
 
 void add_instantiation(Scope& scope, const HierarchyInstantiationSyntax& syntax, SymbolBuilder& builder,
                        std::vector<std::function<void()>>& deferred) {
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     // Identifiers in port connections that name nothing are implicit nets (IEEE 1800 6.10).
     for_each_node<HierarchicalInstanceSyntax>(syntax.instances(), [&](const HierarchicalInstanceSyntax& hi) {
         const SyntaxListSyntax* list = hi.connections();
@@ -445,7 +445,7 @@ void add_instantiation(Scope& scope, const HierarchyInstantiationSyntax& syntax,
 }
 
 void add_defparam(Scope& scope, const SyntaxNode& syntax) {
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     const auto& dp = syntax.as<DefParamSyntax>();
     const bool in_generate = [&] {
         for (const Scope* s = &scope; s; s = s->get_parent_scope()) {
@@ -466,7 +466,7 @@ void add_defparam(Scope& scope, const SyntaxNode& syntax) {
                 << "the target must be a dotted path to a parameter of an instance";
             return;
         }
-        comp.defparams().push_back(Compilation::DefParamEntry{&scope, a.name(), a.value(), false});
+        comp.defparams().push_back(CompilationBase::DefParamEntry{&scope, a.name(), a.value(), false});
     });
 }
 

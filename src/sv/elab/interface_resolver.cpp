@@ -1,9 +1,9 @@
 #include "sv/elab/interface_resolver.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/member_symbols.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/binding/symbol_binding.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/handle_types.hpp"
 
@@ -201,11 +201,25 @@ InterfaceConnection resolve_interface_name(std::string_view name, SourceLocation
     return Resolver(scope, port, pending).from_name(name, location);
 }
 
+InterfaceConnection resolve_interface_connection(const PortConnection& connection, bool& pending) {
+    const Scope* scope = connection.scope();
+    if (!scope || connection.port().kind != SymbolKind::InterfacePort) return {nullptr, nullptr};
+    const auto& port = connection.port().as<InterfacePortSymbol>();
+    if (connection.is_implicit())
+        return resolve_interface_name(connection.implicit_name(), connection.implicit_location(), *scope, port, &pending);
+    const SyntaxNode* actual = connection.get_expression_syntax();
+    if (!actual) {
+        scope->compilation().add_diag(DiagCode::InterfacePortNotConnected, connection.instance().location) << port.name;
+        return {nullptr, nullptr};
+    }
+    return resolve_interface_expression(*actual, *scope, port, &pending);
+}
+
 }  // namespace korvel::sv::elab
 
 namespace korvel::sv::elab {
 
-std::pair<const InstanceBodySymbol*, const ModportSymbol*> virtual_interface_target(Compilation& compilation,
+std::pair<const InstanceBodySymbol*, const ModportSymbol*> virtual_interface_target(CompilationBase& compilation,
                                                                                      const VirtualInterfaceType& type) {
     const InstanceBodySymbol* body = interface_body_of(type.interface_instance());
     if (!body) {

@@ -1,7 +1,8 @@
 // Resolution of interface port connections: from the actual written in an instantiation (or the
 // name implied by `.name` / `.*`) to the real interface instance and modport.
 //
-// Usage (PortConnection does this on first use):
+// Usage (PortConnection does this on first use, through the compilation):
+//   InterfaceConnection i = elab::resolve_interface_connection(connection, pending);
 //   InterfaceConnection c = elab::resolve_interface_expression(actual_syntax, parent_scope, port);
 //   InterfaceConnection d = elab::resolve_interface_name("bus", location, parent_scope, port);
 // Accepted actuals: an interface instance or instance array, an interface port of the
@@ -23,6 +24,10 @@ InterfaceConnection resolve_interface_expression(const SyntaxNode& actual, const
 InterfaceConnection resolve_interface_name(std::string_view name, SourceLocation location, const Scope& scope,
                                            const InterfacePortSymbol& port, bool* pending = nullptr);
 
+// The connection of an interface port: from its implicit name or its actual (an unconnected
+// interface port is reported at the instance).
+InterfaceConnection resolve_interface_connection(const PortConnection& connection, bool& pending);
+
 // The body of an interface connection target (an instance's body, or the first element's body
 // of an instance array); null for anything else.
 const InstanceBodySymbol* interface_body_of(const Symbol* target);
@@ -39,7 +44,7 @@ namespace korvel::sv::elab {
 // it names: the real instance when the type was made for an expression naming one, else the
 // compilation's default instance of the interface definition. (null, null) when the type names
 // no interface definition; the modport is null when none is named or it does not exist.
-std::pair<const InstanceBodySymbol*, const ModportSymbol*> virtual_interface_target(Compilation& compilation,
+std::pair<const InstanceBodySymbol*, const ModportSymbol*> virtual_interface_target(CompilationBase& compilation,
                                                                                      const VirtualInterfaceType& type);
 
 }  // namespace korvel::sv::elab

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sv/eval/value_helpers.hpp"
+#include "sv/binding/value_helpers.hpp"
 #include "sv/types/array_types.hpp"
 #include "sv/types/struct_types.hpp"
 
@@ -11,9 +11,9 @@ namespace korvel::sv {
 
 namespace {
 
-using eval_detail::fit;
-using eval_detail::int_to_string;
-using eval_detail::string_to_int;
+using value_detail::fit;
+using value_detail::int_to_string;
+using value_detail::string_to_int;
 
 SvInt real_bits(double value) {
     uint64_t bits;
@@ -84,7 +84,7 @@ ConstantValue unpack_from(const SvInt& bits, uint32_t& msb_offset, const Type& t
     if (t.is_integral()) return ConstantValue(fit(take(uint32_t(width)), t, false));
     if (t.kind() == TypeKind::FloatingType) {
         SvInt raw = take(uint32_t(width));
-        if (raw.has_unknown()) raw = eval_detail::to_two_state(raw);
+        if (raw.has_unknown()) raw = value_detail::to_two_state(raw);
         if (width == 32) {
             uint32_t b = uint32_t(raw.as_uint64().value_or(0));
             float f;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "sv/eval/constant_evaluator.hpp"
-#include "sv/eval/value_helpers.hpp"
+#include "sv/binding/value_helpers.hpp"
 #include "sv/types/array_types.hpp"
 
 namespace korvel::sv {
 
-using namespace eval_detail;
+using namespace value_detail;
 
 namespace {
 
@@ -112,7 +112,7 @@ ConstantValue ConstantEvaluator::eval_array_mutation(const CallExpression& e, bo
 
 namespace korvel::sv {
 
-using namespace eval_detail;
+using namespace value_detail;
 
 namespace {
 

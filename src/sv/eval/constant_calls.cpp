@@ -1,69 +1,18 @@
 // Constant evaluation of calls (system functions, built-in methods, constant functions) and
-// execution of constant function bodies (IEEE 1800 13.4.3).
+// execution of constant function bodies (IEEE 1800 13.4.3). A system function computes its
+// own value (SystemSubroutine::evaluate) with the evaluator as its SystemCallEvaluator.
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstring>
-#include <functional>
+#include <cstdlib>
 
 #include "sv/binding/system_subroutines.hpp"
+#include "sv/binding/value_helpers.hpp"
 #include "sv/eval/constant_evaluator.hpp"
-#include "sv/eval/message_format.hpp"
-#include "sv/eval/value_helpers.hpp"
 
 namespace korvel::sv {
 
-using namespace eval_detail;
-
-namespace {
-
-ConstantValue int_result(int64_t v, const Type& type) {
-    return ConstantValue(fit(SvInt::from_int64(v), type, true));
-}
-
-// Dimensions of a type, outermost first: unpacked ones, then packed ones.
-struct Dimension {
-    std::optional<ConstantRange> range;  // none for dynamic dimensions
-};
-
-std::vector<Dimension> dimensions_of(const Type& type, bool unpacked_only) {
-    std::vector<Dimension> out;
-    const Type* t = &type.get_canonical_type();
-    while (t) {
-        const Type& c = t->get_canonical_type();
-        if (auto* u = c.as_if<FixedSizeUnpackedArrayType>()) {
-            out.push_back({u->range()});
-            t = &u->element_type();
-        } else if (c.is_dynamic_array() || c.is_queue() || c.is_associative_array()) {
-            out.push_back({std::nullopt});
-            t = c.is_queue() ? &c.as<QueueType>().element_type()
-                : c.is_associative_array() ? &c.as<AssociativeArrayType>().element_type()
-                                           : &c.as<DynamicArrayType>().element_type();
-        } else if (unpacked_only) {
-            break;
-        } else if (auto* p = c.as_if<PackedArrayType>()) {
-            out.push_back({p->range()});
-            t = &p->element_type();
-        } else if (c.is_integral() && !c.is_scalar()) {
-            out.push_back({c.get_fixed_range()});
-            break;
-        } else {
-            break;
-        }
-    }
-    return out;
-}
-
-bool is_display_like(std::string_view name) {
-    static constexpr std::string_view prefixes[] = {"$display", "$write", "$strobe", "$monitor", "$fdisplay",
-                                                    "$fwrite",  "$info",  "$warning", "$dump"};
-    for (auto p : prefixes)
-        if (name.substr(0, p.size()) == p) return true;
-    return false;
-}
-
-}  // namespace
+using namespace value_detail;
 
 ConstantValue ConstantEvaluator::eval_call(const CallExpression& e) {
     if (e.is_method()) return eval_method(e);
@@ -73,203 +22,8 @@ ConstantValue ConstantEvaluator::eval_call(const CallExpression& e) {
 
 ConstantValue ConstantEvaluator::eval_system_call(const CallExpression& e) {
     const SystemSubroutine& s = *e.system_subroutine();
-    std::string_view name = e.get_subroutine_name();
-    auto args = e.arguments();
-    bool constant_fn = s.folds || s.evaluable;
-    if (!constant_fn) {
-        // Output tasks inside constant functions are ignored (IEEE 13.4.3).
-        if (mode_ == EvalMode::Constant && !frames_.empty() && is_display_like(name))
-            return ConstantValue(SvInt(1, 0, false));
-        return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
-    }
     if (mode_ == EvalMode::Fold && !s.folds) return ConstantValue();
-    const Type& type = e.type();
-    // Queries answered from the type of the argument.
-    if (name == "$bits") {
-        const Type& t = args[0]->type();
-        if (t.get_bitstream_width() == 0 || !t.is_fixed_size()) {
-            if (args[0]->kind == ExpressionKind::DataType || mode_ == EvalMode::Fold) return ConstantValue();
-            ConstantValue v = eval(*args[0]);
-            if (v.is_string()) return int_result(int64_t(v.str().size() * 8), type);
-            return v.bad() ? v : not_constant(e);
-        }
-        return int_result(int64_t(t.get_bitstream_width()), type);
-    }
-    if (name == "$typename") return ConstantValue(args[0]->type().to_string());
-    if (name == "$dimensions" || name == "$unpacked_dimensions") {
-        auto dims = dimensions_of(args[0]->type(), name == "$unpacked_dimensions");
-        return int_result(int64_t(dims.size()), type);
-    }
-    if (name == "$left" || name == "$right" || name == "$low" || name == "$high" || name == "$increment" ||
-        name == "$size") {
-        int64_t dim = 1;
-        if (args.size() > 1) {
-            auto d = as_index(eval(*args[1]));
-            if (!d) return ConstantValue();
-            dim = *d;
-        }
-        auto dims = dimensions_of(args[0]->type(), false);
-        if (dim < 1 || size_t(dim) > dims.size()) {
-            problem();
-            return ConstantValue(SvInt::filled(type.get_bit_width(), Logic::X, type.is_signed()));
-        }
-        const Dimension& d = dims[size_t(dim - 1)];
-        if (!d.range) {
-            if (mode_ == EvalMode::Fold || args[0]->kind == ExpressionKind::DataType) return ConstantValue();
-            ConstantValue v = eval(*args[0]);
-            if (v.bad()) return v;
-            if (dim != 1 || !(v.is_unpacked() || v.is_queue() || v.is_map()))
-                return not_constant(e);
-            int64_t n = v.is_map() ? int64_t(v.map().size()) : int64_t(v.elements().size());
-            if (name == "$size") return int_result(n, type);
-            if (name == "$left" || name == "$low") return int_result(0, type);
-            if (name == "$right" || name == "$high") return int_result(n - 1, type);
-            return int_result(-1, type);
-        }
-        const ConstantRange& r = *d.range;
-        if (name == "$left") return int_result(r.left, type);
-        if (name == "$right") return int_result(r.right, type);
-        if (name == "$low") return int_result(r.lower(), type);
-        if (name == "$high") return int_result(r.upper(), type);
-        if (name == "$increment") return int_result(r.left >= r.right ? 1 : -1, type);
-        return int_result(int64_t(r.width()), type);
-    }
-
-    std::vector<ConstantValue> values;
-    for (const Expression* a : args) {
-        values.push_back(eval(*a));
-        if (values.back().bad()) return ConstantValue();
-    }
-    if (name == "$sformatf") {
-        std::vector<const Type*> types;
-        for (size_t i = 0; i < args.size(); ++i) {
-            // String literals are formats and %s texts, not numbers.
-            if (auto* lit = args[i]->as_if<StringLiteral>()) {
-                values[i] = ConstantValue(lit->value());
-                types.push_back(&env_.types().string_type());
-            } else {
-                types.push_back(&args[i]->type());
-            }
-        }
-        return ConstantValue(format_values(values, types));
-    }
-    auto integer_arg = [&](size_t i) -> const SvInt* { return values[i].is_integer() ? &values[i].integer() : nullptr; };
-    if (name == "$signed" || name == "$unsigned") {
-        const SvInt* v = integer_arg(0);
-        if (!v) return ConstantValue();
-        return ConstantValue(fit(*v, type, false));
-    }
-    if (name == "$clog2") {
-        const SvInt* v = integer_arg(0);
-        if (!v) return ConstantValue();
-        if (v->has_unknown()) {
-            problem();
-            return ConstantValue(SvInt::filled(type.get_bit_width(), Logic::Zero, type.is_signed()));
-        }
-        // ceil(log2(v)): the position of the highest one bit of v - 1, plus one.
-        SvInt x = v->with_signed(false);
-        if (x.is_zero()) return int_result(0, type);
-        SvInt m = x - SvInt(x.get_bit_width(), 1, false);
-        int64_t bits = 0;
-        for (uint32_t i = m.get_bit_width(); i-- > 0;)
-            if (m.bit(i) == Logic::One) {
-                bits = int64_t(i) + 1;
-                break;
-            }
-        return int_result(bits, type);
-    }
-    if (name == "$countones" || name == "$onehot" || name == "$onehot0" || name == "$isunknown" ||
-        name == "$countbits") {
-        const SvInt* v = integer_arg(0);
-        if (!v) return ConstantValue();
-        if (name == "$isunknown") return int_result(v->has_unknown() ? 1 : 0, type);
-        std::vector<Logic> controls{Logic::One};
-        if (name == "$countbits") {
-            controls.clear();
-            for (size_t i = 1; i < values.size(); ++i) {
-                const SvInt* c = integer_arg(i);
-                if (!c) return ConstantValue();
-                controls.push_back(c->bit(0));
-            }
-        }
-        int64_t count = 0;
-        for (uint32_t i = 0; i < v->get_bit_width(); ++i) {
-            Logic b = v->bit(i);
-            if (std::find(controls.begin(), controls.end(), b) != controls.end()) ++count;
-        }
-        if (name == "$onehot") return int_result(count == 1 ? 1 : 0, type);
-        if (name == "$onehot0") return int_result(count <= 1 ? 1 : 0, type);
-        return int_result(count, type);
-    }
-    auto real_arg = [&](size_t i) { return as_real(values[i]); };
-    if (name == "$rtoi") {
-        auto d = real_arg(0);
-        if (!d) return ConstantValue();
-        return ConstantValue(fit(SvInt::from_double(std::trunc(*d), 64, true), type, true));
-    }
-    if (name == "$itor") {
-        auto d = real_arg(0);
-        return d ? ConstantValue(*d) : ConstantValue();
-    }
-    if (name == "$realtobits") {
-        auto d = real_arg(0);
-        if (!d) return ConstantValue();
-        uint64_t bits;
-        std::memcpy(&bits, &*d, 8);
-        return ConstantValue(SvInt(64, bits, false));
-    }
-    if (name == "$bitstoreal") {
-        const SvInt* v = integer_arg(0);
-        if (!v || v->has_unknown()) return ConstantValue();
-        uint64_t bits = v->resize(64).as_uint64().value_or(0);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        return ConstantValue(d);
-    }
-    if (name == "$shortrealtobits") {
-        auto d = real_arg(0);
-        if (!d) return ConstantValue();
-        float f = float(*d);
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        return ConstantValue(SvInt(32, bits, false));
-    }
-    if (name == "$bitstoshortreal") {
-        const SvInt* v = integer_arg(0);
-        if (!v || v->has_unknown()) return ConstantValue();
-        uint32_t bits = uint32_t(v->trunc(32).as_uint64().value_or(0));
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return ConstantValue(ShortReal{f});
-    }
-    // Math functions (IEEE 20.8.2).
-    std::vector<double> reals;
-    for (size_t i = 0; i < values.size(); ++i) {
-        auto d = real_arg(i);
-        if (!d) return ConstantValue();
-        reals.push_back(*d);
-    }
-    using F1 = double (*)(double);
-    static const std::pair<std::string_view, F1> unary[] = {
-        {"$ln", [](double x) { return std::log(x); }},     {"$log10", [](double x) { return std::log10(x); }},
-        {"$exp", [](double x) { return std::exp(x); }},    {"$sqrt", [](double x) { return std::sqrt(x); }},
-        {"$floor", [](double x) { return std::floor(x); }}, {"$ceil", [](double x) { return std::ceil(x); }},
-        {"$sin", [](double x) { return std::sin(x); }},    {"$cos", [](double x) { return std::cos(x); }},
-        {"$tan", [](double x) { return std::tan(x); }},    {"$asin", [](double x) { return std::asin(x); }},
-        {"$acos", [](double x) { return std::acos(x); }},  {"$atan", [](double x) { return std::atan(x); }},
-        {"$sinh", [](double x) { return std::sinh(x); }},  {"$cosh", [](double x) { return std::cosh(x); }},
-        {"$tanh", [](double x) { return std::tanh(x); }},  {"$asinh", [](double x) { return std::asinh(x); }},
-        {"$acosh", [](double x) { return std::acosh(x); }}, {"$atanh", [](double x) { return std::atanh(x); }},
-    };
-    // A result out of range ($exp(1000)) or outside the domain ($ln(0), $sqrt(-1)) has no value
-    // that generated code could hold.
-    auto finite = [&](double d) { return std::isfinite(d) ? ConstantValue(d) : fail(e, DiagCode::RealConstantNotFinite); };
-    for (auto& [n, f] : unary)
-        if (n == name && reals.size() == 1) return finite(f(reals[0]));
-    if (name == "$pow" && reals.size() == 2) return finite(std::pow(reals[0], reals[1]));
-    if (name == "$atan2" && reals.size() == 2) return finite(std::atan2(reals[0], reals[1]));
-    if (name == "$hypot" && reals.size() == 2) return finite(std::hypot(reals[0], reals[1]));
-    return mode_ == EvalMode::Fold ? ConstantValue() : not_constant(e);
+    return s.evaluate(e, *this);
 }
 
 ConstantValue ConstantEvaluator::eval_method(const CallExpression& e) {

@@ -6,11 +6,11 @@
 
 #include "sv/binding/system_subroutines.hpp"
 #include "sv/eval/bitstream.hpp"
-#include "sv/eval/value_helpers.hpp"
+#include "sv/binding/value_helpers.hpp"
 
 namespace korvel::sv {
 
-using namespace eval_detail;
+using namespace value_detail;
 
 namespace {
 
@@ -102,10 +102,6 @@ ConstantValue ConstantEvaluator::fail(const Expression& where, DiagCode code) {
     if (!failed_ && diags_ && mode_ == EvalMode::Constant) diags_->add(code, where.source_range());
     failed_ = true;
     return ConstantValue();
-}
-
-ConstantValue ConstantEvaluator::not_constant(const Expression& where) {
-    return fail(where, DiagCode::ExpressionNotConstant);
 }
 
 bool ConstantEvaluator::step(SourceRange r) {
@@ -946,6 +942,23 @@ void fold_walk(const Expression& e, BindEnvironment& env) {
 void fold_constants(const Expression& expr, BindEnvironment& env) {
     if (expr.bad()) return;
     fold_walk(expr, env);
+}
+
+namespace {
+
+class Evaluation final : public ConstantEvaluation {
+public:
+    ConstantValue evaluate(const Expression& expr, const BindContext& context) const override {
+        return evaluate_constant(expr, context);
+    }
+    void fold(const Expression& expr, BindEnvironment& env) const override { fold_constants(expr, env); }
+};
+
+}  // namespace
+
+const ConstantEvaluation& constant_evaluation() {
+    static const Evaluation evaluation;
+    return evaluation;
 }
 
 }  // namespace korvel::sv

@@ -6,6 +6,7 @@
 //                                                      // constant; attaches values to every node
 //   fold_constants(expr, env);                         // after binding: attaches folded values to
 //                                                      // the foldable kinds (never reports)
+//   BindEnvironment env(types, diags, constant_evaluation());   // how the binder reaches both
 //   ConstantEvaluator ev(env, EvalMode::Constant, &diags);
 //   ConstantValue r = ev.eval(expr);                   // bad when not constant or failed
 // Limits (BindEnvironment::limits): evaluation steps per top-level evaluation and constant
@@ -22,6 +23,7 @@
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/binding/statement.hpp"
+#include "sv/binding/system_subroutines.hpp"
 
 namespace korvel::sv {
 
@@ -32,12 +34,12 @@ enum class EvalMode : uint8_t {
     Constant,
 };
 
-class ConstantEvaluator {
+class ConstantEvaluator final : public SystemCallEvaluator {
 public:
     ConstantEvaluator(BindEnvironment& env, EvalMode mode, Diagnostics* diags);
 
     // The value of `expr` in its own type; bad when it is not constant or evaluation failed.
-    ConstantValue eval(const Expression& expr);
+    ConstantValue eval(const Expression& expr) override;
     // Attach every evaluated value (constant contexts) instead of only the foldable kinds.
     void set_attach_all(bool value) { attach_all_ = value; }
     // True once an error was reported (or, in Fold mode, would have been).
@@ -95,9 +97,12 @@ private:
     ConstantValue load(const LRef& ref);
 
     bool step(SourceRange where);
-    ConstantValue fail(const Expression& where, DiagCode code);
-    ConstantValue not_constant(const Expression& where);
-    void problem() { ++problems_; }
+    // ---- SystemCallEvaluator ----
+    ConstantValue fail(const Expression& where, DiagCode code) override;
+    bool folding() const override { return mode_ == EvalMode::Fold; }
+    bool in_constant_function() const override { return !frames_.empty(); }
+    void problem() override { ++problems_; }
+    TypeFactory& types() override { return env_.types(); }
     ConstantValue* find_local(const void* key);
     bool is_foldable_kind(const Expression& e) const;
 
@@ -121,6 +126,8 @@ private:
 ConstantValue evaluate_constant(const Expression& expr, const BindContext& context);
 // Attaches folded constants after binding (see the tree contract in expression.hpp).
 void fold_constants(const Expression& expr, BindEnvironment& env);
+// The two above as the binder's ConstantEvaluation (give it to every BindEnvironment).
+const ConstantEvaluation& constant_evaluation();
 
 // Converts an integral/real/string value to `type` as a Conversion does (IEEE 6.24).
 ConstantValue convert_value(const ConstantValue& value, const Type& from, const Type& to);

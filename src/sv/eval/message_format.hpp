@@ -13,16 +13,13 @@
 
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
+#include "sv/binding/value_format.hpp"
 #include "sv/numeric/constant_value.hpp"
 
 namespace korvel::sv {
 
 class ElabSystemTaskSyntax;
 
-// Formats already evaluated values: when the first is a string it is the format (%d %0d %h %x
-// %o %b %s %c %e %f %g %t %m %l %%, with optional widths); values without a specifier print in
-// decimal. Values are paired with their types (signedness for %d).
-std::string format_values(std::span<const ConstantValue> values, std::span<const Type* const> types);
 // Evaluates `args` as constants (reporting what is not constant) and formats them.
 std::optional<std::string> format_constant_message(std::span<const Expression* const> args, const BindContext& context);
 // Binds and runs an elaboration-time `$fatal/$error/$warning/$info` item: reports its

@@ -1,7 +1,7 @@
 #include "sv/symbols/assertion_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 

@@ -1,7 +1,7 @@
 #include "sv/symbols/checker_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
 namespace korvel::sv {
@@ -21,7 +21,7 @@ bool declare_checker_instances(Scope& scope, const SyntaxNode& syntax) {
     const Symbol* found = scope.lookup_name(inst->type()->value_text(), LookupLocation::max(), LookupFlags::NoDiagnostics);
     const auto* checker = found ? found->as_if<CheckerSymbol>() : nullptr;
     if (!checker) return false;
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     const SyntaxListSyntax* list = inst->instances();
     for (size_t i = 0; list && i < list->element_count(); ++i) {
         const auto* hi = list->element_node(i) ? list->element_node(i)->as_if<HierarchicalInstanceSyntax>() : nullptr;

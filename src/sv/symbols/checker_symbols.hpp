@@ -35,7 +35,7 @@ class CheckerInstanceSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::CheckerInstance; }
-    CheckerInstanceSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+    CheckerInstanceSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                           const CheckerSymbol& checker)
         : Symbol(SymbolKind::CheckerInstance, name, location), Scope(compilation, *this), checker_(checker) {}
 

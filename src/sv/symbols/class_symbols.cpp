@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/covergroup_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -22,7 +22,7 @@ bool has_qualifier(const SyntaxListSyntax* qualifiers, TokenKind kind) {
 }
 
 void add_properties(ClassTypeSymbol& cls, const DataDeclarationSyntax& decl, const SyntaxListSyntax* qualifiers) {
-    Compilation& comp = cls.compilation();
+    CompilationBase& comp = cls.compilation();
     bool is_static = has_qualifier(qualifiers, TokenKind::StaticKeyword) ||
                      has_qualifier(decl.modifiers(), TokenKind::StaticKeyword);
     bool is_const = has_qualifier(qualifiers, TokenKind::ConstKeyword) ||
@@ -52,7 +52,7 @@ void add_properties(ClassTypeSymbol& cls, const DataDeclarationSyntax& decl, con
 // missing direction is the previous one (input first), a missing type with a missing direction
 // the previous type.
 void add_arguments(SubroutineSymbol& sub, const FunctionPrototypeSyntax& proto) {
-    Compilation& comp = sub.compilation();
+    CompilationBase& comp = sub.compilation();
     const auto* ports = proto.port_list() ? proto.port_list()->as_if<FunctionPortListSyntax>() : nullptr;
     const SyntaxListSyntax* list = ports ? ports->ports() : nullptr;
     ArgumentDirection direction = ArgumentDirection::In;
@@ -110,7 +110,7 @@ void add_own_method(ClassTypeSymbol& cls, const SyntaxNode& decl, const Function
                     const SyntaxListSyntax* qualifiers) {
     auto [name, location] = method_name(proto);
     if (name.empty()) return;
-    Compilation& comp = cls.compilation();
+    CompilationBase& comp = cls.compilation();
     const bool is_task = proto.keyword() && proto.keyword()->kind() == TokenKind::TaskKeyword;
     auto& sub = comp.create<SubroutineSymbol>(comp, name, location, is_task ? SubroutineKind::Task : SubroutineKind::Function,
                                               VariableLifetime::Automatic);
@@ -234,7 +234,7 @@ void apply_overrides(ClassTypeSymbol& spec, const SyntaxNode* assignments, const
     const auto* pva = assignments ? assignments->as_if<ParameterValueAssignmentSyntax>() : nullptr;
     const SyntaxListSyntax* list = pva ? pva->parameters() : nullptr;
     if (!list) return;
-    Compilation& comp = spec.compilation();
+    CompilationBase& comp = spec.compilation();
     std::vector<Symbol*> overridable;
     for (const Symbol* p : spec.parameters()) {
         bool local = p->as_if<ParameterSymbol>() ? p->as<ParameterSymbol>().is_local_param()
@@ -308,7 +308,7 @@ void elaborate_members(const Scope& scope) {
 
 }  // namespace
 
-ClassTypeSymbol::ClassTypeSymbol(Compilation& compilation, std::string_view name, SourceLocation location)
+ClassTypeSymbol::ClassTypeSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location)
     : Symbol(SymbolKind::ClassType, name, location), Scope(compilation, *this),
       type_(&compilation.types().class_type(name, this)) {}
 
@@ -345,7 +345,7 @@ const ClassTypeSymbol* ClassTypeSymbol::base_class() const {
 const ClassTypeSymbol& GenericClassDefSymbol::get_specialization(const SyntaxNode* assignments, const Scope& context,
                                                                  LookupLocation location) const {
     const Scope* parent = get_parent_scope();
-    Compilation& comp = context.compilation();
+    CompilationBase& comp = context.compilation();
     const auto& decl = get_syntax()->as<ClassDeclarationSyntax>();
     auto& spec = comp.create<ClassTypeSymbol>(comp, name, this->location);
     spec.set_syntax(&decl);
@@ -409,7 +409,7 @@ bool define_out_of_block_method(const Scope& scope, const SyntaxNode& syntax) {
 void declare_class(Scope& scope, const SyntaxNode& syntax) {
     const auto& decl = syntax.as<ClassDeclarationSyntax>();
     if (!decl.name() || decl.name()->is_missing()) return;
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     std::string_view name = decl.name()->value_text();
     const auto* ports = decl.parameters();
     if (ports && ports->declarations() && ports->declarations()->element_count() > 0) {

@@ -58,7 +58,7 @@ class ClassTypeSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::ClassType; }
-    ClassTypeSymbol(Compilation& compilation, std::string_view name, SourceLocation location);
+    ClassTypeSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location);
 
     // The handle type of this class (unique per class and specialization).
     const ClassType& get_type() const { return *type_; }

@@ -1,7 +1,7 @@
 #include "sv/symbols/clocking_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"
 
@@ -17,7 +17,7 @@ ArgumentDirection direction_of(const ClockingItemSyntax& item) {
 }
 
 void add_clock_vars(ClockingBlockSymbol& block, const Scope& outer, const ClockingItemSyntax& item) {
-    Compilation& comp = block.compilation();
+    CompilationBase& comp = block.compilation();
     const ArgumentDirection direction = direction_of(item);
     const SyntaxListSyntax* decls = item.declarators();
     for (size_t i = 0; decls && i < decls->element_count(); ++i) {
@@ -45,7 +45,7 @@ void add_clock_vars(ClockingBlockSymbol& block, const Scope& outer, const Clocki
 void declare_clocking_block(Scope& scope, const SyntaxNode& syntax) {
     const auto* decl = syntax.as_if<ClockingDeclarationSyntax>();
     if (!decl) return;  // `default clocking name;` refers to a block declared elsewhere
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     const Token* name = decl->name();
     const Token* first = syntax.first_token();
     auto& block = comp.create<ClockingBlockSymbol>(comp, name ? name->value_text() : std::string_view(),

@@ -30,7 +30,7 @@ class ClockingBlockSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::ClockingBlock; }
-    ClockingBlockSymbol(Compilation& compilation, std::string_view name, SourceLocation location)
+    ClockingBlockSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location)
         : Symbol(SymbolKind::ClockingBlock, name, location), Scope(compilation, *this) {}
 
     bool is_default() const { return default_; }

@@ -19,7 +19,7 @@ class CovergroupSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Covergroup; }
-    CovergroupSymbol(Compilation& compilation, std::string_view name, SourceLocation location);
+    CovergroupSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location);
 
     const ClassType& get_type() const { return *type_; }
     // The tokens after the name, up to `endgroup`.

@@ -1,7 +1,7 @@
 #include "sv/symbols/design_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/parse/syntax_tree.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
@@ -16,12 +16,12 @@ std::string_view to_string(DefinitionKind kind) {
     return "";
 }
 
-CompilationUnitSymbol::CompilationUnitSymbol(Compilation& compilation, const SyntaxTree* tree)
+CompilationUnitSymbol::CompilationUnitSymbol(CompilationBase& compilation, const SyntaxTree* tree)
     : Symbol(SymbolKind::CompilationUnit, "", SourceLocation()), Scope(compilation, *this), tree_(tree) {
     if (tree) set_syntax(&tree->root());
 }
 
-PackageSymbol::PackageSymbol(Compilation& compilation, std::string_view name, SourceLocation location)
+PackageSymbol::PackageSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location)
     : Symbol(SymbolKind::Package, name, location), Scope(compilation, *this) {}
 
 const CompilationUnitSymbol* PackageSymbol::compilation_unit_symbol() const {
@@ -39,7 +39,7 @@ bool DefinitionSymbol::has_parameter_port_list() const {
     return header && header->parameters() != nullptr;
 }
 
-InstanceBodySymbol::InstanceBodySymbol(Compilation& compilation, const DefinitionSymbol& definition)
+InstanceBodySymbol::InstanceBodySymbol(CompilationBase& compilation, const DefinitionSymbol& definition)
     : Symbol(SymbolKind::InstanceBody, definition.name, definition.location),
       Scope(compilation, *this),
       definition_(definition) {
@@ -69,7 +69,7 @@ std::string_view to_string(TimeUnit unit) {
     return "";
 }
 
-RootSymbol::RootSymbol(Compilation& compilation)
+RootSymbol::RootSymbol(CompilationBase& compilation)
     : Symbol(SymbolKind::Root, "$root", SourceLocation()), Scope(compilation, *this) {}
 
 void RootSymbol::add_compilation_unit(CompilationUnitSymbol& unit) {

@@ -55,7 +55,7 @@ class CompilationUnitSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::CompilationUnit; }
-    CompilationUnitSymbol(Compilation& compilation, const SyntaxTree* tree);
+    CompilationUnitSymbol(CompilationBase& compilation, const SyntaxTree* tree);
     // The tree it was built from (null for the built-in unit).
     const SyntaxTree* syntax_tree() const { return tree_; }
 
@@ -67,7 +67,7 @@ class PackageSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Package; }
-    PackageSymbol(Compilation& compilation, std::string_view name, SourceLocation location);
+    PackageSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location);
     VariableLifetime default_lifetime() const { return lifetime_; }
     void set_default_lifetime(VariableLifetime lifetime) { lifetime_ = lifetime; }
     // The unit the package was declared in (its parent scope for navigation; lookups from
@@ -109,7 +109,7 @@ class InstanceBodySymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::InstanceBody; }
-    InstanceBodySymbol(Compilation& compilation, const DefinitionSymbol& definition);
+    InstanceBodySymbol(CompilationBase& compilation, const DefinitionSymbol& definition);
 
     const DefinitionSymbol& get_definition() const { return definition_; }
     // Port symbols in port order.
@@ -184,7 +184,7 @@ class RootSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Root; }
-    explicit RootSymbol(Compilation& compilation);
+    explicit RootSymbol(CompilationBase& compilation);
 
     std::span<const CompilationUnitSymbol* const> compilation_units() const { return units_; }
     std::span<const InstanceSymbol* const> top_instances() const { return tops_; }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "sv/compilation/compilation.hpp"
+#include "sv/symbols/compilation_base.hpp"
 
 namespace korvel::sv {
 
@@ -24,7 +24,7 @@ std::string_view unnamed_block_name(const Symbol& self, const Scope& self_scope,
 
 }  // namespace
 
-GenerateBlockSymbol::GenerateBlockSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+GenerateBlockSymbol::GenerateBlockSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                                          uint32_t construct_index, bool uninstantiated)
     : Symbol(SymbolKind::GenerateBlock, name, location),
       Scope(compilation, *this),
@@ -37,7 +37,7 @@ std::string_view GenerateBlockSymbol::external_name() const {
     return external_name_;
 }
 
-GenerateBlockArraySymbol::GenerateBlockArraySymbol(Compilation& compilation, std::string_view name,
+GenerateBlockArraySymbol::GenerateBlockArraySymbol(CompilationBase& compilation, std::string_view name,
                                                    SourceLocation location)
     : Symbol(SymbolKind::GenerateBlockArray, name, location), Scope(compilation, *this) {}
 

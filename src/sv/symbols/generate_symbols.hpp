@@ -36,7 +36,7 @@ class GenerateBlockSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::GenerateBlock; }
-    GenerateBlockSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+    GenerateBlockSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                         uint32_t construct_index, bool uninstantiated);
 
     // The written name, or "genblkN" for an unnamed block (the name used in hierarchical paths);
@@ -66,7 +66,7 @@ class GenerateBlockArraySymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::GenerateBlockArray; }
-    GenerateBlockArraySymbol(Compilation& compilation, std::string_view name, SourceLocation location);
+    GenerateBlockArraySymbol(CompilationBase& compilation, std::string_view name, SourceLocation location);
 
     // The written name of the loop's block, or "genblkN" when unnamed.
     std::string_view external_name() const;

@@ -31,7 +31,6 @@ namespace korvel::sv {
 
 class Expression;
 class Type;
-class BindContext;
 class ModportSymbol;
 class PortSymbol;
 class InterfacePortSymbol;
@@ -45,7 +44,7 @@ class InstanceArraySymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::InstanceArray; }
-    InstanceArraySymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+    InstanceArraySymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                         ConstantRange range);
 
     // InstanceSymbol elements (or nested InstanceArraySymbol for further dimensions), from the
@@ -126,6 +125,11 @@ public:
     const SyntaxNode* get_expression_syntax() const { return expr_syntax_; }
     // Made by `.name` or `.*`: the actual is the same-named symbol of the instantiating scope.
     bool is_implicit() const { return implicit_name_.has_value(); }
+    // The name of an implicit actual and where it was written ("" / invalid when not implicit).
+    std::string_view implicit_name() const { return implicit_name_.value_or(std::string_view()); }
+    SourceLocation implicit_location() const { return implicit_location_; }
+    // The scope the actual is looked up in (null until set).
+    const Scope* scope() const { return scope_; }
     // Written as a connection with an empty actual (`.p()` or an empty ordered slot).
     bool is_explicitly_unconnected() const { return explicit_empty_; }
 
@@ -143,11 +147,6 @@ public:
     void set_scope(const Scope& scope) { scope_ = &scope; }
 
 private:
-    const Expression* bind() const;
-    const Expression& array_element_slice(const Expression& actual, const Type& port_type,
-                                          const BindContext& ctx) const;
-    InterfaceConnection resolve_interface(bool& pending) const;
-
     const InstanceSymbol& instance_;
     const Symbol& port_;
     const Scope* scope_ = nullptr;

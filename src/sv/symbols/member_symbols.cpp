@@ -1,7 +1,6 @@
 #include "sv/symbols/member_symbols.hpp"
 
-#include "sv/compilation/compilation.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/types/types.hpp"
 
 namespace korvel::sv {
@@ -28,7 +27,7 @@ const Type& TypeAliasSymbol::target_type() const {
 
 const Type& TypeAliasSymbol::get_type() const {
     if (type_) return *type_;
-    Compilation& comp = get_parent_scope()->compilation();
+    CompilationBase& comp = get_parent_scope()->compilation();
     if (resolving_) {
         comp.add_diag(DiagCode::RecursiveDefinition, location) << name;
         return comp.types().error_type();
@@ -46,7 +45,7 @@ const Type& TypeAliasSymbol::get_type() const {
 const Type& TypeParameterSymbol::target_type() const {
     if (override_) return *override_;
     if (target_) return *target_;
-    Compilation& comp = get_parent_scope()->compilation();
+    CompilationBase& comp = get_parent_scope()->compilation();
     if (!default_syntax_) {
         comp.add_diag(DiagCode::ParameterWithoutValue, location) << name;
         target_ = &comp.types().error_type();
@@ -81,7 +80,7 @@ const PackageSymbol* ExplicitImportSymbol::get_package() const {
 const Symbol* ExplicitImportSymbol::imported_symbol() const {
     if (resolved_) return imported_;
     resolved_ = true;
-    const Compilation& comp = get_parent_scope()->compilation();
+    const CompilationBase& comp = get_parent_scope()->compilation();
     package_ = comp.get_package(package_name_);
     imported_ = Lookup::in_package(comp, package_name_, name, location);
     return imported_;
@@ -90,7 +89,7 @@ const Symbol* ExplicitImportSymbol::imported_symbol() const {
 const PackageSymbol* WildcardImportSymbol::get_package() const {
     if (resolved_) return package_;
     resolved_ = true;
-    Compilation& comp = get_parent_scope()->compilation();
+    CompilationBase& comp = get_parent_scope()->compilation();
     package_ = comp.get_package(package_name_);
     if (!package_) comp.add_diag(DiagCode::UnknownPackage, location) << package_name_;
     return package_;
@@ -114,10 +113,10 @@ const Symbol* ModportPortSymbol::internal_symbol() const {
     return internal_;
 }
 
-ModportSymbol::ModportSymbol(Compilation& compilation, std::string_view name, SourceLocation location)
+ModportSymbol::ModportSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location)
     : Symbol(SymbolKind::Modport, name, location), Scope(compilation, *this) {}
 
-StatementBlockSymbol::StatementBlockSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+StatementBlockSymbol::StatementBlockSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                                            VariableLifetime default_lifetime)
     : Symbol(SymbolKind::StatementBlock, name, location), Scope(compilation, *this), lifetime_(default_lifetime) {}
 
@@ -126,7 +125,7 @@ StatementBlockSymbol::StatementBlockSymbol(Compilation& compilation, std::string
 const Statement* ProceduralBlockSymbol::get_body() const {
     if (!bound_) {
         bound_ = true;
-        body_ = bind_procedural_body(*this);
+        if (const Scope* scope = get_parent_scope()) body_ = scope->compilation().bind_procedural_body(*this);
     }
     return body_;
 }
@@ -134,7 +133,7 @@ const Statement* ProceduralBlockSymbol::get_body() const {
 const Expression* ContinuousAssignSymbol::get_assignment() const {
     if (!bound_) {
         bound_ = true;
-        assignment_ = bind_continuous_assign(*this);
+        if (const Scope* scope = get_parent_scope()) assignment_ = scope->compilation().bind_continuous_assign(*this);
     }
     return assignment_;
 }
@@ -142,7 +141,7 @@ const Expression* ContinuousAssignSymbol::get_assignment() const {
 std::span<const Expression* const> PrimitiveInstanceSymbol::get_port_connections() const {
     if (!bound_) {
         bound_ = true;
-        connections_ = bind_primitive_connections(*this);
+        if (const Scope* scope = get_parent_scope()) connections_ = scope->compilation().bind_primitive_connections(*this);
     }
     return connections_;
 }

@@ -165,7 +165,7 @@ class ModportSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Modport; }
-    ModportSymbol(Compilation& compilation, std::string_view name, SourceLocation location);
+    ModportSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location);
 };
 
 enum class ProceduralBlockKind : uint8_t { Initial, Final, Always, AlwaysComb, AlwaysLatch, AlwaysFF };
@@ -278,7 +278,7 @@ class StatementBlockSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::StatementBlock; }
-    StatementBlockSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+    StatementBlockSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                          VariableLifetime default_lifetime);
     VariableLifetime default_lifetime() const { return lifetime_; }
 

@@ -1,7 +1,7 @@
 #include "sv/symbols/scope.hpp"
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
@@ -39,7 +39,7 @@ bool visible_at(const Symbol& sym, const Scope& scope, LookupLocation location, 
 
 }  // namespace
 
-Scope::Scope(Compilation& compilation, Symbol& symbol) : compilation_(compilation), symbol_(symbol) {
+Scope::Scope(CompilationBase& compilation, Symbol& symbol) : compilation_(compilation), symbol_(symbol) {
     symbol.set_scope(this);
 }
 
@@ -177,9 +177,9 @@ std::string_view Lookup::last_name(const SyntaxNode& syntax) {
     return {};
 }
 
-const Symbol* Lookup::in_package(const Compilation& compilation, std::string_view package_name, std::string_view name,
+const Symbol* Lookup::in_package(const CompilationBase& compilation, std::string_view package_name, std::string_view name,
                                  SourceLocation location, LookupFlags flags) {
-    auto& comp = const_cast<Compilation&>(compilation);
+    auto& comp = const_cast<CompilationBase&>(compilation);
     const PackageSymbol* pkg = compilation.get_package(package_name);
     if (!pkg) {
         if (!has_flag(flags, LookupFlags::NoDiagnostics)) comp.add_diag(DiagCode::UnknownPackage, location) << package_name;
@@ -194,7 +194,7 @@ const Symbol* Lookup::in_package(const Compilation& compilation, std::string_vie
 }
 
 const Symbol* Lookup::name(const SyntaxNode& syntax, const Scope& scope, LookupLocation location, LookupFlags flags) {
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     const bool report = !has_flag(flags, LookupFlags::NoDiagnostics);
     if (auto* scoped = syntax.as_if<ScopedNameSyntax>()) {
         const SyntaxNode* left = scoped->left();

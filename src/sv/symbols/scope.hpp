@@ -53,7 +53,7 @@ public:
     Scope& operator=(const Scope&) = delete;
     virtual ~Scope() = default;
 
-    Compilation& compilation() const { return compilation_; }
+    CompilationBase& compilation() const { return compilation_; }
     const Symbol& as_symbol() const { return symbol_; }
     const Scope* get_parent_scope() const { return symbol_.get_parent_scope(); }
 
@@ -95,14 +95,14 @@ public:
     void adopt(Symbol& child, uint32_t index) const;
 
 protected:
-    Scope(Compilation& compilation, Symbol& symbol);
+    Scope(CompilationBase& compilation, Symbol& symbol);
 
 private:
     const Symbol* lookup_wildcards(std::string_view name, LookupLocation location, LookupFlags flags) const;
     // Where lookup continues after this scope, and from which location.
     const Scope* upward(LookupLocation& location) const;
 
-    Compilation& compilation_;
+    CompilationBase& compilation_;
     Symbol& symbol_;
     std::vector<const Symbol*> members_;
     std::unordered_map<std::string_view, const Symbol*> names_;
@@ -118,7 +118,7 @@ public:
                               LookupFlags flags = LookupFlags::None);
     // Looks `name` up in package `package_name` (explicit import or `pkg::name`): reports
     // UnknownPackage / UnknownImportItem at `location` unless NoDiagnostics.
-    static const Symbol* in_package(const Compilation& compilation, std::string_view package_name,
+    static const Symbol* in_package(const CompilationBase& compilation, std::string_view package_name,
                                     std::string_view name, SourceLocation location,
                                     LookupFlags flags = LookupFlags::None);
     // The last identifier of a name syntax ("x" of `pkg::x`), or "".

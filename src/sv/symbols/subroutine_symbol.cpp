@@ -1,11 +1,10 @@
 #include "sv/symbols/subroutine_symbol.hpp"
 
-#include "sv/compilation/compilation.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/symbols/compilation_base.hpp"
 
 namespace korvel::sv {
 
-SubroutineSymbol::SubroutineSymbol(Compilation& compilation, std::string_view name, SourceLocation location,
+SubroutineSymbol::SubroutineSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location,
                                    SubroutineKind kind, VariableLifetime default_lifetime)
     : Symbol(SymbolKind::Subroutine, name, location),
       Scope(compilation, *this),
@@ -14,7 +13,7 @@ SubroutineSymbol::SubroutineSymbol(Compilation& compilation, std::string_view na
 
 const Type& SubroutineSymbol::get_return_type() const {
     if (return_type_) return *return_type_;
-    Compilation& comp = compilation();
+    CompilationBase& comp = compilation();
     if (kind_ == SubroutineKind::Task) {
         return_type_ = &comp.types().void_type();
     } else if (return_var_) {
@@ -42,7 +41,7 @@ void SubroutineSymbol::set_return_value_var(VariableSymbol& var) {
 const Statement* SubroutineSymbol::get_body() const {
     if (!body_bound_) {
         body_bound_ = true;
-        if (!is_dpi_import()) body_ = bind_subroutine_body(*this);
+        if (!is_dpi_import()) body_ = compilation().bind_subroutine_body(*this);
     }
     return body_;
 }

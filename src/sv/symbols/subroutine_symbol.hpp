@@ -51,7 +51,7 @@ class SubroutineSymbol final : public Symbol, public Scope {
 public:
     using Symbol::get_parent_scope;
     static bool is_kind(SymbolKind k) { return k == SymbolKind::Subroutine; }
-    SubroutineSymbol(Compilation& compilation, std::string_view name, SourceLocation location, SubroutineKind kind,
+    SubroutineSymbol(CompilationBase& compilation, std::string_view name, SourceLocation location, SubroutineKind kind,
                      VariableLifetime default_lifetime);
 
     SubroutineKind subroutine_kind() const { return kind_; }

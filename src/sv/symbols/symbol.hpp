@@ -24,7 +24,7 @@ namespace korvel::sv {
 
 class Scope;
 class SyntaxNode;
-class Compilation;
+class CompilationBase;
 
 class Symbol {
 public:

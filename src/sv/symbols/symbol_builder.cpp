@@ -1,13 +1,11 @@
 #include "sv/symbols/symbol_builder.hpp"
 
-#include "sv/compilation/compilation.hpp"
-#include "sv/elab/generate_builder.hpp"
-#include "sv/elab/instance_builder.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/assertion_symbols.hpp"
 #include "sv/symbols/checker_symbols.hpp"
 #include "sv/symbols/class_symbols.hpp"
 #include "sv/symbols/clocking_symbols.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/covergroup_symbols.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
@@ -682,11 +680,9 @@ bool SymbolBuilder::add_member(const SyntaxNode& node) {
         case SyntaxKind::IfGenerate:
         case SyntaxKind::CaseGenerate:
         case SyntaxKind::LoopGenerate:
-        case SyntaxKind::GenerateBlock: return GenerateBuilder(scope_, default_net_kind_).add(node);
+        case SyntaxKind::GenerateBlock:
         case SyntaxKind::HierarchyInstantiation:
-            elab::add_instantiation(scope_, node.as<HierarchyInstantiationSyntax>(), *this, deferred_);
-            return true;
-        case SyntaxKind::DefParam: elab::add_defparam(scope_, node); return true;
+        case SyntaxKind::DefParam: return comp_.add_hierarchy_member(*this, node);
         case SyntaxKind::EmptyMember:
         case SyntaxKind::TimeUnitsDeclaration: return true;
         default: return false;

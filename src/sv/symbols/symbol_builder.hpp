@@ -7,7 +7,8 @@
 //   b.add_members(decl->members());                 // body items
 //   b.finish();                                     // DPI export targets, forward typedefs,
 //                                                   // then the bodies of the scope's instances
-// Instantiations become instance / instance-array members at once (elab/instance_builder.hpp);
+// Generate constructs, instantiations and defparams are handed to the hierarchy elaboration
+// (CompilationBase::add_hierarchy_member). Instantiations become instance / instance-array members at once;
 // their bodies and port connections are built by finish(), when every member of the scope exists.
 // add_member returns false for items this layer does not build.
 #pragma once
@@ -50,6 +51,12 @@ public:
     // the member that implies them); with `default_nettype none` each is an error.
     void declare_implicit_nets(const SyntaxNode& expr);
 
+    // ---- for the hierarchy elaboration (generate constructs, instantiations, defparams) ----
+    Scope& scope() const { return scope_; }
+    NetKind default_net_kind() const { return default_net_kind_; }
+    // Work run by finish() once every member of the scope exists.
+    std::vector<std::function<void()>>& deferred() { return deferred_; }
+
 private:
     void add_parameter_declaration(const SyntaxNode& decl, bool is_port, bool& inherited_local);
     void add_data_declaration(const SyntaxNode& decl);
@@ -67,7 +74,7 @@ private:
     InstanceBodySymbol* body() const;
 
     Scope& scope_;
-    Compilation& comp_;
+    CompilationBase& comp_;
     VariableLifetime lifetime_;
     bool body_params_local_ = false;
     NetKind default_net_kind_ = NetKind::Wire;

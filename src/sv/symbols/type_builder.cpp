@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "sv/compilation/compilation.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/symbols/class_symbols.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"
 
@@ -37,7 +36,7 @@ const Type& TypeBuilder::build_data_type(const SyntaxNode* type_syntax) {
 }
 
 std::optional<int64_t> TypeBuilder::evaluate_integer(const SyntaxNode& expr) {
-    ConstantResult r = bind_constant(expr, scope_, location_);
+    ConstantResult r = comp_.bind_constant(expr, scope_, location_);
     if (r.value.bad()) return std::nullopt;
     if (!r.value.is_integer()) {
         comp_.add_diag(DiagCode::InvalidDimension, location_of(expr)) << "bound is not an integer";
@@ -259,7 +258,7 @@ const Type& TypeBuilder::build_uncached(const SyntaxNode& syntax) {
                 if (named && named->kind == SymbolKind::TypeAlias) t = &named->as<TypeAliasSymbol>().get_type();
                 else if (named && named->kind == SymbolKind::TypeParameter) t = &named->as<TypeParameterSymbol>().get_type();
                 else if (auto* te = e->as_if<TypeExpressionSyntax>()) t = &build_data_type(te->type());
-                else t = bind_type_reference(*e, scope_, location_);
+                else t = comp_.bind_type_reference(*e, scope_, location_);
             }
             if (!t) return f.error_type();
             return build_packed(*t, ref.dimensions(), false);
@@ -361,7 +360,7 @@ std::vector<EnumNameEntry> TypeBuilder::expand_enum_names(const DeclaratorSyntax
         return out;
     }
     TypeBuilder builder(scope, location);
-    Compilation& comp = scope.compilation();
+    CompilationBase& comp = scope.compilation();
     const auto* dim = dims->element_node(0) ? dims->element_node(0)->as_if<DimensionSyntax>() : nullptr;
     int64_t from = 0, to = -1;
     bool ok = dims->element_count() == 1 && dim && dim->selector();
@@ -423,7 +422,7 @@ const Type& TypeBuilder::build_enum(const SyntaxNode& syntax) {
         for (const EnumNameEntry& entry : expand_enum_names(*decl, scope_, location_)) {
             SvInt value;
             if (entry.value_syntax) {
-                ConstantResult r = bind_constant(*entry.value_syntax, scope_, value_location, &base);
+                ConstantResult r = comp_.bind_constant(*entry.value_syntax, scope_, value_location, &base);
                 if (r.value.bad() || !r.value.is_integer()) {
                     bad = true;
                     continue;

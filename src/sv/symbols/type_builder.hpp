@@ -5,7 +5,7 @@
 //   const Type& t = builder.build(type_syntax, declarator_dims);   // error type after a report
 //   std::optional<ConstantRange> r = builder.evaluate_range(range_select_syntax);
 // Compilation::get_type wraps this (with a per-scope cache of the data type part).
-// Dimension bounds are evaluated through bind_constant (semantic_bridge.hpp).
+// Dimension bounds are evaluated through CompilationBase::bind_constant.
 #pragma once
 
 #include <optional>
@@ -19,7 +19,7 @@ namespace korvel::sv {
 
 class Type;
 class Scope;
-class Compilation;
+class CompilationBase;
 class SyntaxListSyntax;
 class DeclaratorSyntax;
 
@@ -62,7 +62,7 @@ private:
 
     const Scope& scope_;
     LookupLocation location_;
-    Compilation& comp_;
+    CompilationBase& comp_;
     bool dpi_ = false;
 };
 

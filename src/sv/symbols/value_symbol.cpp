@@ -1,7 +1,6 @@
 #include "sv/symbols/value_symbol.hpp"
 
-#include "sv/compilation/compilation.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/symbols/compilation_base.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
 #include "sv/types/enum_type.hpp"
 #include "sv/types/struct_types.hpp"
@@ -59,7 +58,7 @@ const Type& ValueSymbol::get_type() const {
         static const TypeFactory fallback;
         return fallback.error_type();
     }
-    Compilation& comp = scope->compilation();
+    CompilationBase& comp = scope->compilation();
     if (kind == SymbolKind::EnumValue) {
         const auto& ev = static_cast<const EnumValueSymbol&>(*this);
         if (const EnumType* t = ev.enum_type()) return *t;
@@ -81,7 +80,8 @@ const Type& ValueSymbol::get_type() const {
 const Expression* ValueSymbol::get_initializer() const {
     if (!initializer_bound_) {
         initializer_bound_ = true;
-        if (initializer_syntax_) initializer_ = bind_initializer(*this);
+        const Scope* scope = get_parent_scope();
+        if (initializer_syntax_ && scope) initializer_ = scope->compilation().bind_initializer(*this);
     }
     return initializer_;
 }
@@ -120,7 +120,7 @@ void ParameterSymbol::evaluate() const {
         value_ = ConstantValue();
         return;
     }
-    Compilation& comp = scope->compilation();
+    CompilationBase& comp = scope->compilation();
     if (evaluating_) {
         comp.add_diag(DiagCode::RecursiveDefinition, location) << name;
         value_ = ConstantValue();
@@ -135,9 +135,9 @@ void ParameterSymbol::evaluate() const {
         result.type = override_type_;
         if (target && override_type_ == nullptr) result.type = target;
     } else if (override_syntax_) {
-        result = bind_constant(*override_syntax_, *override_scope_, LookupLocation::max(), target);
+        result = comp.bind_constant(*override_syntax_, *override_scope_, LookupLocation::max(), target);
     } else if (const SyntaxNode* init = get_initializer_syntax()) {
-        result = bind_constant(*init, *scope, LookupLocation::before(*this), target);
+        result = comp.bind_constant(*init, *scope, LookupLocation::before(*this), target);
     } else {
         comp.add_diag(DiagCode::ParameterWithoutValue, location) << name;
     }

@@ -1,8 +1,8 @@
-#include "sv/eval/value_helpers.hpp"
+#include "sv/binding/value_helpers.hpp"
 
 #include <vector>
 
-namespace korvel::sv::eval_detail {
+namespace korvel::sv::value_detail {
 
 SvInt to_two_state(const SvInt& v) {
     if (!v.has_unknown()) return v;
@@ -77,4 +77,6 @@ std::optional<int64_t> as_index(const ConstantValue& v) {
     return std::nullopt;
 }
 
-}  // namespace korvel::sv::eval_detail
+ConstantValue int_result(int64_t value, const Type& t) { return ConstantValue(fit(SvInt::from_int64(value), t, true)); }
+
+}  // namespace korvel::sv::value_detail

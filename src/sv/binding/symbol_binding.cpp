@@ -1,7 +1,4 @@
-// The symbol layer's calls into binding and evaluation. Every tree is bound in the
-// compilation's BindEnvironment (so it lives as long as the compilation and its diagnostics are
-// the compilation's), with a ScopeNameResolver over the scope the syntax was written in.
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/binding/symbol_binding.hpp"
 
 #include <algorithm>
 #include <set>
@@ -11,9 +8,9 @@
 #include "sv/binding/binder.hpp"
 #include "sv/binding/scope_name_resolver.hpp"
 #include "sv/binding/statement.hpp"
-#include "sv/compilation/compilation.hpp"
-#include "sv/eval/constant_evaluator.hpp"
-#include "sv/eval/message_format.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
+#include "sv/symbols/member_symbols.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/types.hpp"
 
@@ -22,17 +19,6 @@ namespace korvel::sv {
 namespace {
 
 BindEnvironment& environment_of(const Scope& scope) { return scope.compilation().bind_environment(); }
-
-// Names as seen from `location` in `scope`; owned by the environment because bound subroutine
-// descriptions and local scopes may refer to it after the call.
-const ScopeNameResolver& resolver(const Scope& scope, LookupLocation location) {
-    BindEnvironment& env = environment_of(scope);
-    return env.make<ScopeNameResolver>(env, scope, location);
-}
-
-BindContext context_in(const Scope& scope, LookupLocation location, BindFlags flags = BindFlags::None) {
-    return BindContext(environment_of(scope), resolver(scope, location), flags);
-}
 
 // The description of a subroutine as the binder knows it (one per symbol in the environment).
 const SubroutineInfo& subroutine_info_of(const SubroutineSymbol& subroutine) {
@@ -90,7 +76,117 @@ void drop_forbidden_implicit_nets(Diagnostics& diags, size_t first_new) {
                 diags.end());
 }
 
+// IEEE 1800 23.3.3.5: an actual exactly as wide as the port times the number of array elements
+// is split, the leftmost element taking the most significant bits; any other actual goes to
+// every element whole.
+const Expression& array_element_slice(const InstanceSymbol& instance, const Expression& actual,
+                                      const Type& port_type, const BindContext& ctx) {
+    uint64_t flat = 0;
+    uint64_t total = 1;
+    for (const Symbol* s = &instance; s->get_parent_scope() &&
+                                       s->get_parent_scope()->as_symbol().kind == SymbolKind::InstanceArray;) {
+        const auto& array = s->get_parent_scope()->as_symbol().as<InstanceArraySymbol>();
+        // Left-to-right ordinal of the element within this dimension.
+        const uint64_t size = array.elements().size();
+        const uint64_t ordinal = array.range().is_little_endian() ? size - 1 - s->get_index() : s->get_index();
+        flat += ordinal * total;
+        total *= array.elements().size();
+        s = &array;
+    }
+    const uint64_t width = port_type.get_bit_width();
+    const Type& type = actual.type();
+    if (total < 2 || width == 0 || !type.is_integral() || !type.has_fixed_range() ||
+        type.get_bit_width() != width * total)
+        return actual;
+    const ConstantRange r = type.get_fixed_range();
+    const int64_t lo_offset = static_cast<int64_t>(width * (total - 1 - flat));
+    const int64_t hi_offset = lo_offset + static_cast<int64_t>(width) - 1;
+    auto index_of = [&](int64_t offset) { return r.is_little_endian() ? r.right + offset : r.right - offset; };
+    BindEnvironment& env = ctx.env();
+    const Type& int_type = env.types().int_type();
+    auto literal = [&](int64_t v) -> const Expression& {
+        return env.make<IntegerLiteral>(int_type, SvInt(32, static_cast<uint64_t>(v), true), nullptr, SourceRange{});
+    };
+    const Type& slice_type = env.integral(static_cast<uint32_t>(width), false, type.is_four_state());
+    return env.make<RangeSelectExpression>(slice_type, RangeSelectionKind::Simple, actual, literal(index_of(hi_offset)),
+                                           literal(index_of(lo_offset)), nullptr, actual.source_range());
+}
+
 }  // namespace
+
+BindContext context_in(const Scope& scope, LookupLocation location, BindFlags flags) {
+    BindEnvironment& env = environment_of(scope);
+    // Owned by the environment: bound subroutine descriptions and local scopes may refer to
+    // the resolver after the call.
+    const auto& names = env.make<ScopeNameResolver>(env, scope, location);
+    return BindContext(env, names, flags);
+}
+
+const Expression* bind_port_connection(const PortConnection& connection) {
+    const Scope* scope = connection.scope();
+    const SyntaxNode* actual_syntax = connection.get_expression_syntax();
+    if (connection.port().kind != SymbolKind::Port || !scope) return nullptr;
+    if (!actual_syntax && !connection.is_implicit()) return nullptr;
+    const std::string_view implicit_name = connection.implicit_name();
+    const SourceLocation implicit_location = connection.implicit_location();
+    const auto& port = connection.port().as<PortSymbol>();
+    const Type& port_type = port.get_type();
+    BindEnvironment& env = environment_of(*scope);
+    const auto& names = env.make<ScopeNameResolver>(env, *scope, LookupLocation::max());
+    BindContext ctx(env, names);
+
+    // The actual as written, or the same-named value of the instantiating scope (`.name`, `.*`).
+    const Expression* actual = nullptr;
+    auto implicit_actual = [&]() -> const Expression* {
+        LookupResult found = names.lookup(implicit_name, implicit_location);
+        if (found.what != LookupResult::What::Value || !found.type) {
+            // `.*` leaves a port with a default value (IEEE 1800 23.2.2.4) unconnected.
+            if (connection.is_wildcard() && port.internal_symbol() && port.internal_symbol()->get_initializer_syntax()) return nullptr;
+            scope->compilation().add_diag(DiagCode::UndeclaredIdentifier, implicit_location) << implicit_name;
+            return nullptr;
+        }
+        return &env.make<NamedValueExpression>(*found.type, found.symbol, found.name, found.value_kind, found.value,
+                                               nullptr, SourceRange{implicit_location, implicit_location});
+    };
+
+    // Elements of instance arrays whose actual is a plain name, select or member: the actual may
+    // be split across the elements (IEEE 1800 23.3.3.5).
+    const bool name_like = actual_syntax && (actual_syntax->is<IdentifierNameSyntax>() ||
+                                            actual_syntax->is<ScopedNameSyntax>() ||
+                                            actual_syntax->is<MemberAccessExpressionSyntax>() ||
+                                            actual_syntax->is<ElementSelectExpressionSyntax>());
+    if (connection.instance().is_array_element() && name_like && port.direction() != PortDirection::Ref) {
+        const bool is_input = port.direction() == PortDirection::In;
+        const Expression& raw = is_input ? bind_expression(*actual_syntax, ctx) : bind_lvalue(*actual_syntax, ctx);
+        if (raw.bad()) return &raw;
+        const Expression& actual = array_element_slice(connection.instance(), raw, port_type, ctx);
+        if (is_input) return &convert_assignment(actual, port_type, ctx);
+        const Expression& empty = env.make<EmptyArgumentExpression>(port_type);
+        const Expression& right = convert_assignment(empty, actual.type(), ctx);
+        return &env.make<AssignmentExpression>(actual.type(), std::nullopt, false, actual, right, nullptr, actual_syntax,
+                                               actual.source_range());
+    }
+
+    switch (port.direction()) {
+        case PortDirection::In: {
+            if (actual_syntax) return &bind_assignment_like(*actual_syntax, port_type, ctx);
+            actual = implicit_actual();
+            return actual ? &convert_assignment(*actual, port_type, ctx) : nullptr;
+        }
+        case PortDirection::Out:
+        case PortDirection::InOut: {
+            const Expression* left = actual_syntax ? &bind_lvalue(*actual_syntax, ctx) : implicit_actual();
+            if (!left || left->bad()) return left;
+            const Expression& empty = env.make<EmptyArgumentExpression>(port_type);
+            const Expression& right = convert_assignment(empty, left->type(), ctx);
+            return &env.make<AssignmentExpression>(left->type(), std::nullopt, false, *left, right, nullptr,
+                                                   actual_syntax, left->source_range());
+        }
+        case PortDirection::Ref:
+            return actual_syntax ? &bind_lvalue(*actual_syntax, ctx) : implicit_actual();
+    }
+    return nullptr;
+}
 
 ConstantResult bind_constant(const SyntaxNode& syntax, const Scope& scope, LookupLocation location, const Type* target) {
     ConstantResult result;
@@ -181,13 +277,6 @@ std::vector<const Expression*> bind_primitive_connections(const PrimitiveInstanc
     }
     drop_forbidden_implicit_nets(ctx.diags(), before);
     return out;
-}
-
-void run_elab_system_task(const ElabSystemTaskSymbol& task) {
-    const auto* syntax = task.get_syntax() ? task.get_syntax()->as_if<ElabSystemTaskSyntax>() : nullptr;
-    const Scope* scope = task.get_parent_scope();
-    if (!syntax || !scope || !task.mark_run()) return;
-    report_elab_system_task(*syntax, context_in(*scope, LookupLocation::max()));
 }
 
 }  // namespace korvel::sv

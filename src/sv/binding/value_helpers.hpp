@@ -1,4 +1,4 @@
-// Small value helpers of the constant evaluator.
+// Small helpers on constant values (the constant evaluator and the built-in subroutines).
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 #include "sv/numeric/constant_value.hpp"
 #include "sv/types/type.hpp"
 
-namespace korvel::sv::eval_detail {
+namespace korvel::sv::value_detail {
 
 // x and z bits become 0 (conversion to a two-state type).
 SvInt to_two_state(const SvInt& v);
@@ -27,7 +27,9 @@ int64_t bit_position(const ConstantRange& r, int64_t i);
 // Element position (0 = first element in declaration order) of index `i` of an unpacked
 // dimension `r`, or nothing when out of range.
 std::optional<size_t> element_position(const ConstantRange& r, int64_t i);
+// `value` as a constant of the integral type `t`.
+ConstantValue int_result(int64_t value, const Type& t);
 // Index as a signed 64-bit number; nothing for x/z or too wide.
 std::optional<int64_t> as_index(const ConstantValue& v);
 
-}  // namespace korvel::sv::eval_detail
+}  // namespace korvel::sv::value_detail

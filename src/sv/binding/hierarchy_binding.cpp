@@ -1,13 +1,13 @@
-#include "sv/elab/hierarchy_binding.hpp"
+#include "sv/binding/hierarchy_binding.hpp"
 
 #include <string>
 
 #include "sv/binding/scope_name_resolver.hpp"
-#include "sv/elab/hierarchy_lookup.hpp"
+#include "sv/binding/hierarchy_lookup.hpp"
 #include "sv/lex/token.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 
-namespace korvel::sv::elab {
+namespace korvel::sv {
 
 namespace {
 
@@ -43,4 +43,4 @@ const Expression* bind_hierarchical_reference(const Scope& scope, const SyntaxNo
                                                         found.value, &syntax, syntax.source_range());
 }
 
-}  // namespace korvel::sv::elab
+}  // namespace korvel::sv

@@ -1,13 +1,13 @@
-#include "sv/elab/hierarchy_lookup.hpp"
+#include "sv/binding/hierarchy_lookup.hpp"
 
 #include "sv/lex/token.hpp"
 #include "sv/symbols/design_symbols.hpp"
-#include "sv/symbols/semantic_bridge.hpp"
+#include "sv/binding/symbol_binding.hpp"
 #include "sv/syntax/syntax_nodes.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
 
-namespace korvel::sv::elab {
+namespace korvel::sv {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::optional<HierarchicalReference> resolve_hierarchical_reference(const Scope&
     return ref;
 }
 
-}  // namespace korvel::sv::elab
+}  // namespace korvel::sv

@@ -1,37 +1,26 @@
-// The calls the symbol layer makes into expression binding and constant evaluation.
+// Binding of the syntax that symbols own: constant expressions of declarations, initializers,
+// subroutine and procedural bodies, continuous assignments, gate terminals and port
+// connections. Every tree is bound in the compilation's BindEnvironment (so it lives as long
+// as the compilation and its diagnostics are the compilation's), with a ScopeNameResolver over
+// the scope the syntax was written in.
 //
-// Usage (symbol layer):
+// Usage (elaboration, and Compilation's implementation of the symbol layer's services):
 //   ConstantResult r = bind_constant(expr_syntax, scope, LookupLocation::before(sym), target);
 //   if (!r.value.bad()) ... r.type ...;
 //   const Expression* e = bind_initializer(var);           // null when there is no initializer
-// These functions are the single switch point between the symbol layer and the binding layer:
-// constants are bound and evaluated by the binder and the constant evaluator, initializers,
-// bodies, continuous assignments and gate terminals are bound by the binder, all in the
-// compilation's BindEnvironment (diagnostics go to the compilation).
+// The symbol layer itself calls these through CompilationBase (scope.compilation()).
 #pragma once
 
 #include <vector>
 
-#include "sv/numeric/constant_value.hpp"
-#include "sv/symbols/symbol.hpp"
+#include "sv/binding/bind_context.hpp"
+#include "sv/symbols/compilation_base.hpp"
 
 namespace korvel::sv {
 
-class Type;
-class Expression;
-class Statement;
-class ValueSymbol;
-class SubroutineSymbol;
-class ProceduralBlockSymbol;
-class ContinuousAssignSymbol;
-class PrimitiveInstanceSymbol;
-class ElabSystemTaskSymbol;
-
-struct ConstantResult {
-    ConstantValue value;                   // bad when not constant (reported)
-    const Type* type = nullptr;            // the type of the value (target when given)
-    const Expression* expression = nullptr;  // the bound expression (never null)
-};
+// A context binding in the compilation's environment with the names visible from `location`
+// in `scope`.
+BindContext context_in(const Scope& scope, LookupLocation location, BindFlags flags = BindFlags::None);
 
 // Binds `syntax` as a constant expression looked up from `location` in `scope` and evaluates
 // it; converts to `target` when given (assignment-like context). Reports
@@ -50,7 +39,9 @@ const Statement* bind_subroutine_body(const SubroutineSymbol& subroutine);
 const Statement* bind_procedural_body(const ProceduralBlockSymbol& block);
 const Expression* bind_continuous_assign(const ContinuousAssignSymbol& assign);
 std::vector<const Expression*> bind_primitive_connections(const PrimitiveInstanceSymbol& gate);
-// Runs an elaboration system task (IEEE 1800 20.11): reports its diagnostic.
-void run_elab_system_task(const ElabSystemTaskSymbol& task);
+// An input is converted to the port type; an output or inout is
+// Assignment{actual, Conversion*(EmptyArgument of the port type)}; a ref is the plain lvalue.
+// Null when unconnected (and for interface ports).
+const Expression* bind_port_connection(const PortConnection& connection);
 
 }  // namespace korvel::sv

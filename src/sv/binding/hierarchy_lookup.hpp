@@ -1,9 +1,9 @@
 // Resolution of hierarchical names (IEEE 1800 23.6 and 23.8) over the elaborated hierarchy.
 //
 // Usage (ScopeNameResolver::lookup_hierarchical does this):
-//   const Symbol* s = elab::resolve_hierarchical_path(scope, {"u_sub", "sig"});
+//   const Symbol* s = resolve_hierarchical_path(scope, {"u_sub", "sig"});
 //   std::vector<const Symbol*> steps;                          // the symbols as written
-//   elab::resolve_hierarchical_path(scope, {"top", "u", "x"}, &steps);
+//   resolve_hierarchical_path(scope, {"top", "u", "x"}, &steps);
 // The first name is looked up from `scope`: a visible instance, instance array, interface port,
 // generate block or generate array starts a downward path; otherwise an enclosing instance whose
 // instance or definition name matches (walking up through instantiating scopes, where the name
@@ -20,7 +20,7 @@
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/scope.hpp"
 
-namespace korvel::sv::elab {
+namespace korvel::sv {
 
 const Symbol* resolve_hierarchical_path(const Scope& scope, std::span<const std::string_view> path,
                                         std::vector<const Symbol*>* steps = nullptr);
@@ -44,4 +44,4 @@ const Scope* scope_below(const Symbol& symbol);
 // The member of `scope` named `name`, including unnamed generate blocks by "genblkN".
 const Symbol* find_member(const Scope& scope, std::string_view name);
 
-}  // namespace korvel::sv::elab
+}  // namespace korvel::sv
