@@ -151,15 +151,22 @@ const char* const kEvalHead =
     "    void eval() {\n";
 
 // The member list whose values decide whether a process runs: every value it
-// reads, when the process has no other effect and reads only a few whole
-// signals that are not arrays; else empty (the process runs on every eval()).
+// reads, when the process has no other effect and reads only a few signals
+// (arrays up to a small number of elements); else empty (the process runs on
+// every eval()). Comparing the inputs must stay cheaper than running.
 std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit) {
     constexpr size_t kMaxGateInputs = 8;
+    constexpr uint64_t kMaxGateElements = 256;
     if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
     std::string members;
+    uint64_t elements = 0;
     for (const auto& name : unit.reads) {
         const ir::Signal* s = module.find_signal(name);
-        if (s == nullptr || !s->unpacked_dims.empty() || s->is_associative) return {};
+        if (s == nullptr || s->is_associative) return {};
+        uint64_t count = 1;
+        for (uint32_t size : s->unpacked_dims) count *= size;
+        elements += count;
+        if (elements > kMaxGateElements) return {};
         members += (members.empty() ? "" : ", ") + member_access(name);
     }
     return members;
@@ -269,11 +276,10 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             continue;
         }
         const std::string method = unit.call.substr(0, unit.call.size() - 3);
-        out += "        if (!" + method + "_ran_ || !core::same_values(" + method + "_inputs_, std::tie(" +
+        out += "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" +
                unit.gate_inputs + "))) {\n";
         out += "            " + unit.call + "\n";
-        out += "            " + method + "_inputs_ = std::make_tuple(" + unit.gate_inputs + ");\n";
-        out += "            " + method + "_ran_ = true;\n";
+        out += "            " + method + "_inputs_ = std::tie(" + unit.gate_inputs + ");\n";
         out += "        }\n";
     }
     return out + "    }\n";
@@ -286,9 +292,8 @@ std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Modu
         const CombinationalUnit& unit = units[group.front()];
         if (group.size() > 1 || unit.self_loop || unit.gate_inputs.empty()) continue;
         const std::string method = unit.call.substr(0, unit.call.size() - 3);
-        out += "    decltype(std::make_tuple(" + unit.gate_inputs + ")) " + method + "_inputs_;  // read by " +
-               method + "() at its last run\n";
-        out += "    bool " + method + "_ran_ = false;\n";
+        out += "    std::optional<decltype(std::make_tuple(" + unit.gate_inputs + "))> " + method +
+               "_inputs_;  // read by " + method + "() at its last run\n";
     }
     return out;
 }

@@ -65,9 +65,9 @@ std::string eval_body(const ir::Module& m) {
 
 // The eval() lines of a process that runs only when its inputs changed.
 std::string gated(const std::string& method, const std::string& inputs) {
-    return "        if (!" + method + "_ran_ || !core::same_values(" + method + "_inputs_, std::tie(" + inputs +
-           "))) {\n            " + method + "();\n            " + method + "_inputs_ = std::make_tuple(" + inputs +
-           ");\n            " + method + "_ran_ = true;\n        }\n";
+    return "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" + inputs +
+           "))) {\n            " + method + "();\n            " + method + "_inputs_ = std::tie(" + inputs +
+           ");\n        }\n";
 }
 
 TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {
@@ -133,13 +133,13 @@ TEST(EvalOrder, LoopsRepeatUntilSettledWithABound) {
               std::string::npos);
 }
 
-// A process reading a few whole signals runs only when one of them changed since
-// its last run; one with an effect of its own ($display) or reading an array
-// runs on every eval().
+// A process reading a few signals runs only when one of them changed since its
+// last run; one with an effect of its own ($display, $random) or reading large
+// arrays runs on every eval().
 TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
     ir::Module m("m");
     for (const char* s : {"a", "b", "p", "q", "r"}) m.add_signal(signal(s, 4));
-    m.add_signal(array_signal("mem", 4, {8}));
+    m.add_signal(array_signal("mem", 4, {1024}));
     add_process(m, "gated", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & b"));
     add_process(m, "shows", ir::ProcessKind::AlwaysComb)
         .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"a"}));
@@ -152,12 +152,12 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
                                 "    }\n");
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_input_declarations(m),
-              "    decltype(std::make_tuple(a_, b_)) eval_gated_inputs_;  // read by eval_gated() at its last run\n"
-              "    bool eval_gated_ran_ = false;\n");
+              "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;  // read by eval_gated() at "
+              "its last run\n");
     const std::string header = gen.generate_header(m);
     EXPECT_NE(header.find("#include \"korvel/core/settle.hpp\"\n"), std::string::npos);
     EXPECT_NE(header.find("    // Inputs of combinational processes at their last run\n"
-                          "    decltype(std::make_tuple(a_, b_)) eval_gated_inputs_;"),
+                          "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;"),
               std::string::npos)
         << header;
 }

@@ -322,6 +322,7 @@ public:
     Value4 zero_extend(uint32_t w) const { return Value4(w, *this); }
     Value4 sign_extend(uint32_t w) const;
     static Value4 concat(std::initializer_list<Value4ConcatItem> items);
+    static Value4 concat_wide(std::initializer_list<Value4ConcatItem> items, uint64_t total);
     Value4 replicate(uint32_t n) const;
 
     // ---- named operations for operators that the generated text does not spell ----
@@ -337,6 +338,7 @@ public:
     Value4 arith_shift_right_signed(uint64_t n) const;
     Value4 pow(const Value4& b) const;
     bool case_eq(const Value4& b) const noexcept;
+    bool case_eq_wide(const Value4& b) const noexcept;
     bool case_neq(const Value4& b) const noexcept { return !case_eq(b); }
     bool wildcard_eq(const Value4& b) const noexcept { return wildcard_compare(b) == 1; }
     bool wildcard_neq(const Value4& b) const noexcept { return wildcard_compare(b) == 0; }
@@ -576,7 +578,7 @@ private:
         a_ = static_cast<uint64_t>(s) & 1;
         b_ = static_cast<uint64_t>(s) >> 1;
     }
-    uint32_t width() const noexcept { return ref_ ? ref_->width() : width_; }
+    KORVEL_VALUE4_HOT uint32_t width() const noexcept { return ref_ ? ref_->width() : width_; }
 
     // Either a referenced value or an owned one of at most 64 bits.
     const Value4* ref_ = nullptr;
@@ -689,10 +691,12 @@ inline Value4 Value4::replicate(uint32_t n) const {
     return r;
 }
 
-inline Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
+KORVEL_VALUE4_HOT Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
     uint64_t total = 0;
     for (const auto& it : items) total += it.width();
-    if (total <= 64) {
+    if (total > 64) [[unlikely]]
+        return concat_wide(items, total);
+    {
         uint64_t a = 0, b = 0;
         for (const auto& it : items) {
             const uint32_t w = it.width();
@@ -704,6 +708,9 @@ inline Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
         }
         return make_small(static_cast<uint32_t>(total), a, b);
     }
+}
+
+inline Value4 Value4::concat_wide(std::initializer_list<Value4ConcatItem> items, uint64_t total) {
     Value4 r(static_cast<uint32_t>(total), 0);
     uint64_t pos = total;
     for (const auto& it : items) {

@@ -381,8 +381,13 @@ KORVEL_VALUE4_HOT int Value4::compare_unsigned(const Value4& x, const Value4& y)
     return 0;
 }
 
-inline bool Value4::case_eq(const Value4& y) const noexcept {
-    if (is_small() && y.is_small()) return small_a() == y.small_a() && small_b() == y.small_b();
+KORVEL_VALUE4_HOT bool Value4::case_eq(const Value4& y) const noexcept {
+    if (is_small() && y.is_small()) [[likely]]
+        return small_a() == y.small_a() && small_b() == y.small_b();
+    return case_eq_wide(y);
+}
+
+inline bool Value4::case_eq_wide(const Value4& y) const noexcept {
     const uint32_t n = std::max(nwords_, y.nwords_);
     for (uint32_t i = 0; i < n; ++i)
         if (aval_word(i) != y.aval_word(i) || bval_word(i) != y.bval_word(i)) return false;
