@@ -346,8 +346,9 @@ public:
     // ---- the operator kernels (both operands already four-state values) -----------
 
     static Value4 bit_and(const Value4& a, const Value4& b);
-    static Value4 bit_and_wide(const Value4& a, const Value4& b, uint32_t w);
-    static Value4 bit_or_wide(const Value4& a, const Value4& b, uint32_t w);
+    // Bitwise and/or of values wider than 64 bits, 32 bits of both planes at a time.
+    template <class Planes>
+    static Value4 combine_wide(const Value4& a, const Value4& b, uint32_t w, Planes planes);
     static Value4 bit_xor_wide(const Value4& a, const Value4& b, uint32_t w);
     static Value4 add_wide(const Value4& a, const Value4& b, uint32_t w);
     static Value4 sub_wide(const Value4& a, const Value4& b, uint32_t w);

@@ -32,18 +32,18 @@ KORVEL_VALUE4_HOT void or_planes(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t
 KORVEL_VALUE4_HOT Value4 Value4::bit_and(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
     if (w > 64) [[unlikely]]
-        return bit_and_wide(x, y, w);
+        return combine_wide(x, y, w, detail::and_planes);
     uint64_t ra, rb;
     detail::and_planes(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
     return make_small(w, ra, rb);
 }
 
-inline Value4 Value4::bit_and_wide(const Value4& x, const Value4& y, uint32_t w) {
-    auto op = detail::and_planes;
+template <class Planes>
+inline Value4 Value4::combine_wide(const Value4& x, const Value4& y, uint32_t w, Planes planes) {
     Value4 r(w, 0);
     for (uint32_t i = 0; i < r.nwords_; ++i) {
         uint64_t ra, rb;
-        op(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
+        planes(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
         r.a_ptr()[i] = static_cast<uint32_t>(ra);
         r.b_ptr()[i] = static_cast<uint32_t>(rb);
     }
@@ -54,23 +54,10 @@ inline Value4 Value4::bit_and_wide(const Value4& x, const Value4& y, uint32_t w)
 KORVEL_VALUE4_HOT Value4 Value4::bit_or(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
     if (w > 64) [[unlikely]]
-        return bit_or_wide(x, y, w);
+        return combine_wide(x, y, w, detail::or_planes);
     uint64_t ra, rb;
     detail::or_planes(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
     return make_small(w, ra, rb);
-}
-
-inline Value4 Value4::bit_or_wide(const Value4& x, const Value4& y, uint32_t w) {
-    auto op = detail::or_planes;
-    Value4 r(w, 0);
-    for (uint32_t i = 0; i < r.nwords_; ++i) {
-        uint64_t ra, rb;
-        op(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
-        r.a_ptr()[i] = static_cast<uint32_t>(ra);
-        r.b_ptr()[i] = static_cast<uint32_t>(rb);
-    }
-    r.mask_top();
-    return r;
 }
 
 KORVEL_VALUE4_HOT Value4 Value4::bit_xor(const Value4& x, const Value4& y) {
