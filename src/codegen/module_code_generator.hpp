@@ -147,6 +147,10 @@ public:
     std::string generate_process_methods(const ir::Module& module) const;
     std::string generate_process_declarations(const ir::Module& module) const;
     std::string generate_eval_method(const ir::Module& module) const;
+    // Members that remember the inputs of the processes eval() runs only on a change.
+    std::string generate_eval_input_declarations(const ir::Module& module) const;
+    std::string generate_eval_passes(const ir::Module& module,
+                                     const std::vector<std::pair<std::string, std::string>>& children) const;
     std::string generate_initial_method(const ir::Module& module) const;
     // True when the class offers initial(): an initial block in some body of the
     // definition, or in a child definition below it.

@@ -1,23 +1,10 @@
+#include "codegen/combinational_order.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "codegen/process_code_generator.hpp"
 
 namespace korvel::codegen {
 
 namespace {
-
-// The member expression that holds a clock's value: clk_, bus_.clk_, clks_[1].
-std::string clock_access(const std::string& clock) {
-    const size_t bracket = clock.find('[');
-    const std::string base = clock.substr(0, bracket);
-    const std::string index = bracket == std::string::npos ? std::string() : clock.substr(bracket);
-    std::string out;
-    size_t start = 0;
-    for (size_t dot = base.find('.'); dot != std::string::npos; dot = base.find('.', start)) {
-        out += base.substr(start, dot - start) + "_.";
-        start = dot + 1;
-    }
-    return out + base.substr(start) + "_" + index;
-}
 
 std::string edge_condition(const ir::SensitivityItem& item) {
     const std::string f = flatten_signal_name(item.signal);
@@ -44,7 +31,7 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
         "        bool edge_fired_ = false;\n";
     const auto clocks = collect_edge_signals(module);
     for (const auto& entry : clocks)
-        out += "        bool " + flatten_signal_name(entry.first) + "_curr = " + clock_access(entry.first) +
+        out += "        bool " + flatten_signal_name(entry.first) + "_curr = " + member_access(entry.first) +
                ".is_one();\n";
     for (const auto& p : module.processes) {
         if (!p || !ProcessCodeGenerator::is_clocked(*p) || p->sensitivity.empty()) continue;

@@ -43,10 +43,14 @@ bool write_text_file(const std::filesystem::path& path, const std::string& text,
     return true;
 }
 
-std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& module) {
+std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& module, const std::string& buffers) {
     std::string out = "#pragma once\n\n";
     out += "#include <array>\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <vector>\n";
     out += "#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n";
+    if (buffers.find("core::NextStateArray<") != std::string::npos)
+        out += "#include \"korvel/core/next_state_array.hpp\"\n";
+    if (gen.generate_eval_method(module).find("core::same_values(") != std::string::npos)
+        out += "#include \"korvel/core/settle.hpp\"\n";
     out += "#include \"korvel/ir/module.hpp\"\n#include \"korvel/ir/signal.hpp\"\n";
     out += "#include \"korvel/vpi/signal_bridge.hpp\"\n#include \"sv_helpers.hpp\"\n";
     if (gen.has_functions) out += "#include \"functions.hpp\"\n";
@@ -89,14 +93,16 @@ std::string header_methods(const ModuleCodeGenerator& gen, const ir::Module& mod
     return out;
 }
 
-std::string header_private_members(const ModuleCodeGenerator& gen, const ir::Module& module) {
-    const std::string buffers = gen.generate_next_buffer_declarations(module);
+std::string header_private_members(const ModuleCodeGenerator& gen, const ir::Module& module,
+                                   const std::string& buffers) {
     std::string out;
     if (module.is_interface && !buffers.empty())
         out += "\n    // Register next-state buffers (public for interface access)\n" + buffers;
     out += "\nprivate:\n";
     if (!module.is_interface && !buffers.empty())
         out += "    // Register next-state buffers for nonblocking assignment semantics\n" + buffers;
+    const std::string inputs = gen.generate_eval_input_declarations(module);
+    if (!inputs.empty()) out += "\n    // Inputs of combinational processes at their last run\n" + inputs;
     const std::string edges = gen.generate_edge_prev_declarations(module);
     if (!edges.empty()) out += "\n    // Edge detection previous value tracking\n" + edges;
     const std::string prev = gen.generate_toggle_prev_declarations(module);
@@ -160,7 +166,8 @@ std::vector<std::string> ModuleCodeGenerator::check_module(const ir::Module& mod
 std::string ModuleCodeGenerator::generate_header(const ir::Module& module) const {
     throw_if_not_generatable(*this, module);
     const std::string cls = to_pascal_case(module.definition_name);
-    std::string out = header_includes(*this, module);
+    const std::string buffers = generate_next_buffer_declarations(module);
+    std::string out = header_includes(*this, module, buffers);
     out += "\nnamespace korvel {\nnamespace sim {\n\n";
     out += "/**\n * @brief Generated simulation class for module: " + module.name + "\n */\n";
     out += "class " + cls + " {\npublic:\n";
@@ -168,7 +175,7 @@ std::string ModuleCodeGenerator::generate_header(const ir::Module& module) const
     out += module.dpi_exports.empty() ? "    " + cls + "() = default;\n\n" : "    " + cls + "();\n    ~" + cls + "();\n\n";
     out += header_members(*this, module);
     out += header_methods(*this, module);
-    out += header_private_members(*this, module);
+    out += header_private_members(*this, module, buffers);
     out += "};\n\n";
     out += "} // namespace sim\n} // namespace korvel\n";
     return out;
@@ -179,6 +186,7 @@ std::string ModuleCodeGenerator::generate_implementation(const ir::Module& modul
     const std::string prefix = to_pascal_case(module.definition_name) + "::";
     std::string out = "#include \"" + truncate_def_name(module.definition_name) + ".hpp\"\n";
     out += "#include \"sim_globals.hpp\"\n#include <bit>\n#include <iostream>\n#include \"korvel/ir/signal.hpp\"\n";
+    const std::string eval = generate_eval_method(module);
     if (has_dpi || !module.dpi_imports.empty()) out += "#include \"dpi_extern.hpp\"\n";
     if (!module.dpi_exports.empty())
         out += "#include <cstdio>\n#include <cstdlib>\n#include \"korvel/dpi/dpi_packed_argument.hpp\"\n";
@@ -192,7 +200,7 @@ std::string ModuleCodeGenerator::generate_implementation(const ir::Module& modul
     out += section(generate_function_definitions(module), prefix);
     out += section(generate_continuous_assign_methods(module), prefix);
     out += section(generate_process_methods(module), prefix);
-    out += section(generate_eval_method(module), prefix);
+    out += section(eval, prefix);
     out += section(generate_eval_ff_method(module), prefix);
     out += section(generate_initial_method(module), prefix);
     out += generate_ir_metadata_method(module) + "\n";

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <set>
 
+#include "codegen/combinational_order.hpp"
+#include "codegen/generated_text.hpp"
 #include "codegen/module_assign_support.hpp"
 #include "codegen/module_code_generator.hpp"
 #include "codegen/process_code_generator.hpp"
@@ -136,22 +139,176 @@ std::string ModuleCodeGenerator::generate_process_declarations(const ir::Module&
     return out;
 }
 
+namespace {
+
+const char* const kEvalHead =
+    "    /**\n"
+    "     * @brief Evaluate all combinational logic\n"
+    "     *\n"
+    "     * Calls all always_comb/always_latch process methods,\n"
+    "     * continuous assignment methods, and child module eval().\n"
+    "     */\n"
+    "    void eval() {\n";
+
+// The member list whose values decide whether a process runs: every value it
+// reads, when the process has no other effect and reads only a few signals
+// (arrays up to a small number of elements); else empty (the process runs on
+// every eval()). Comparing the inputs must stay cheaper than running.
+std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit) {
+    constexpr size_t kMaxGateInputs = 8;
+    constexpr uint64_t kMaxGateElements = 256;
+    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
+    std::string members;
+    uint64_t elements = 0;
+    for (const auto& name : unit.reads) {
+        const ir::Signal* s = module.find_signal(name);
+        if (s == nullptr || s->is_associative) return {};
+        uint64_t count = 1;
+        for (uint32_t size : s->unpacked_dims) count *= size;
+        elements += count;
+        if (elements > kMaxGateElements) return {};
+        members += (members.empty() ? "" : ", ") + member_access(name);
+    }
+    return members;
+}
+
+// The combinational units of a module in source order (processes, assignment
+// methods, child instances), with what each reads and writes. Empty when a unit
+// is opaque or the dependencies through children cannot be seen; the module
+// then keeps the fixed evaluation passes.
+std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
+                                                   const std::vector<std::pair<std::string, std::string>>& children) {
+    if (!children.empty() && (!module.interface_ports.empty() || !module.interface_instances.empty())) return {};
+    std::vector<CombinationalUnit> units;
+    for (const auto& p : module.processes) {
+        if (!p || !is_combinational(*p)) continue;
+        CombinationalUnit unit;
+        unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
+        unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
+        collect_body_names(p->body, module, unit);
+        unit.gate_inputs = gate_inputs(module, unit);
+        units.push_back(std::move(unit));
+    }
+    std::vector<std::vector<size_t>> groups;
+    for (const auto& [target, indices] : assign_support::group_drivers(module)) groups.push_back(indices);
+    std::sort(groups.begin(), groups.end());  // by first driver: source order
+    for (const auto& indices : groups) {
+        CombinationalUnit unit;
+        unit.call = "eval_assign_" + std::to_string(indices.front()) + "();";
+        unit.label = "assign " + module.continuous_assigns[indices.front()].lhs;
+        for (size_t i : indices)
+            collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
+        for (const auto& r : unit.reads)
+            if (unit.writes.count(r)) unit.self_loop = true;
+        units.push_back(std::move(unit));
+    }
+    const size_t first_child = units.size();
+    for (const auto& [instance, definition] : children) {
+        CombinationalUnit unit;
+        unit.call = instance + "_.eval();";
+        unit.label = "instance " + instance;
+        const std::string prefix = instance + ".";
+        for (size_t u = 0; u < first_child; ++u) {
+            for (const auto& w : units[u].writes)
+                if (w.rfind(prefix, 0) == 0) unit.reads.insert(w);
+            for (const auto& r : units[u].reads)
+                if (r.rfind(prefix, 0) == 0) unit.writes.insert(r);
+        }
+        // A child whose connections are not visible keeps the fixed passes.
+        if (unit.reads.empty() && unit.writes.empty()) return {};
+        units.push_back(std::move(unit));
+    }
+    for (const auto& unit : units)
+        if (unit.opaque) return {};
+    return units;
+}
+
+// A loop group: repeated until the values it writes stop changing, at most a
+// bounded number of passes; a loop that does not settle is reported once.
+std::string loop_group_text(const ir::Module& module, const std::vector<CombinationalUnit>& units,
+                            const std::vector<size_t>& group) {
+    std::set<std::string> written;
+    std::string calls, names;
+    for (size_t u : group) {
+        written.insert(units[u].writes.begin(), units[u].writes.end());
+        calls += "            " + units[u].call + "\n";
+        names += (names.empty() ? "" : ", ") + units[u].label;
+    }
+    std::string members;
+    for (const auto& w : written) members += (members.empty() ? "" : ", ") + member_access(w);
+    const std::string limit = std::to_string(100 + group.size());
+    std::string out = "        // Combinational loop through " + names + ": repeated until its values settle\n";
+    out += "        for (int pass_ = 1;; ++pass_) {\n";
+    out += "            const auto before_ = std::make_tuple(" + members + ");\n";
+    out += calls;
+    out += "            if (core::same_values(before_, std::tie(" + members + "))) break;\n";
+    out += "            if (pass_ == " + limit + ") {\n";
+    out += "                static bool reported_ = false;\n";
+    out += "                if (!reported_) {\n";
+    out += "                    reported_ = true;\n";
+    const std::string message = "Korvel Warning: combinational loop in module '" + module.name + "' through " + names +
+                                " did not settle after " + limit + " passes at time ";
+    out += "                    std::cerr << \"" + generated_text::escape_c_string(message) + "\" << sim_time << \"\\n\";\n";
+    out += "                }\n";
+    out += "                break;\n";
+    out += "            }\n";
+    out += "        }\n";
+    return out;
+}
+
+}  // namespace
+
 std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
-    std::string out =
-        "    /**\n"
-        "     * @brief Evaluate all combinational logic\n"
-        "     *\n"
-        "     * Calls all always_comb/always_latch process methods,\n"
-        "     * continuous assignment methods, and child module eval().\n"
-        "     */\n"
-        "    void eval() {\n";
+    const auto children = collect_merged_child_instances(module);
+    const auto units = combinational_units(module, children);
+    if (units.empty()) return generate_eval_passes(module, children);
+    std::string out = kEvalHead;
+    for (const auto& group : order_units(units)) {
+        if (group.size() > 1 || units[group.front()].self_loop) {
+            out += loop_group_text(module, units, group);
+            continue;
+        }
+        // A process that reads only a few signals runs when one of them changed
+        // since its last run.
+        const CombinationalUnit& unit = units[group.front()];
+        if (unit.gate_inputs.empty()) {
+            out += "        " + unit.call + "\n";
+            continue;
+        }
+        const std::string method = unit.call.substr(0, unit.call.size() - 3);
+        out += "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" +
+               unit.gate_inputs + "))) {\n";
+        out += "            " + unit.call + "\n";
+        out += "            " + method + "_inputs_ = std::tie(" + unit.gate_inputs + ");\n";
+        out += "        }\n";
+    }
+    return out + "    }\n";
+}
+
+std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::string out;
+    for (const auto& group : order_units(units)) {
+        const CombinationalUnit& unit = units[group.front()];
+        if (group.size() > 1 || unit.self_loop || unit.gate_inputs.empty()) continue;
+        const std::string method = unit.call.substr(0, unit.call.size() - 3);
+        out += "    std::optional<decltype(std::make_tuple(" + unit.gate_inputs + "))> " + method +
+               "_inputs_;  // read by " + method + "() at its last run\n";
+    }
+    return out;
+}
+
+// Fixed passes: processes in source order, assignments, children, then the
+// assignments again to carry child outputs.
+std::string ModuleCodeGenerator::generate_eval_passes(
+    const ir::Module& module, const std::vector<std::pair<std::string, std::string>>& children) const {
+    std::string out = kEvalHead;
     for (const auto& p : module.processes)
         if (p && is_combinational(*p)) out += "        " + ProcessCodeGenerator::make_method_name(p->name) + "();\n";
     std::string assigns;
     for (size_t i : called_assign_indices(module)) assigns += "        eval_assign_" + std::to_string(i) + "();\n";
     out += assigns;
-    for (const auto& [instance, definition] : collect_merged_child_instances(module))
-        out += "        " + instance + "_.eval();\n";
+    for (const auto& [instance, definition] : children) out += "        " + instance + "_.eval();\n";
     if (!module.continuous_assigns.empty()) out += "        // Pass 2: propagate child outputs through assigns\n" + assigns;
     return out + "    }\n";
 }

@@ -132,7 +132,39 @@ bool needs_commit(const ir::Design* design, const ir::Module& m) {
     return own(m) || any_below(design, m, visited, own);
 }
 
-std::string buffer_declaration(const ir::Signal& s) {
+// True when the next-state buffer of `s` records its written elements
+// (core::NextStateArray), so that the commit copies only those. Interface
+// members are copied member by member from other modules and keep plain buffers.
+bool tracks_written_elements(const ir::Signal& s, const ir::Module& module) {
+    const size_t dims = s.unpacked_dims.size();
+    return !module.is_interface && !s.is_associative && dims >= 1 && dims <= 3;
+}
+
+std::set<std::string> internal_signal_names(const std::vector<const ir::Signal*>& signals) {
+    std::set<std::string> names;
+    for (const ir::Signal* s : signals)
+        if (s->direction == ir::SignalDirection::Internal) names.insert(s->name);
+    return names;
+}
+
+// The C++ type of an array buffer and its initial value.
+std::pair<std::string, std::string> array_buffer_type(const ir::Signal& s) {
+    const std::string w = num(s.width);
+    const auto& d = s.unpacked_dims;
+    const std::string element = s.width == 1 ? "core::Logic4" : "core::Value4";
+    const std::string zero =
+        s.width == 1 ? "core::Logic4(core::Logic4State::ZERO)" : "core::Value4(" + w + ", 0ULL)";
+    if (d.size() == 1 && s.width != 1) return {"SvArray", w + ", " + num(d[0]) + "UL"};
+    std::string type = element;
+    std::string value = zero;
+    for (size_t i = d.size(); i-- > 0;) {
+        type = "std::vector<" + type + ">";
+        value = type + "(" + num(d[i]) + ", " + value + ")";
+    }
+    return {type, value};
+}
+
+std::string plain_buffer_declaration(const ir::Signal& s) {
     const std::string n = s.name + "_next_";
     const std::string w = num(s.width);
     const auto& d = s.unpacked_dims;
@@ -173,6 +205,15 @@ std::string buffer_declaration(const ir::Signal& s) {
     }
 }
 
+std::string buffer_declaration(const ir::Signal& s, const ir::Module& module) {
+    if (!tracks_written_elements(s, module)) return plain_buffer_declaration(s);
+    auto [type, value] = array_buffer_type(s);
+    std::string range = " [" + num(s.width - 1) + ":0]";
+    for (uint32_t size : s.unpacked_dims) range += " [0:" + num(int64_t{size} - 1) + "]";
+    return "    core::NextStateArray<" + type + "> " + s.name + "_next_{" + value + "};  // next-state buffer" + range +
+           ", commits written elements\n";
+}
+
 // The fragments that differ between commit_registers() and initialize_next_buffers().
 struct WalkText {
     const char* brief;
@@ -182,6 +223,10 @@ struct WalkText {
 
     std::string copy(const std::string& current, const std::string& next) const {
         return commit ? current + " = " + next + ";\n" : next + " = " + current + ";\n";
+    }
+    // The same for a buffer that records its written elements.
+    std::string tracked_copy(const std::string& current, const std::string& next) const {
+        return next + (commit ? ".commit_to(" : ".load_from(") + current + ");\n";
     }
 };
 
@@ -265,12 +310,10 @@ std::string port_member_lines(const ir::Design* design, const std::string& port,
 std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Module& module) const {
     const auto registers = merged_registers(design, module);
     if (registers.empty()) return {};
-    std::set<std::string> internal_names;
-    for (const ir::Signal* s : collect_merged_signals(module))
-        if (s->direction == ir::SignalDirection::Internal) internal_names.insert(s->name);
+    const auto internal_names = internal_signal_names(collect_merged_signals(module));
     std::string out;
     for (const ir::Signal* s : registers)
-        if (!internal_names.count(s->name + "_next")) out += buffer_declaration(*s);
+        if (!internal_names.count(s->name + "_next")) out += buffer_declaration(*s, module);
     return out;
 }
 
@@ -286,7 +329,12 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
 
     std::string out = std::string("    /**\n     * @brief ") + walk.brief + "\n     *\n     * " + walk.detail +
                       "\n     */\n    void " + walk.method + "() {\n";
-    for (const ir::Signal* s : registers) out += "        " + walk.copy(s->name + "_", s->name + "_next_");
+    const auto internal_names = internal_signal_names(collect_merged_signals(module));
+    for (const ir::Signal* s : registers) {
+        const bool tracked = tracks_written_elements(*s, module) && !internal_names.count(s->name + "_next");
+        out += "        " + (tracked ? walk.tracked_copy(s->name + "_", s->name + "_next_")
+                                     : walk.copy(s->name + "_", s->name + "_next_"));
+    }
     for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
         bool call = false;
         if (design != nullptr) {

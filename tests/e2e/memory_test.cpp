@@ -32,6 +32,15 @@ TEST_F(Memory, ClientTraceMatchesTheExpectedTraceInBothExecutables) {
     }
 }
 
+// A word put through VPI between rising edges survives the edges at which the
+// design writes another word (the commit copies only written words).
+TEST_F(Memory, WordPutThroughVpiSurvivesWritesOfOtherWords) {
+    const std::string expected = golden("memory", "ram_put.golden");
+    const RunResult r = shared_->run_client(true, "ram_put.script", shared_->run_dir("put"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST_F(Memory, RegisteredReadInTheWaveform) {
     const fs::path dir = shared_->run_dir("waves");
     ASSERT_EQ(shared_->run_client(true, "ram.script", dir).exit_code, 0);

@@ -74,31 +74,58 @@ TEST(Registers, CommitAndInitializeCopyEveryBuffer) {
     EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        q_next_ = q_;\n    }\n");
 }
 
+// Array buffers record the elements that nonblocking assignments write, and the
+// commit copies only those; other buffers are copied whole.
 TEST(Registers, BufferShapesFollowTheSignal) {
-    const std::vector<std::pair<ir::Signal, std::string>> cases = {
-        {array_signal("mem", 8, {16}), "    SvArray mem_next_{8, 16UL};  // next-state buffer [7:0] [0:15]\n"},
+    struct Case {
+        ir::Signal signal;
+        std::string declaration;
+        std::string commit;
+    };
+    const std::vector<Case> cases = {
+        {array_signal("mem", 8, {16}),
+         "    core::NextStateArray<SvArray> mem_next_{8, 16UL};  // next-state buffer [7:0] [0:15], commits written "
+         "elements\n",
+         "mem_next_.commit_to(mem_);\n"},
         {array_signal("bits", 1, {4}),
-         "    std::vector<core::Logic4> bits_next_ = std::vector<core::Logic4>(4, "
-         "core::Logic4(core::Logic4State::ZERO));  // next-state buffer [0:3]\n"},
+         "    core::NextStateArray<std::vector<core::Logic4>> bits_next_{std::vector<core::Logic4>(4, "
+         "core::Logic4(core::Logic4State::ZERO))};  // next-state buffer [0:0] [0:3], commits written elements\n",
+         "bits_next_.commit_to(bits_);\n"},
         {array_signal("grid", 8, {2, 3}),
-         "    std::vector<std::vector<core::Value4>> grid_next_ = std::vector<std::vector<core::Value4>>(2, "
-         "std::vector<core::Value4>(3, core::Value4(8, 0ULL)));  // next-state buffer\n"},
+         "    core::NextStateArray<std::vector<std::vector<core::Value4>>> grid_next_{"
+         "std::vector<std::vector<core::Value4>>(2, std::vector<core::Value4>(3, core::Value4(8, 0ULL)))};  "
+         "// next-state buffer [7:0] [0:1] [0:2], commits written elements\n",
+         "grid_next_.commit_to(grid_);\n"},
         {[] {
              ir::Signal s = signal("r", 64);
              s.data_type = ir::DataType::Real;
              return s;
          }(),
-         "    double r_next_{0.0};  // next-state buffer real\n"},
+         "    double r_next_{0.0};  // next-state buffer real\n", "r_ = r_next_;\n"},
     };
     ModuleCodeGenerator gen;
-    for (const auto& [sig, expected] : cases) {
+    for (const auto& c : cases) {
+        const std::string& name = c.signal.name;
         ir::Module m("m");
-        m.add_signal(sig);
-        add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba(sig.name + "[i]", "d"));
-        EXPECT_EQ(gen.generate_next_buffer_declarations(m), expected) << sig.name;
-        EXPECT_EQ(gen.generate_commit_registers_method(m),
-                  kCommitHead + "        " + sig.name + "_ = " + sig.name + "_next_;\n    }\n");
+        m.add_signal(c.signal);
+        add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba(name + "[i]", "d"));
+        EXPECT_EQ(gen.generate_next_buffer_declarations(m), c.declaration) << name;
+        EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        " + c.commit + "    }\n") << name;
+        const std::string load = c.commit == "r_ = r_next_;\n" ? "r_next_ = r_;\n" : name + "_next_.load_from(" + name + "_);\n";
+        EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        " + load + "    }\n") << name;
     }
+}
+
+// Interface members are copied member by member from the modules that use the
+// interface, so their array buffers stay plain.
+TEST(Registers, InterfaceArrayBuffersArePlain) {
+    ir::Module m("bus");
+    m.is_interface = true;
+    m.add_signal(array_signal("fifo", 8, {4}));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_next_buffer_declarations(m),
+              "    SvArray fifo_next_{8, 4UL};  // next-state buffer [7:0] [0:3]\n");
+    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        fifo_ = fifo_next_;\n    }\n");
 }
 
 TEST(Registers, InternalNextSignalServesAsTheBuffer) {

@@ -9,6 +9,11 @@
 //
 // Values of up to 64 bits (two words per plane) keep their planes inline and
 // never allocate; wider values hold both planes in one heap block.
+//
+// The operations on values of up to 64 bits are marked KORVEL_VALUE4_HOT: they
+// are inlined into generated code at every optimisation level, where a known
+// width lets the compiler fold them to a few word operations; the word-by-word
+// paths of wider values stay out of line.
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +27,8 @@
 #include <utility>
 
 #include "korvel/core/logic4.hpp"
+
+#define KORVEL_VALUE4_HOT [[gnu::always_inline]] inline
 
 namespace korvel::core {
 
@@ -61,7 +68,13 @@ public:
 
     // Word 0 = low 32 bits of v, word 1 = high 32 bits, further words 0; masked.
     template <std::integral T>
-    Value4(uint32_t w, T v) {
+    KORVEL_VALUE4_HOT Value4(uint32_t w, T v) {
+        if (w <= 64) {
+            width_ = w;
+            nwords_ = detail::word_count(w);
+            set_small(static_cast<uint64_t>(v) & detail::mask64(w), 0);
+            return;
+        }
         init(w);
         store_u64(static_cast<uint64_t>(v));
     }
@@ -75,7 +88,7 @@ public:
     Value4(uint32_t w, const Value4BitRef& r);
 
     // A one-bit value.
-    Value4(Logic4 b) noexcept : width_(1), nwords_(1) {
+    KORVEL_VALUE4_HOT Value4(Logic4 b) noexcept : width_(1), nwords_(1) {
         clear_inline();
         const auto s = static_cast<uint32_t>(b.state());
         inl_[0] = s & 1;
@@ -83,22 +96,22 @@ public:
     }
     Value4(const Value4BitRef& r) noexcept;
 
-    Value4(const Value4& o) : width_(o.width_), nwords_(o.nwords_) {
-        if (o.is_small()) {
+    KORVEL_VALUE4_HOT Value4(const Value4& o) : width_(o.width_), nwords_(o.nwords_) {
+        if (o.is_small()) [[likely]] {
             std::memcpy(inl_, o.inl_, sizeof inl_);
         } else {
             heap_ = new uint32_t[2 * size_t{nwords_}];
             std::memcpy(heap_, o.heap_, 2 * size_t{nwords_} * sizeof(uint32_t));
         }
     }
-    Value4(Value4&& o) noexcept : width_(o.width_), nwords_(o.nwords_) {
+    KORVEL_VALUE4_HOT Value4(Value4&& o) noexcept : width_(o.width_), nwords_(o.nwords_) {
         std::memcpy(inl_, o.inl_, sizeof inl_);  // the pointer, when on the heap
         o.width_ = 0;
         o.nwords_ = 0;
         o.clear_inline();
     }
-    ~Value4() {
-        if (!is_small()) delete[] heap_;
+    KORVEL_VALUE4_HOT ~Value4() {
+        if (!is_small()) [[unlikely]] delete[] heap_;
     }
 
     // ---- assignment: the destination keeps its width --------------------------
@@ -106,7 +119,14 @@ public:
     // as a SystemVerilog assignment does; only a width-0 (default-constructed)
     // destination takes the width of the value.
 
-    Value4& operator=(const Value4& o) {
+    KORVEL_VALUE4_HOT Value4& operator=(const Value4& o) {
+        if (width_ == o.width_ && is_small()) [[likely]] {
+            set_small(o.small_a(), o.small_b());
+            return *this;
+        }
+        return assign_slow(o);
+    }
+    Value4& assign_slow(const Value4& o) {
         if (this == &o) return *this;
         if (width_ == o.width_ || width_ == 0) {
             if (width_ != o.width_) reinit(o.width_);
@@ -117,7 +137,17 @@ public:
         }
         return *this;
     }
-    Value4& operator=(Value4&& o) noexcept {
+    KORVEL_VALUE4_HOT Value4& operator=(Value4&& o) noexcept {
+        if (width_ == o.width_ && is_small() && this != &o) [[likely]] {
+            set_small(o.small_a(), o.small_b());
+            o.width_ = 0;
+            o.nwords_ = 0;
+            o.clear_inline();
+            return *this;
+        }
+        return move_assign_slow(std::move(o));
+    }
+    Value4& move_assign_slow(Value4&& o) noexcept {
         if (this == &o) return *this;
         if (width_ == o.width_ || width_ == 0) {
             if (!is_small()) delete[] heap_;
@@ -132,7 +162,7 @@ public:
         }
         return *this;
     }
-    Value4& operator=(Logic4 b) noexcept {
+    KORVEL_VALUE4_HOT Value4& operator=(Logic4 b) noexcept {
         if (width_ == 0) reinit(1);
         zero_planes();
         const auto s = static_cast<uint32_t>(b.state());
@@ -142,7 +172,11 @@ public:
     }
     Value4& operator=(const Value4BitRef& r) noexcept;
     template <std::integral T>
-    Value4& operator=(T v) noexcept {
+    KORVEL_VALUE4_HOT Value4& operator=(T v) noexcept {
+        if (is_small() && width_ != 0) [[likely]] {
+            set_small(static_cast<uint64_t>(v) & detail::mask64(width_), 0);
+            return *this;
+        }
         if (width_ == 0) reinit(detail::integer_bits<T>());
         zero_planes();
         store_u64(static_cast<uint64_t>(v));
@@ -165,28 +199,28 @@ public:
         b_ptr()[i] = b & m;
     }
 
-    uint64_t to_uint64() const noexcept {
+    KORVEL_VALUE4_HOT uint64_t to_uint64() const noexcept {
         if (is_small()) return small_a() & ~small_b();
         return (uint64_t{heap_[0] & ~heap_[nwords_]}) | (uint64_t{heap_[1] & ~heap_[nwords_ + 1]} << 32);
     }
     uint32_t to_uint32() const noexcept { return static_cast<uint32_t>(to_uint64()); }
     int64_t to_int64() const noexcept { return detail::sign_extend64(to_uint64(), std::min<uint32_t>(width_, 64)); }
     std::string to_binary_string() const;
-    bool has_unknown() const noexcept {
+    KORVEL_VALUE4_HOT bool has_unknown() const noexcept {
         if (is_small()) return small_b() != 0;
         for (uint32_t i = 0; i < nwords_; ++i)
             if (heap_[nwords_ + i]) return true;
         return false;
     }
     // True when at least one bit is a known 1.
-    bool is_one() const noexcept {
+    KORVEL_VALUE4_HOT bool is_one() const noexcept {
         if (is_small()) return (small_a() & ~small_b()) != 0;
         for (uint32_t i = 0; i < nwords_; ++i)
             if (heap_[i] & ~heap_[nwords_ + i]) return true;
         return false;
     }
     // True when every bit is a known 0.
-    bool is_zero() const noexcept {
+    KORVEL_VALUE4_HOT bool is_zero() const noexcept {
         if (is_small()) return (small_a() | small_b()) == 0;
         for (uint32_t i = 0; i < 2 * nwords_; ++i)
             if (heap_[i]) return false;
@@ -196,7 +230,7 @@ public:
 
     // ---- bits and parts ---------------------------------------------------------
 
-    Logic4State get_bit(uint64_t i) const noexcept {
+    KORVEL_VALUE4_HOT Logic4State get_bit(uint64_t i) const noexcept {
         if (i >= width_) return Logic4State::X;
         const auto w = static_cast<uint32_t>(i / 32), s = static_cast<uint32_t>(i % 32);
         return static_cast<Logic4State>(((a_ptr()[w] >> s) & 1) | (((b_ptr()[w] >> s) & 1) << 1));
@@ -230,7 +264,7 @@ public:
     }
 
     // Range selects [h:l], [b+:w] and [b-:w]; bits outside the width read as X.
-    Value4 slice(uint64_t high, uint64_t low) const {
+    KORVEL_VALUE4_HOT Value4 slice(uint64_t high, uint64_t low) const {
         if (high < low) std::swap(high, low);
         return extract(low, static_cast<uint32_t>(high - low + 1));
     }
@@ -288,6 +322,7 @@ public:
     Value4 zero_extend(uint32_t w) const { return Value4(w, *this); }
     Value4 sign_extend(uint32_t w) const;
     static Value4 concat(std::initializer_list<Value4ConcatItem> items);
+    static Value4 concat_wide(std::initializer_list<Value4ConcatItem> items, uint64_t total);
     Value4 replicate(uint32_t n) const;
 
     // ---- named operations for operators that the generated text does not spell ----
@@ -303,6 +338,7 @@ public:
     Value4 arith_shift_right_signed(uint64_t n) const;
     Value4 pow(const Value4& b) const;
     bool case_eq(const Value4& b) const noexcept;
+    bool case_eq_wide(const Value4& b) const noexcept;
     bool case_neq(const Value4& b) const noexcept { return !case_eq(b); }
     bool wildcard_eq(const Value4& b) const noexcept { return wildcard_compare(b) == 1; }
     bool wildcard_neq(const Value4& b) const noexcept { return wildcard_compare(b) == 0; }
@@ -310,6 +346,13 @@ public:
     // ---- the operator kernels (both operands already four-state values) -----------
 
     static Value4 bit_and(const Value4& a, const Value4& b);
+    // Bitwise and/or of values wider than 64 bits, 32 bits of both planes at a time.
+    template <class Planes>
+    static Value4 combine_wide(const Value4& a, const Value4& b, uint32_t w, Planes planes);
+    static Value4 bit_xor_wide(const Value4& a, const Value4& b, uint32_t w);
+    static Value4 add_wide(const Value4& a, const Value4& b, uint32_t w);
+    static Value4 sub_wide(const Value4& a, const Value4& b, uint32_t w);
+    static bool equal_wide(const Value4& a, const Value4& b) noexcept;
     static Value4 bit_or(const Value4& a, const Value4& b);
     static Value4 bit_xor(const Value4& a, const Value4& b);
     static Value4 bit_not(const Value4& a);
@@ -358,7 +401,7 @@ private:
         std::memcpy(inl_ + 2, &b, 8);
     }
     // A value of width w <= 64 from planes that may carry bits above the width.
-    static Value4 make_small(uint32_t w, uint64_t a, uint64_t b) noexcept {
+    KORVEL_VALUE4_HOT static Value4 make_small(uint32_t w, uint64_t a, uint64_t b) noexcept {
         Value4 r;
         r.width_ = w;
         r.nwords_ = detail::word_count(w);
@@ -435,6 +478,7 @@ private:
         return static_cast<uint32_t>(lo >> s);
     }
     Value4 extract(uint64_t low, uint32_t w) const;
+    Value4 extract_wide(uint64_t low, uint32_t w) const;
     Value4 extract_signed_base(int64_t low, uint32_t w) const;
     void deposit(uint64_t low, uint32_t w, const Value4& v) noexcept;
 
@@ -535,7 +579,7 @@ private:
         a_ = static_cast<uint64_t>(s) & 1;
         b_ = static_cast<uint64_t>(s) >> 1;
     }
-    uint32_t width() const noexcept { return ref_ ? ref_->width() : width_; }
+    KORVEL_VALUE4_HOT uint32_t width() const noexcept { return ref_ ? ref_->width() : width_; }
 
     // Either a referenced value or an owned one of at most 64 bits.
     const Value4* ref_ = nullptr;
@@ -559,9 +603,14 @@ inline std::string Value4::to_binary_string() const {
     return s;
 }
 
-inline Value4 Value4::extract(uint64_t low, uint32_t w) const {
+KORVEL_VALUE4_HOT Value4 Value4::extract(uint64_t low, uint32_t w) const {
+    if (is_small() && w <= 64 && low < width_ && w <= width_ - low) [[likely]]
+        return make_small(w, small_a() >> low, small_b() >> low);
+    return extract_wide(low, w);
+}
+
+inline Value4 Value4::extract_wide(uint64_t low, uint32_t w) const {
     if (low >= width_) return Value4(w);
-    if (is_small() && w <= 64 && low + w <= width_) return make_small(w, small_a() >> low, small_b() >> low);
     Value4 r(w, 0);
     uint32_t* ra = r.a_ptr();
     uint32_t* rb = r.b_ptr();
@@ -643,10 +692,12 @@ inline Value4 Value4::replicate(uint32_t n) const {
     return r;
 }
 
-inline Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
+KORVEL_VALUE4_HOT Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
     uint64_t total = 0;
     for (const auto& it : items) total += it.width();
-    if (total <= 64) {
+    if (total > 64) [[unlikely]]
+        return concat_wide(items, total);
+    {
         uint64_t a = 0, b = 0;
         for (const auto& it : items) {
             const uint32_t w = it.width();
@@ -658,6 +709,9 @@ inline Value4 Value4::concat(std::initializer_list<Value4ConcatItem> items) {
         }
         return make_small(static_cast<uint32_t>(total), a, b);
     }
+}
+
+inline Value4 Value4::concat_wide(std::initializer_list<Value4ConcatItem> items, uint64_t total) {
     Value4 r(static_cast<uint32_t>(total), 0);
     uint64_t pos = total;
     for (const auto& it : items) {

@@ -14,22 +14,36 @@ namespace korvel::core {
 
 // ---- bitwise kernels -----------------------------------------------------------------
 
-inline Value4 Value4::bit_and(const Value4& x, const Value4& y) {
+namespace detail {
+// Four-state and/or on 64 (or 32) bits of both planes.
+KORVEL_VALUE4_HOT void and_planes(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2, uint64_t& ra, uint64_t& rb) {
+    const uint64_t zero = (~a1 & ~b1) | (~a2 & ~b2);
+    ra = (a1 & ~b1) & (a2 & ~b2);
+    rb = ~(zero | ra);
+}
+KORVEL_VALUE4_HOT void or_planes(uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2, uint64_t& ra, uint64_t& rb) {
+    const uint64_t one = (a1 & ~b1) | (a2 & ~b2);
+    const uint64_t zero = (~a1 & ~b1) & (~a2 & ~b2);
+    ra = one;
+    rb = ~(one | zero);
+}
+}  // namespace detail
+
+KORVEL_VALUE4_HOT Value4 Value4::bit_and(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
-    auto op = [](uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2, uint64_t& ra, uint64_t& rb) {
-        const uint64_t zero = (~a1 & ~b1) | (~a2 & ~b2);
-        ra = (a1 & ~b1) & (a2 & ~b2);
-        rb = ~(zero | ra);
-    };
-    if (w <= 64) {
-        uint64_t ra, rb;
-        op(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
-        return make_small(w, ra, rb);
-    }
+    if (w > 64) [[unlikely]]
+        return combine_wide(x, y, w, detail::and_planes);
+    uint64_t ra, rb;
+    detail::and_planes(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
+    return make_small(w, ra, rb);
+}
+
+template <class Planes>
+inline Value4 Value4::combine_wide(const Value4& x, const Value4& y, uint32_t w, Planes planes) {
     Value4 r(w, 0);
     for (uint32_t i = 0; i < r.nwords_; ++i) {
         uint64_t ra, rb;
-        op(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
+        planes(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
         r.a_ptr()[i] = static_cast<uint32_t>(ra);
         r.b_ptr()[i] = static_cast<uint32_t>(rb);
     }
@@ -37,36 +51,24 @@ inline Value4 Value4::bit_and(const Value4& x, const Value4& y) {
     return r;
 }
 
-inline Value4 Value4::bit_or(const Value4& x, const Value4& y) {
+KORVEL_VALUE4_HOT Value4 Value4::bit_or(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
-    auto op = [](uint64_t a1, uint64_t b1, uint64_t a2, uint64_t b2, uint64_t& ra, uint64_t& rb) {
-        const uint64_t one = (a1 & ~b1) | (a2 & ~b2);
-        const uint64_t zero = (~a1 & ~b1) & (~a2 & ~b2);
-        ra = one;
-        rb = ~(one | zero);
-    };
-    if (w <= 64) {
-        uint64_t ra, rb;
-        op(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
-        return make_small(w, ra, rb);
-    }
-    Value4 r(w, 0);
-    for (uint32_t i = 0; i < r.nwords_; ++i) {
-        uint64_t ra, rb;
-        op(x.aval_word(i), x.bval_word(i), y.aval_word(i), y.bval_word(i), ra, rb);
-        r.a_ptr()[i] = static_cast<uint32_t>(ra);
-        r.b_ptr()[i] = static_cast<uint32_t>(rb);
-    }
-    r.mask_top();
-    return r;
+    if (w > 64) [[unlikely]]
+        return combine_wide(x, y, w, detail::or_planes);
+    uint64_t ra, rb;
+    detail::or_planes(x.small_a(), x.small_b(), y.small_a(), y.small_b(), ra, rb);
+    return make_small(w, ra, rb);
 }
 
-inline Value4 Value4::bit_xor(const Value4& x, const Value4& y) {
+KORVEL_VALUE4_HOT Value4 Value4::bit_xor(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
-    if (w <= 64) {
-        const uint64_t unk = x.small_b() | y.small_b();
-        return make_small(w, (x.small_a() ^ y.small_a()) & ~unk, unk);
-    }
+    if (w > 64) [[unlikely]]
+        return bit_xor_wide(x, y, w);
+    const uint64_t unk = x.small_b() | y.small_b();
+    return make_small(w, (x.small_a() ^ y.small_a()) & ~unk, unk);
+}
+
+inline Value4 Value4::bit_xor_wide(const Value4& x, const Value4& y, uint32_t w) {
     Value4 r(w, 0);
     for (uint32_t i = 0; i < r.nwords_; ++i) {
         const uint32_t unk = x.bval_word(i) | y.bval_word(i);
@@ -76,7 +78,7 @@ inline Value4 Value4::bit_xor(const Value4& x, const Value4& y) {
     return r;
 }
 
-inline Value4 Value4::bit_not(const Value4& x) {
+KORVEL_VALUE4_HOT Value4 Value4::bit_not(const Value4& x) {
     if (x.is_small()) return make_small(x.width_, ~x.small_a() & ~x.small_b(), x.small_b());
     Value4 r(x.width_, 0);
     for (uint32_t i = 0; i < r.nwords_; ++i) {
@@ -140,12 +142,14 @@ inline void words_neg(uint32_t* r, const uint32_t* x, uint32_t n) noexcept {
 
 }  // namespace detail
 
-inline Value4 Value4::add(const Value4& x, const Value4& y) {
+KORVEL_VALUE4_HOT Value4 Value4::add(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
-    if (w <= 64) {
-        if ((x.small_b() | y.small_b()) != 0) return all_unknown(w);
-        return make_small(w, x.small_a() + y.small_a(), 0);
-    }
+    if (w > 64 || ((x.small_b() | y.small_b()) != 0)) [[unlikely]]
+        return add_wide(x, y, w);
+    return make_small(w, x.small_a() + y.small_a(), 0);
+}
+
+inline Value4 Value4::add_wide(const Value4& x, const Value4& y, uint32_t w) {
     if (x.has_unknown() || y.has_unknown()) return all_unknown(w);
     Value4 r(w, 0);
     uint32_t* ra = r.a_ptr();
@@ -159,12 +163,14 @@ inline Value4 Value4::add(const Value4& x, const Value4& y) {
     return r;
 }
 
-inline Value4 Value4::sub(const Value4& x, const Value4& y) {
+KORVEL_VALUE4_HOT Value4 Value4::sub(const Value4& x, const Value4& y) {
     const uint32_t w = std::max(x.width_, y.width_);
-    if (w <= 64) {
-        if ((x.small_b() | y.small_b()) != 0) return all_unknown(w);
-        return make_small(w, x.small_a() - y.small_a(), 0);
-    }
+    if (w > 64 || ((x.small_b() | y.small_b()) != 0)) [[unlikely]]
+        return sub_wide(x, y, w);
+    return make_small(w, x.small_a() - y.small_a(), 0);
+}
+
+inline Value4 Value4::sub_wide(const Value4& x, const Value4& y, uint32_t w) {
     if (x.has_unknown() || y.has_unknown()) return all_unknown(w);
     Value4 r(w, 0);
     uint32_t* ra = r.a_ptr();
@@ -224,7 +230,7 @@ inline Value4 Value4::neg(const Value4& x) {
     return r;
 }
 
-inline Value4 Value4::shift_left(const Value4& x, uint64_t n) {
+KORVEL_VALUE4_HOT Value4 Value4::shift_left(const Value4& x, uint64_t n) {
     if (n >= x.width_) return Value4(x.width_, 0);
     if (x.is_small()) return make_small(x.width_, x.small_a() << n, x.small_b() << n);
     Value4 r(x.width_, 0);
@@ -232,7 +238,7 @@ inline Value4 Value4::shift_left(const Value4& x, uint64_t n) {
     return r;
 }
 
-inline Value4 Value4::shift_right(const Value4& x, uint64_t n) {
+KORVEL_VALUE4_HOT Value4 Value4::shift_right(const Value4& x, uint64_t n) {
     if (n >= x.width_) return Value4(x.width_, 0);
     if (x.is_small()) return make_small(x.width_, x.small_a() >> n, x.small_b() >> n);
     Value4 r(x.width_, 0);
@@ -330,9 +336,13 @@ inline int Value4::signed_compare(const Value4& b) const noexcept {
 
 // ---- comparisons -----------------------------------------------------------------------
 
-inline bool Value4::equal(const Value4& x, const Value4& y) noexcept {
-    if (x.is_small() && y.is_small())
+KORVEL_VALUE4_HOT bool Value4::equal(const Value4& x, const Value4& y) noexcept {
+    if (x.is_small() && y.is_small()) [[likely]]
         return (x.small_b() | y.small_b()) == 0 && x.small_a() == y.small_a();
+    return equal_wide(x, y);
+}
+
+inline bool Value4::equal_wide(const Value4& x, const Value4& y) noexcept {
     if (x.has_unknown() || y.has_unknown()) return false;
     const uint32_t n = std::max(x.nwords_, y.nwords_);
     for (uint32_t i = 0; i < n; ++i)
@@ -340,13 +350,13 @@ inline bool Value4::equal(const Value4& x, const Value4& y) noexcept {
     return true;
 }
 
-inline bool Value4::not_equal(const Value4& x, const Value4& y) noexcept {
+KORVEL_VALUE4_HOT bool Value4::not_equal(const Value4& x, const Value4& y) noexcept {
     if (x.is_small() && y.is_small())
         return (x.small_b() | y.small_b()) == 0 && x.small_a() != y.small_a();
     return !x.has_unknown() && !y.has_unknown() && !equal(x, y);
 }
 
-inline int Value4::compare_unsigned(const Value4& x, const Value4& y) noexcept {
+KORVEL_VALUE4_HOT int Value4::compare_unsigned(const Value4& x, const Value4& y) noexcept {
     if (x.is_small() && y.is_small()) {
         const uint64_t a = x.small_a(), b = y.small_a();
         return a < b ? -1 : (a > b ? 1 : 0);
@@ -358,8 +368,13 @@ inline int Value4::compare_unsigned(const Value4& x, const Value4& y) noexcept {
     return 0;
 }
 
-inline bool Value4::case_eq(const Value4& y) const noexcept {
-    if (is_small() && y.is_small()) return small_a() == y.small_a() && small_b() == y.small_b();
+KORVEL_VALUE4_HOT bool Value4::case_eq(const Value4& y) const noexcept {
+    if (is_small() && y.is_small()) [[likely]]
+        return small_a() == y.small_a() && small_b() == y.small_b();
+    return case_eq_wide(y);
+}
+
+inline bool Value4::case_eq_wide(const Value4& y) const noexcept {
     const uint32_t n = std::max(nwords_, y.nwords_);
     for (uint32_t i = 0; i < n; ++i)
         if (aval_word(i) != y.aval_word(i) || bval_word(i) != y.bval_word(i)) return false;

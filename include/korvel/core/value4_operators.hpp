@@ -53,14 +53,14 @@ concept ScalarOperands = Operands<A, B> && !VecOperand<A> && !VecOperand<B>;
 
 // Width an operand brings by itself; 0 for an integer, which adapts.
 template <class T>
-constexpr uint32_t own_width(const T& x) noexcept {
+KORVEL_VALUE4_HOT constexpr uint32_t own_width(const T& x) noexcept {
     if constexpr (VecOperand<T>) return x.width();
     else if constexpr (IntOperand<T>) return 0;
     else return 1;
 }
 
 template <class T>
-constexpr Logic4 to_logic(const T& x) noexcept {
+KORVEL_VALUE4_HOT constexpr Logic4 to_logic(const T& x) noexcept {
     if constexpr (IntOperand<T>) {
         if constexpr (std::same_as<bare_t<T>, bool>) return Logic4(x);
         else return Logic4((x & 1) != 0);
@@ -73,14 +73,14 @@ constexpr Logic4 to_logic(const T& x) noexcept {
 
 // The operand as a value; an integer becomes a value of int_width bits.
 template <class T>
-decltype(auto) as_value(const T& x, uint32_t int_width) {
+KORVEL_VALUE4_HOT decltype(auto) as_value(const T& x, uint32_t int_width) {
     if constexpr (VecOperand<T>) return (x);
     else if constexpr (IntOperand<T>) return Value4(int_width, x);
     else return Value4(to_logic(x));
 }
 
 template <class A, class B, class F>
-Value4 arith(const A& a, const B& b, F f) {
+KORVEL_VALUE4_HOT Value4 arith(const A& a, const B& b, F f) {
     const uint32_t w = std::max(own_width(a), own_width(b));
     const auto& va = as_value(a, w);
     const auto& vb = as_value(b, w);
@@ -89,7 +89,7 @@ Value4 arith(const A& a, const B& b, F f) {
 
 // Operands of a comparison: an integer keeps all its bits.
 template <class A, class B, class F>
-bool compare(const A& a, const B& b, F f) {
+KORVEL_VALUE4_HOT bool compare(const A& a, const B& b, F f) {
     const uint32_t w = std::max<uint32_t>(std::max(own_width(a), own_width(b)), 64);
     const auto& va = as_value(a, w);
     const auto& vb = as_value(b, w);
@@ -97,7 +97,7 @@ bool compare(const A& a, const B& b, F f) {
 }
 
 template <class T>
-uint64_t shift_amount(const T& n, bool& unknown) noexcept {
+KORVEL_VALUE4_HOT uint64_t shift_amount(const T& n, bool& unknown) noexcept {
     if constexpr (IntOperand<T>) {
         unknown = false;
         if constexpr (std::is_signed_v<bare_t<T>>) {
@@ -116,7 +116,7 @@ uint64_t shift_amount(const T& n, bool& unknown) noexcept {
 }
 
 template <class T>
-decltype(auto) shift_operand(const T& x) {
+KORVEL_VALUE4_HOT decltype(auto) shift_operand(const T& x) {
     if constexpr (IntOperand<T>) return Value4(integer_bits<bare_t<T>>(), x);
     else if constexpr (VecOperand<T>) return (x);
     else return Value4(to_logic(x));
@@ -129,7 +129,7 @@ decltype(auto) shift_operand(const T& x) {
 #define KORVEL_VALUE4_ARITH(op, kernel)                                                                  \
     template <class A, class B>                                                                          \
         requires detail::Operands<A, B>                                                                  \
-    inline Value4 operator op(const A& a, const B& b) {                                                  \
+    KORVEL_VALUE4_HOT Value4 operator op(const A& a, const B& b) {                                                  \
         return detail::arith(a, b, [](const Value4& x, const Value4& y) { return Value4::kernel(x, y); }); \
     }
 
@@ -145,7 +145,7 @@ KORVEL_VALUE4_ARITH(%, mod)
 #define KORVEL_VALUE4_BITWISE(op, kernel, scalar)                                                        \
     template <class A, class B>                                                                          \
         requires detail::Operands<A, B>                                                                  \
-    inline auto operator op(const A& a, const B& b) {                                                    \
+    KORVEL_VALUE4_HOT auto operator op(const A& a, const B& b) {                                                    \
         if constexpr (detail::ScalarOperands<A, B>) {                                                    \
             return scalar(detail::to_logic(a), detail::to_logic(b));                                     \
         } else {                                                                                         \
@@ -162,7 +162,7 @@ KORVEL_VALUE4_BITWISE(^, bit_xor, logic_xor)
 
 template <class T>
     requires detail::VecOperand<T> || detail::BitOperand<T>
-inline auto operator~(const T& x) {
+KORVEL_VALUE4_HOT auto operator~(const T& x) {
     if constexpr (detail::VecOperand<T>) return Value4::bit_not(x);
     else return logic_not(detail::to_logic(x));
 }
@@ -185,7 +185,7 @@ inline auto operator+(const T& x) {
 
 template <class A, class B>
     requires detail::Operands<A, B>
-inline Value4 operator<<(const A& a, const B& n) {
+KORVEL_VALUE4_HOT Value4 operator<<(const A& a, const B& n) {
     bool unknown = false;
     const uint64_t amount = detail::shift_amount(n, unknown);
     const auto& va = detail::shift_operand(a);
@@ -194,7 +194,7 @@ inline Value4 operator<<(const A& a, const B& n) {
 
 template <class A, class B>
     requires detail::Operands<A, B>
-inline Value4 operator>>(const A& a, const B& n) {
+KORVEL_VALUE4_HOT Value4 operator>>(const A& a, const B& n) {
     bool unknown = false;
     const uint64_t amount = detail::shift_amount(n, unknown);
     const auto& va = detail::shift_operand(a);
@@ -205,7 +205,7 @@ inline Value4 operator>>(const A& a, const B& n) {
 
 template <class A, class B>
     requires detail::Operands<A, B>
-inline bool operator==(const A& a, const B& b) {
+KORVEL_VALUE4_HOT bool operator==(const A& a, const B& b) {
     if constexpr (detail::OneBitOperand<A> && detail::OneBitOperand<B>) {
         return detail::to_logic(a).state() == detail::to_logic(b).state();
     } else {
@@ -215,7 +215,7 @@ inline bool operator==(const A& a, const B& b) {
 
 template <class A, class B>
     requires detail::Operands<A, B>
-inline bool operator!=(const A& a, const B& b) {
+KORVEL_VALUE4_HOT bool operator!=(const A& a, const B& b) {
     if constexpr (detail::OneBitOperand<A> && detail::OneBitOperand<B>) {
         return detail::to_logic(a).state() != detail::to_logic(b).state();
     } else {
@@ -226,7 +226,7 @@ inline bool operator!=(const A& a, const B& b) {
 #define KORVEL_VALUE4_RELATION(op)                                                            \
     template <class A, class B>                                                               \
         requires detail::Operands<A, B>                                                       \
-    inline bool operator op(const A& a, const B& b) {                                         \
+    KORVEL_VALUE4_HOT bool operator op(const A& a, const B& b) {                                         \
         return detail::compare(a, b, [](const Value4& x, const Value4& y) {                   \
             return x.known_pair(y) && Value4::compare_unsigned(x, y) op 0;                    \
         });                                                                                   \

@@ -1,0 +1,127 @@
+#pragma once
+// Next-state buffer of an unpacked array written by nonblocking assignments.
+//
+// Nonblocking assignments write the buffer; the commit at the end of the time
+// step copies the buffer into the array. Copying every element on each commit
+// costs as much as the array is large (a 1024-word memory written one word per
+// clock cycle would copy 1024 words per cycle), so the buffer records which
+// elements (outermost index) were written since the last commit and the commit
+// copies only those. Any use the buffer cannot follow element by element (an
+// assignment of the whole array, a reference to the whole array handed to other
+// code) makes the next commit copy the whole array, as does a write list that
+// grows past the array's size (nonblocking writes outside a clocked process may
+// pile up between commits), so the list stays bounded.
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "korvel/core/logic4.hpp"
+#include "korvel/core/value4.hpp"
+
+namespace korvel::core {
+
+template <class Array>
+class NextStateArray {
+public:
+    template <class... Args>
+    explicit NextStateArray(Args&&... args) : data_(std::forward<Args>(args)...) {}
+
+    // Element access for writing: the index is recorded for the next commit.
+    template <class Index>
+    decltype(auto) operator[](const Index& index) {
+        note(index);
+        return data_[index];
+    }
+    template <class Index>
+    decltype(auto) operator[](const Index& index) const {
+        return data_[index];
+    }
+
+    // Whole-array assignment: the next commit copies everything.
+    NextStateArray& operator=(const Array& other) {
+        data_ = other;
+        whole_ = true;
+        return *this;
+    }
+    template <class T>
+        requires std::is_assignable_v<Array&, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, NextStateArray>)
+    NextStateArray& operator=(T&& other) {
+        data_ = std::forward<T>(other);
+        whole_ = true;
+        return *this;
+    }
+
+    // The whole array as a modifiable reference: whatever writes through it is
+    // committed, because the next commit copies everything.
+    operator Array&() {
+        whole_ = true;
+        return data_;
+    }
+    operator const Array&() const { return data_; }
+
+    size_t size() const { return data_.size(); }
+
+    // Copies the elements written since the last commit (or all of them) into
+    // `current` and starts a new write list.
+    void commit_to(Array& current) {
+        if (whole_) {
+            current = data_;
+        } else {
+            for (const uint64_t index : written_) current[index] = std::as_const(data_)[index];
+        }
+        clear();
+    }
+
+    // Makes the buffer equal to `current` (initialisation) with nothing pending.
+    void load_from(const Array& current) {
+        data_ = current;
+        clear();
+    }
+
+    // True when no element is pending for the next commit (for tests).
+    bool nothing_pending() const { return !whole_ && written_.empty(); }
+
+private:
+    template <class Index>
+    void note(const Index& index) {
+        if (whole_) return;
+        uint64_t position = 0;
+        if constexpr (std::is_integral_v<Index>) {
+            if constexpr (std::is_signed_v<Index>) {
+                if (index < 0) return;
+            }
+            position = static_cast<uint64_t>(index);
+        } else if constexpr (std::is_same_v<Index, Value4>) {
+            if (index.has_unknown()) return;
+            for (uint32_t w = 2; w < index.word_count(); ++w)
+                if (index.aval_word(w) != 0) return;
+            position = index.to_uint64();
+        } else if constexpr (std::is_same_v<Index, Logic4>) {
+            position = index.is_one() ? 1 : 0;
+        } else {
+            whole_ = true;  // an index kind the list cannot hold
+            return;
+        }
+        if (position >= data_.size()) return;  // out-of-range writes are discarded
+        if (written_.size() >= data_.size()) {
+            whole_ = true;
+            written_.clear();
+            return;
+        }
+        written_.push_back(position);
+    }
+
+    void clear() {
+        whole_ = false;
+        written_.clear();
+    }
+
+    Array data_;
+    std::vector<uint64_t> written_;
+    bool whole_ = false;
+};
+
+}  // namespace korvel::core

@@ -1,0 +1,51 @@
+#pragma once
+// Value comparison for the settling loops of generated eval() methods and for
+// the processes that eval() runs only when a value they read has changed.
+//
+// A combinational loop (units that read each other's results) is repeated
+// until the values it writes stop changing. "Unchanged" is four-state
+// identity: an X stays equal to an X (logical equality would call it unknown
+// and never settle), and arrays compare element by element.
+
+#include <cstddef>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "korvel/core/logic4.hpp"
+#include "korvel/core/value4.hpp"
+
+// Lambdas take the attribute after their parameters.
+#define KORVEL_VALUE4_LAMBDA_HOT __attribute__((always_inline))
+
+namespace korvel::core {
+
+template <class T>
+KORVEL_VALUE4_HOT bool same_value(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, Value4>) {
+        return a.width() == b.width() && a.case_eq(b);
+    } else if constexpr (std::is_same_v<T, Logic4>) {
+        return a.state() == b.state();
+    } else if constexpr (requires { a.data_.size(); }) {
+        return same_value(a.data_, b.data_);  // an array class over its element vector
+    } else if constexpr (requires { a.size(); a[size_t{0}]; }) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!same_value(a[i], b[i])) return false;
+        return true;
+    } else {
+        return a == b;
+    }
+}
+
+// Compares the values saved before a pass (a tuple of copies) with the current
+// ones (a tuple of references).
+template <class... Saved, class... Current>
+KORVEL_VALUE4_HOT bool same_values(const std::tuple<Saved...>& before, const std::tuple<Current&...>& now) {
+    static_assert(sizeof...(Saved) == sizeof...(Current));
+    return [&]<size_t... I>(std::index_sequence<I...>) KORVEL_VALUE4_LAMBDA_HOT {
+        return (same_value<Saved>(std::get<I>(before), std::get<I>(now)) && ...);
+    }(std::index_sequence_for<Saved...>{});
+}
+
+}  // namespace korvel::core
