@@ -31,11 +31,6 @@ const std::unordered_set<std::string>& keywords() {
     return table;
 }
 
-const std::unordered_set<std::string>& cpp_namespaces() {
-    static const std::unordered_set<std::string> table = {"core", "std", "korvel"};
-    return table;
-}
-
 const std::vector<std::pair<std::string, std::string>>& math_funcs() {
     static const std::vector<std::pair<std::string, std::string>> table = {
         {"$sin(", "std::sin("},     {"$cos(", "std::cos("},     {"$tan(", "std::tan("},
@@ -288,7 +283,9 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
             while (next < s.size() && text::is_blank(s[next])) ++next;
             const bool is_call = next < s.size() && s[next] == '(';
             const bool is_template = end < s.size() && s[end] == '<';
-            const bool qualified = s.compare(end, 2, "::") == 0 || cpp_namespaces().count(name) != 0;
+            // A runtime namespace only when "::" follows: a signal or port named `core` or
+            // `std` is a design identifier like any other.
+            const bool qualified = s.compare(next, 2, "::") == 0;
             const bool scoped = text::ends_with(out, "::");
             i = end;
             if (is_call || is_template) {

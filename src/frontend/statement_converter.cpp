@@ -11,6 +11,7 @@
 
 #include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/initializer_text.hpp"
@@ -152,7 +153,7 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
 std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclStatement& statement) {
     const LocalVariable& variable = statement.variable();
     auto decl = std::make_unique<ir::VariableDeclStatement>();
-    decl->name = std::string(variable.name);
+    decl->name = cpp_safe_name(variable.name);
     DeclaredType type = declared_type(variable.name, variable.type);
     decl->type = std::move(type.type);
     decl->width = type.width;
