@@ -38,6 +38,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -253,6 +254,14 @@ public:
     std::string strip_concat_for_array(const std::string& target, const std::string& value) const;
     // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
     static std::string transform_to_next_buffer(const std::string& name);
+
+    // The values of an unpacked array's pattern text: the one value of "'{default: v}", or
+    // one per element of "'{a, b, c}"; nothing for other texts (declarations.cpp).
+    struct ArrayPattern {
+        bool is_default = false;
+        std::vector<std::string> values;
+    };
+    static std::optional<ArrayPattern> parse_array_pattern(const std::string& text);
 
     // Loop-header analysis (statement_code_generator_loops.cpp).
     static bool contains_break_or_continue(const ir::Statement& statement);

@@ -1,6 +1,8 @@
 // Local variable declarations and return statements.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codegen/expression_text.hpp"
 #include "codegen/statement_code_generator.hpp"
@@ -25,7 +27,46 @@ bool is_value_call(const std::string& v) {
     return !callee.empty() && text::is_ident_char(callee.back());
 }
 
+// Elements of a brace list, split at commas outside nested braces and parentheses.
+std::vector<std::string> brace_list_elements(const std::string& inner) {
+    std::vector<std::string> out;
+    std::string current;
+    int depth = 0;
+    auto flush = [&]() {
+        const std::string t = text::trim(current);
+        if (!t.empty()) out.push_back(t);
+        current.clear();
+    };
+    for (char c : inner) {
+        if (c == '{' || c == '(') ++depth;
+        if (c == '}' || c == ')') --depth;
+        if (c == ',' && depth == 0) {
+            flush();
+            continue;
+        }
+        current += c;
+    }
+    flush();
+    return out;
+}
+
 }  // namespace
+
+std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
+    const std::string& text) {
+    const std::string t = text::trim(text);
+    if (!text::starts_with(t, "'{") || t.back() != '}') return std::nullopt;
+    const std::string inner = text::trim(t.substr(2, t.size() - 3));
+    ArrayPattern result;
+    if (text::starts_with(inner, "default:")) {
+        result.is_default = true;
+        result.values.push_back(text::trim(inner.substr(8)));
+        return result;
+    }
+    result.values = brace_list_elements(inner);
+    if (result.values.empty()) return std::nullopt;
+    return result;
+}
 
 std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) const {
     const std::string& name = stmt.name;
@@ -40,14 +81,25 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
     const std::string I = make_indent(indent);
     const auto W = static_cast<uint32_t>(stmt.width);
     const std::string& init = stmt.init;
-    if (type == "std::vector<core::Logic4>") {
+    if (type == "std::vector<core::Logic4>" || type == "std::vector<core::Value4>") {
         array_identifiers.insert(name);
-        return I + P + "std::vector<core::Logic4> " + name + "(" + std::to_string(W) + ");";
-    }
-    if (type == "std::vector<core::Value4>") {
-        array_identifiers.insert(name);
-        return I + P + "std::vector<core::Value4> " + name + "(" + std::to_string(W >> 16) + ", core::Value4(" +
-               std::to_string(W & 0xFFFFu) + "));";
+        const bool bits = type == "std::vector<core::Logic4>";
+        const uint32_t count = bits ? W : W >> 16;
+        const std::string element_width = std::to_string(W & 0xFFFFu);
+        const auto element = [&](const std::string& value) {
+            const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
+            return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
+        };
+        const auto pattern = parse_array_pattern(init);
+        if (pattern && pattern->is_default)
+            return I + P + type + " " + name + "(" + std::to_string(count) + ", " + element(pattern->values[0]) + ");";
+        if (pattern && pattern->values.size() == count) {
+            std::string list;
+            for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
+            return I + P + type + " " + name + "{" + list + "};";
+        }
+        if (bits) return I + P + type + " " + name + "(" + std::to_string(count) + ");";
+        return I + P + type + " " + name + "(" + std::to_string(count) + ", core::Value4(" + element_width + "));";
     }
     if (type == "core::Logic4") {
         if (init.empty()) return I + P + "core::Logic4 " + name + "(false);";

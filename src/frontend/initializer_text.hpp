@@ -5,6 +5,10 @@
 //
 // Usage:
 //   std::string text = initializer_text(*variable.get_initializer());   // "16'd21845"
+//   initializer_text(init, ElementOrder::Storage);   // "'{8'd4, 8'd3}" for '{3, 4} of [1:0]
+//
+// An unpacked array's pattern is written "'{default: v}" or as one value per element: by
+// default in source order (left bound first), in storage order (lowest index first) on request.
 #pragma once
 
 #include <string>
@@ -13,6 +17,8 @@
 
 namespace korvel::frontend {
 
-std::string initializer_text(const sv::Expression& initializer);
+enum class ElementOrder { Source, Storage };
+
+std::string initializer_text(const sv::Expression& initializer, ElementOrder order = ElementOrder::Source);
 
 }  // namespace korvel::frontend

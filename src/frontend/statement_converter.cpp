@@ -157,7 +157,8 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     DeclaredType type = declared_type(variable.name, variable.type);
     decl->type = std::move(type.type);
     decl->width = type.width;
-    if (variable.initializer) decl->init = initializer_text(*variable.initializer);
+        // A local array's pattern comes in storage order: the declaration keeps no range.
+    if (variable.initializer) decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
     decl->is_static = !variable.is_automatic;
     return decl;
 }
