@@ -243,6 +243,13 @@ inline uint32_t sv_countones(const korvel::core::Value4& v) {
     return count;
 }
 inline uint32_t sv_countones(const korvel::core::Logic4& v) { return v.is_one() ? 1u : 0u; }
+// $onehot, $onehot0 (counting the bits that are 1) and $isunknown (any bit x or z).
+template <typename T>
+korvel::core::Logic4 sv_onehot(const T& v) { return korvel::core::Logic4(sv_countones(v) == 1u); }
+template <typename T>
+korvel::core::Logic4 sv_onehot0(const T& v) { return korvel::core::Logic4(sv_countones(v) <= 1u); }
+template <typename T>
+korvel::core::Logic4 sv_isunknown(const T& v) { return korvel::core::Logic4(v.has_unknown()); }
 
 // Extension markers left by code generation: zero or sign extension to `width`.
 inline korvel::core::Value4 __zext(const korvel::core::Value4& v, uint32_t width) { return v.zero_extend(width); }

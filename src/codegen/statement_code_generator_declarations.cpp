@@ -72,7 +72,8 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
     const std::string& name = stmt.name;
     const std::string& type = stmt.type;
     local_names.insert(name);
-    if (type == "core::Value4") value4_locals.insert(name);
+    // Four-state locals, one-bit ones included (as one-bit arguments are): not plain integers.
+    if (type == "core::Value4" || type == "core::Logic4") value4_locals.insert(name);
     const std::string P = stmt.is_static ? "[[maybe_unused]] static " : "[[maybe_unused]] ";
     if (!stmt.is_static && (type == "core::Value4" || type == "core::Logic4" || type == "int")) {
         if (declared_loop_locals.count(name)) return "/* skipped duplicate var: " + name + " */";
@@ -155,6 +156,8 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
     const std::string value_form = I + "return core::Value4(" + std::to_string(W) + ", " + v + ");";
     if (!v.empty() && v.front() == '{' && v.back() == '}') return I + "return core::Value4::concat(" + v + ");";
     if (is_numeric_literal(v)) return value_form;
+    // The helpers of $countones and $clog2 give plain integers.
+    if (text::starts_with(v, "sv_countones(") || text::starts_with(v, "sv_clog2(")) return value_form;
     std::string t = text::trim(v);
     if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = text::trim(t.substr(1, t.size() - 2));
     if (is_numeric_literal(t)) return value_form;

@@ -157,6 +157,8 @@ std::string call_to_string(const CallExpression& call) {
         if (std::optional<std::string> value = system_value_text(call)) return *value;
         if (name == "$clog2") return fmt::format("sv_clog2({})", argument_list(argument_texts(call)));
         if (name == "$countones") return fmt::format("sv_countones({})", argument_list(argument_texts(call)));
+        if (name == "$onehot" || name == "$onehot0" || name == "$isunknown")
+            return fmt::format("sv_{}({})", name.substr(1), argument_list(argument_texts(call)));
     }
     return subroutine_call_text(call);
 }
