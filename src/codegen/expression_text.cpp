@@ -43,4 +43,25 @@ size_t find_matching_paren(std::string_view text, size_t open) {
     return std::string_view::npos;
 }
 
+std::vector<std::string> split_top_level(std::string_view text) {
+    std::vector<std::string> parts;
+    int depth = 0;
+    size_t start = 0;
+    auto take = [&](size_t end) {
+        std::string part = trim(text.substr(start, end - start));
+        if (!part.empty()) parts.push_back(std::move(part));
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+        if (c == ',' && depth == 0) {
+            take(i);
+            start = i + 1;
+        }
+    }
+    take(text.size());
+    return parts;
+}
+
 }  // namespace korvel::codegen::text

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvel::codegen::text {
 
@@ -102,5 +103,9 @@ std::optional<uint64_t> read_uint64(std::string_view text, int base);
 
 // Index of the ")" matching the "(" at open (counting "(" and ")" only), or npos.
 size_t find_matching_paren(std::string_view text, size_t open);
+
+// The parts of a text between the commas that stand outside all brackets ("(", "[", "{"),
+// each trimmed of blanks; empty parts are left out.
+std::vector<std::string> split_top_level(std::string_view text);
 
 }  // namespace korvel::codegen::text

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "codegen/expression_text.hpp"
 #include "codegen/module_assign_support.hpp"
 #include "codegen/module_code_generator.hpp"
 
@@ -15,29 +16,11 @@ namespace assign_support {
 
 namespace {
 
-// Elements of a braced concatenation, split at commas at brace depth 0 and trimmed
-// of spaces; empty when the text is not braced.
+// Elements of a braced concatenation, split at commas outside nested brackets and trimmed
+// of blanks; empty when the text is not braced.
 std::vector<std::string> parse_concat_elements(const std::string& text) {
-    std::vector<std::string> out;
-    if (text.empty() || text.front() != '{' || text.back() != '}') return out;
-    std::string current;
-    int depth = 0;
-    auto flush = [&]() {
-        const size_t b = current.find_first_not_of(' ');
-        if (b != std::string::npos) out.push_back(current.substr(b, current.find_last_not_of(' ') - b + 1));
-        current.clear();
-    };
-    for (char c : text.substr(1, text.size() - 2)) {
-        if (c == '{') ++depth;
-        if (c == '}') --depth;
-        if (c == ',' && depth == 0) {
-            flush();
-            continue;
-        }
-        current += c;
-    }
-    flush();
-    return out;
+    if (text.empty() || text.front() != '{' || text.back() != '}') return {};
+    return text::split_top_level(std::string_view(text).substr(1, text.size() - 2));
 }
 
 [[noreturn]] void fail(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& reason) {

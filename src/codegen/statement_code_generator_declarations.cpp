@@ -27,29 +27,6 @@ bool is_value_call(const std::string& v) {
     return !callee.empty() && text::is_ident_char(callee.back());
 }
 
-// Elements of a brace list, split at commas outside nested braces and parentheses.
-std::vector<std::string> brace_list_elements(const std::string& inner) {
-    std::vector<std::string> out;
-    std::string current;
-    int depth = 0;
-    auto flush = [&]() {
-        const std::string t = text::trim(current);
-        if (!t.empty()) out.push_back(t);
-        current.clear();
-    };
-    for (char c : inner) {
-        if (c == '{' || c == '(') ++depth;
-        if (c == '}' || c == ')') --depth;
-        if (c == ',' && depth == 0) {
-            flush();
-            continue;
-        }
-        current += c;
-    }
-    flush();
-    return out;
-}
-
 }  // namespace
 
 std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
@@ -63,7 +40,7 @@ std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::pars
         result.values.push_back(text::trim(inner.substr(8)));
         return result;
     }
-    result.values = brace_list_elements(inner);
+    result.values = text::split_top_level(inner);
     if (result.values.empty()) return std::nullopt;
     return result;
 }

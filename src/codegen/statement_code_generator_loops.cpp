@@ -22,21 +22,6 @@ bool body_leaves_early(const ir::StatementList& body) {
     return false;
 }
 
-// The comma-separated parts of a text, commas inside parentheses left in place.
-std::vector<std::string> top_level_parts(const std::string& text) {
-    std::vector<std::string> parts(1);
-    int depth = 0;
-    for (char c : text) {
-        if (c == '(' || c == '[' || c == '{') ++depth;
-        if (c == ')' || c == ']' || c == '}') --depth;
-        if (c == ',' && depth == 0)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    return parts;
-}
-
 // Removes parentheses that enclose the whole text, as often as they do.
 std::string strip_enclosing_parens(std::string s, bool trim_each) {
     if (trim_each) s = text::trim(s);
@@ -145,7 +130,7 @@ bool StatementCodeGenerator::is_counting_step(const std::string& step, const std
                               "\\s*[-+]=\\s*\\d+|" + n + "\\s*=\\s*\\(?\\s*" + n +
                               "\\s*[-+]\\s*\\d+\\s*\\)?)\\s*$");
     bool changed = false;
-    for (const std::string& part : top_level_parts(step)) {
+    for (const std::string& part : text::split_top_level(step)) {
         if (!std::regex_search(part, changes)) continue;
         if (!std::regex_match(part, counting)) return false;
         changed = true;
