@@ -1,6 +1,6 @@
-// Names that are C++ keywords or names of the runtime's namespaces: ports,
-// signals, a module, an instance, a function, its arguments and locals, loop
-// variables and block names.
+// Names that are C++ keywords, C++ type names or names of the runtime's
+// namespaces: ports, signals, a module, an instance, a function, its arguments
+// and locals, loop variables and block names.
 module names(
   input logic clk,
   input logic rst,
@@ -11,8 +11,16 @@ module names(
   output logic [7:0] template,
   output logic [7:0] inst_out,
   output logic [7:0] fn_out,
-  output logic [7:0] proc_out
+  output logic [7:0] proc_out,
+  output logic [7:0] types_out
 );
+  logic [7:0] double, float, char;
+  assign double = a + 8'd7;
+  always_comb begin
+    float = double ^ 8'h3c;
+    char = float - a;
+  end
+  assign types_out = char;
   logic [7:0] delete, namespace, operator;
   assign delete = a + 1;
   assign namespace = delete ^ 8'h55;
