@@ -167,7 +167,8 @@ StageResult convert_to_ir(CompileRun& run) {
         console.error("No modules found in design");
         return 1;
     }
-    if (run.top_name.empty()) {
+    const bool top_given = !run.top_name.empty();
+    if (!top_given) {
         run.top_name = select_top_module(design, run.compiler->top_module_definitions());
         console.detail("  Auto-detected top module: ", run.top_name);
     }
@@ -175,6 +176,9 @@ StageResult convert_to_ir(CompileRun& run) {
         console.error("Top module '", run.top_name, "' not found in design");
         return 1;
     }
+    // Modules outside the hierarchy of a chosen top are not generated: they are never
+    // simulated, and their code would only cost build time (or fail to build).
+    if (top_given && !run.compiler->has_errors()) drop_unreachable_modules(run);
     if (run.compiler->has_errors()) {
         const std::size_t inside = frontend::count_errors_in_hierarchy(*run.compiler, drop_unreachable_modules(run));
         if (inside != 0) {

@@ -68,4 +68,5 @@ size_t find_matching_paren(std::string_view text, size_t open) {
     return std::string_view::npos;
 }
 
+
 }  // namespace korvel::codegen::text

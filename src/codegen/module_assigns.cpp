@@ -16,11 +16,11 @@ namespace assign_support {
 
 namespace {
 
-// Elements of a braced concatenation, split at commas at brace depth 0 and trimmed
+// Elements of a braced concatenation, split at commas outside nested brackets and trimmed
 // of blanks; empty when the text is not braced.
-std::vector<std::string> parse_concat_elements(const std::string& target) {
-    if (target.empty() || target.front() != '{' || target.back() != '}') return {};
-    return text::split_comma_list(std::string_view(target).substr(1, target.size() - 2), "{");
+std::vector<std::string> parse_concat_elements(const std::string& text) {
+    if (text.empty() || text.front() != '{' || text.back() != '}') return {};
+    return text::split_comma_list(std::string_view(text).substr(1, text.size() - 2), "([{");
 }
 
 [[noreturn]] void fail(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& reason) {

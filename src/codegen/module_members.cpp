@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <set>
@@ -111,35 +112,35 @@ std::string port_declaration(const ir::Signal& s) {
     return "    core::Value4 " + n + "{" + num(s.width) + ", 0ULL};  // " + dir + range + "\n";
 }
 
-std::string trim_blanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
+// The values of a one-dimensional array's initial value in storage order: a positional list
+// names the left bound first, so the list of a descending array is reversed.
+std::optional<StatementCodeGenerator::ArrayPattern> array_init(const ir::Signal& s) {
+    auto result = StatementCodeGenerator::parse_array_pattern(s.initial_value);
+    if (result && !result->is_default && !s.dim_ascending.empty() && !s.dim_ascending[0])
+        std::reverse(result->values.begin(), result->values.end());
+    return result;
 }
 
-// A one-dimensional array wider than one bit with an initial value text.
+// A one-dimensional array with an initial value text.
 std::string initialised_array(const ir::Signal& s) {
-    const std::string& init = s.initial_value;
     const std::string n = s.name + "_", w = num(s.width), size = num(s.unpacked_dims[0]);
-    const std::string comment = "  // [" + num(s.width - 1) + ":0] [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "]\n";
-    const std::string plain = "    SvArray " + n + "{" + w + ", " + size + "UL};" + comment;
-    const size_t last_close = init.rfind('}');
-    const size_t dflt = init.find("default:");
-    if (dflt != std::string::npos) {
-        const size_t start = dflt + 8;
-        if (last_close != std::string::npos && last_close <= start) return plain;
-        const size_t end = last_close == std::string::npos ? init.size() : last_close;
-        const std::string value = trim_blanks(init.substr(start, end - start));
-        return "    SvArray " + n + "{" + w + ", " + size + "UL, " +
-               StatementCodeGenerator::convert_sv_literal_to_cpp(value) + "};" + comment;
+    const auto init = array_init(s);
+    if (!init || (!init->is_default && init->values.size() != s.unpacked_dims[0])) return array_declaration(s, "");
+    std::vector<std::string> values;
+    for (const auto& v : init->values) values.push_back(StatementCodeGenerator::convert_sv_literal_to_cpp(v));
+    if (s.width == 1) {
+        const std::string type = "std::vector<core::Logic4>";
+        const std::string comment = "  // [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "]\n";
+        if (init->is_default)
+            return "    " + type + " " + n + " = " + type + "(" + size + ", core::Logic4(" + values[0] + "));" + comment;
+        std::string list;
+        for (const auto& v : values) list += (list.empty() ? "" : ", ") + ("core::Logic4(" + v + ")");
+        return "    " + type + " " + n + " = " + type + "{" + list + "};" + comment;
     }
-    const size_t first_open = init.find('{');
-    if (first_open == std::string::npos || last_close == std::string::npos || first_open > last_close) return plain;
-    const auto elements = text::split_comma_list(init.substr(first_open + 1, last_close - first_open - 1), "{");
-    if (elements.empty()) return plain;
+    const std::string comment = "  // [" + num(s.width - 1) + ":0] [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "]\n";
+    if (init->is_default) return "    SvArray " + n + "{" + w + ", " + size + "UL, " + values[0] + "};" + comment;
     std::string list;
-    for (const auto& e : elements) list += (list.empty() ? "" : ", ") + StatementCodeGenerator::convert_sv_literal_to_cpp(e);
+    for (const auto& v : values) list += (list.empty() ? "" : ", ") + v;
     return "    SvArray " + n + "{" + w + ", {" + list + "}};" + comment;
 }
 
@@ -179,7 +180,7 @@ std::string internal_declaration(const ir::Signal& s) {
         return "    AssociativeArray " + s.name + "_{" + num(s.width) + "};  // associative array [" +
                num(s.width - 1) + ":0]\n";
     if (s.unpacked_dims.empty()) return internal_scalar(s);
-    if (s.unpacked_dims.size() == 1 && s.width != 1 && !s.initial_value.empty()) return initialised_array(s);
+    if (s.unpacked_dims.size() == 1 && !s.initial_value.empty()) return initialised_array(s);
     return array_declaration(s, "");
 }
 

@@ -38,6 +38,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -254,12 +255,26 @@ public:
     // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
     static std::string transform_to_next_buffer(const std::string& name);
 
+    // The values of an unpacked array's pattern text: the one value of "'{default: v}", or
+    // one per element of "'{a, b, c}"; nothing for other texts (declarations.cpp).
+    struct ArrayPattern {
+        bool is_default = false;
+        std::vector<std::string> values;
+    };
+    static std::optional<ArrayPattern> parse_array_pattern(const std::string& text);
+
     // Loop-header analysis (statement_code_generator_loops.cpp).
     static bool contains_break_or_continue(const ir::Statement& statement);
     static int32_t parse_loop_init(const std::string& init);
     static bool parse_loop_condition(const std::string& condition, const std::string& variable, int32_t& bound,
                                      bool& inclusive, bool& ascending);
     static int32_t parse_loop_step(const std::string& step, const std::string& variable);
+    // True when every part of the step that changes `variable` adds or takes a constant
+    // ("i++", "--i", "i = (i + 2)", "i -= 3"); a loop whose variable moves otherwise
+    // ("i = i * 2", "i = i + n") cannot be unrolled by counting.
+    static bool is_counting_step(const std::string& step, const std::string& variable);
+    // Statements of a body as emitted once: nested bodies count with their own statements.
+    static size_t count_statements(const std::vector<std::unique_ptr<ir::Statement>>& body);
     static std::string substitute_loop_var(const std::string& expr, const std::string& variable, int32_t value);
 
     // Real for loops and unrolled bodies.
@@ -268,9 +283,11 @@ public:
     std::string generate_with_loop_substitution(const ir::Statement& statement, const std::string& loop_var,
                                                 int value, int indent) const;
 
-    // Iterations a for statement may unroll to; a loop that would run more is
-    // emitted as a real loop.
-    static constexpr int32_t MAX_UNROLL_ITERATIONS = 10000;
+    // Iterations a for statement may unroll to, and statements the unrolled copies may
+    // add up to; a loop beyond either is emitted as a real loop, so large loops cost
+    // neither code size nor C++ compile time.
+    static constexpr int32_t MAX_UNROLL_ITERATIONS = 64;
+    static constexpr size_t MAX_UNROLLED_STATEMENTS = 4096;
 
 private:
     friend class OperatorRewriter;

@@ -61,12 +61,13 @@ std::string StatementCodeGenerator::case_label_condition(const std::string& sel,
         }
         return std::string(match_helper(form)) + "(" + sel + ", " + convert_sv_literal_to_cpp(label) + ")";
     }
+    // Reduction operators are converted too: a label may hold one ({2'd0, ^v[3:1]}).
     std::string lab;
     if (unrolled) {
-        lab = apply_passes(label, {2, 5, 6});
+        lab = apply_passes(label, {2, 3, 4, 5, 6});
         if (lab.find('\'') != std::string::npos) lab = convert_sv_literal_to_cpp(lab);
     } else {
-        lab = apply_passes(label, {2, 3, 5, 6});
+        lab = apply_passes(label, {1, 2, 3, 4, 5, 6});
     }
     return std::string(match_helper(form)) + "(" + sel + ", " + lab + ")";
 }

@@ -1,6 +1,8 @@
 // Local variable declarations and return statements.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "codegen/expression_text.hpp"
 #include "codegen/statement_code_generator.hpp"
@@ -27,11 +29,28 @@ bool is_value_call(const std::string& v) {
 
 }  // namespace
 
+std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
+    const std::string& text) {
+    const std::string t = text::trim(text);
+    if (!text::starts_with(t, "'{") || t.back() != '}') return std::nullopt;
+    const std::string inner = text::trim(t.substr(2, t.size() - 3));
+    ArrayPattern result;
+    if (text::starts_with(inner, "default:")) {
+        result.is_default = true;
+        result.values.push_back(text::trim(inner.substr(8)));
+        return result;
+    }
+    result.values = text::split_comma_list(inner, "([{");
+    if (result.values.empty()) return std::nullopt;
+    return result;
+}
+
 std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) const {
     const std::string& name = stmt.name;
     const std::string& type = stmt.type;
     local_names.insert(name);
-    if (type == "core::Value4") value4_locals.insert(name);
+    // Four-state locals, one-bit ones included (as one-bit arguments are): not plain integers.
+    if (type == "core::Value4" || type == "core::Logic4") value4_locals.insert(name);
     const std::string P = stmt.is_static ? "[[maybe_unused]] static " : "[[maybe_unused]] ";
     if (!stmt.is_static && (type == "core::Value4" || type == "core::Logic4" || type == "int")) {
         if (declared_loop_locals.count(name)) return "/* skipped duplicate var: " + name + " */";
@@ -40,14 +59,25 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
     const std::string I = make_indent(indent);
     const auto W = static_cast<uint32_t>(stmt.width);
     const std::string& init = stmt.init;
-    if (type == "std::vector<core::Logic4>") {
+    if (type == "std::vector<core::Logic4>" || type == "std::vector<core::Value4>") {
         array_identifiers.insert(name);
-        return I + P + "std::vector<core::Logic4> " + name + "(" + std::to_string(W) + ");";
-    }
-    if (type == "std::vector<core::Value4>") {
-        array_identifiers.insert(name);
-        return I + P + "std::vector<core::Value4> " + name + "(" + std::to_string(W >> 16) + ", core::Value4(" +
-               std::to_string(W & 0xFFFFu) + "));";
+        const bool bits = type == "std::vector<core::Logic4>";
+        const uint32_t count = bits ? W : W >> 16;
+        const std::string element_width = std::to_string(W & 0xFFFFu);
+        const auto element = [&](const std::string& value) {
+            const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
+            return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
+        };
+        const auto pattern = parse_array_pattern(init);
+        if (pattern && pattern->is_default)
+            return I + P + type + " " + name + "(" + std::to_string(count) + ", " + element(pattern->values[0]) + ");";
+        if (pattern && pattern->values.size() == count) {
+            std::string list;
+            for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
+            return I + P + type + " " + name + "{" + list + "};";
+        }
+        if (bits) return I + P + type + " " + name + "(" + std::to_string(count) + ");";
+        return I + P + type + " " + name + "(" + std::to_string(count) + ", core::Value4(" + element_width + "));";
     }
     if (type == "core::Logic4") {
         if (init.empty()) return I + P + "core::Logic4 " + name + "(false);";
@@ -103,6 +133,8 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
     const std::string value_form = I + "return core::Value4(" + std::to_string(W) + ", " + v + ");";
     if (!v.empty() && v.front() == '{' && v.back() == '}') return I + "return core::Value4::concat(" + v + ");";
     if (is_numeric_literal(v)) return value_form;
+    // The helpers of $countones and $clog2 give plain integers.
+    if (text::starts_with(v, "sv_countones(") || text::starts_with(v, "sv_clog2(")) return value_form;
     std::string t = text::trim(v);
     if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = text::trim(t.substr(1, t.size() - 2));
     if (is_numeric_literal(t)) return value_form;

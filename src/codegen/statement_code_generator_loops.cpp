@@ -123,6 +123,56 @@ int32_t parse_step_delta(const std::string& step, const std::string& variable) {
     return 1;
 }
 
+bool StatementCodeGenerator::is_counting_step(const std::string& step, const std::string& variable) {
+    const std::string n = variable;
+    const std::regex changes("^\\s*((\\+\\+|--)\\s*" + n + "\\b|" + n + "\\b\\s*(\\+\\+|--|[-+*/%&|^<>]*=(?!=)))");
+    const std::regex counting("^\\s*(" + n + "\\s*(\\+\\+|--)|(\\+\\+|--)\\s*" + n + "|" + n +
+                              "\\s*[-+]=\\s*\\d+|" + n + "\\s*=\\s*\\(?\\s*" + n +
+                              "\\s*[-+]\\s*\\d+\\s*\\)?)\\s*$");
+    bool changed = false;
+    for (const std::string& part : text::split_comma_list(step, "([{")) {
+        if (!std::regex_search(part, changes)) continue;
+        if (!std::regex_match(part, counting)) return false;
+        changed = true;
+    }
+    return changed;
+}
+
+size_t StatementCodeGenerator::count_statements(const ir::StatementList& body) {
+    size_t count = 0;
+    for (const auto& s : body) {
+        ++count;
+        switch (s->kind()) {
+        case ir::StatementKind::If: {
+            const auto& i = static_cast<const ir::IfStatement&>(*s);
+            count += count_statements(i.then_body) + count_statements(i.else_body);
+            break;
+        }
+        case ir::StatementKind::Case: {
+            const auto& c = static_cast<const ir::CaseStatement&>(*s);
+            for (const auto& item : c.items) count += count_statements(item.body);
+            count += count_statements(c.default_body);
+            break;
+        }
+        case ir::StatementKind::ForLoop:
+            count += count_statements(static_cast<const ir::ForLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::WhileLoop:
+            count += count_statements(static_cast<const ir::WhileLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::DoWhileLoop:
+            count += count_statements(static_cast<const ir::DoWhileLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::RepeatLoop:
+            count += count_statements(static_cast<const ir::RepeatLoopStatement&>(*s).body);
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
+
 int32_t StatementCodeGenerator::parse_loop_step(const std::string& step, const std::string& variable) {
     const int32_t delta = parse_step_delta(step, variable);
     if (delta != 0) return delta;

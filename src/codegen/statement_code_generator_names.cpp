@@ -21,6 +21,26 @@ using text::contains;
 using text::starts_with;
 using text::trim;
 
+// C++ type names that are ordinary identifiers in SystemVerilog: a design signal may be named
+// `bool` or `double`, while generated text uses them as types ("static_cast<double>(x)").
+const std::unordered_set<std::string>& type_words() {
+    static const std::unordered_set<std::string> table = {
+        "long", "short", "char", "bool", "float", "double", "uint8_t", "uint16_t", "uint32_t", "uint64_t",
+        "int8_t", "int16_t", "int32_t", "int64_t", "size_t", "ptrdiff_t"};
+    return table;
+}
+
+// True when the type word at [start, end) of `s` stands where a type does: inside template
+// brackets, after another type word ("unsigned long") or before a brace initialiser.
+bool in_type_position(const std::string& s, size_t start, size_t end) {
+    size_t before = start;
+    while (before > 0 && text::is_blank(s[before - 1])) --before;
+    if (before > 0 && (s[before - 1] == '<' || text::is_ident_char(s[before - 1]))) return true;
+    size_t after = end;
+    while (after < s.size() && text::is_blank(s[after])) ++after;
+    return after < s.size() && (s[after] == '>' || s[after] == '{' || s[after] == '*' || s[after] == '&');
+}
+
 const std::unordered_set<std::string>& keywords() {
     static const std::unordered_set<std::string> table = {
         "default", "true", "false", "null", "void", "this", "if", "else", "for", "while", "do", "break",
@@ -28,11 +48,6 @@ const std::unordered_set<std::string>& keywords() {
         "unsigned", "long", "short", "char", "bool", "float", "double", "uint8_t", "uint16_t", "uint32_t",
         "uint64_t", "int8_t", "int16_t", "int32_t", "int64_t", "size_t", "ptrdiff_t", "nullptr", "__sext",
         "__zext", "__smul", "__sdiv", "__smod", "__slt", "__sle", "__sgt", "__sge"};
-    return table;
-}
-
-const std::unordered_set<std::string>& cpp_namespaces() {
-    static const std::unordered_set<std::string> table = {"core", "std", "korvel"};
     return table;
 }
 
@@ -281,6 +296,7 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
             }
         }
         if (text::is_ident_start(c)) {
+            const size_t start_of_name = i;
             size_t end = i;
             while (end < s.size() && text::is_ident_char(s[end])) ++end;
             const std::string name = s.substr(i, end - i);
@@ -288,7 +304,9 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
             while (next < s.size() && text::is_blank(s[next])) ++next;
             const bool is_call = next < s.size() && s[next] == '(';
             const bool is_template = end < s.size() && s[end] == '<';
-            const bool qualified = s.compare(end, 2, "::") == 0 || cpp_namespaces().count(name) != 0;
+            // A runtime namespace only when "::" follows: a signal or port named `core` or
+            // `std` is a design identifier like any other.
+            const bool qualified = s.compare(next, 2, "::") == 0;
             const bool scoped = text::ends_with(out, "::");
             i = end;
             if (is_call || is_template) {
@@ -302,7 +320,9 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
             }
             if (auto replaced = value_replacements.find(name); replaced != value_replacements.end() && !scoped)
                 out += replaced->second;
-            else if (local_names.count(name) || keywords().count(name) || qualified) out += name;
+            else if (local_names.count(name) || qualified) out += name;
+            else if (keywords().count(name) && (!type_words().count(name) || in_type_position(s, start_of_name, end)))
+                out += name;
             else out += name + "_";
             continue;
         }

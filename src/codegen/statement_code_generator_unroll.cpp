@@ -2,6 +2,7 @@
 // each body statement of an unrolled loop with the loop variables replaced by
 // their values (nested constant loops unrolled in place).
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <stdexcept>
@@ -34,11 +35,15 @@ int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-// True when the loop runs fewer iterations than may be unrolled.
-bool fits_unroll_limit(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step) {
+// True when the loop runs at most as many iterations as may be unrolled and its
+// unrolled copies of the body stay within the statement budget.
+bool fits_unroll_limit(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step,
+                       const ir::StatementList& body) {
+    const size_t per_iteration = std::max<size_t>(1, StatementCodeGenerator::count_statements(body));
     int32_t v = start;
-    for (int32_t count = 0; condition_holds(v, bound, inclusive, ascending); ++count) {
-        if (count + 1 >= StatementCodeGenerator::MAX_UNROLL_ITERATIONS) return false;
+    for (size_t count = 0; condition_holds(v, bound, inclusive, ascending); ++count) {
+        if (count + 1 > static_cast<size_t>(StatementCodeGenerator::MAX_UNROLL_ITERATIONS)) return false;
+        if ((count + 1) * per_iteration > StatementCodeGenerator::MAX_UNROLLED_STATEMENTS) return false;
         v = wrapping_add(v, step);
     }
     return true;
@@ -329,9 +334,11 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
     bool inclusive = false, ascending = true;
     if (!parse_loop_condition(header(stmt.condition), inner, bound, inclusive, ascending))
         return generate_actual_for_loop(stmt, indent);
+    if (!is_counting_step(header(stmt.step), inner)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(header(stmt.step), inner);
     if (step == 0) throw std::runtime_error("Nested loop step cannot be zero");
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step)) return generate_actual_for_loop(stmt, indent);
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body))
+        return generate_actual_for_loop(stmt, indent);
 
     std::string out;
     bool first = true;
@@ -436,10 +443,12 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     bool inclusive = false, ascending = true;
     if (!parse_loop_condition(stmt.condition, stmt.loop_var, bound, inclusive, ascending))
         return generate_actual_for_loop(stmt, indent);
+    if (!is_counting_step(stmt.step, stmt.loop_var)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(stmt.step, stmt.loop_var);
     if (step == 0) throw std::runtime_error("Loop step cannot be zero");
     // A loop too long to unroll (a large memory initialisation, say) stays a loop.
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step)) return generate_actual_for_loop(stmt, indent);
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body))
+        return generate_actual_for_loop(stmt, indent);
 
     std::unordered_map<std::string, int32_t> values;
     static const std::regex assignment("([a-zA-Z_][a-zA-Z0-9_]*)\\s*=\\s*([^,]+)");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/select_text.hpp"
@@ -26,6 +27,7 @@ std::string element_select_target(const ElementSelectExpression& select) {
 }
 
 std::string named_value_target(const NamedValueExpression& named) {
+    if (auto renamed = renamed_local(named)) return *renamed;
     if (const Symbol* symbol = named.symbol()) {
         auto it = g_gen_symbol_names.find(symbol);
         if (it != g_gen_symbol_names.end()) return it->second;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "frontend/constant_text.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "sv/symbols/design_symbols.hpp"
@@ -77,6 +78,7 @@ std::string named_value_text(const NamedValueExpression& named) {
         default:
             break;
     }
+    if (auto renamed = renamed_local(named)) return *renamed;
     return symbol_name(named.symbol(), named.name());
 }
 

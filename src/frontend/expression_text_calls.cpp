@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "sv/binding/bind_context.hpp"
@@ -123,7 +124,7 @@ std::string subroutine_argument_text(const Expression& argument) {
 std::string subroutine_call_text(const CallExpression& call) {
     const SubroutineInfo* info = call.subroutine();
     const bool dpi = info && info->is_dpi_import;
-    std::string name(call.get_subroutine_name());
+    std::string name = dpi ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
     // Package functions are generated under package-prefixed names; a DPI import is a C
     // function, whose one global name the package does not change.
     if (info && !dpi && !info->package_name.empty()) name = fmt::format("{}_{}", info->package_name, name);
@@ -156,6 +157,8 @@ std::string call_to_string(const CallExpression& call) {
         if (std::optional<std::string> value = system_value_text(call)) return *value;
         if (name == "$clog2") return fmt::format("sv_clog2({})", argument_list(argument_texts(call)));
         if (name == "$countones") return fmt::format("sv_countones({})", argument_list(argument_texts(call)));
+        if (name == "$onehot" || name == "$onehot0" || name == "$isunknown")
+            return fmt::format("sv_{}({})", name.substr(1), argument_list(argument_texts(call)));
     }
     return subroutine_call_text(call);
 }

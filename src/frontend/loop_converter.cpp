@@ -8,6 +8,7 @@
 
 #include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/statement_converter.hpp"
@@ -89,15 +90,18 @@ std::string step_text(const Expression& step) {
 
 void set_for_header_variables(const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
     const auto vars = statement.loop_vars();
+    std::vector<std::string> names;
+    for (const LocalVariable* var : vars) names.push_back(cpp_safe_name(var->name));
     if (!vars.empty()) {
-        loop.loop_var = std::string(vars.front()->name);
+        loop.loop_var = names.front();
         if (vars.size() == 1) {
             if (vars.front()->initializer) loop.init = expression_to_string(*vars.front()->initializer);
             return;
         }
-        for (const LocalVariable* var : vars) {
+        for (size_t i = 0; i < vars.size(); ++i) {
+            const LocalVariable* var = vars[i];
             if (!loop.init.empty()) loop.init += ", ";
-            loop.init += std::string(var->name) + " = " +
+            loop.init += names[i] + " = " +
                          (var->initializer ? expression_to_string(*var->initializer) : std::string("0"));
         }
         return;
@@ -188,7 +192,7 @@ std::unique_ptr<ir::Statement> convert_foreach_loop_statement(const sv::ForeachL
     loop->array = expression_to_string(statement.array_ref());
     std::set<std::string> skip;
     for (const auto& dim : statement.loop_dims()) {
-        loop->loop_vars.push_back(dim.loop_var ? std::string(dim.loop_var->name) : std::string());
+        loop->loop_vars.push_back(dim.loop_var ? cpp_safe_name(dim.loop_var->name) : std::string());
         if (dim.loop_var) skip.insert(std::string(dim.loop_var->name));
         if (dim.range)
             loop->dim_ranges.emplace_back(dim.range->lower(), dim.range->upper());

@@ -6,6 +6,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/initializer_text.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "sv/binding/expression.hpp"
@@ -21,9 +22,9 @@ namespace {
 constexpr std::string_view kUnrenderable = "<expr>";
 
 // Rendered initializer text, or nothing when the text is empty or the placeholder.
-std::optional<std::string> initializer_text(const sv::Expression* initializer) {
+std::optional<std::string> initial_value_text(const sv::Expression* initializer) {
     if (!initializer) return std::nullopt;
-    std::string text = expression_to_string(*initializer);
+    std::string text = initializer_text(*initializer);
     if (text.empty() || text == kUnrenderable) return std::nullopt;
     return text;
 }
@@ -81,7 +82,7 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         signal = internal_signal(name, integral_width_or(*element, 0));
         record_packed_range(*signal, *element);
         if (owner.is_variable) {
-            if (auto text = initializer_text(owner.initializer)) signal->set_initial_value(std::move(*text));
+            if (auto text = initial_value_text(owner.initializer)) signal->set_initial_value(std::move(*text));
         } else {
             signal->net_kind = owner.net_code;
         }
@@ -150,7 +151,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, integral_width_or(type, 0));
             record_packed_range(signal, type);
             signal.is_variable = true;
-            if (auto text = initializer_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
+            if (auto text = initial_value_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -163,7 +164,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
         case VariableRule::String: {
             ir::Signal signal = internal_signal(name, 0);
             signal.set_data_type(ir::DataType::String);
-            if (auto text = initializer_text(variable.get_initializer())) signal.set_string_init(std::move(*text));
+            if (auto text = initial_value_text(variable.get_initializer())) signal.set_string_init(std::move(*text));
             walk.module.add_signal(std::move(signal));
             return;
         }

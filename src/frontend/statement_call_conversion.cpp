@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/statement_converter.hpp"
@@ -170,7 +171,8 @@ std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call
     }
     const SubroutineInfo* info = call.subroutine();
     if (!info) return nullptr;
-    std::string name(call.get_subroutine_name());
+    std::string name = info->is_dpi_import ? std::string(call.get_subroutine_name())
+                                           : cpp_safe_name(call.get_subroutine_name());
     if (!info->package_name.empty()) name = std::string(info->package_name) + "_" + name;
     std::vector<std::string> args = info->is_dpi_import ? dpi_arguments(call, *info) : user_arguments(call);
     if (info->kind == SubroutineKind::Task)

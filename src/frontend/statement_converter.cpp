@@ -11,8 +11,10 @@
 
 #include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/initializer_text.hpp"
 #include "frontend/loop_converter.hpp"
 #include "sv/source/source_manager.hpp"
 #include "sv/types/type.hpp"
@@ -68,9 +70,38 @@ std::unique_ptr<ir::Statement> convert_assignment(const AssignmentExpression& as
     return std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
 }
 
+// The one that `++` and `--` add to or take from a value of the operand's type.
+std::string increment_literal(const Type& type) {
+    if (type.is_floating()) return "1.0";
+    const uint32_t width = type.is_integral() ? type.get_bit_width() : 32;
+    return width == 32 ? std::string("1") : fmt::format("{}'d1", width);
+}
+
+// `i++`, `++i`, `i--` and `--i` as statements: the value is not used, so each is the blocking
+// assignment "i = (i + 1)" or "i = (i - 1)". Nothing for other unary operators.
+std::unique_ptr<ir::Statement> convert_increment(const UnaryExpression& unary) {
+    const char* op = nullptr;
+    switch (unary.op()) {
+        case UnaryOperator::Preincrement:
+        case UnaryOperator::Postincrement:
+            op = " + ";
+            break;
+        case UnaryOperator::Predecrement:
+        case UnaryOperator::Postdecrement:
+            op = " - ";
+            break;
+        default:
+            return nullptr;
+    }
+    const Expression& operand = unary.operand();
+    std::string value = "(" + expression_to_string(operand) + op + increment_literal(operand.type()) + ")";
+    return std::make_unique<ir::BlockingAssignment>(get_lhs_name(operand), std::move(value));
+}
+
 std::unique_ptr<ir::Statement> convert_expression_statement(const ExpressionStatement& statement) {
     const Expression& expr = statement.expr();
     if (auto* assignment = expr.as_if<AssignmentExpression>()) return convert_assignment(*assignment);
+    if (auto* unary = expr.as_if<UnaryExpression>()) return convert_increment(*unary);
     if (auto* call = expr.as_if<CallExpression>()) return convert_call_statement(*call);
     return nullptr;
 }
@@ -122,11 +153,12 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
 std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclStatement& statement) {
     const LocalVariable& variable = statement.variable();
     auto decl = std::make_unique<ir::VariableDeclStatement>();
-    decl->name = std::string(variable.name);
+    decl->name = cpp_safe_name(variable.name);
     DeclaredType type = declared_type(variable.name, variable.type);
     decl->type = std::move(type.type);
     decl->width = type.width;
-    if (variable.initializer) decl->init = expression_to_string(*variable.initializer);
+        // A local array's pattern comes in storage order: the declaration keeps no range.
+    if (variable.initializer) decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
     decl->is_static = !variable.is_automatic;
     return decl;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
 #include "frontend/statement_converter.hpp"
 #include "sv/binding/statement.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -193,13 +194,14 @@ std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::Subroutin
             ret.width = type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : 1;
         }
     }
-    auto function = std::make_unique<ir::Function>(std::string(subroutine.name), ret.text, ret.width);
+    auto function = std::make_unique<ir::Function>(cpp_safe_name(subroutine.name), ret.text, ret.width);
     function->is_automatic = subroutine.default_lifetime() == sv::VariableLifetime::Automatic;
 
     for (const sv::FormalArgumentSymbol* formal : subroutine.arguments()) {
         if (formal == nullptr) continue;
         const sv::Type& type = formal->get_type();
         ir::FunctionArgument argument = make_argument(*formal, function_type_text(type));
+        argument.name = cpp_safe_name(formal->name);
         if (const auto* vif = type.get_canonical_type().as_if<sv::VirtualInterfaceType>()) {
             argument.is_virtual_interface = true;
             argument.interface_name = virtual_interface_name(*vif);

@@ -121,6 +121,21 @@ TEST_F(CompilePipeline, TopGivenDropsUnreachableDefinitionsAndGoesOn) {
     EXPECT_TRUE(err_has("not_declared")) << err;
 }
 
+// A sound design with --top: modules outside the top's hierarchy are not generated; without
+// --top every module stays.
+TEST_F(CompilePipeline, TopGivenDropsUnreachableModulesOfASoundDesign) {
+    const std::string source = dir.write("two.sv",
+                                         "module spare(output logic q);\n    assign q = 1'b0;\nendmodule\n"
+                                         "module top(input logic a, output logic y);\n    assign y = ~a;\nendmodule\n");
+    block_stage_three();
+    EXPECT_EQ(run({"-v", "compile", "--top", "top", "-o", out_dir, source}), 1);
+    EXPECT_TRUE(out_has("  Filtered 1 unreachable module(s)\n")) << out;
+    EXPECT_TRUE(out_has("  IR conversion successful! Found 1 module(s)\n")) << out;
+    EXPECT_EQ(run({"-v", "compile", "-o", out_dir, source}), 1);
+    EXPECT_FALSE(out_has("Filtered")) << out;
+    EXPECT_TRUE(out_has("  IR conversion successful! Found 2 module(s)\n")) << out;
+}
+
 // With --top, an error inside the hierarchy that would be simulated ends the run in
 // stage 2, wherever in that hierarchy it lies; only errors in definitions outside it
 // are tolerated (above).

@@ -121,6 +121,16 @@ TEST(Declarations, Forms) {
         {"lv", "std::vector<core::Logic4>", 4, "", "    [[maybe_unused]] std::vector<core::Logic4> lv(4);"},
         {"vv", "std::vector<core::Value4>", (3 << 16) | 12, "",
          "    [[maybe_unused]] std::vector<core::Value4> vv(3, core::Value4(12));"},
+        // Array patterns: a default fills every element, a list of the right length gives each.
+        {"vd", "std::vector<core::Value4>", (4 << 16) | 8, "'{default: 8'd17}",
+         "    [[maybe_unused]] std::vector<core::Value4> vd(4, core::Value4(8, core::Value4(8, 17)));"},
+        {"vl", "std::vector<core::Value4>", (2 << 16) | 8, "'{8'd1, sig}",
+         "    [[maybe_unused]] std::vector<core::Value4> vl{core::Value4(8, core::Value4(8, 1)), "
+         "core::Value4(8, sig_)};"},
+        {"ld", "std::vector<core::Logic4>", 3, "'{default: 1'd1}",
+         "    [[maybe_unused]] std::vector<core::Logic4> ld(3, core::Logic4(core::Logic4(true)));"},
+        {"vs", "std::vector<core::Value4>", (3 << 16) | 8, "'{8'd1, 8'd2}",
+         "    [[maybe_unused]] std::vector<core::Value4> vs(3, core::Value4(8));"},
     };
     for (const auto& c : cases) {
         ir::VariableDeclStatement d(c.name, c.type, c.width, c.init);

@@ -77,6 +77,22 @@ TEST(LoopHeader, StepsInitsAndSubstitution) {
     EXPECT_EQ(Gen::substitute_loop_var("i", "", 4), "i");
 }
 
+TEST(LoopHeader, CountingSteps) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"i++", true},          {"--i", true},           {"i = (i + 2)", true},  {"i = i - 3", true},
+        {"i += 4", true},       {"i++, j--", true},      {"j--, i++", true},     {"i = i * 2", false},
+        {"i *= 3", false},      {"i = (i + n)", false},  {"i <<= 1", false},     {"i++, i = i * 2", false},
+        {"j++", false},         {"", false},             {"i = (i + 4'd1)", false},
+    };
+    for (const auto& [step, counting] : cases) EXPECT_EQ(Gen::is_counting_step(step, "i"), counting) << step;
+}
+
+TEST(ForStatement, LoopsThatDoNotCountStayLoops) {
+    const StatementCodeGenerator gen = make_generator();
+    auto doubling = for_stmt("i", "1", "(i < 200)", "i = (i * 3)", body(blocking("y", "i")));
+    EXPECT_EQ(gen.generate(*doubling, 0), "for ([[maybe_unused]] int i = 1; (i < 200); i = (i * 3)) {\n    y_ = i;\n}");
+}
+
 TEST(LoopHeader, BreakAndContinueSearch) {
     auto in_if = if_stmt("c", body(break_stmt()));
     EXPECT_TRUE(Gen::contains_break_or_continue(*in_if));
@@ -125,10 +141,20 @@ TEST(ForStatement, RealLoopWhenUnrollingIsNotPossible) {
 
 TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
     const StatementCodeGenerator gen = make_generator();
-    auto just_fits = for_stmt("i", "0", "(i < 9999)", "i++", body());
+    auto just_fits = for_stmt("i", "0", "(i < 64)", "i++", body());
     EXPECT_EQ(gen.generate(*just_fits, 0), "");
-    auto limit = for_stmt("i", "0", "(i < 10000)", "i++", body());
-    EXPECT_EQ(gen.generate(*limit, 0), "for ([[maybe_unused]] int i = 0; (i < 10000); i++) {\n}");
+    auto limit = for_stmt("i", "0", "(i < 65)", "i++", body());
+    EXPECT_EQ(gen.generate(*limit, 0), "for ([[maybe_unused]] int i = 0; (i < 65); i++) {\n}");
+    // 64 iterations of a body of 65 statements exceed the statement budget.
+    ir::StatementList wide;
+    for (int k = 0; k < 65; ++k) wide.push_back(blocking("y", "i"));
+    auto many_statements = for_stmt("i", "0", "(i < 64)", "i++", std::move(wide));
+    EXPECT_EQ(gen.generate(*many_statements, 0).find("for ([[maybe_unused]] int i = 0; (i < 64); i++) {\n"), 0u);
+    // Nested bodies count: 8 iterations of 8 inner iterations unroll, and so does the
+    // inner loop of 64 each; 65 inner iterations stay a loop inside the unrolled outer one.
+    auto nested_fits = for_stmt("i", "0", "(i < 8)", "i++",
+                                body(for_stmt("j", "0", "(j < 64)", "j++", body(blocking("y", "(i + j)")))));
+    EXPECT_EQ(gen.generate(*nested_fits, 0).find("for ("), std::string::npos);
     auto big = for_stmt("i", "0", "(i < 16384)", "i++", body(blocking("mem[i]", "0")));
     EXPECT_EQ(gen.generate(*big, 0), "for ([[maybe_unused]] int i = 0; (i < 16384); i++) {\n    mem_[i] = 0;\n}");
     auto nested = for_stmt("i", "0", "(i < 2)", "i++",

@@ -43,6 +43,15 @@ TEST_F(SignalNamePass, RenamesDesignIdentifiersOnly) {
                          {"{<<8{a, b}}", "{<<8{a_, b_}}"},
                          {"'{default: 0}", "'{default: 0}"},
                          {"u_core.u_alu.result", "u_core_.u_alu_.result_"},
+                         // Signals and ports named like the runtime's namespaces.
+                         {"(core + std)", "(core_ + std_)"},
+                         {"u0.core", "u0_.core_"},
+                         {"core ::Value4(8, korvel)", "core ::Value4(8, korvel_)"},
+                         // Signals named like C++ types; the types themselves stay.
+                         {"(double ^ bool)", "(double_ ^ bool_)"},
+                         {"static_cast<double>(char)", "static_cast<double>(char_)"},
+                         {"static_cast<unsigned long>(x)", "static_cast<unsigned long>(x_)"},
+                         {"std::initializer_list<int64_t>{1, 2}", "std::initializer_list<int64_t>{1, 2}"},
                          {"static_cast<uint32_t>(x)", "static_cast<uint32_t>(x_)"},
                          {"\"a b\" + c", "\"a b\" + c_"},
                          {"", "_"}},

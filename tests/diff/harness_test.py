@@ -103,6 +103,36 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(run_diff.blamed_modules("Error: Build failed\n", modules), [])
         self.assertEqual(run_diff.first_error(log, "dm_12"), "/tmp/x/obj/dm_12.cpp:41:66: error: unknown type name 'a1_'")
 
+    def test_verilator_testbench_replays_the_script(self):
+        script = ("top diff_top\nclock clk 5\nradix bin\nat 0 rst 1\nat 12 rst 0\nat 2 in_8 h1f\n"
+                  "at 12 in_8 b101\nwatch u0_y u0_z\nsample 8 10\nfinish 38\n")
+        bench = run_diff.verilator_testbench(script)
+        self.assertIn("initial begin t.clk = 0; forever #5 t.clk = ~t.clk; end", bench)
+        # Writes in time order, each after the delay from the previous time.
+        self.assertIn("    t.rst = 1;\n    #2;\n    t.in_8 = 'h1f;\n    #10;\n    t.rst = 0;\n    t.in_8 = 'b101;", bench)
+        self.assertIn('$display("t=%0d u0_y=%b u0_z=%b", $time, t.u0_y, t.u0_z); #10;', bench)
+        self.assertIn("initial #38 $finish;", bench)
+
+    @unittest.skipUnless(shutil.which("verilator"), "verilator is not installed")
+    def test_verilator_golden_of_a_module(self):
+        text = ("module inv(\n  input logic clk,\n  input logic rst,\n  input logic [7:0] a,\n"
+                "  output logic [7:0] y\n);\n  assign y = ~a;\nendmodule\n")
+        module = generate.module_from_text("inv", text)
+        args = run_diff.argparse.Namespace(korvel=None, keep=None, keep_work=False, cycles=3, build_jobs=1)
+        runner = run_diff.Runner(args)
+        try:
+            runner.goldens = {}
+            trace, why = run_diff.Batch(runner, [module]).verilator_trace()
+            self.assertEqual(why, "")
+            samples = run_diff.module_samples(trace, 0)
+            self.assertEqual(sorted(t for t, _ in samples), [8, 18, 28])
+            script = generate.stimulus_script(run_diff.CORPUS_STIMULUS, ["u0_y"], [8], 3)
+            first = next(line for line in script.splitlines() if line.startswith("at 2 in_8"))
+            value = int(first.split()[3][1:], 16)
+            self.assertEqual(samples[(8, "y")], format(~value & 0xFF, "08b"))
+        finally:
+            shutil.rmtree(runner.work, ignore_errors=True)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -159,6 +159,20 @@ class Batch:
             return None, "vvp " + ("timed out" if code == -1 else f"failed (exit {code})")
         return parse_trace(out), ""
 
+    def verilator_trace(self):
+        """The trace of the design under Verilator, driven by a testbench that replays the
+        stimulus script; None with the reason when Verilator cannot take it."""
+        (self.dir / "diff_tb.sv").write_text(verilator_testbench((self.dir / "stimulus.script").read_text()))
+        code, out = run(["verilator", "--binary", "-Wno-fatal", "--timing", "--top-module", "diff_tb",
+                         "-Mdir", "vobj", "-o", "sim"] + self.sources() + ["diff_tb.sv"], self.dir, 600)
+        (self.dir / "verilator_compile.log").write_text(out)
+        if code != 0:
+            return None, "verilator: " + first_error(out)
+        code, out = run([str(self.dir / "vobj" / "sim")], self.dir, 60)
+        if code != 0:
+            return None, "the Verilator simulation failed"
+        return parse_trace(out), ""
+
     def korvel_compile(self):
         """None when the design compiled, else the kind of failure."""
         argv = [str(self.runner.korvel), "-q", "-O", "0", "compile", "-j", str(self.runner.args.build_jobs),
@@ -263,16 +277,61 @@ class Runner:
             for future in [pool.submit(self.run_batch, b) for b in batches]:
                 future.result()
 
-    def update_goldens(self, modules, folder):
-        """Writes each corpus module's Icarus trace as its golden."""
+    def update_goldens(self, modules, folder, oracle):
+        """Writes each corpus module's trace under the oracle (Icarus or Verilator) as its golden."""
         for m in modules:
             batch = Batch(self, [m])
-            trace, why = batch.icarus_trace()
+            trace, why = batch.verilator_trace() if oracle == "verilator" else batch.icarus_trace()
             if trace is None:
-                raise SystemExit(f"{m.name}: Icarus cannot run it: {why}")
+                raise SystemExit(f"{m.name}: {oracle} cannot run it: {why}")
             (folder / f"{m.name}.golden").write_text(format_samples(module_samples(trace, 0)))
             batch.remove()
             print(f"{m.name}: golden written")
+
+
+def verilog_value(text):
+    """A script value ("h1f", "b10x", "1") as a Verilog literal."""
+    if text[0] in "hb":
+        return f"'{text[0]}{text[1:]}"
+    return text
+
+
+def verilator_testbench(script):
+    """A testbench `diff_tb` doing what the stimulus script has the VPI client do: the
+    clock, the timed writes, the samples of the watched signals and the finish."""
+    clock, half, writes, watched, sample, finish = None, 0, [], [], (0, 0), 0
+    for line in script.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "clock":
+            clock, half = words[1], int(words[2])
+        elif words[0] == "at":
+            writes.append((int(words[1]), words[2], verilog_value(words[3])))
+        elif words[0] == "watch":
+            watched += words[1:]
+        elif words[0] == "sample":
+            sample = (int(words[1]), int(words[2]))
+        elif words[0] == "finish":
+            finish = int(words[1])
+    lines = ["module diff_tb;", "  diff_top t();"]
+    if clock:
+        lines.append(f"  initial begin t.{clock} = 0; forever #{half} t.{clock} = ~t.{clock}; end")
+    lines.append("  initial begin")
+    now = 0
+    for time, name, value in sorted(writes, key=lambda w: w[0]):
+        if time > now:
+            lines.append(f"    #{time - now};")
+            now = time
+        lines.append(f"    t.{name} = {value};")
+    lines.append("  end")
+    formats = " ".join(f"{name}=%b" for name in watched)
+    arguments = "".join(f", t.{name}" for name in watched)
+    lines.append(f'  initial begin #{sample[0]}; forever begin $display("t=%0d {formats}", $time{arguments}); '
+                 f"#{sample[1]}; end end")
+    lines.append(f"  initial #{finish} $finish;")
+    lines.append("endmodule")
+    return "\n".join(lines) + "\n"
 
 
 def corpus_modules(folder):
@@ -314,7 +373,10 @@ def main():
                         help="a configuration (" + ", ".join(generate.CONFIGS) + ") or features, "
                         "e.g. ci,+case,-reduce; features: " + " ".join(generate.ALL_FEATURES))
     parser.add_argument("--corpus", help="run the hand-written modules of this folder against their goldens")
-    parser.add_argument("--update-golden", action="store_true", help="write the corpus goldens from Icarus")
+    parser.add_argument("--update-golden", action="store_true", help="write the corpus goldens from the oracle")
+    parser.add_argument("--oracle", choices=["icarus", "verilator"], default="icarus",
+                        help="the simulator --update-golden takes the goldens from (Verilator for constructs "
+                        "Icarus cannot run)")
     parser.add_argument("--batch", type=int, default=8, help="modules per Korvel compile")
     parser.add_argument("--jobs", type=int, default=1, help="batches compiled at once")
     parser.add_argument("--build-jobs", type=int, default=2, help="C++ compile jobs of each Korvel build")
@@ -335,7 +397,7 @@ def main():
             modules = corpus_modules(folder)
             runner.goldens = {}
             if args.update_golden:
-                runner.update_goldens(modules, folder)
+                runner.update_goldens(modules, folder, args.oracle)
                 return 0
             runner.goldens.update({m.name: parse_trace((folder / f"{m.name}.golden").read_text()) for m in modules})
             args.batch = max(args.batch, len(modules))

@@ -62,7 +62,9 @@ TEST(ExpressionTextCalls, SystemFunctions) {
                                   {"$urandom_range(a, b)", "$urandom_range(a, b)"},
                                   {"$signed(a)", "$signed(a)"},
                                   {"$unsigned(a)", "$unsigned(a)"},
-                                  {"$isunknown(x)", "$isunknown(x)"},
+                                  {"$isunknown(x)", "sv_isunknown(x)"},
+                                  {"$onehot(x)", "sv_onehot(x)"},
+                                  {"$onehot0(x)", "sv_onehot0(x)"},
                                   // Source-text arguments are written without the blanks in
                                   // front of them.
                                   {"$sformatf(\"%0d-%s\", x,   \"ab\")", "$sformatf(\"%0d-%s\", x, \"ab\")"},

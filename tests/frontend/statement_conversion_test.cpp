@@ -76,9 +76,27 @@ TEST(StatementConversion, CompoundAssignmentKeepsOuterTargetText) {
 
 TEST(StatementConversion, ExpressionStatementsWithoutRuleAreDropped) {
     const std::string decls = std::string(kDecls) + " function int f(int v); return v; endfunction";
-    ir::Process p = body_of(decls, "i++;\n--i;\nvoid'(f(1));\n$display(\"x=%0d\", a);\n$finish;\na = 1;");
+    ir::Process p = body_of(decls, "void'(f(1));\n$display(\"x=%0d\", a);\n$finish;\na = 1;");
     ASSERT_EQ(p.body.size(), 1u);
     EXPECT_EQ(assignment(p.body[0]), std::make_pair(std::string("a"), std::string("1")));
+}
+
+TEST(StatementConversion, IncrementStatementsBecomeAssignments) {
+    struct Case {
+        std::string statement, lhs, rhs;
+    };
+    const std::vector<Case> cases = {
+        {"i++;", "i", "(i + 1)"},           {"++i;", "i", "(i + 1)"},
+        {"i--;", "i", "(i - 1)"},           {"--i;", "i", "(i - 1)"},
+        {"a++;", "a", "(a + 8'd1)"},        {"x--;", "x", "(x - 1'd1)"},
+        {"a[3:0]++;", "a[3:0]", "(a[3:0] + 4'd1)"},
+    };
+    for (const Case& c : cases) {
+        ir::Process p = body_of(kDecls, c.statement);
+        ASSERT_EQ(p.body.size(), 1u) << c.statement;
+        EXPECT_EQ(p.body[0]->kind(), ir::StatementKind::BlockingAssignment) << c.statement;
+        EXPECT_EQ(assignment(p.body[0]), std::make_pair(c.lhs, c.rhs)) << c.statement;
+    }
 }
 
 TEST(StatementConversion, MemoryFileTasks) {
@@ -184,6 +202,9 @@ TEST(StatementConversion, VariableDeclarations) {
         {"automatic shortreal sr;", "sr", "double", 0, "", false},
         {"automatic string str;", "str", "core::Value4", 32, "", false},
         {"static int st = 1;", "st", "int", 32, "1", true},
+        // Constant initialisers are folded to one literal of the declared width.
+        {"automatic logic [7:0] rep = {2{4'h9}};", "rep", "core::Value4", 8, "8'd153", false},
+        {"automatic logic [5:0] cat = {3'd1, 3'd2};", "cat", "core::Value4", 6, "6'd10", false},
     };
     for (const Case& c : cases) {
         CompiledDesign design("module m; initial begin : blk\n" + c.decl + "\nend endmodule");

@@ -235,6 +235,38 @@ TEST(FunctionConversion, ReturnTypesArgumentsAndLifetime) {
     EXPECT_TRUE(task->is_automatic);
 }
 
+// Functions, arguments, locals and loop variables named like C++ keywords or runtime
+// namespaces take the "_kw" suffix, in their declarations and in every reference; signals keep
+// their names (the generated code gives them a suffix of its own), and so do ordinary names.
+TEST(FunctionConversion, NamesThatAreCppWordsAreMangled) {
+    Subroutines s(
+        "logic [7:0] core;\n"
+        "function automatic logic [7:0] delete(input logic [7:0] friend, input logic [7:0] x);\n"
+        "  logic [7:0] mutable;\n"
+        "  mutable = friend ^ core;\n"
+        "  for (int goto = 0; goto < 2; goto++) mutable = mutable + x;\n"
+        "  delete = mutable;\n"
+        "endfunction\n"
+        "function automatic logic [7:0] g(input logic [7:0] v); return delete(v, v); endfunction\n");
+    ASSERT_EQ(s.errors(), "");
+    auto f = convert_subroutine_to_function(s.get("delete"));
+    EXPECT_EQ(f->name, "delete_kw");
+    EXPECT_EQ(describe_all(f->arguments),
+              (std::vector<std::string>{"friend_kw:/8 dir0", "x:/8 dir0"}));
+    ASSERT_EQ(f->body.size(), 4u);
+    EXPECT_EQ(static_cast<const ir::VariableDeclStatement&>(*f->body[0]).name, "mutable_kw");
+    const auto& assign = static_cast<const ir::BlockingAssignment&>(*f->body[1]);
+    EXPECT_EQ(assign.lhs, "mutable_kw");
+    EXPECT_EQ(assign.rhs, "(friend_kw ^ core)");
+    const auto& loop = static_cast<const ir::ForLoopStatement&>(*f->body[2]);
+    EXPECT_EQ(loop.loop_var, "goto_kw");
+    EXPECT_EQ(loop.step, "goto_kw++");
+    EXPECT_EQ(static_cast<const ir::BlockingAssignment&>(*f->body[3]).lhs, "delete_kw");
+    auto g = convert_subroutine_to_function(s.get("g"));
+    ASSERT_EQ(g->body.size(), 1u);
+    EXPECT_EQ(static_cast<const ir::ReturnStatement&>(*g->body[0]).value, "delete_kw(v, v)");
+}
+
 TEST(FunctionConversion, VirtualInterfaceArgument) {
     Subroutines s("function automatic void drive(virtual bus_if.mst vif); endfunction\n",
                   "interface bus_if; logic v; modport mst(output v); endinterface\n");

@@ -108,6 +108,11 @@ TEST(InternalDeclarations, ScalarsSuppliesAndInitialValues) {
     }
 }
 
+ir::Signal descending(ir::Signal s) {
+    s.dim_ascending = {false};
+    return s;
+}
+
 TEST(InternalDeclarations, ArrayInitialisers) {
     const auto lit = [](const std::string& t) { return StatementCodeGenerator::convert_sv_literal_to_cpp(t); };
     const std::vector<DeclarationCase> cases = {
@@ -118,9 +123,18 @@ TEST(InternalDeclarations, ArrayInitialisers) {
          "    SvArray list_{8, {" + lit("8'd1") + ", " + lit("8'd2") + ", " + lit("8'd3") + ", " + lit("8'd4") +
              "}};  // [7:0] [0:3]\n"},
         {with_init(array_signal("empty", 8, {4}), "'{ , }"), "    SvArray empty_{8, 4UL};  // [7:0] [0:3]\n"},
+        // One-bit arrays take their initial values too.
         {with_init(array_signal("bits", 1, {4}), "'{default: 1'b1}"),
-         "    std::vector<core::Logic4> bits_ = std::vector<core::Logic4>(4, "
-         "core::Logic4(core::Logic4State::ZERO));  // [0:3]\n"},
+         "    std::vector<core::Logic4> bits_ = std::vector<core::Logic4>(4, core::Logic4(" + lit("1'b1") +
+             "));  // [0:3]\n"},
+        {with_init(array_signal("flags", 1, {2}), "'{1'b1, 1'b0}"),
+         "    std::vector<core::Logic4> flags_ = std::vector<core::Logic4>{core::Logic4(" + lit("1'b1") +
+             "), core::Logic4(" + lit("1'b0") + ")};  // [0:1]\n"},
+        // A list names the left bound first: a descending array stores it reversed.
+        {with_init(descending(array_signal("down", 8, {2})), "'{8'd1, 8'd2}"),
+         "    SvArray down_{8, {" + lit("8'd2") + ", " + lit("8'd1") + "}};  // [7:0] [0:1]\n"},
+        // A list of another length than the array is not taken.
+        {with_init(array_signal("short", 8, {4}), "'{8'd1, 8'd2}"), "    SvArray short_{8, 4UL};  // [7:0] [0:3]\n"},
     };
     ModuleCodeGenerator gen;
     for (const auto& c : cases) {

@@ -108,6 +108,13 @@ inline uint32_t sv_countones(const core::Value4& v) {
     return count;
 }
 inline uint32_t sv_countones(const core::Logic4& v) { return v.is_one() ? 1u : 0u; }
+// $onehot, $onehot0 (counting the bits that are 1) and $isunknown (any bit x or z).
+template <typename T>
+core::Logic4 sv_onehot(const T& v) { return core::Logic4(sv_countones(v) == 1u); }
+template <typename T>
+core::Logic4 sv_onehot0(const T& v) { return core::Logic4(sv_countones(v) <= 1u); }
+template <typename T>
+core::Logic4 sv_isunknown(const T& v) { return core::Logic4(v.has_unknown()); }
 
 // ---- Extension markers left by code generation: zero or sign extension to `width`.
 
