@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/module_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/module.hpp"

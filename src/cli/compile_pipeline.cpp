@@ -1,6 +1,6 @@
 #include "cli/compile_pipeline.hpp"
 
-#include "codegen/coverage_instrumenter.hpp"
+#include "codegen/coverage/coverage_instrumenter.hpp"
 #include "coverage/line_excluder.hpp"
 #include "crypto/broker_client.hpp"
 #include "frontend/slang_compiler.hpp"

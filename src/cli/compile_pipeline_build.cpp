@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "cli/compile_pipeline.hpp"
-#include "codegen/build_invoker.hpp"
-#include "codegen/cmake_generator.hpp"
-#include "codegen/module_code_generator.hpp"
+#include "codegen/program/build_invoker.hpp"
+#include "codegen/program/cmake_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "korvel/ir/module.hpp"
 
 namespace korvel::cli {

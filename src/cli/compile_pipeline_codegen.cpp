@@ -7,10 +7,10 @@
 #include <cstddef>
 
 #include "cli/compile_pipeline.hpp"
-#include "codegen/interface_code_generator.hpp"
-#include "codegen/coverage_instrumenter.hpp"
-#include "codegen/main_generator.hpp"
-#include "codegen/module_code_generator.hpp"
+#include "codegen/modules/interface_code_generator.hpp"
+#include "codegen/coverage/coverage_instrumenter.hpp"
+#include "codegen/program/main_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "korvel/core/assert.hpp"
 #include "korvel/ir/interface.hpp"
 #include "korvel/ir/module.hpp"

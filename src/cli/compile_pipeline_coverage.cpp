@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "cli/compile_pipeline.hpp"
-#include "codegen/coverage_instrumenter.hpp"
-#include "codegen/module_code_generator.hpp"
+#include "codegen/coverage/coverage_instrumenter.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "coverage/lcov_writer.hpp"
 #include "coverage/line_excluder.hpp"
 #include "korvel/ir/module.hpp"

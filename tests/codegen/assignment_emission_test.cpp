@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/expression_text.hpp"
+#include "codegen/expressions/expression_text.hpp"
 
 namespace korvel::codegen::text {
 namespace {

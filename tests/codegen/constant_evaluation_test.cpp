@@ -1,13 +1,13 @@
 // Integer constant evaluation and the folding of index arithmetic.
 
-#include "codegen/constant_evaluation.hpp"
+#include "codegen/expressions/constant_evaluation.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 
 namespace korvel::codegen {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "codegen/coverage_instrumenter.hpp"
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/coverage/coverage_instrumenter.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "codegen/coverage_instrumenter.hpp"
+#include "codegen/coverage/coverage_instrumenter.hpp"
 
 namespace korvel::codegen {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "expression_case_table.hpp"
 
 namespace korvel::codegen {

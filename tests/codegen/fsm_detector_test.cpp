@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/fsm_detector.hpp"
+#include "codegen/coverage/fsm_detector.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "codegen/dpi_code_generator.hpp"
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/modules/dpi_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "expression_case_table.hpp"
 
 namespace korvel::codegen {

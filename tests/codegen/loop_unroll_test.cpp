@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/pragma_parser.hpp"
+#include "codegen/coverage/pragma_parser.hpp"
 
 namespace korvel::codegen {
 namespace {

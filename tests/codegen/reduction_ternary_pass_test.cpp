@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "expression_case_table.hpp"
 
 namespace korvel::codegen {

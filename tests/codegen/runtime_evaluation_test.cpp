@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
 
 namespace korvel::codegen {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "codegen/main_generator.hpp"
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/program/main_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
 #include "statement_builders.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/toggle_tracker.hpp"
+#include "codegen/coverage/toggle_tracker.hpp"
 
 namespace korvel::codegen {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codegen/fragments/package_code_generator.hpp"
-#include "codegen/module_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "codegen_fragments/fragment_program.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"

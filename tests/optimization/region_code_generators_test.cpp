@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "modgen2/compile_support.hpp"
+#include "codegen_generators/compile_support.hpp"
 #include "optimization/region_code_generators.hpp"
 #include "optimization/trace_emit_generator.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codegen/protected_file.hpp"
+#include "codegen/program/protected_file.hpp"
 
 namespace korvel::codegen {
 namespace {

@@ -2,4 +2,4 @@
 // runtime's VPI area: the runtime headers compile, the compiler header must not
 // be found.
 #include "korvel/ir/design.hpp"
-#include "codegen/module_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "codegen/fragments/fragment_text.hpp"
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 
 namespace korvel::codegen {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 
 namespace korvel::codegen::fragment_text {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "codegen/module_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 
 namespace korvel::codegen {
 namespace {

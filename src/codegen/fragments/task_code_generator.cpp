@@ -1,6 +1,6 @@
 #include "codegen/fragments/task_code_generator.hpp"
 
-#include "codegen/statement_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/types.hpp"
 
 namespace korvel::codegen {

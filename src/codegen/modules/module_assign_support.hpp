@@ -1,0 +1,83 @@
+#pragma once
+
+// Shared pieces of the continuous-assignment methods (module_assigns.cpp) and the
+// net resolution step (module_net_resolution.cpp). Internal to the module generator.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codegen/modules/continuous_assign_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/design.hpp"
+#include "korvel/ir/module.hpp"
+
+namespace korvel::codegen::assign_support {
+
+// Group key (byte order) to the ascending indices of the assignments that drive it. The key
+// is the target text (whole-string equality), except for drivers of a plain net: every driver
+// of such a net, of the whole net, of a select of it or of a concatenation of its selects, is
+// grouped under the net's name.
+using DriverGroups = std::map<std::string, std::vector<size_t>>;
+
+// The net signal a target drives when it is a plain net (a net that is not a supply, an
+// array or a floating or string net), else null.
+const ir::Signal* plain_net(const ir::Module& module, const std::string& target);
+
+// The plain net whose selects are every element of a concatenation target, else null.
+const ir::Signal* concat_target_net(const ir::Module& module, const std::string& target);
+
+// The group key of a target.
+std::string driver_key(const ir::Module& module, const std::string& target);
+
+DriverGroups group_drivers(const ir::Module& module);
+
+// True when a group gets one resolution method: two or more drivers, or one driver of a
+// select of a plain net (whose other bits are undriven).
+bool is_resolved_group(const ir::Module& module, const std::string& key, const std::vector<size_t>& indices);
+
+// Registers the module's DPI imports and then the design's on a generator.
+template <class Generator>
+void register_dpi_imports(Generator& generator, const ir::Module& module, const ir::Design* design) {
+    auto add = [&generator](const ir::DPIImport& import) {
+        std::vector<std::string> types;
+        std::vector<int32_t> dirs;
+        std::vector<uint32_t> widths;
+        std::vector<bool> open_arrays;
+        for (const auto& arg : import.arguments) {
+            types.push_back(arg.type);
+            dirs.push_back(arg.direction);
+            widths.push_back(static_cast<uint32_t>(arg.width));
+            open_arrays.push_back(arg.is_open_array);
+        }
+        generator.add_dpi_function(import.name, types, dirs, widths, open_arrays);
+    };
+    for (const auto& import : module.dpi_imports) add(import);
+    if (design != nullptr)
+        for (const auto& import : design->dpi_imports) add(import);
+}
+
+// A value text through $signed/$unsigned stripping and expression passes 2 to 7.
+std::string translate_value(const StatementCodeGenerator& generator, const std::string& value);
+
+// The first module signal named by the target's base name (text before "["), or null.
+const ir::Signal* target_signal(const ir::Module& module, const std::string& target);
+
+// The flattened elements of a concatenation target, most significant first; one
+// element (the text itself) when the target is no concatenation of two or more.
+std::vector<std::string> flatten_concat_target(const std::string& target);
+
+// Element lines that give each element of a concatenated target its slice of the
+// value text. Throws ModuleGenerationError for an element that cannot be placed.
+std::string concat_element_lines(const ir::Module& module, const ir::ContinuousAssign& assign,
+                                 const std::vector<std::string>& elements, const std::string& value);
+
+// The resolution methods of every target with two or more drivers, in byte order.
+std::string resolution_methods(const ir::Module& module, const ir::Design* design,
+                               const ContinuousAssignCodeGenerator& assign_generator, const DriverGroups& groups);
+
+// Lines that replace the Z bits of a singly driven tri0 or tri1 target by its pull.
+std::string pull_lines(const ir::Signal& signal, const std::string& target);
+
+}  // namespace korvel::codegen::assign_support

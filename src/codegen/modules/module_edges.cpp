@@ -1,0 +1,61 @@
+#include "codegen/modules/combinational_order.hpp"
+#include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/process_code_generator.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+std::string edge_condition(const ir::SensitivityItem& item) {
+    const std::string f = flatten_signal_name(item.signal);
+    switch (item.edge) {
+    case ir::EdgeType::Posedge: return "(!" + f + "_edge_prev_ && " + f + "_curr)";
+    case ir::EdgeType::Negedge: return "(" + f + "_edge_prev_ && !" + f + "_curr)";
+    case ir::EdgeType::BothEdges: return "(" + f + "_edge_prev_ != " + f + "_curr)";
+    default: return {};
+    }
+}
+
+}  // namespace
+
+std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& module) const {
+    std::string out =
+        "    /**\n"
+        "     * @brief Evaluate sequential logic with edge detection\n"
+        "     *\n"
+        "     * Reads clock/reset signals from member variables, detects edges\n"
+        "     * using internally stored previous values, and calls always_ff\n"
+        "     * process methods. Also forwards eval_ff() to child instances.\n"
+        "     */\n"
+        "    bool eval_ff() {\n"
+        "        bool edge_fired_ = false;\n";
+    const auto clocks = collect_edge_signals(module);
+    for (const auto& entry : clocks)
+        out += "        bool " + flatten_signal_name(entry.first) + "_curr = " + member_access(entry.first) +
+               ".is_one();\n";
+    for (const auto& p : module.processes) {
+        if (!p || !ProcessCodeGenerator::is_clocked(*p) || p->sensitivity.empty()) continue;
+        const std::string method = ProcessCodeGenerator::make_ff_method_name(p->name);
+        std::string conditions;
+        for (const auto& item : p->sensitivity) {
+            const std::string c = edge_condition(item);
+            if (!c.empty()) conditions += (conditions.empty() ? "" : " || ") + c;
+        }
+        if (conditions.empty()) {
+            out += "        " + method + "();\n        edge_fired_ = true;\n";
+        } else {
+            out += "        if (" + conditions + ") {\n            " + method +
+                   "();\n            edge_fired_ = true;\n        }\n";
+        }
+    }
+    for (const auto& entry : clocks) {
+        const std::string f = flatten_signal_name(entry.first);
+        out += "        " + f + "_edge_prev_ = " + f + "_curr;\n";
+    }
+    out += generate_coverage_sampling_calls();
+    for (const auto& [instance, definition] : collect_merged_child_instances(module))
+        out += "        if (" + instance + "_.eval_ff()) edge_fired_ = true;\n";
+    return out + "        return edge_fired_;\n    }\n";
+}
+
+}  // namespace korvel::codegen

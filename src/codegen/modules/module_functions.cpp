@@ -1,0 +1,90 @@
+#include <set>
+
+#include "codegen/modules/function_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+
+// Member functions for the module's SystemVerilog functions and tasks: their
+// declarations in the class and their definitions, written in class-body form.
+
+namespace korvel::codegen {
+
+namespace {
+
+// Indents a definition by one level; empty lines stay empty. A blank line
+// follows the definition.
+std::string indent_definition(const std::string& text) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        out += line.empty() ? "\n" : "    " + line + "\n";
+        pos = end + 1;
+    }
+    return out + "\n";
+}
+
+// Argument widths as calls see them: 0 for floating arguments.
+std::vector<uint32_t> call_widths(const ir::Function& fn) {
+    std::vector<uint32_t> widths;
+    for (const auto& arg : fn.arguments) {
+        const bool floating = arg.type == "real" || arg.type == "shortreal" || arg.type == "realtime";
+        widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
+    }
+    return widths;
+}
+
+std::vector<int32_t> call_directions(const ir::Function& fn) {
+    std::vector<int32_t> dirs;
+    for (const auto& arg : fn.arguments) dirs.push_back(arg.direction);
+    return dirs;
+}
+
+// Blocking writes of registers inside a routine without a result go to the
+// next-state buffers, except writes of names the routine's arguments shadow.
+void redirect_register_writes(StatementCodeGenerator& stmt, const ir::Function& fn,
+                              const std::set<std::string>& registers) {
+    stmt.lhs_replacements.clear();
+    if (fn.return_width != 0) return;
+    std::set<std::string> arguments;
+    for (const auto& arg : fn.arguments) arguments.insert(arg.name);
+    for (const auto& name : registers)
+        if (!arguments.count(name)) stmt.lhs_replacements[name] = name + "_next";
+}
+
+}  // namespace
+
+std::string ModuleCodeGenerator::generate_function_declarations(const ir::Module& module) const {
+    FunctionCodeGenerator fn_gen;
+    std::string out;
+    for (const auto& fn : module.functions)
+        if (fn) out += "    " + fn_gen.generate_signature(*fn) + ";\n";
+    return out;
+}
+
+std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module& module) const {
+    if (module.functions.empty()) return {};
+    StatementCodeGenerator stmt;
+    for (const auto& fn : module.functions) {
+        if (!fn) continue;
+        stmt.module_function_arg_widths[fn->name] = call_widths(*fn);
+        stmt.module_function_arg_dirs[fn->name] = call_directions(*fn);
+    }
+    std::set<std::string> registers;
+    for (const ir::Signal* reg : get_register_signals(module)) registers.insert(reg->name);
+
+    FunctionCodeGenerator fn_gen;
+    fn_gen.stmt_gen = &stmt;
+    std::string out;
+    for (const auto& fn : module.functions) {
+        if (!fn) continue;
+        redirect_register_writes(stmt, *fn, registers);
+        out += indent_definition(fn_gen.generate_definition(*fn));
+    }
+    stmt.lhs_replacements.clear();
+    return out;
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,361 @@
+#include <algorithm>
+#include <set>
+
+#include "codegen/modules/combinational_order.hpp"
+#include "codegen/generated_text.hpp"
+#include "codegen/modules/module_assign_support.hpp"
+#include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/process_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+bool is_combinational(const ir::Process& p) {
+    if (p.kind == ir::ProcessKind::AlwaysComb || p.kind == ir::ProcessKind::AlwaysLatch) return true;
+    return p.kind == ir::ProcessKind::Always && !ProcessCodeGenerator::is_clocked(p);
+}
+
+std::string method_name(const ir::Process& p) {
+    return ProcessCodeGenerator::is_clocked(p) ? ProcessCodeGenerator::make_ff_method_name(p.name)
+                                               : ProcessCodeGenerator::make_method_name(p.name);
+}
+
+void register_array(StatementCodeGenerator& gen, const std::string& name, const ir::Signal& s) {
+    gen.array_signals.insert(name);
+    gen.array_dims[name] = s.unpacked_dims;
+    if (!s.dim_ascending.empty()) gen.array_flags[name] = s.dim_ascending;
+}
+
+// Array members of the interface behind a port or instance, under their own name
+// and under "port.member".
+void register_interface_members(StatementCodeGenerator& gen, const ir::Design& design, const std::string& port,
+                                const std::string& type) {
+    const std::string name = strip_modport(type);
+    const std::vector<ir::Signal>* signals = nullptr;
+    for (const auto& m : design.modules) {
+        if (!m) continue;
+        const bool prefix = m->name.size() < name.size() && name.compare(0, m->name.size(), m->name) == 0 &&
+                            name[m->name.size()] == '_';
+        if (m->name == name || prefix) {
+            signals = &m->signals;
+            break;
+        }
+    }
+    if (signals == nullptr) {
+        const ir::Interface* iface = find_interface_fuzzy(&design, name);
+        if (iface == nullptr) return;
+        signals = &iface->signals;
+    }
+    for (const auto& s : *signals) {
+        if (s.unpacked_dims.empty()) continue;
+        register_array(gen, s.name, s);
+        register_array(gen, port + "." + s.name, s);
+    }
+}
+
+void register_interface_arrays(StatementCodeGenerator& gen, const std::vector<std::pair<std::string, std::string>>& list,
+                               const std::vector<uint32_t>& counts) {
+    for (const auto& entry : list) {
+        size_t first = 0;
+        while (list[first].first != entry.first) ++first;
+        if (first < counts.size() && counts[first] != 0) {
+            gen.array_signals.insert(entry.first);
+            gen.array_dims[entry.first] = {counts[first]};
+        }
+    }
+}
+
+void register_function(StatementCodeGenerator& gen, const ir::Function& f, const std::string& key) {
+    std::vector<uint32_t> widths;
+    std::vector<int32_t> dirs;
+    for (const auto& arg : f.arguments) {
+        const bool floating = arg.type == "real" || arg.type == "shortreal" || arg.type == "realtime";
+        widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
+        dirs.push_back(arg.direction);
+    }
+    gen.module_function_arg_widths[key] = widths;
+    gen.module_function_arg_dirs[key] = dirs;
+}
+
+void load_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design) {
+    for (const auto& s : module.signals) {
+        if (!s.unpacked_dims.empty()) register_array(gen, s.name, s);
+        if (s.is_associative) gen.array_signals.insert(s.name);
+    }
+    if (design != nullptr) {
+        for (const auto& [port, type] : module.interface_ports) register_interface_members(gen, *design, port, type);
+        for (const auto& [inst, type] : module.interface_instances) register_interface_members(gen, *design, inst, type);
+    }
+    register_interface_arrays(gen, module.interface_ports, module.interface_port_counts);
+    register_interface_arrays(gen, module.interface_instances, module.interface_instance_counts);
+    for (const auto& s : module.signals) gen.signal_widths[s.name] = static_cast<uint32_t>(s.width);
+    assign_support::register_dpi_imports(gen, module, design);
+    for (const auto& f : module.functions)
+        if (f) register_function(gen, *f, f->name);
+    if (design == nullptr) return;
+    for (const auto& f : design->functions)
+        if (f) register_function(gen, *f, f->name);
+    for (const auto& pkg : design->packages) {
+        if (!pkg) continue;
+        for (const auto& f : pkg->functions) {
+            if (!f) continue;
+            register_function(gen, *f, f->name);
+            register_function(gen, *f, pkg->name + "_" + f->name);
+        }
+    }
+}
+
+// Lowest assignment index of every target, ascending.
+std::vector<size_t> called_assign_indices(const ir::Module& module) {
+    std::set<size_t> called;
+    for (const auto& [target, indices] : assign_support::group_drivers(module)) called.insert(indices.front());
+    return {called.begin(), called.end()};
+}
+
+}  // namespace
+
+std::string ModuleCodeGenerator::generate_process_methods(const ir::Module& module) const {
+    if (module.processes.empty()) return generate_coverage_methods();
+    ProcessCodeGenerator pg;
+    pg.coverage_instrumenter = coverage_instrumenter;
+    pg.stmt_gen.coverage_instrumenter = coverage_instrumenter;
+    const auto functional_calls = functional_point_calls(module);
+    pg.stmt_gen.functional_point_calls = &functional_calls;
+    load_tables(pg.stmt_gen, module, design);
+    std::string out;
+    for (const auto& p : module.processes) {
+        if (!p) continue;
+        out += (coverage_instrumenter != nullptr ? pg.generate(*p, module, 1) : pg.generate(*p, 1)) + "\n";
+    }
+    return out + generate_coverage_methods();
+}
+
+std::string ModuleCodeGenerator::generate_process_declarations(const ir::Module& module) const {
+    std::string out;
+    for (const auto& p : module.processes)
+        if (p) out += "    void " + method_name(*p) + "();\n";
+    return out;
+}
+
+namespace {
+
+const char* const kEvalHead =
+    "    /**\n"
+    "     * @brief Evaluate all combinational logic\n"
+    "     *\n"
+    "     * Calls all always_comb/always_latch process methods,\n"
+    "     * continuous assignment methods, and child module eval().\n"
+    "     */\n"
+    "    void eval() {\n";
+
+// The member list whose values decide whether a process runs: every value it
+// reads, when the process has no other effect and reads only a few signals
+// (arrays up to a small number of elements); else empty (the process runs on
+// every eval()). Comparing the inputs must stay cheaper than running.
+std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit) {
+    constexpr size_t kMaxGateInputs = 8;
+    constexpr uint64_t kMaxGateElements = 256;
+    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
+    std::string members;
+    uint64_t elements = 0;
+    for (const auto& name : unit.reads) {
+        const ir::Signal* s = module.find_signal(name);
+        if (s == nullptr || s->is_associative) return {};
+        uint64_t count = 1;
+        for (uint32_t size : s->unpacked_dims) count *= size;
+        elements += count;
+        if (elements > kMaxGateElements) return {};
+        members += (members.empty() ? "" : ", ") + member_access(name);
+    }
+    return members;
+}
+
+// The combinational units of a module in source order (processes, assignment
+// methods, child instances), with what each reads and writes. Empty when a unit
+// is opaque or the dependencies through children cannot be seen; the module
+// then keeps the fixed evaluation passes.
+std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
+                                                   const std::vector<std::pair<std::string, std::string>>& children) {
+    if (!children.empty() && (!module.interface_ports.empty() || !module.interface_instances.empty())) return {};
+    std::vector<CombinationalUnit> units;
+    for (const auto& p : module.processes) {
+        if (!p || !is_combinational(*p)) continue;
+        CombinationalUnit unit;
+        unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
+        unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
+        collect_body_names(p->body, module, unit);
+        unit.gate_inputs = gate_inputs(module, unit);
+        units.push_back(std::move(unit));
+    }
+    std::vector<std::vector<size_t>> groups;
+    for (const auto& [target, indices] : assign_support::group_drivers(module)) groups.push_back(indices);
+    std::sort(groups.begin(), groups.end());  // by first driver: source order
+    for (const auto& indices : groups) {
+        CombinationalUnit unit;
+        unit.call = "eval_assign_" + std::to_string(indices.front()) + "();";
+        unit.label = "assign " + module.continuous_assigns[indices.front()].lhs;
+        for (size_t i : indices)
+            collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
+        for (const auto& r : unit.reads)
+            if (unit.writes.count(r)) unit.self_loop = true;
+        units.push_back(std::move(unit));
+    }
+    const size_t first_child = units.size();
+    for (const auto& [instance, definition] : children) {
+        CombinationalUnit unit;
+        unit.call = instance + "_.eval();";
+        unit.label = "instance " + instance;
+        const std::string prefix = instance + ".";
+        for (size_t u = 0; u < first_child; ++u) {
+            for (const auto& w : units[u].writes)
+                if (w.rfind(prefix, 0) == 0) unit.reads.insert(w);
+            for (const auto& r : units[u].reads)
+                if (r.rfind(prefix, 0) == 0) unit.writes.insert(r);
+        }
+        // A child whose connections are not visible keeps the fixed passes.
+        if (unit.reads.empty() && unit.writes.empty()) return {};
+        units.push_back(std::move(unit));
+    }
+    for (const auto& unit : units)
+        if (unit.opaque) return {};
+    return units;
+}
+
+// A loop group: repeated until the values it writes stop changing, at most a
+// bounded number of passes; a loop that does not settle is reported once.
+std::string loop_group_text(const ir::Module& module, const std::vector<CombinationalUnit>& units,
+                            const std::vector<size_t>& group) {
+    std::set<std::string> written;
+    std::string calls, names;
+    for (size_t u : group) {
+        written.insert(units[u].writes.begin(), units[u].writes.end());
+        calls += "            " + units[u].call + "\n";
+        names += (names.empty() ? "" : ", ") + units[u].label;
+    }
+    std::string members;
+    for (const auto& w : written) members += (members.empty() ? "" : ", ") + member_access(w);
+    const std::string limit = std::to_string(100 + group.size());
+    std::string out = "        // Combinational loop through " + names + ": repeated until its values settle\n";
+    out += "        for (int pass_ = 1;; ++pass_) {\n";
+    out += "            const auto before_ = std::make_tuple(" + members + ");\n";
+    out += calls;
+    out += "            if (core::same_values(before_, std::tie(" + members + "))) break;\n";
+    out += "            if (pass_ == " + limit + ") {\n";
+    out += "                static bool reported_ = false;\n";
+    out += "                if (!reported_) {\n";
+    out += "                    reported_ = true;\n";
+    const std::string message = "Korvel Warning: combinational loop in module '" + module.name + "' through " + names +
+                                " did not settle after " + limit + " passes at time ";
+    out += "                    std::cerr << \"" + generated_text::escape_c_string(message) + "\" << sim_time << \"\\n\";\n";
+    out += "                }\n";
+    out += "                break;\n";
+    out += "            }\n";
+    out += "        }\n";
+    return out;
+}
+
+}  // namespace
+
+std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
+    const auto children = collect_merged_child_instances(module);
+    const auto units = combinational_units(module, children);
+    if (units.empty()) return generate_eval_passes(module, children);
+    std::string out = kEvalHead;
+    for (const auto& group : order_units(units)) {
+        if (group.size() > 1 || units[group.front()].self_loop) {
+            out += loop_group_text(module, units, group);
+            continue;
+        }
+        // A process that reads only a few signals runs when one of them changed
+        // since its last run.
+        const CombinationalUnit& unit = units[group.front()];
+        if (unit.gate_inputs.empty()) {
+            out += "        " + unit.call + "\n";
+            continue;
+        }
+        const std::string method = unit.call.substr(0, unit.call.size() - 3);
+        out += "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" +
+               unit.gate_inputs + "))) {\n";
+        out += "            " + unit.call + "\n";
+        out += "            " + method + "_inputs_ = std::tie(" + unit.gate_inputs + ");\n";
+        out += "        }\n";
+    }
+    return out + "    }\n";
+}
+
+std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::string out;
+    for (const auto& group : order_units(units)) {
+        const CombinationalUnit& unit = units[group.front()];
+        if (group.size() > 1 || unit.self_loop || unit.gate_inputs.empty()) continue;
+        const std::string method = unit.call.substr(0, unit.call.size() - 3);
+        out += "    std::optional<decltype(std::make_tuple(" + unit.gate_inputs + "))> " + method +
+               "_inputs_;  // read by " + method + "() at its last run\n";
+    }
+    return out;
+}
+
+// Fixed passes: processes in source order, assignments, children, then the
+// assignments again to carry child outputs.
+std::string ModuleCodeGenerator::generate_eval_passes(
+    const ir::Module& module, const std::vector<std::pair<std::string, std::string>>& children) const {
+    std::string out = kEvalHead;
+    for (const auto& p : module.processes)
+        if (p && is_combinational(*p)) out += "        " + ProcessCodeGenerator::make_method_name(p->name) + "();\n";
+    std::string assigns;
+    for (size_t i : called_assign_indices(module)) assigns += "        eval_assign_" + std::to_string(i) + "();\n";
+    out += assigns;
+    for (const auto& [instance, definition] : children) out += "        " + instance + "_.eval();\n";
+    if (!module.continuous_assigns.empty()) out += "        // Pass 2: propagate child outputs through assigns\n" + assigns;
+    return out + "    }\n";
+}
+
+bool ModuleCodeGenerator::needs_initial_method(const ir::Module& module) const {
+    for (const auto& p : module.processes)
+        if (p && p->kind == ir::ProcessKind::Initial) return true;
+    if (design == nullptr) return false;
+    std::set<std::string> visited;
+    if (has_initial_recursive(module.definition_name, design, visited)) return true;
+    for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
+        std::set<std::string> fresh;
+        if (has_initial_recursive(definition, design, fresh)) return true;
+    }
+    return false;
+}
+
+std::string ModuleCodeGenerator::generate_initial_method(const ir::Module& module) const {
+    if (!needs_initial_method(module)) return {};
+    std::string out = "    void initial() {\n";
+    for (const auto& p : module.processes) {
+        if (!p || p->kind != ir::ProcessKind::Initial) continue;
+        if (p->has_fork)
+            out += "        std::cerr << \"Korvel Warning: fork/join in module '" + module.name +
+                   "' is not synthesizable and will be ignored (fork semantics dropped)\\n\";\n";
+        else
+            out += "        std::cerr << \"Korvel Warning: initial block in module '" + module.name +
+                   "' is not synthesizable and will only execute once at time 0\\n\";\n";
+        out += "        " + ProcessCodeGenerator::make_method_name(p->name) + "();\n";
+    }
+    if (design != nullptr) {
+        for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
+            std::set<std::string> visited;
+            if (has_initial_recursive(definition, design, visited)) out += "        " + instance + "_.initial();\n";
+        }
+    }
+    return out + "    }\n";
+}
+
+void ModuleCodeGenerator::collect_assigned_signals_recursive(const ir::StatementList& statements,
+                                                             std::set<std::string>& names) const {
+    ProcessCodeGenerator().collect_assigned_signals(statements, names);
+}
+
+void ModuleCodeGenerator::collect_assigned_signals_from_process(const ir::Process& process,
+                                                                std::set<std::string>& names) const {
+    collect_assigned_signals_recursive(process.body, names);
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,384 @@
+#include <set>
+
+#include "codegen/expressions/expression_text.hpp"
+#include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/process_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+std::string num(int64_t v) { return std::to_string(v); }
+
+// Names written by a target text: the elements of a concatenation, else the text
+// before the first "[".
+void insert_target_base_names(const std::string& target, std::set<std::string>& names) {
+    if (target.size() < 2 || target.front() != '{' || target.back() != '}') {
+        names.insert(target.substr(0, target.find('[')));
+        return;
+    }
+    for (std::string element : text::split_comma_list(std::string_view(target).substr(1, target.size() - 2), "{")) {
+        element = text::rtrim(std::string_view(element).substr(0, element.find('[')));
+        if (!element.empty()) names.insert(element);
+    }
+}
+
+void collect_nba_targets(const ir::StatementList& statements, std::set<std::string>& names) {
+    for (const auto& statement : statements) {
+        switch (statement->kind()) {
+        case ir::StatementKind::NonblockingAssignment:
+            insert_target_base_names(static_cast<const ir::NonblockingAssignment&>(*statement).lhs, names);
+            break;
+        case ir::StatementKind::If: {
+            const auto& s = static_cast<const ir::IfStatement&>(*statement);
+            collect_nba_targets(s.then_body, names);
+            collect_nba_targets(s.else_body, names);
+            break;
+        }
+        case ir::StatementKind::Case: {
+            const auto& s = static_cast<const ir::CaseStatement&>(*statement);
+            for (const auto& item : s.items) collect_nba_targets(item.body, names);
+            collect_nba_targets(s.default_body, names);
+            break;
+        }
+        case ir::StatementKind::ForLoop:
+            collect_nba_targets(static_cast<const ir::ForLoopStatement&>(*statement).body, names);
+            break;
+        case ir::StatementKind::WhileLoop:
+            collect_nba_targets(static_cast<const ir::WhileLoopStatement&>(*statement).body, names);
+            break;
+        case ir::StatementKind::RepeatLoop:
+            collect_nba_targets(static_cast<const ir::RepeatLoopStatement&>(*statement).body, names);
+            break;
+        case ir::StatementKind::ForeverLoop:
+            collect_nba_targets(static_cast<const ir::ForeverLoopStatement&>(*statement).body, names);
+            break;
+        case ir::StatementKind::DoWhileLoop:
+            collect_nba_targets(static_cast<const ir::DoWhileLoopStatement&>(*statement).body, names);
+            break;
+        case ir::StatementKind::ForeachLoop:
+            collect_nba_targets(static_cast<const ir::ForeachLoopStatement&>(*statement).body, names);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::set<std::string> module_nba_targets(const ir::Module& module) {
+    std::set<std::string> names;
+    for (const auto& p : module.processes)
+        if (p) collect_nba_targets(p->body, names);
+    for (const auto& f : module.functions)
+        if (f) collect_nba_targets(f->body, names);
+    return names;
+}
+
+// The bodies that stand for a child instance: the instance object itself and,
+// with a design, every design module of its definition (the instance object may
+// carry only its name and definition name).
+std::vector<const ir::Module*> child_bodies(const ir::Design* design, const ir::Module& child) {
+    std::vector<const ir::Module*> out{&child};
+    if (design == nullptr) return out;
+    for (const auto& m : design->modules)
+        if (m && m.get() != &child && m->definition_name == child.definition_name) out.push_back(m.get());
+    return out;
+}
+
+// True when `test` holds for the module or, recursively, for a body below it.
+// Definitions already visited are not walked again.
+template <class Test>
+bool any_below(const ir::Design* design, const ir::Module& m, std::set<std::string>& visited, const Test& test) {
+    for (const auto& c : m.child_instances) {
+        if (!c || visited.count(c->definition_name)) continue;
+        visited.insert(c->definition_name);
+        for (const ir::Module* body : child_bodies(design, *c))
+            if (test(*body) || any_below(design, *body, visited, test)) return true;
+    }
+    return false;
+}
+
+bool has_registers(const ir::Module& m) { return !ModuleCodeGenerator::get_register_signals(m).empty(); }
+
+bool has_clocked_process(const ir::Module& m) {
+    for (const auto& p : m.processes)
+        if (p && ProcessCodeGenerator::is_clocked(*p)) return true;
+    return false;
+}
+
+// Nonblocking writes into members of the module's own interface ports.
+bool writes_interface_ports(const ir::Module& m) {
+    if (m.interface_ports.empty()) return false;
+    for (const auto& target : module_nba_targets(m))
+        for (const auto& port : m.interface_ports)
+            if (target.rfind(port.first + ".", 0) == 0) return true;
+    return false;
+}
+
+bool children_hold_registers(const ir::Design* design, const ir::Module& m) {
+    std::set<std::string> visited;
+    return any_below(design, m, visited, has_registers);
+}
+
+bool has_sequential_process(const ir::Design* design, const ir::Module& m) {
+    std::set<std::string> visited;
+    return has_clocked_process(m) || any_below(design, m, visited, has_clocked_process);
+}
+
+bool needs_commit(const ir::Design* design, const ir::Module& m) {
+    std::set<std::string> visited{m.definition_name};
+    auto own = [](const ir::Module& x) { return has_registers(x) || writes_interface_ports(x); };
+    return own(m) || any_below(design, m, visited, own);
+}
+
+// True when the next-state buffer of `s` records its written elements
+// (core::NextStateArray), so that the commit copies only those. Interface
+// members are copied member by member from other modules and keep plain buffers.
+bool tracks_written_elements(const ir::Signal& s, const ir::Module& module) {
+    const size_t dims = s.unpacked_dims.size();
+    return !module.is_interface && !s.is_associative && dims >= 1 && dims <= 3;
+}
+
+std::set<std::string> internal_signal_names(const std::vector<const ir::Signal*>& signals) {
+    std::set<std::string> names;
+    for (const ir::Signal* s : signals)
+        if (s->direction == ir::SignalDirection::Internal) names.insert(s->name);
+    return names;
+}
+
+// The C++ type of an array buffer and its initial value.
+std::pair<std::string, std::string> array_buffer_type(const ir::Signal& s) {
+    const std::string w = num(s.width);
+    const auto& d = s.unpacked_dims;
+    const std::string element = s.width == 1 ? "core::Logic4" : "core::Value4";
+    const std::string zero =
+        s.width == 1 ? "core::Logic4(core::Logic4State::ZERO)" : "core::Value4(" + w + ", 0ULL)";
+    if (d.size() == 1 && s.width != 1) return {"SvArray", w + ", " + num(d[0]) + "UL"};
+    std::string type = element;
+    std::string value = zero;
+    for (size_t i = d.size(); i-- > 0;) {
+        type = "std::vector<" + type + ">";
+        value = type + "(" + num(d[i]) + ", " + value + ")";
+    }
+    return {type, value};
+}
+
+std::string plain_buffer_declaration(const ir::Signal& s) {
+    const std::string n = s.name + "_next_";
+    const std::string w = num(s.width);
+    const auto& d = s.unpacked_dims;
+    const bool bit = s.width == 1;
+    switch (d.size()) {
+    case 0:
+        if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // next-state buffer real\n";
+        if (s.data_type == ir::DataType::String) return "    std::string " + n + ";  // next-state buffer string\n";
+        if (bit) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // next-state buffer\n";
+        return "    core::Value4 " + n + "{" + w + ", 0ULL};  // next-state buffer [" + num(s.width - 1) + ":0]\n";
+    case 1:
+        if (bit)
+            return "    std::vector<core::Logic4> " + n + " = std::vector<core::Logic4>(" + num(d[0]) +
+                   ", core::Logic4(core::Logic4State::ZERO));  // next-state buffer [0:" + num(int64_t{d[0]} - 1) + "]\n";
+        return "    SvArray " + n + "{" + w + ", " + num(d[0]) + "UL};  // next-state buffer [" + num(s.width - 1) +
+               ":0] [0:" + num(int64_t{d[0]} - 1) + "]\n";
+    case 2:
+        if (bit)
+            return "    std::vector<std::vector<core::Logic4>> " + n + " = std::vector<std::vector<core::Logic4>>(" +
+                   num(d[0]) + ", std::vector<core::Logic4>(" + num(d[1]) +
+                   ", core::Logic4(core::Logic4State::ZERO)));  // next-state buffer\n";
+        return "    std::vector<std::vector<core::Value4>> " + n + " = std::vector<std::vector<core::Value4>>(" +
+               num(d[0]) + ", std::vector<core::Value4>(" + num(d[1]) + ", core::Value4(" + w +
+               ", 0ULL)));  // next-state buffer\n";
+    case 3:
+        if (bit)
+            return "    std::vector<std::vector<std::vector<core::Logic4>>> " + n +
+                   " = std::vector<std::vector<std::vector<core::Logic4>>>(" + num(d[0]) +
+                   ", std::vector<std::vector<core::Logic4>>(" + num(d[1]) + ", std::vector<core::Logic4>(" +
+                   num(d[2]) + ", core::Logic4(core::Logic4State::ZERO))));  // next-state buffer\n";
+        return "    std::vector<std::vector<std::vector<core::Value4>>> " + n +
+               " = std::vector<std::vector<std::vector<core::Value4>>>(" + num(d[0]) +
+               ", std::vector<std::vector<core::Value4>>(" + num(d[1]) + ", std::vector<core::Value4>(" + num(d[2]) +
+               ", core::Value4(" + w + ", 0ULL))));  // next-state buffer\n";
+    default:
+        // Rejected before generation (see check_module).
+        return {};
+    }
+}
+
+std::string buffer_declaration(const ir::Signal& s, const ir::Module& module) {
+    if (!tracks_written_elements(s, module)) return plain_buffer_declaration(s);
+    auto [type, value] = array_buffer_type(s);
+    std::string range = " [" + num(s.width - 1) + ":0]";
+    for (uint32_t size : s.unpacked_dims) range += " [0:" + num(int64_t{size} - 1) + "]";
+    return "    core::NextStateArray<" + type + "> " + s.name + "_next_{" + value + "};  // next-state buffer" + range +
+           ", commits written elements\n";
+}
+
+// The fragments that differ between commit_registers() and initialize_next_buffers().
+struct WalkText {
+    const char* brief;
+    const char* detail;
+    const char* method;
+    bool commit;
+
+    std::string copy(const std::string& current, const std::string& next) const {
+        return commit ? current + " = " + next + ";\n" : next + " = " + current + ";\n";
+    }
+    // The same for a buffer that records its written elements.
+    std::string tracked_copy(const std::string& current, const std::string& next) const {
+        return next + (commit ? ".commit_to(" : ".load_from(") + current + ");\n";
+    }
+};
+
+const WalkText kCommit{"Commit nonblocking assignments at end of time step",
+                       "IEEE 1800-2023 Section 10.4.2: Copies _next_ buffers to current state.", "commit_registers",
+                       true};
+const WalkText kInitialize{"Initialize next-state buffers with current values",
+                           "Called at initialization to ensure _next_ buffers have valid values.",
+                           "initialize_next_buffers", false};
+
+}  // namespace
+
+std::vector<const ir::Signal*> ModuleCodeGenerator::get_register_signals(const ir::Module& module) {
+    std::vector<const ir::Signal*> out;
+    if (module.is_interface) {
+        for (const auto& s : module.signals) out.push_back(&s);
+        return out;
+    }
+    std::set<std::string> names = module_nba_targets(module);
+    for (const auto& s : module.signals)
+        if (s.is_reg) names.insert(s.name);
+    for (const auto& s : module.signals)
+        if (names.count(s.name)) out.push_back(&s);
+    return out;
+}
+
+namespace {
+
+std::vector<const ir::Signal*> merged_registers(const ir::Design* design, const ir::Module& module) {
+    if (design == nullptr) return ModuleCodeGenerator::get_register_signals(module);
+    std::vector<const ir::Signal*> out;
+    std::set<std::string> seen;
+    for (const auto& m : design->modules) {
+        if (!m || m->definition_name != module.definition_name) continue;
+        for (const ir::Signal* s : ModuleCodeGenerator::get_register_signals(*m))
+            if (seen.insert(s->name).second) out.push_back(s);
+    }
+    return out;
+}
+
+// Members of an interface port written through the port's modport, or empty.
+std::vector<std::string> written_modport_members(const ir::Design* design, const std::string& port,
+                                                 const std::string& type, const std::set<std::string>& targets) {
+    std::vector<std::string> out;
+    const std::string modport = extract_modport(type);
+    if (design == nullptr || modport.empty()) return out;
+    const ir::Interface* iface = find_interface_fuzzy(design, strip_modport(type));
+    if (iface == nullptr) return out;
+    for (const auto& mp : iface->modports) {
+        if (!mp || mp->name != modport) continue;
+        for (const auto& [member, dir] : mp->ports) {
+            const bool written = dir == static_cast<int32_t>(ir::SignalDirection::Output) ||
+                                 dir == static_cast<int32_t>(ir::SignalDirection::InOut);
+            if (written && targets.count(port + "." + member)) out.push_back(member);
+        }
+        break;
+    }
+    return out;
+}
+
+std::string port_member_lines(const ir::Design* design, const std::string& port, const std::string& type,
+                              const std::string& access, const std::string& indent,
+                              const std::set<std::string>& targets, const WalkText& walk) {
+    std::string out;
+    const auto members = written_modport_members(design, port, type, targets);
+    if (!members.empty()) {
+        for (const auto& m : members) out += indent + walk.copy(access + "." + m + "_", access + "." + m + "_next_");
+        return out;
+    }
+    if (!extract_modport(type).empty()) return out;
+    const ir::Interface* iface = find_interface_fuzzy(design, strip_modport(type));
+    if (iface == nullptr) return indent + access + "." + walk.method + "();\n";
+    for (const auto& s : iface->signals)
+        if (targets.count(port + "." + s.name) || targets.count(s.name))
+            out += indent + walk.copy(access + "." + s.name + "_", access + "." + s.name + "_next_");
+    return out;
+}
+
+}  // namespace
+
+std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Module& module) const {
+    const auto registers = merged_registers(design, module);
+    if (registers.empty()) return {};
+    const auto internal_names = internal_signal_names(collect_merged_signals(module));
+    std::string out;
+    for (const ir::Signal* s : registers)
+        if (!internal_names.count(s->name + "_next")) out += buffer_declaration(*s, module);
+    return out;
+}
+
+std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module, bool commit) const {
+    const WalkText& walk = commit ? kCommit : kInitialize;
+    const auto registers = merged_registers(design, module);
+    bool needed = !registers.empty() || children_hold_registers(design, module) ||
+                  !module.interface_ports.empty() || !module.interface_instances.empty() ||
+                  has_sequential_process(design, module);
+    for (const ir::Module* other : same_definition_modules(module))
+        if (other != &module && (has_registers(*other) || children_hold_registers(design, *other))) needed = true;
+    if (!needed) return {};
+
+    std::string out = std::string("    /**\n     * @brief ") + walk.brief + "\n     *\n     * " + walk.detail +
+                      "\n     */\n    void " + walk.method + "() {\n";
+    const auto internal_names = internal_signal_names(collect_merged_signals(module));
+    for (const ir::Signal* s : registers) {
+        const bool tracked = tracks_written_elements(*s, module) && !internal_names.count(s->name + "_next");
+        out += "        " + (tracked ? walk.tracked_copy(s->name + "_", s->name + "_next_")
+                                     : walk.copy(s->name + "_", s->name + "_next_"));
+    }
+    for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
+        bool call = false;
+        if (design != nullptr) {
+            for (const auto& m : design->modules)
+                if (m && m->definition_name == definition && needs_commit(design, *m)) {
+                    call = true;
+                    break;
+                }
+        } else {
+            for (const auto& c : module.child_instances)
+                if (c && c->name == instance) {
+                    call = needs_commit(design, *c);
+                    break;
+                }
+        }
+        if (call) out += "        " + instance + "_." + walk.method + "();\n";
+    }
+    const auto targets = module_nba_targets(module);
+    for (size_t i = 0; i < module.interface_ports.size(); ++i) {
+        const auto& [port, type] = module.interface_ports[i];
+        size_t first = i;
+        for (size_t j = 0; j < i; ++j)
+            if (module.interface_ports[j].first == port) {
+                first = j;
+                break;
+            }
+        const uint32_t count = first < module.interface_port_counts.size() ? module.interface_port_counts[first] : 0;
+        if (count != 0) {
+            out += "        for (uint32_t __i = 0; __i < " + num(count) + "; ++__i) {\n";
+            out += port_member_lines(design, port, type, port + "_[__i]", std::string(12, ' '), targets, walk);
+            out += "        }\n";
+        } else {
+            out += port_member_lines(design, port, type, port + "_", std::string(8, ' '), targets, walk);
+        }
+    }
+    return out + "    }\n";
+}
+
+std::string ModuleCodeGenerator::generate_commit_registers_method(const ir::Module& module) const {
+    return generate_register_walk(module, true);
+}
+
+std::string ModuleCodeGenerator::generate_initialize_next_buffers_method(const ir::Module& module) const {
+    return generate_register_walk(module, false);
+}
+
+}  // namespace korvel::codegen

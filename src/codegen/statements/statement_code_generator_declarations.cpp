@@ -1,0 +1,150 @@
+// Local variable declarations and return statements.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codegen/expressions/expression_text.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+// The text before the first "(" with trailing white space removed.
+std::string callee_of(const std::string& v) { return text::rtrim(v.substr(0, v.find('('))); }
+
+// An initialiser that calls a function returning a value: assigned, not passed
+// to the width constructor.
+bool is_value_call(const std::string& v) {
+    if (v.find('(') == std::string::npos || text::contains(v, "core::Value4") ||
+        StatementCodeGenerator::is_numeric_literal(v))
+        return false;
+    const std::string lead = text::ltrim(v);
+    if (lead.empty() || lead[0] == '(') return false;
+    const std::string callee = callee_of(v);
+    return !callee.empty() && text::is_ident_char(callee.back());
+}
+
+}  // namespace
+
+std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
+    const std::string& text) {
+    const std::string t = text::trim(text);
+    if (!text::starts_with(t, "'{") || t.back() != '}') return std::nullopt;
+    const std::string inner = text::trim(t.substr(2, t.size() - 3));
+    ArrayPattern result;
+    if (text::starts_with(inner, "default:")) {
+        result.is_default = true;
+        result.values.push_back(text::trim(inner.substr(8)));
+        return result;
+    }
+    result.values = text::split_comma_list(inner, "([{");
+    if (result.values.empty()) return std::nullopt;
+    return result;
+}
+
+std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) const {
+    const std::string& name = stmt.name;
+    const std::string& type = stmt.type;
+    local_names.insert(name);
+    // Four-state locals, one-bit ones included (as one-bit arguments are): not plain integers.
+    if (type == "core::Value4" || type == "core::Logic4") value4_locals.insert(name);
+    const std::string P = stmt.is_static ? "[[maybe_unused]] static " : "[[maybe_unused]] ";
+    if (!stmt.is_static && (type == "core::Value4" || type == "core::Logic4" || type == "int")) {
+        if (declared_loop_locals.count(name)) return "/* skipped duplicate var: " + name + " */";
+        declared_loop_locals.insert(name);
+    }
+    const std::string I = make_indent(indent);
+    const auto W = static_cast<uint32_t>(stmt.width);
+    const std::string& init = stmt.init;
+    if (type == "std::vector<core::Logic4>" || type == "std::vector<core::Value4>") {
+        array_identifiers.insert(name);
+        const bool bits = type == "std::vector<core::Logic4>";
+        const uint32_t count = bits ? W : W >> 16;
+        const std::string element_width = std::to_string(W & 0xFFFFu);
+        const auto element = [&](const std::string& value) {
+            const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
+            return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
+        };
+        const auto pattern = parse_array_pattern(init);
+        if (pattern && pattern->is_default)
+            return I + P + type + " " + name + "(" + std::to_string(count) + ", " + element(pattern->values[0]) + ");";
+        if (pattern && pattern->values.size() == count) {
+            std::string list;
+            for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
+            return I + P + type + " " + name + "{" + list + "};";
+        }
+        if (bits) return I + P + type + " " + name + "(" + std::to_string(count) + ");";
+        return I + P + type + " " + name + "(" + std::to_string(count) + ", core::Value4(" + element_width + "));";
+    }
+    if (type == "core::Logic4") {
+        if (init.empty()) return I + P + "core::Logic4 " + name + "(false);";
+        return I + P + "core::Logic4 " + name + "(" + apply_passes(init, {2, 3, 4, 5, 6, 7}) + ");";
+    }
+    if (type == "core::Value4") {
+        if (init.empty()) return I + P + "core::Value4 " + name + "(" + std::to_string(W) + ");";
+        const std::string v = apply_passes(init, {2, 3, 4, 5, 6, 7});
+        if (is_value_call(v)) return I + P + "core::Value4 " + name + " = " + v + ";";
+        return I + P + "core::Value4 " + name + "(" + std::to_string(W) + ", " + v + ");";
+    }
+    if (type == "int") {
+        if (init.empty()) return I + P + "int " + name + " = 0;";
+        std::string v = apply_passes(init, {2, 3, 4, 5, 6, 7});
+        bool value = false;
+        for (const char* marker : {"core::Value4", ".slice(", ".slice_up(", ".slice_down(", ".bit(", ".zero_extend(",
+                                   ".sign_extend(", "__zext(", "__sext("})
+            value = value || text::contains(v, marker);
+        const size_t paren = v.find('(');
+        if (text::ends_with(v, "_")) v += ".to_uint64()";
+        else if (value) v = "(" + v + ").to_uint64()";
+        else if (text::ends_with(v, ")") && paren != std::string::npos && paren > 0 &&
+                 module_function_arg_widths.count(callee_of(v)))
+            v = "static_cast<int>((" + v + ").to_uint64())";
+        return I + P + "int " + name + " = " + v + ";";
+    }
+    if (init.empty()) return I + P + type + " " + name + ";";
+    return I + P + type + " " + name + " = " + apply_passes(init, {2, 5, 6}) + ";";
+}
+
+namespace {
+
+bool is_integer_arithmetic(const std::string& t) {
+    if (t.empty()) return false;
+    for (char c : t)
+        if (!text::is_digit(c) && !text::is_blank(c) && std::string("%&()*+-/LU^x|~").find(c) == std::string::npos)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, int indent) const {
+    const std::string I = make_indent(indent);
+    if (stmt.value.empty()) return I + "return;";
+    const std::string v = apply_passes(stmt.value, {2, 3, 4, 5, 6, 7});
+    const int32_t W = return_width;
+    if (W == 0) return I + "return " + v + ";";
+    if (W == 1) {
+        if (text::starts_with(v, "core::Logic4") || v == "true" || v == "false") return I + "return " + v + ";";
+        return I + "return core::Logic4(" + v + ");";
+    }
+    const std::string value_form = I + "return core::Value4(" + std::to_string(W) + ", " + v + ");";
+    if (!v.empty() && v.front() == '{' && v.back() == '}') return I + "return core::Value4::concat(" + v + ");";
+    if (is_numeric_literal(v)) return value_form;
+    // The helpers of $countones and $clog2 give plain integers.
+    if (text::starts_with(v, "sv_countones(") || text::starts_with(v, "sv_clog2(")) return value_form;
+    std::string t = text::trim(v);
+    if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = text::trim(t.substr(1, t.size() - 2));
+    if (is_numeric_literal(t)) return value_form;
+    if (local_names.count(t) && !value4_locals.count(t)) return value_form;
+    if (is_integer_arithmetic(t)) return value_form;
+    for (const std::string& local : local_names) {
+        if (value4_locals.count(local) || array_identifiers.count(local)) continue;
+        if (local.empty() || t.find(local) != std::string::npos) return value_form;
+    }
+    return I + "return (" + v + ").slice(" + std::to_string(W - 1) + ", 0);";
+}
+
+}  // namespace korvel::codegen

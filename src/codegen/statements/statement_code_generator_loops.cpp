@@ -1,0 +1,319 @@
+// Loop-header analysis (start value, condition, step, step variables, loop
+// variable substitution) and real C++ for loops.
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "codegen/expressions/constant_evaluation.hpp"
+#include "codegen/modules/continuous_assign_code_generator.hpp"
+#include "codegen/expressions/expression_text.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+bool body_leaves_early(const ir::StatementList& body) {
+    for (const auto& s : body)
+        if (StatementCodeGenerator::contains_break_or_continue(*s)) return true;
+    return false;
+}
+
+// Removes parentheses that enclose the whole text, as often as they do.
+std::string strip_enclosing_parens(std::string s, bool trim_each) {
+    if (trim_each) s = text::trim(s);
+    while (text::outer_parens_enclose_all(s)) {
+        s = s.substr(1, s.size() - 2);
+        if (trim_each) s = text::trim(s);
+    }
+    return s;
+}
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+bool StatementCodeGenerator::contains_break_or_continue(const ir::Statement& statement) {
+    switch (statement.kind()) {
+    case ir::StatementKind::Break:
+    case ir::StatementKind::Continue: return true;
+    case ir::StatementKind::If: {
+        const auto& s = static_cast<const ir::IfStatement&>(statement);
+        return body_leaves_early(s.then_body) || body_leaves_early(s.else_body);
+    }
+    case ir::StatementKind::Case: {
+        const auto& s = static_cast<const ir::CaseStatement&>(statement);
+        for (const auto& item : s.items)
+            if (body_leaves_early(item.body)) return true;
+        return body_leaves_early(s.default_body);
+    }
+    default: return false;
+    }
+}
+
+int32_t StatementCodeGenerator::parse_loop_init(const std::string& init) {
+    try {
+        static const std::regex assignment("^[a-zA-Z_][a-zA-Z0-9_]*\\s*=\\s*([^,]+)");
+        std::smatch m;
+        const std::string value = std::regex_search(init, m, assignment) ? m[1].str() : init;
+        return eval_const_int_expr(text::trim(value));
+    } catch (const std::exception&) {
+        throw std::runtime_error("Cannot parse loop initial value: " + init);
+    }
+}
+
+bool StatementCodeGenerator::parse_loop_condition(const std::string& condition, const std::string& variable,
+                                                  int32_t& bound, bool& inclusive, bool& ascending) {
+    std::string c = condition;
+    if (c.size() >= 15 && text::starts_with(c, "core::Logic4(") && c.back() == ')') c = c.substr(13, c.size() - 14);
+    c = strip_enclosing_parens(c, false);
+    struct Form {
+        const char* op;
+        bool inclusive, ascending;
+    };
+    static const Form forms[] = {{"<=", true, true},   {">=", true, false},   {"<", false, true},
+                                 {">", false, false},  {"__sle", true, true}, {"__sge", true, false},
+                                 {"__slt", false, true}, {"__sgt", false, false}};
+    for (const Form& form : forms) {
+        const std::string op = form.op;
+        const size_t at = c.find(op);
+        if (at == std::string::npos) continue;
+        if (op.size() == 1 && at + 1 < c.size() && c[at + 1] == '=') continue;
+        if (text::trim(c.substr(0, at)) != variable) continue;
+        try {
+            bound = eval_const_int_expr(text::ltrim(c.substr(at + op.size())));
+        } catch (const std::exception&) {
+            return false;
+        }
+        inclusive = form.inclusive;
+        ascending = form.ascending;
+        return true;
+    }
+    return false;
+}
+
+int32_t parse_step_delta(const std::string& step, const std::string& variable) {
+    const std::string& n = variable;
+    struct Pattern {
+        std::string text;
+        int sign;
+        bool counted;
+    };
+    const Pattern patterns[] = {
+        {"\\b" + n + "\\s*\\+\\+|\\+\\+\\s*" + n + "\\b", 1, false},
+        {"\\b" + n + "\\s*\\-\\-|\\-\\-\\s*" + n + "\\b", -1, false},
+        {n + "\\s*=\\s*\\(?\\s*" + n + "\\s*\\+\\s*(\\d+)\\s*\\)?", 1, true},
+        {n + "\\s*=\\s*\\(?\\s*" + n + "\\s*\\-\\s*(\\d+)\\s*\\)?", -1, true},
+        {n + "\\s*\\+=\\s*(\\d+)", 1, true},
+        {n + "\\s*\\-=\\s*(\\d+)", -1, true},
+    };
+    for (const Pattern& p : patterns) {
+        std::smatch m;
+        if (!std::regex_search(step, m, std::regex(p.text))) continue;
+        if (!p.counted) return p.sign;
+        return p.sign * std::stoi(m[1].str());
+    }
+    return 1;
+}
+
+bool StatementCodeGenerator::is_counting_step(const std::string& step, const std::string& variable) {
+    const std::string n = variable;
+    const std::regex changes("^\\s*((\\+\\+|--)\\s*" + n + "\\b|" + n + "\\b\\s*(\\+\\+|--|[-+*/%&|^<>]*=(?!=)))");
+    const std::regex counting("^\\s*(" + n + "\\s*(\\+\\+|--)|(\\+\\+|--)\\s*" + n + "|" + n +
+                              "\\s*[-+]=\\s*\\d+|" + n + "\\s*=\\s*\\(?\\s*" + n +
+                              "\\s*[-+]\\s*\\d+\\s*\\)?)\\s*$");
+    bool changed = false;
+    for (const std::string& part : text::split_comma_list(step, "([{")) {
+        if (!std::regex_search(part, changes)) continue;
+        if (!std::regex_match(part, counting)) return false;
+        changed = true;
+    }
+    return changed;
+}
+
+size_t StatementCodeGenerator::count_statements(const ir::StatementList& body) {
+    size_t count = 0;
+    for (const auto& s : body) {
+        ++count;
+        switch (s->kind()) {
+        case ir::StatementKind::If: {
+            const auto& i = static_cast<const ir::IfStatement&>(*s);
+            count += count_statements(i.then_body) + count_statements(i.else_body);
+            break;
+        }
+        case ir::StatementKind::Case: {
+            const auto& c = static_cast<const ir::CaseStatement&>(*s);
+            for (const auto& item : c.items) count += count_statements(item.body);
+            count += count_statements(c.default_body);
+            break;
+        }
+        case ir::StatementKind::ForLoop:
+            count += count_statements(static_cast<const ir::ForLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::WhileLoop:
+            count += count_statements(static_cast<const ir::WhileLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::DoWhileLoop:
+            count += count_statements(static_cast<const ir::DoWhileLoopStatement&>(*s).body);
+            break;
+        case ir::StatementKind::RepeatLoop:
+            count += count_statements(static_cast<const ir::RepeatLoopStatement&>(*s).body);
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
+}
+
+int32_t StatementCodeGenerator::parse_loop_step(const std::string& step, const std::string& variable) {
+    const int32_t delta = parse_step_delta(step, variable);
+    if (delta != 0) return delta;
+    const size_t eq = step.find('=');
+    if (eq == std::string::npos || text::trim(step.substr(0, eq)) != variable) return 1;
+    const std::string rhs = strip_enclosing_parens(step.substr(eq + 1), true);
+    if (rhs.empty()) return 1;
+    const size_t plus = rhs.find('+');
+    if (plus != std::string::npos && text::trim(rhs.substr(0, plus)) == variable)
+        return text::read_int32(text::trim(rhs.substr(plus + 1))).value_or(1);
+    const size_t minus = rhs.find('-');
+    if (minus != std::string::npos && text::trim(rhs.substr(0, minus)) == variable) {
+        const auto n = text::read_int32(text::trim(rhs.substr(minus + 1)));
+        return n ? -*n : -1;
+    }
+    return 1;
+}
+
+std::vector<std::string> extract_loop_vars_from_step(const std::string& step) {
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    static const std::regex increments("([a-zA-Z_][a-zA-Z0-9_]*)\\s*[+\\-]{2}|[+\\-]{2}\\s*([a-zA-Z_][a-zA-Z0-9_]*)");
+    for (auto it = std::sregex_iterator(step.begin(), step.end(), increments); it != std::sregex_iterator(); ++it)
+        add((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+    static const std::regex assignments("([a-zA-Z_][a-zA-Z0-9_]*)\\s*=");
+    for (auto it = std::sregex_iterator(step.begin(), step.end(), assignments); it != std::sregex_iterator(); ++it)
+        add((*it)[1].str());
+    return names;
+}
+
+std::string StatementCodeGenerator::substitute_loop_var(const std::string& expr, const std::string& variable,
+                                                        int32_t value) {
+    if (expr.empty() || variable.empty()) return expr;
+    const std::string number = std::to_string(value);
+    std::string out;
+    out.reserve(expr.size() * 2);
+    size_t i = 0;
+    while (i < expr.size()) {
+        if (text::is_ident_start(expr[i])) {
+            size_t end = i + 1;
+            while (end < expr.size() && text::is_ident_char(expr[end])) ++end;
+            const std::string_view ident(expr.data() + i, end - i);
+            out += ident == variable ? number : std::string(ident);
+            i = end;
+        } else {
+            out += expr[i++];
+        }
+    }
+    return out;
+}
+
+std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) const {
+    const std::vector<std::string> step_vars = extract_loop_vars_from_step(stmt.step);
+    local_names.insert(stmt.loop_var);
+    for (const auto& v : step_vars) local_names.insert(v);
+    auto outer = [&](std::string t) {
+        for (const auto& [name, value] : loop_var_values) t = substitute_loop_var(t, name, value);
+        return t;
+    };
+    const std::string init = outer(stmt.init);
+    std::string start;
+    try {
+        start = std::to_string(eval_const_int_expr(init));
+    } catch (const std::exception&) {
+        start = sv_literal_to_int(init);
+        // A start known only at run time is translated like any expression and
+        // read as a machine integer when it is a four-state value.
+        if (start == init) {
+            start = apply_passes(init, {2, 3, 4, 5, 6});
+            if (text::ends_with(start, "_") || text::contains(start, "core::") || text::contains(start, ".slice"))
+                start = "static_cast<int>((" + start + ").to_uint64())";
+        }
+    }
+    std::string cond = apply_passes(outer(stmt.condition), {2, 6});
+    cond = replace_all(cond, "__slt", "<");
+    cond = replace_all(cond, "__sle", "<=");
+    cond = replace_all(cond, "__sgt", ">");
+    cond = replace_all(cond, "__sge", ">=");
+    const std::string step = outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step));
+    const std::string ind = make_indent(indent);
+    std::string out = ind + "for ([[maybe_unused]] int " + stmt.loop_var + " = " + start + "; " + cond + "; " + step +
+                      ") {\n";
+    for (const auto& s : stmt.body)
+        out += (loop_var_values.empty() ? generate(*s, indent + 1) : generate_with_outer_substitutions(*s, indent + 1)) +
+               "\n";
+    out += ind + "}";
+    local_names.erase(stmt.loop_var);
+    for (const auto& v : step_vars) local_names.erase(v);
+    return out;
+}
+
+std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::Statement& statement,
+                                                                      int indent) const {
+    const std::string ind = make_indent(indent);
+    auto outer = [&](std::string t) {
+        for (const auto& [name, value] : loop_var_values) t = substitute_loop_var(t, name, value);
+        return t;
+    };
+    switch (statement.kind()) {
+    case ir::StatementKind::BlockingAssignment: {
+        const auto& s = static_cast<const ir::BlockingAssignment&>(statement);
+        return ind + apply_passes(outer(s.lhs), {2, 5, 6}) + " = " + apply_passes(outer(s.rhs), {2, 3, 4, 5, 6, 7}) +
+               ";";
+    }
+    case ir::StatementKind::If: {
+        const auto& s = static_cast<const ir::IfStatement&>(statement);
+        std::string out = ind + "if (" + translate_condition(outer(s.condition)) + ") {\n";
+        for (const auto& t : s.then_body) out += generate_with_outer_substitutions(*t, indent + 1) + "\n";
+        out += ind + "}";
+        if (!s.else_body.empty()) {
+            out += " else {\n";
+            for (const auto& t : s.else_body) out += generate_with_outer_substitutions(*t, indent + 1) + "\n";
+            out += ind + "}";
+        }
+        return out;
+    }
+    case ir::StatementKind::Break: return ind + "break;";
+    case ir::StatementKind::Continue: return ind + "continue;";
+    case ir::StatementKind::VariableDecl: {
+        const auto& s = static_cast<const ir::VariableDeclStatement&>(statement);
+        const std::string init = outer(s.init);
+        if (!declared_loop_locals.count(s.name)) {
+            ir::VariableDeclStatement copy(s.name, s.type, s.width, init);
+            std::string out = generate(copy, indent);
+            declared_loop_locals.insert(s.name);
+            return out;
+        }
+        if (!s.init.empty() && !init.empty())
+            return ind + s.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
+        return ind + "/* skipped duplicate var: " + s.name + " */";
+    }
+    case ir::StatementKind::Return: {
+        const auto& s = static_cast<const ir::ReturnStatement&>(statement);
+        if (s.value.empty()) return generate(s, indent);
+        ir::ReturnStatement copy(outer(s.value));
+        return generate(copy, indent);
+    }
+    default: return generate(statement, indent);
+    }
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,210 @@
+// Statement entry and dispatch, if statements, and the while, do-while, repeat
+// and foreach loops.
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <stdexcept>
+
+#include "codegen/expressions/expression_text.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+
+namespace {
+
+template <typename T>
+const T& as(const ir::Statement& statement) {
+    return static_cast<const T&>(statement);
+}
+
+// The count of a repeat statement as C++ integer text.
+std::string repeat_count_text(const StatementCodeGenerator& gen, const std::string& count) {
+    if (StatementCodeGenerator::is_sv_literal(count)) {
+        const size_t quote = count.find('\'');
+        if (quote != std::string::npos && quote + 1 < count.size()) {
+            const char base = static_cast<char>(std::tolower(static_cast<unsigned char>(count[quote + 1])));
+            std::string digits;
+            for (char c : count.substr(quote + 2))
+                if (c != '_') digits += c;
+            const int radix = base == 'b' ? 2 : base == 'h' ? 16 : base == 'o' ? 8 : 10;
+            try {
+                return std::to_string(std::stoll(digits, nullptr, radix));
+            } catch (const std::exception&) {
+                // Not readable here (a signed literal, say): translated as a value below.
+            }
+        }
+    } else if (StatementCodeGenerator::is_numeric_literal(count)) {
+        return count;
+    }
+    std::string n = StatementCodeGenerator::transform_unary_plus(count);
+    n = gen.transform_signal_names(n);
+    n = gen.transform_arithmetic_shifts(n);
+    n = gen.transform_reduction_operators(n);
+    n = gen.transform_concatenations(n);
+    n = gen.transform_part_selects(n);
+    static const char* const value_markers[] = {"core::", ".zero_extend(", ".sign_extend(", ".slice(",
+                                                ".slice_up(", "__zext(", "__sext("};
+    bool is_value = text::ends_with(n, "_");
+    for (const char* marker : value_markers) is_value = is_value || text::contains(n, marker);
+    return is_value ? "static_cast<int>((" + n + ").to_uint64())" : n;
+}
+
+// True when the repeat count is a number that reads as 0 or cannot be read as an int.
+bool runs_no_iteration(const std::string& n) {
+    if (!StatementCodeGenerator::is_numeric_literal(n)) return false;
+    try {
+        return std::stoi(n) == 0;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+std::string StatementCodeGenerator::apply_passes(const std::string& text, std::initializer_list<int> passes) const {
+    std::string s = text;
+    for (int pass : passes) {
+        switch (pass) {
+        case 1: s = transform_unary_plus(s); break;
+        case 2: s = transform_signal_names(s); break;
+        case 3: s = transform_arithmetic_shifts(s); break;
+        case 4: s = transform_reduction_operators(s); break;
+        case 5: s = transform_concatenations(s); break;
+        case 6: s = transform_part_selects(s); break;
+        case 7: s = transform_ternary_conditions(s); break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+std::string StatementCodeGenerator::translate_value(const std::string& text) const {
+    return apply_passes(text, {1, 2, 3, 4, 5, 6, 7});
+}
+
+std::string StatementCodeGenerator::translate_condition(const std::string& text) const {
+    return wrap_condition_for_bool(apply_passes(text, {1, 2, 3, 4, 5, 6}));
+}
+
+std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) const {
+    std::string out;
+    for (const auto& statement : body) out += generate(*statement, indent) + "\n";
+    return out;
+}
+
+std::string StatementCodeGenerator::skipped_statement(const ir::Statement& statement, const char* what,
+                                                      int indent) const {
+    // The statement has no C++ form; say so where the user sees it, not only in
+    // the generated text.
+    std::cerr << "Warning: " << coverage_source_file() << ":" << statement.line << ": " << what
+              << " is not synthesizable and was skipped\n";
+    return std::string(4 * static_cast<size_t>(std::max(indent, 0)), ' ') +
+           "/* non-synthesizable statement skipped */";
+}
+
+std::string StatementCodeGenerator::generate(const ir::Statement& statement, int indent) const {
+    const std::string probe = line_probe_for(statement);
+    using K = ir::StatementKind;
+    switch (statement.kind()) {
+    case K::BlockingAssignment: return probe + generate(as<ir::BlockingAssignment>(statement), indent);
+    case K::NonblockingAssignment: return probe + generate(as<ir::NonblockingAssignment>(statement), indent);
+    case K::If: return probe + generate(as<ir::IfStatement>(statement), indent);
+    case K::Case: return probe + generate_casez_casex(as<ir::CaseStatement>(statement), indent);
+    case K::ForLoop: return probe + generate(as<ir::ForLoopStatement>(statement), indent);
+    case K::WhileLoop: return probe + generate(as<ir::WhileLoopStatement>(statement), indent);
+    case K::RepeatLoop: return probe + generate(as<ir::RepeatLoopStatement>(statement), indent);
+    case K::ForeverLoop: return probe + skipped_statement(statement, "forever loop", indent);
+    case K::DoWhileLoop: return probe + generate(as<ir::DoWhileLoopStatement>(statement), indent);
+    case K::ForeachLoop: return probe + generate(as<ir::ForeachLoopStatement>(statement), indent);
+    case K::Break: return probe + make_indent(indent) + "break;";
+    case K::Continue: return probe + make_indent(indent) + "continue;";
+    case K::VariableDecl: return probe + generate(as<ir::VariableDeclStatement>(statement), indent);
+    case K::TaskCall: {
+        const auto& call = as<ir::TaskCallStatement>(statement);
+        return probe + generate_call(call.name, call.args, true, indent);
+    }
+    case K::FunctionCall: {
+        const auto& call = as<ir::FunctionCallStatement>(statement);
+        return probe + generate_call(call.name, call.args, false, indent);
+    }
+    case K::Return: return probe + generate(as<ir::ReturnStatement>(statement), indent);
+    case K::Reserved: return probe + skipped_statement(statement, "statement", indent);
+    case K::Wait: return probe + skipped_statement(statement, "wait statement", indent);
+    }
+    throw std::runtime_error("Unknown statement kind");
+}
+
+std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) const {
+    const std::string ind = make_indent(indent);
+    const std::string cond = translate_condition(stmt.condition);
+    const int32_t block = branch_block_counter++;
+    if (stmt.then_body.empty() && !stmt.else_body.empty()) {
+        std::string out = ind + "if (!(" + cond + ")) {\n";
+        out += branch_probe_for(stmt.line, block, 1, "false");
+        out += body_text(stmt.else_body, indent + 1);
+        return out + ind + "}";
+    }
+    std::string out = ind + "if (" + cond + ") {\n";
+    out += branch_probe_for(stmt.line, block, 0, "true");
+    const std::set<std::string> scope = declared_loop_locals;
+    out += body_text(stmt.then_body, indent + 1);
+    if (!stmt.else_body.empty()) {
+        declared_loop_locals = scope;
+        out += ind + "} else {\n";
+        out += branch_probe_for(stmt.line, block, 1, "false");
+        out += body_text(stmt.else_body, indent + 1);
+    }
+    return out + ind + "}";
+}
+
+std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) const {
+    const std::string ind = make_indent(indent);
+    return ind + "while (" + translate_condition(stmt.condition) + ") {\n" + body_text(stmt.body, indent + 1) +
+           ind + "}";
+}
+
+std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) const {
+    const std::string ind = make_indent(indent);
+    return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" +
+           translate_condition(stmt.condition) + ");";
+}
+
+std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) const {
+    const std::string ind = make_indent(indent);
+    const std::string n = repeat_count_text(*this, stmt.count);
+    if (runs_no_iteration(n)) return ind + "// repeat (0) - no iterations";
+    return ind + "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n" +
+           body_text(stmt.body, indent + 1) + ind + "}";
+}
+
+std::string StatementCodeGenerator::generate(const ir::ForeachLoopStatement& stmt, int indent) const {
+    std::vector<size_t> named;
+    for (size_t p = 0; p < stmt.loop_vars.size(); ++p)
+        if (!stmt.loop_vars[p].empty()) named.push_back(p);
+    const int k = static_cast<int>(named.size());
+    if (stmt.dim_ranges.empty() && k > 0) {
+        std::cerr << "Warning: " << coverage_source_file() << ":" << stmt.line << ": foreach over " << stmt.array
+                  << " has no bounds known at compile time and was skipped\n";
+        const std::string ind = make_indent(indent);
+        return ind + "// foreach over " + stmt.array + " - bounds unknown at compile time\n" + ind +
+               "// TODO: Need runtime foreach support";
+    }
+    for (size_t p : named) local_names.insert(stmt.loop_vars[p]);
+    std::string out;
+    for (int j = 0; j < k; ++j) {
+        const size_t p = named[static_cast<size_t>(j)];
+        const std::string& v = stmt.loop_vars[p];
+        const auto range = p < stmt.dim_ranges.size() ? stmt.dim_ranges[p] : std::pair<int32_t, int32_t>{0, 0};
+        out += make_indent(indent + j) + "for (int " + v + " = " + std::to_string(range.first) + "; " + v +
+               " <= " + std::to_string(range.second) + "; ++" + v + ") {\n";
+    }
+    out += body_text(stmt.body, indent + k);
+    for (size_t p : named) local_names.erase(stmt.loop_vars[p]);
+    for (int m = k; m >= 1; --m) out += make_indent(indent + m - 1) + "}\n";
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+}  // namespace korvel::codegen

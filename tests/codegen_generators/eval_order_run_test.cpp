@@ -1,0 +1,91 @@
+// The eval() method generated for a module, compiled with small hand-written
+// unit methods and run: a chain written in reverse settles in one call, a loop
+// that settles stops repeating, a loop that never settles stops at its bound
+// and is reported once, and a process whose inputs did not change is skipped.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "codegen/modules/module_code_generator.hpp"
+#include "compile_support.hpp"
+#include "ir_builders.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvel::testing;
+
+ir::Signal vector_signal(const std::string& name) { return ir::Signal(name, 4, ir::SignalDirection::Internal); }
+
+void add_assign(ir::Module& m, const std::string& lhs, const std::string& rhs) {
+    ir::ContinuousAssign a;
+    a.lhs = lhs;
+    a.rhs = rhs;
+    a.width = 4;
+    m.continuous_assigns.push_back(a);
+}
+
+TEST(EvalOrderRun, ChainsLoopsAndSkippedProcesses) {
+    if (cxx_compiler().empty()) GTEST_SKIP() << "no C++ compiler found";
+    ir::Module m("m");
+    for (const char* s : {"a", "p", "q", "y", "osc", "r", "v0", "v1", "v2"}) m.add_signal(vector_signal(s));
+    add_assign(m, "y", "q ^ 4'd1");    // 0: reads q, written by 1
+    add_assign(m, "q", "p + 4'd2");    // 1: reads p, written by the process
+    add_assign(m, "osc", "~r");        // 2: loop that never settles
+    add_assign(m, "r", "osc");         // 3
+    add_assign(m, "v2", "v1 & a");     // 4: loop that settles
+    add_assign(m, "v1", "v2 | v0");    // 5
+    auto process = std::make_unique<ir::Process>("comb", ir::ProcessKind::AlwaysComb);
+    process->body.push_back(assign("p", "a & 4'b0111"));
+    m.processes.push_back(std::move(process));
+    const std::string eval = make_out_of_line(ModuleCodeGenerator().generate_eval_method(m), "M::");
+
+    const std::string program = R"(#include <iostream>
+#include "korvel/core/settle.hpp"
+using namespace korvel;
+uint64_t sim_time = 0;
+struct M {
+    core::Value4 a_{4, 0}, p_{4, 0}, q_{4, 0}, y_{4, 0}, osc_{4, 0}, r_{4, 0}, v0_{4, 0}, v1_{4, 0}, v2_{4, 0};
+    int comb_runs = 0;
+    std::optional<decltype(std::make_tuple(a_))> eval_comb_inputs_;
+    void eval_comb() { ++comb_runs; p_ = a_ & core::Value4(4, 7); }
+    void eval_assign_0() { y_ = q_ ^ core::Value4(4, 1); }
+    void eval_assign_1() { q_ = p_ + core::Value4(4, 2); }
+    void eval_assign_2() { osc_ = ~r_; }
+    void eval_assign_3() { r_ = osc_; }
+    void eval_assign_4() { v2_ = v1_ & a_; }
+    void eval_assign_5() { v1_ = v2_ | v0_; }
+    void eval();
+};
+)" + eval + R"(
+int main() {
+    M m;
+    m.a_ = core::Value4(4, 13);
+    m.v0_ = core::Value4(4, 12);
+    m.eval();
+    std::cout << "y=" << m.y_.to_uint64() << " v2=" << m.v2_.to_uint64() << " runs=" << m.comb_runs << "\n";
+    m.eval();
+    std::cout << "runs=" << m.comb_runs << "\n";
+    m.a_ = core::Value4(4, 2);
+    m.eval();
+    std::cout << "y=" << m.y_.to_uint64() << " runs=" << m.comb_runs << "\n";
+}
+)";
+    const fs::path dir = fs::temp_directory_path() / ("korvel_eval_order_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    write_text(dir / "main.cpp", program);
+    const ProgramResult r = build_and_run(dir, {"main.cpp"});
+    ASSERT_TRUE(r.built) << r.build_log << "\n" << eval;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    // p = 13 & 7 = 5, q = 7, y = 6 after one call; v2 = (v2 | 12) & 13 settles at 12.
+    const std::string warning =
+        "Korvel Warning: combinational loop in module 'm' through assign osc, assign r did not settle after 102 "
+        "passes at time 0\n";
+    EXPECT_EQ(r.output, warning + "y=6 v2=12 runs=1\nruns=1\ny=5 runs=2\n") << eval;
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -1,0 +1,196 @@
+// Order of the combinational units in eval(): dependency order, source order
+// among independent units, settling loops for units that depend on each other,
+// and the fixed passes where dependencies cannot be seen.
+
+#include <gtest/gtest.h>
+
+#include "codegen/modules/combinational_order.hpp"
+#include "codegen/modules/module_code_generator.hpp"
+#include "korvel/ir/statements.hpp"
+#include "module_fixture.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+
+std::set<std::string> names_of(const std::string& text) {
+    std::set<std::string> names;
+    expression_names(text, names);
+    return names;
+}
+
+TEST(ExpressionNames, IdentifiersWithoutLiteralsAndSystemNames) {
+    const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
+        {"a + b[3:0]", {"a", "b"}},
+        {"{4'hdead_beef, x} ^ 8'sb1010_xz10", {"x"}},
+        {"32'h DEAD + 'hff - 'd7 + '1 + y", {"y"}},
+        {"$signed(s1_a) >>> s1_b[5:0]", {"s1_a", "s1_b"}},
+        {"u0.y + bus.data.field", {"u0.y", "bus.data"}},
+        {"pkg::CONST + int'(q) + 1.5e3", {"q"}},
+        {"c ? \"text with a\" : d", {"c", "d"}},
+        {"mem[(i + 37) % 256]", {"mem", "i"}},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(names_of(text), expected) << text;
+    std::set<std::string> names, calls;
+    expression_names("f(a) + g (b) + $clog2(c)", names, &calls);
+    EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(calls, (std::set<std::string>{"f", "g"}));
+}
+
+CombinationalUnit unit(std::set<std::string> reads, std::set<std::string> writes) {
+    CombinationalUnit u;
+    u.reads = std::move(reads);
+    u.writes = std::move(writes);
+    return u;
+}
+
+TEST(OrderUnits, DependencyOrderSourceOrderAndLoops) {
+    // 0 reads what 2 writes, 2 reads what 1 writes; 3 is independent; 4 and 5
+    // read each other; 6 reads its own writes only.
+    const std::vector<CombinationalUnit> units = {
+        unit({"q"}, {"y"}), unit({"a"}, {"p"}), unit({"p"}, {"q"}), unit({"b"}, {"z"}),
+        unit({"m"}, {"n"}), unit({"n"}, {"m"}), unit({"x", "a"}, {"x"}),
+    };
+    const std::vector<std::vector<size_t>> expected = {{1}, {2}, {0}, {3}, {4, 5}, {6}};
+    EXPECT_EQ(order_units(units), expected);
+    EXPECT_TRUE(order_units({}).empty());
+}
+
+std::string eval_body(const ir::Module& m) {
+    const std::string text = ModuleCodeGenerator().generate_eval_method(m);
+    const size_t open = text.find("void eval() {\n");
+    return open == std::string::npos ? text : text.substr(open + 14);
+}
+
+// The eval() lines of a process that runs only when its inputs changed.
+std::string gated(const std::string& method, const std::string& inputs) {
+    return "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" + inputs +
+           "))) {\n            " + method + "();\n            " + method + "_inputs_ = std::tie(" + inputs +
+           ");\n        }\n";
+}
+
+TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {
+    ir::Module m("m");
+    for (const char* s : {"a", "p", "q", "y"}) m.add_signal(signal(s, 4));
+    add_assign(m, "y", "q ^ 4'd1", 4);
+    add_assign(m, "q", "p + 4'd2", 4);
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & 4'b0111"));
+    EXPECT_EQ(eval_body(m), gated("eval_comb", "a_") +
+                                "        eval_assign_1();\n"
+                                "        eval_assign_0();\n"
+                                "    }\n");
+}
+
+TEST(EvalOrder, ChildInstancesBetweenTheirConnections) {
+    ir::Module m("top");
+    for (const char* s : {"d", "m", "n", "z"}) m.add_signal(signal(s, 4));
+    m.child_instances.push_back(child("u0", "inv"));
+    m.child_instances.push_back(child("u1", "inv"));
+    add_assign(m, "u0.a", "d", 4);
+    add_assign(m, "m", "u0.y", 4);
+    add_assign(m, "u1.a", "n", 4);
+    add_assign(m, "z", "u1.y", 4);
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("n", "m + 4'd1"));
+    EXPECT_EQ(eval_body(m),
+              "        eval_assign_0();\n"
+              "        u0_.eval();\n"
+              "        eval_assign_1();\n" +
+                  gated("eval_comb", "m_") +
+                  "        eval_assign_2();\n"
+              "        u1_.eval();\n"
+              "        eval_assign_3();\n"
+              "    }\n");
+}
+
+TEST(EvalOrder, LoopsRepeatUntilSettledWithABound) {
+    ir::Module m("lp");
+    for (const char* s : {"osc", "r", "v", "a"}) m.add_signal(signal(s, 4));
+    add_assign(m, "osc", "~r", 4);
+    add_assign(m, "r", "osc", 4);
+    add_assign(m, "v[1]", "v[0]", 1);
+    add_assign(m, "v[0]", "a[0]", 1);
+    const std::string body = eval_body(m);
+    EXPECT_NE(body.find("        // Combinational loop through assign osc, assign r: repeated until its values "
+                        "settle\n"
+                        "        for (int pass_ = 1;; ++pass_) {\n"
+                        "            const auto before_ = std::make_tuple(osc_, r_);\n"
+                        "            eval_assign_0();\n"
+                        "            eval_assign_1();\n"
+                        "            if (core::same_values(before_, std::tie(osc_, r_))) break;\n"
+                        "            if (pass_ == 102) {\n"),
+              std::string::npos)
+        << body;
+    EXPECT_NE(body.find("Korvel Warning: combinational loop in module 'lp' through assign osc, assign r did not "
+                        "settle after 102 passes at time \" << sim_time"),
+              std::string::npos)
+        << body;
+    // v[0] = a[0] runs first; v[1] = v[0] reads the net it writes and is
+    // repeated until it settles.
+    EXPECT_LT(body.find("eval_assign_3();"), body.find("eval_assign_2();"));
+    EXPECT_NE(body.find("// Combinational loop through assign v[1]"), std::string::npos) << body;
+    EXPECT_NE(ModuleCodeGenerator().generate_header(m).find("#include \"korvel/core/settle.hpp\"\n"),
+              std::string::npos);
+}
+
+// A process reading a few signals runs only when one of them changed since its
+// last run; one with an effect of its own ($display, $random) or reading large
+// arrays runs on every eval().
+TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
+    ir::Module m("m");
+    for (const char* s : {"a", "b", "p", "q", "r"}) m.add_signal(signal(s, 4));
+    m.add_signal(array_signal("mem", 4, {1024}));
+    add_process(m, "gated", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & b"));
+    add_process(m, "shows", ir::ProcessKind::AlwaysComb)
+        .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"a"}));
+    add_process(m, "reads_array", ir::ProcessKind::AlwaysComb).body.push_back(blocking("r", "mem[a]"));
+    add_process(m, "random", ir::ProcessKind::AlwaysComb).body.push_back(blocking("q", "$random ^ a"));
+    EXPECT_EQ(eval_body(m), gated("eval_gated", "a_, b_") +
+                                "        eval_shows();\n"
+                                "        eval_reads_array();\n"
+                                "        eval_random();\n"
+                                "    }\n");
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_eval_input_declarations(m),
+              "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;  // read by eval_gated() at "
+              "its last run\n");
+    const std::string header = gen.generate_header(m);
+    EXPECT_NE(header.find("#include \"korvel/core/settle.hpp\"\n"), std::string::npos);
+    EXPECT_NE(header.find("    // Inputs of combinational processes at their last run\n"
+                          "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;"),
+              std::string::npos)
+        << header;
+}
+
+// Units whose effects cannot be seen keep the fixed passes of the earlier
+// evaluation: every process in source order, assignments, children, and the
+// assignments again.
+TEST(EvalOrder, OpaqueUnitsKeepTheFixedPasses) {
+    using Make = std::unique_ptr<ir::Statement> (*)();
+    const std::vector<std::pair<std::string, Make>> cases = {
+        {"system task with effects",
+         []() -> std::unique_ptr<ir::Statement> {
+             return std::make_unique<ir::TaskCallStatement>("$readmemh", std::vector<std::string>{"\"f\"", "q"});
+         }},
+        {"DPI import", [] { return blocking("q", "c_model(a)"); }},
+        {"forever loop", []() -> std::unique_ptr<ir::Statement> { return std::make_unique<ir::ForeverLoopStatement>(); }},
+    };
+    for (const auto& [what, make] : cases) {
+        ir::Module m("m");
+        for (const char* s : {"a", "q", "y"}) m.add_signal(signal(s, 4));
+        m.dpi_imports.emplace_back();
+        m.dpi_imports.back().name = "c_model";
+        add_assign(m, "y", "q", 4);
+        add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(make());
+        EXPECT_EQ(eval_body(m),
+                  "        eval_comb();\n"
+                  "        eval_assign_0();\n"
+                  "        // Pass 2: propagate child outputs through assigns\n"
+                  "        eval_assign_0();\n"
+                  "    }\n")
+            << what;
+    }
+}
+
+}  // namespace
+}  // namespace korvel::codegen

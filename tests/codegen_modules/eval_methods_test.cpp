@@ -1,0 +1,254 @@
+// eval_ff() with edge detection, eval(), initial() and the process generator.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/process_code_generator.hpp"
+#include "module_fixture.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+
+const std::string kEvalFfHead =
+    "    /**\n"
+    "     * @brief Evaluate sequential logic with edge detection\n"
+    "     *\n"
+    "     * Reads clock/reset signals from member variables, detects edges\n"
+    "     * using internally stored previous values, and calls always_ff\n"
+    "     * process methods. Also forwards eval_ff() to child instances.\n"
+    "     */\n"
+    "    bool eval_ff() {\n"
+    "        bool edge_fired_ = false;\n";
+const std::string kEvalFfTail = "        return edge_fired_;\n    }\n";
+
+const std::string kEvalHead =
+    "    /**\n"
+    "     * @brief Evaluate all combinational logic\n"
+    "     *\n"
+    "     * Calls all always_comb/always_latch process methods,\n"
+    "     * continuous assignment methods, and child module eval().\n"
+    "     */\n"
+    "    void eval() {\n";
+
+TEST(EvalFf, SingleClockedProcess) {
+    ir::Module m("m");
+    add_process(m, "blk", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead +
+                                                  "        bool clk_curr = clk_.is_one();\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
+                                                  "            eval_ff_blk();\n"
+                                                  "            edge_fired_ = true;\n"
+                                                  "        }\n"
+                                                  "        clk_edge_prev_ = clk_curr;\n" +
+                                                  kEvalFfTail);
+}
+
+TEST(EvalFf, ResetsLevelsInterfacesAndChildren) {
+    ir::Module m("m");
+    add_process(m, "regs", ir::ProcessKind::AlwaysFF, {posedge("clk"), negedge("rst_n")});
+    add_process(m, "mixed", ir::ProcessKind::Always, {posedge("a"), level("b")});
+    add_process(m, "levels", ir::ProcessKind::AlwaysFF, {level("x")});
+    add_process(m, "none", ir::ProcessKind::AlwaysFF);
+    add_process(m, "both", ir::ProcessKind::AlwaysFF, {{"bus.clk", ir::EdgeType::BothEdges}});
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb, {level("c")});
+    m.child_instances.push_back(child("u0", "leaf"));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_eval_ff_method(m),
+              kEvalFfHead +
+                  "        bool a_curr = a_.is_one();\n"
+                  "        bool bus_clk_curr = bus_.clk_.is_one();\n"
+                  "        bool clk_curr = clk_.is_one();\n"
+                  "        bool rst_n_curr = rst_n_.is_one();\n"
+                  "        if ((!clk_edge_prev_ && clk_curr) || (rst_n_edge_prev_ && !rst_n_curr)) {\n"
+                  "            eval_ff_regs();\n"
+                  "            edge_fired_ = true;\n"
+                  "        }\n"
+                  "        if ((!a_edge_prev_ && a_curr)) {\n"
+                  "            eval_ff_mixed();\n"
+                  "            edge_fired_ = true;\n"
+                  "        }\n"
+                  "        eval_ff_levels();\n"
+                  "        edge_fired_ = true;\n"
+                  "        if ((bus_clk_edge_prev_ != bus_clk_curr)) {\n"
+                  "            eval_ff_both();\n"
+                  "            edge_fired_ = true;\n"
+                  "        }\n"
+                  "        a_edge_prev_ = a_curr;\n"
+                  "        bus_clk_edge_prev_ = bus_clk_curr;\n"
+                  "        clk_edge_prev_ = clk_curr;\n"
+                  "        rst_n_edge_prev_ = rst_n_curr;\n"
+                  "        if (u0_.eval_ff()) edge_fired_ = true;\n" +
+                  kEvalFfTail);
+}
+
+TEST(EvalFf, ModuleWithoutClocksOnlyReturns) {
+    ir::Module m("m");
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead + kEvalFfTail);
+}
+
+TEST(Eval, CombinationalProcessesAssignmentsChildrenAndSecondPass) {
+    ir::Module m("m");
+    add_process(m, "c", ir::ProcessKind::AlwaysComb);
+    add_process(m, "l", ir::ProcessKind::AlwaysLatch);
+    add_process(m, "lv", ir::ProcessKind::Always, {level("a"), level("b")});
+    add_process(m, "", ir::ProcessKind::Always);
+    add_process(m, "ff", ir::ProcessKind::Always, {level("a"), posedge("clk")});
+    add_process(m, "init", ir::ProcessKind::Initial);
+    add_assign(m, "y", "a", 1);
+    add_assign(m, "z", "a", 1);
+    add_assign(m, "y", "b", 1);
+    add_assign(m, "y ", "b", 1);
+    m.child_instances.push_back(child("u0", "leaf"));
+    ModuleCodeGenerator gen;
+    const std::string calls = "        eval_assign_0();\n        eval_assign_1();\n        eval_assign_3();\n";
+    EXPECT_EQ(gen.generate_eval_method(m), kEvalHead +
+                                               "        eval_c();\n        eval_l();\n        eval_lv();\n"
+                                               "        eval_anonymous();\n" +
+                                               calls + "        u0_.eval();\n" +
+                                               "        // Pass 2: propagate child outputs through assigns\n" + calls +
+                                               "    }\n");
+    ir::Module empty("e");
+    EXPECT_EQ(gen.generate_eval_method(empty), kEvalHead + "    }\n");
+}
+
+TEST(Initial, OwnBlocksWithWarningsThenChildren) {
+    ir::Design design;
+    auto top = std::make_unique<ir::Module>("top");
+    add_process(*top, "boot", ir::ProcessKind::Initial);
+    add_process(*top, "", ir::ProcessKind::Initial).has_fork = true;
+    top->child_instances.push_back(child("u_a", "with_init"));
+    top->child_instances.push_back(child("u_b", "without"));
+    const ir::Module& top_ref = *top;
+    design.add_module(std::move(top));
+    auto a = std::make_unique<ir::Module>("with_init");
+    add_process(*a, "i", ir::ProcessKind::Initial);
+    design.add_module(std::move(a));
+    design.add_module(std::make_unique<ir::Module>("without"));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_initial_method(top_ref),
+              "    void initial() {\n"
+              "        std::cerr << \"Korvel Warning: initial block in module 'top' is not synthesizable and will "
+              "only execute once at time 0\\n\";\n"
+              "        eval_boot();\n"
+              "        std::cerr << \"Korvel Warning: fork/join in module 'top' is not synthesizable and will be "
+              "ignored (fork semantics dropped)\\n\";\n"
+              "        eval_anonymous();\n"
+              "        u_a_.initial();\n"
+              "    }\n");
+
+    ir::Module parent("parent");
+    parent.child_instances.push_back(child("u_a", "with_init"));
+    EXPECT_EQ(gen.generate_initial_method(parent), "    void initial() {\n        u_a_.initial();\n    }\n");
+    ir::Module quiet("quiet");
+    quiet.child_instances.push_back(child("u_b", "without"));
+    EXPECT_EQ(gen.generate_initial_method(quiet), "");
+}
+
+TEST(Initial, HeaderAndSourceAgreeAcrossBodiesOfOneDefinition) {
+    // Two bodies of one definition, only the second with an initial block: the
+    // class offers initial() whichever body is written.
+    ir::Design design;
+    auto a = std::make_unique<ir::Module>("u0");
+    a->set_definition_name("worker");
+    auto b = std::make_unique<ir::Module>("u1");
+    b->set_definition_name("worker");
+    add_process(*b, "boot", ir::ProcessKind::Initial);
+    const ir::Module& first = *a;
+    design.add_module(std::move(a));
+    design.add_module(std::move(b));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_NE(gen.generate_header(first).find("    void initial();\n"), std::string::npos);
+    EXPECT_NE(gen.generate_implementation(first).find("void Worker::initial() {\n}\n"), std::string::npos);
+}
+
+TEST(ProcessGenerator, MethodTextsByKind) {
+    ProcessCodeGenerator pg;
+    ir::Process comb("comb_blk", ir::ProcessKind::AlwaysComb);
+    comb.body.push_back(blocking("y", "a"));
+    comb.body.push_back(blocking("z", "b"));
+    EXPECT_EQ(pg.generate(comb, 1),
+              "    // always_comb: comb_blk\n    void eval_comb_blk() {\n        y_ = a_;\n        z_ = b_;\n    }\n");
+
+    ir::Process ff("", ir::ProcessKind::AlwaysFF);
+    ff.sensitivity = {posedge("clk")};
+    ff.body.push_back(nba("q", "d"));
+    EXPECT_EQ(pg.generate(ff, 1), "    // always_ff:  @(posedge clk)\n    void eval_ff_anonymous() {\n"
+                                  "        q_next_ = d_;\n    }\n");
+    EXPECT_FALSE(pg.stmt_gen.in_always_ff);
+
+    ir::Process levels("lv", ir::ProcessKind::Always);
+    levels.sensitivity = {level("a"), level("b")};
+    EXPECT_EQ(pg.generate(levels, 1), "    // always_comb: lv\n    void eval_lv() {\n    }\n");
+
+    ir::Process odd("odd", static_cast<ir::ProcessKind>(7));
+    EXPECT_EQ(pg.generate(odd, 1), "");
+}
+
+TEST(ProcessGenerator, SensitivityComment) {
+    ProcessCodeGenerator pg;
+    ir::Process p("p", ir::ProcessKind::Always);
+    EXPECT_EQ(pg.generate_sensitivity_comment(p), "");
+    p.sensitivity = {posedge("clk"), negedge("rst_n"), {"e", ir::EdgeType::BothEdges}, level("l")};
+    EXPECT_EQ(pg.generate_sensitivity_comment(p), "@(posedge clk or negedge rst_n or edge e or l)");
+}
+
+TEST(ProcessGenerator, AssignedSignalsSkipLoopBodiesOtherThanFor) {
+    ProcessCodeGenerator pg;
+    ir::StatementList body;
+    body.push_back(blocking("mem[3][1]", "a"));
+    body.push_back(nba("{hi, lo}", "a"));
+    auto loop = std::make_unique<ir::WhileLoopStatement>();
+    loop->body.push_back(blocking("hidden", "a"));
+    body.push_back(std::move(loop));
+    auto for_loop = std::make_unique<ir::ForLoopStatement>();
+    for_loop->body.push_back(blocking("seen", "a"));
+    body.push_back(std::move(for_loop));
+    std::set<std::string> names;
+    pg.collect_assigned_signals(body, names);
+    EXPECT_EQ(names, (std::set<std::string>{"mem", "{hi, lo}", "seen"}));
+}
+
+// A statement whose kind no emitter knows, as a corrupted or newer IR could hold.
+struct UnknownKindStatement : ir::Statement {
+    ir::StatementKind kind() const override { return static_cast<ir::StatementKind>(99); }
+};
+
+TEST(ProcessGenerator, StatementsItCannotWriteAreReported) {
+    ProcessCodeGenerator pg;
+    ir::Process p("p", ir::ProcessKind::AlwaysFF);
+    p.sensitivity = {posedge("clk")};
+    p.body.push_back(std::make_unique<UnknownKindStatement>());
+    try {
+        pg.generate(p, 1);
+        FAIL() << "expected an exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unknown statement kind");
+    }
+    EXPECT_FALSE(pg.stmt_gen.in_always_ff);
+}
+
+TEST(ProcessMethods, TablesAreLoadedFromTheModule) {
+    ir::Module m("m");
+    m.add_signal(array_signal("mem", 8, {4}));
+    m.add_signal(signal("wa", 2, SignalDirection::Input));
+    m.add_signal(signal("wd", 8, SignalDirection::Input));
+    add_process(m, "w", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("mem[wa]", "wd"));
+    ModuleCodeGenerator gen;
+    const std::string text = gen.generate_process_methods(m);
+    EXPECT_EQ(text.rfind("    // always_ff: w @(posedge clk)\n    void eval_ff_w() {\n        mem_next_[", 0), 0u)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 7), "    }\n\n");
+    ir::Module none("none");
+    EXPECT_EQ(gen.generate_process_methods(none), "");
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -1,0 +1,255 @@
+// Register detection, next-state buffers, commit_registers() and
+// initialize_next_buffers().
+
+#include <gtest/gtest.h>
+
+#include "codegen/modules/module_code_generator.hpp"
+#include "module_fixture.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace testing;
+
+const std::string kCommitHead =
+    "    /**\n"
+    "     * @brief Commit nonblocking assignments at end of time step\n"
+    "     *\n"
+    "     * IEEE 1800-2023 Section 10.4.2: Copies _next_ buffers to current state.\n"
+    "     */\n"
+    "    void commit_registers() {\n";
+const std::string kInitHead =
+    "    /**\n"
+    "     * @brief Initialize next-state buffers with current values\n"
+    "     *\n"
+    "     * Called at initialization to ensure _next_ buffers have valid values.\n"
+    "     */\n"
+    "    void initialize_next_buffers() {\n";
+
+std::vector<std::string> register_names(const ir::Module& m) {
+    std::vector<std::string> names;
+    for (const ir::Signal* s : ModuleCodeGenerator::get_register_signals(m)) names.push_back(s->name);
+    return names;
+}
+
+TEST(Registers, OnlyNonblockingTargetsAndRegFlagsAreRegisters) {
+    ir::Module m("m");
+    m.add_signal(signal("q", 1, SignalDirection::Output));
+    m.add_signal(signal("y", 1, SignalDirection::Output));
+    m.add_signal(signal("b", 1));
+    m.add_signal(signal("flagged", 2));
+    m.signals.back().is_reg = true;
+    m.add_signal(signal("hi", 4));
+    m.add_signal(signal("lo", 4));
+    m.add_signal(signal("f", 4));
+    add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("q", "d"));
+    add_process(m, "ff2", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(blocking("b", "d"));
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "a"));
+    auto& branch = add_process(m, "nested", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    auto cond = std::make_unique<ir::IfStatement>();
+    cond->else_body.push_back(nba("{hi, lo[3:0]}", "x"));
+    branch.body.push_back(std::move(cond));
+    auto task = std::make_unique<ir::Function>("t", "void", 0);
+    task->body.push_back(nba("f", "1"));
+    m.functions.push_back(std::move(task));
+    EXPECT_EQ(register_names(m), (std::vector<std::string>{"q", "flagged", "hi", "lo", "f"}));
+
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_next_buffer_declarations(m),
+              "    core::Logic4 q_next_{core::Logic4State::ZERO};  // next-state buffer\n"
+              "    core::Value4 flagged_next_{2, 0ULL};  // next-state buffer [1:0]\n"
+              "    core::Value4 hi_next_{4, 0ULL};  // next-state buffer [3:0]\n"
+              "    core::Value4 lo_next_{4, 0ULL};  // next-state buffer [3:0]\n"
+              "    core::Value4 f_next_{4, 0ULL};  // next-state buffer [3:0]\n");
+}
+
+TEST(Registers, CommitAndInitializeCopyEveryBuffer) {
+    ir::Module m("m");
+    m.add_signal(signal("q", 1, SignalDirection::Output));
+    m.add_signal(signal("y", 1, SignalDirection::Output));
+    add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("q", "d"));
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "a"));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        q_ = q_next_;\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        q_next_ = q_;\n    }\n");
+}
+
+// Array buffers record the elements that nonblocking assignments write, and the
+// commit copies only those; other buffers are copied whole.
+TEST(Registers, BufferShapesFollowTheSignal) {
+    struct Case {
+        ir::Signal signal;
+        std::string declaration;
+        std::string commit;
+    };
+    const std::vector<Case> cases = {
+        {array_signal("mem", 8, {16}),
+         "    core::NextStateArray<SvArray> mem_next_{8, 16UL};  // next-state buffer [7:0] [0:15], commits written "
+         "elements\n",
+         "mem_next_.commit_to(mem_);\n"},
+        {array_signal("bits", 1, {4}),
+         "    core::NextStateArray<std::vector<core::Logic4>> bits_next_{std::vector<core::Logic4>(4, "
+         "core::Logic4(core::Logic4State::ZERO))};  // next-state buffer [0:0] [0:3], commits written elements\n",
+         "bits_next_.commit_to(bits_);\n"},
+        {array_signal("grid", 8, {2, 3}),
+         "    core::NextStateArray<std::vector<std::vector<core::Value4>>> grid_next_{"
+         "std::vector<std::vector<core::Value4>>(2, std::vector<core::Value4>(3, core::Value4(8, 0ULL)))};  "
+         "// next-state buffer [7:0] [0:1] [0:2], commits written elements\n",
+         "grid_next_.commit_to(grid_);\n"},
+        {[] {
+             ir::Signal s = signal("r", 64);
+             s.data_type = ir::DataType::Real;
+             return s;
+         }(),
+         "    double r_next_{0.0};  // next-state buffer real\n", "r_ = r_next_;\n"},
+    };
+    ModuleCodeGenerator gen;
+    for (const auto& c : cases) {
+        const std::string& name = c.signal.name;
+        ir::Module m("m");
+        m.add_signal(c.signal);
+        add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba(name + "[i]", "d"));
+        EXPECT_EQ(gen.generate_next_buffer_declarations(m), c.declaration) << name;
+        EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        " + c.commit + "    }\n") << name;
+        const std::string load = c.commit == "r_ = r_next_;\n" ? "r_next_ = r_;\n" : name + "_next_.load_from(" + name + "_);\n";
+        EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        " + load + "    }\n") << name;
+    }
+}
+
+// Interface members are copied member by member from the modules that use the
+// interface, so their array buffers stay plain.
+TEST(Registers, InterfaceArrayBuffersArePlain) {
+    ir::Module m("bus");
+    m.is_interface = true;
+    m.add_signal(array_signal("fifo", 8, {4}));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_next_buffer_declarations(m),
+              "    SvArray fifo_next_{8, 4UL};  // next-state buffer [7:0] [0:3]\n");
+    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        fifo_ = fifo_next_;\n    }\n");
+}
+
+TEST(Registers, InternalNextSignalServesAsTheBuffer) {
+    ir::Module m("m");
+    m.add_signal(signal("q", 4, SignalDirection::Output));
+    m.add_signal(signal("q_next", 4));
+    add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("q", "q_next"));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_next_buffer_declarations(m), "");
+    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        q_ = q_next_;\n    }\n");
+}
+
+TEST(Registers, InterfaceBodyRegistersEverySignal) {
+    ir::Module m("bus");
+    m.is_interface = true;
+    m.add_signal(signal("data", 8));
+    m.add_signal(signal("valid", 1));
+    EXPECT_EQ(register_names(m), (std::vector<std::string>{"data", "valid"}));
+    ModuleCodeGenerator gen;
+    const std::string header = gen.generate_header(m);
+    EXPECT_NE(header.find("\n    // Register next-state buffers (public for interface access)\n"
+                          "    core::Value4 data_next_{8, 0ULL};  // next-state buffer [7:0]\n"
+                          "    core::Logic4 valid_next_{core::Logic4State::ZERO};  // next-state buffer\n"
+                          "\nprivate:\n"),
+              std::string::npos)
+        << header;
+}
+
+TEST(Registers, LeafWithoutStateHasNoBufferMethods) {
+    ir::Module m("m");
+    m.add_signal(signal("y", 1, SignalDirection::Output));
+    add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "a"));
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_commit_registers_method(m), "");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), "");
+}
+
+TEST(Registers, ChildrenAreCommittedThroughTheirDefinitions) {
+    // Child instance objects carry only their names; the design holds the bodies.
+    ir::Design design;
+    auto top = std::make_unique<ir::Module>("top");
+    top->child_instances.push_back(child("u_cnt", "counter"));
+    top->child_instances.push_back(child("u_comb", "comb_only"));
+    top->child_instances.push_back(child("u_ff", "ff_no_regs"));
+    const ir::Module& top_ref = *top;
+    design.add_module(std::move(top));
+    design.add_module(counter_module());
+    auto comb = std::make_unique<ir::Module>("comb_only");
+    add_process(*comb, "c", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "a"));
+    design.add_module(std::move(comb));
+    auto ff = std::make_unique<ir::Module>("ff_no_regs");
+    add_process(*ff, "f", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(blocking("y", "a"));
+    design.add_module(std::move(ff));
+
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_commit_registers_method(top_ref), kCommitHead + "        u_cnt_.commit_registers();\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(top_ref),
+              kInitHead + "        u_cnt_.initialize_next_buffers();\n    }\n");
+
+    // A parent whose only child is clocked but holds no register still gets the
+    // method, without a call into the child.
+    ir::Module parent("parent");
+    parent.child_instances.push_back(child("u_ff", "ff_no_regs"));
+    EXPECT_EQ(gen.generate_commit_registers_method(parent), kCommitHead + "    }\n");
+}
+
+TEST(Registers, InterfacePortMembersWrittenThroughTheModport) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(signal("ready", 1));
+    auto master = std::make_unique<ir::Modport>("master");
+    master->ports = {{"data", 1}, {"ready", 0}};
+    auto slave = std::make_unique<ir::Modport>("slave");
+    slave->ports = {{"data", 0}, {"ready", 1}};
+    iface->modports.push_back(std::move(master));
+    iface->modports.push_back(std::move(slave));
+    design.interfaces.push_back(std::move(iface));
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"bus", "        p_.data_ = p_.data_next_;\n"},
+        {"bus.master", "        p_.data_ = p_.data_next_;\n"},
+        {"bus.slave", ""},
+    };
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    for (const auto& [type, lines] : cases) {
+        ir::Module m("m");
+        m.add_interface_port("p", type, 0);
+        add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("p.data", "d"));
+        EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + lines + "    }\n") << type;
+    }
+
+    ir::Module arrays("m");
+    arrays.add_interface_port("ports", "unknown_if", 4);
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(arrays),
+              kInitHead +
+                  "        for (uint32_t __i = 0; __i < 4; ++__i) {\n"
+                  "            ports_[__i].initialize_next_buffers();\n"
+                  "        }\n"
+                  "    }\n");
+}
+
+TEST(Registers, BodiesOfOneDefinitionAreMerged) {
+    ir::Design design;
+    auto a = std::make_unique<ir::Module>("u0");
+    a->set_definition_name("worker");
+    a->add_signal(signal("x", 1));
+    add_process(*a, "f", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("x", "d"));
+    auto b = std::make_unique<ir::Module>("u1");
+    b->set_definition_name("worker");
+    b->add_signal(signal("y", 2));
+    b->add_signal(signal("x", 1));
+    add_process(*b, "f", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("y", "d"));
+    add_process(*b, "g", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("x", "d"));
+    const ir::Module& first = *a;
+    design.add_module(std::move(a));
+    design.add_module(std::move(b));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_commit_registers_method(first),
+              kCommitHead + "        x_ = x_next_;\n        y_ = y_next_;\n    }\n");
+}
+
+}  // namespace
+}  // namespace korvel::codegen
