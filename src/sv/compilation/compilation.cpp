@@ -654,6 +654,15 @@ bool Compilation::count_instance(SourceLocation location) {
     return false;
 }
 
+Diagnostic& Compilation::add_forbidden_implicit_net(SourceLocation location) {
+    forbidden_implicit_nets_.emplace(location.buffer.value, location.offset);
+    return add_diag(DiagCode::ImplicitNetNotAllowed, location);
+}
+
+bool Compilation::is_forbidden_implicit_net(SourceLocation location) const {
+    return forbidden_implicit_nets_.count({location.buffer.value, location.offset}) != 0;
+}
+
 std::span<const Diagnostic> Compilation::get_all_diagnostics() {
     get_root();
     if (!drivers_checked_) {

@@ -23,6 +23,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,6 +115,10 @@ public:
     // Counts one more elaborated instance; false once the design has more than
     // limits.max_instances (reported once, at `location`).
     bool count_instance(SourceLocation location);
+    // Implicit nets that `default_nettype none forbids: reported once where the symbol layer
+    // finds them, so binding the same name later does not report it again as undeclared.
+    Diagnostic& add_forbidden_implicit_net(SourceLocation location);
+    bool is_forbidden_implicit_net(SourceLocation location) const;
     // The environment every expression, statement and constant the symbol layer binds lives
     // in (made on first use; its diagnostics are this compilation's semantic diagnostics).
     BindEnvironment& bind_environment();
@@ -212,6 +217,7 @@ private:
     std::unordered_map<std::string_view, const DefinitionSymbol*> definition_map_;
     Diagnostics diagnostics_;
     Diagnostics all_diagnostics_;
+    std::set<std::pair<uint32_t, uint32_t>> forbidden_implicit_nets_;
     std::unique_ptr<BindEnvironment> bind_env_;
     struct KeyHash {
         size_t operator()(const std::pair<const Scope*, const SyntaxNode*>& k) const noexcept {
