@@ -1,6 +1,9 @@
 // Conversion limits: scopes nested through instances and generate blocks (each level well
 // within the parser's own nesting limit) stop the conversion with a located error naming
 // the limit, instead of exhausting the stack or memory.
+#include <pthread.h>
+
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,7 +32,23 @@ std::unique_ptr<ir::Design> convert(SlangCompiler& compiler, const std::string& 
     return SlangToIrConverter(compiler.get_compilation()).convert();
 }
 
-TEST(ConversionLimits, DeepScopeNestingIsALocatedErrorAndLaterConversionsWork) {
+// Runs `work` on a thread with a 256 MiB stack, as the korvel program runs its command on a
+// large stack: a thousand nested scopes take more than the default stack in instrumented builds.
+void on_large_stack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t(256) << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+void check_deep_scope_nesting() {
     {
         // 40 generate blocks in each of 60 levels: 2,400 nested scopes.
         SlangCompiler compiler;
@@ -47,6 +66,10 @@ TEST(ConversionLimits, DeepScopeNestingIsALocatedErrorAndLaterConversionsWork) {
     const auto design = convert(compiler, nested_chain(20, 40));
     ASSERT_NE(design, nullptr);
     EXPECT_EQ(design->modules.size(), 42u);  // top and 41 levels of fz
+}
+
+TEST(ConversionLimits, DeepScopeNestingIsALocatedErrorAndLaterConversionsWork) {
+    on_large_stack(check_deep_scope_nesting);
 }
 
 }  // namespace
