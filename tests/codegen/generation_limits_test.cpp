@@ -42,5 +42,24 @@ TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
     EXPECT_NE(text.find("a_ = b_"), std::string::npos);
 }
 
+// Nested two-iteration loops multiply their copies: only the outer levels are unrolled while
+// the product stays below the unrolling limit, the inner ones stay real loops (unrolling all
+// sixteen levels made 2^16 copies of the body).
+TEST(GenerationLimits, NestedLoopsUnrollOnlyWithinTheLimitOfCopies) {
+    StatementCodeGenerator gen;
+    gen.signal_widths = {{"a", 8}, {"b", 8}};
+    const int levels = 16;
+    StatementPtr loop = blocking("a", "a + b");
+    for (int level = levels - 1; level >= 0; --level) {
+        const std::string v = "i" + std::to_string(level);
+        loop = for_stmt(v, v + " = 0", v + " < 2", v + "++", body(std::move(loop)));
+    }
+    const std::string text = gen.generate(*loop, 0);
+    std::size_t loops = 0;
+    for (std::size_t at = text.find("for ("); at != std::string::npos; at = text.find("for (", at + 1)) ++loops;
+    // 2^13 copies of the three innermost loops, kept as loops.
+    EXPECT_EQ(loops, std::size_t(8192) * 3);
+}
+
 }  // namespace
 }  // namespace korvel::codegen
