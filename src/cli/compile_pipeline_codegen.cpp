@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <iostream>
+#include <string>
+#include <unordered_map>
 
 #include "cli/compile_pipeline.hpp"
 #include "codegen/modules/interface_code_generator.hpp"
@@ -78,7 +81,21 @@ StageResult write_modules(const CompileRun& run) {
     generator.design = &design;
     generator.has_functions = !design.functions.empty() || count_package_functions(design) != 0;
     generator.has_dpi = !design.dpi_imports.empty();
+    // Every body of a definition writes the same two files, so the last body's are the
+    // ones kept. Without coverage (whose points every generated body registers) the
+    // earlier bodies are only checked, which keeps generation linear in the design.
+    std::unordered_map<std::string, const ir::Module*> last_body;
+    for (const auto& module : design.modules) last_body[module->definition_name] = module.get();
     for (const auto& module : design.modules) {
+        if (!run.coverage && last_body[module->definition_name] != module.get()) {
+            const auto errors = generator.check_module(*module);
+            for (const auto& line : errors) std::cerr << line << "\n";
+            if (!errors.empty()) {
+                run.console.error("Cannot create output files for module: ", module->name);
+                return 1;
+            }
+            continue;
+        }
         load_module_coverage(run, generator, *module);
         if (!generator.write_to_directory(*module, run.output_dir)) {
             run.console.error("Cannot create output files for module: ", module->name);

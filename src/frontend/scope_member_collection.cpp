@@ -4,8 +4,12 @@
 // skipped.
 #include "frontend/scope_member_collection.hpp"
 
+#include <stdexcept>
+#include <string>
+
 #include "frontend/scope_member_internal.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
+#include "sv/source/source_manager.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/generate_symbols.hpp"
 #include "sv/symbols/member_symbols.hpp"
@@ -76,10 +80,37 @@ void collect_member(const MemberWalk& walk, const sv::Symbol& member) {
     }
 }
 
+// Scopes being collected, one inside the other: a module body, its generate blocks and the
+// bodies of the instances below them. The walk recurses once per level and every level below
+// a body is collected again for the body above it, so an unbounded depth exhausts the stack
+// or memory; past the limit the conversion stops with a located error.
+thread_local int g_scope_depth = 0;
+
+class ScopeDepthGuard {
+public:
+    ScopeDepthGuard(const sv::Scope& scope, const sv::SourceManager* source_manager) {
+        if (++g_scope_depth <= kMaxScopeNestingDepth) return;
+        --g_scope_depth;
+        const sv::SourceLocation where = scope.as_symbol().location;
+        std::string place = "<unknown>";
+        if (source_manager != nullptr && where.buffer.valid()) {
+            place = std::string(source_manager->get_file_name(where)) + ":" +
+                    std::to_string(source_manager->get_line_number(where)) + ":" +
+                    std::to_string(source_manager->get_column_number(where));
+        }
+        throw std::runtime_error(place + ": scope nesting depth limit of " + std::to_string(kMaxScopeNestingDepth) +
+                                 " exceeded (instances and generate blocks nested in one another)");
+    }
+    ~ScopeDepthGuard() { --g_scope_depth; }
+    ScopeDepthGuard(const ScopeDepthGuard&) = delete;
+    ScopeDepthGuard& operator=(const ScopeDepthGuard&) = delete;
+};
+
 }  // namespace
 
 void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
                                 const std::string& name_prefix, const sv::SourceManager* source_manager) {
+    const ScopeDepthGuard depth(scope, source_manager);
     const MemberWalk walk{scope, module, process_counter, name_prefix, source_manager};
     for (const sv::Symbol* member : scope.members()) {
         if (member) collect_member(walk, *member);

@@ -32,7 +32,8 @@ namespace korvel::frontend {
 // blocks. `source_manager` (may be null) is handed to process extraction. Declarations that
 // cannot be converted are dropped silently; an unhandled gate primitive prints a "WARNING: "
 // line on standard error. Throws std::runtime_error when a generate entry's index has no 32-bit
-// value.
+// value, and with a located message when scopes nest deeper than kMaxScopeNestingDepth.
+constexpr int kMaxScopeNestingDepth = 1024;
 void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
                                 const std::string& name_prefix, const sv::SourceManager* source_manager);
 

@@ -86,6 +86,22 @@ TEST(Robustness, HostileInputsEndWithALocatedErrorAndBoundedOutput) {
         {"megabyte identifier",
          [&] { return module_head + "assign y = " + std::string(1000000, 'q') + ";\nendmodule\n"; }, {}, 1,
          "error: use of undeclared identifier 'qqqq", 4096},
+        // Every assignment reports an error: binding them stays linear in the number of
+        // errors already reported (it rescanned them all for each assignment).
+        {"error flood of undeclared names",
+         [] {
+             std::string text = "module fz;\n";
+             for (int i = 0; i < 200000; ++i) text += "assign u" + std::to_string(i) + " = v" + std::to_string(i) + ";\n";
+             return text + "endmodule\n";
+         },
+         {}, 1, "error: use of undeclared identifier 'v0'", 65536},
+        {"error flood of forbidden implicit nets",
+         [] {
+             std::string text = "`default_nettype none\nmodule fz;\n";
+             for (int i = 0; i < 200000; ++i) text += "assign u" + std::to_string(i) + " = 1'b0;\n";
+             return text + "endmodule\n";
+         },
+         {}, 1, "error: implicit declaration of 'u0' is not allowed with `default_nettype none", 65536},
         {"guarded include cycle",
          [] { return std::string("`include \"a.svh\"\nmodule fz; wire [7:0] w = `A + `B; endmodule\n"); },
          {{"a.svh", "`ifndef A\n`define A 1\n`include \"b.svh\"\n`endif\n"},

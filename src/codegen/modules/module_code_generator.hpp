@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,7 @@
 #include "codegen/assertion_info.hpp"
 #include "codegen/coverage/fsm_detector.hpp"
 #include "codegen/coverage/pragma_parser.hpp"
+#include "codegen/modules/definition_bodies.hpp"
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/module.hpp"
 
@@ -170,9 +172,14 @@ public:
     std::string generate_signal_bridge_method(const ir::Module& module) const;
 
 private:
+    // The bodies of every definition of `design`, indexed on first use (again when
+    // `design` is replaced).
+    const DefinitionBodies& bodies() const;
     // Design modules that share the module's definition name, in design order.
-    std::vector<const ir::Module*> same_definition_modules(const ir::Module& module) const;
+    const std::vector<const ir::Module*>& same_definition_modules(const ir::Module& module) const;
     std::string generate_register_walk(const ir::Module& module, bool commit) const;
+
+    mutable std::shared_ptr<const DefinitionBodies> bodies_;
 };
 
 // Rewrites method text written in class-body form into out-of-class definitions.

@@ -211,12 +211,13 @@ std::string interface_member_declarations(const std::vector<std::pair<std::strin
 
 }  // namespace
 
-std::vector<const ir::Module*> ModuleCodeGenerator::same_definition_modules(const ir::Module& module) const {
-    std::vector<const ir::Module*> out;
-    if (design == nullptr) return out;
-    for (const auto& m : design->modules)
-        if (m && m->definition_name == module.definition_name) out.push_back(m.get());
-    return out;
+const DefinitionBodies& ModuleCodeGenerator::bodies() const {
+    if (!bodies_ || !bodies_->indexes(design)) bodies_ = std::make_shared<const DefinitionBodies>(design);
+    return *bodies_;
+}
+
+const std::vector<const ir::Module*>& ModuleCodeGenerator::same_definition_modules(const ir::Module& module) const {
+    return bodies().of(module.definition_name);
 }
 
 std::vector<const ir::Signal*> ModuleCodeGenerator::collect_merged_signals(const ir::Module& module) const {
@@ -327,19 +328,7 @@ std::string ModuleCodeGenerator::generate_edge_prev_declarations(const ir::Modul
 bool has_initial_recursive(const std::string& definition_name, const ir::Design* design,
                            std::set<std::string>& visited) {
     if (design == nullptr || !visited.insert(definition_name).second) return false;
-    // Every body of the definition counts: bodies of one definition may differ
-    // (generate branches), and the class written for it must offer initial()
-    // whenever any of them runs an initial block.
-    std::vector<const ir::Module*> bodies;
-    for (const auto& m : design->modules)
-        if (m && m->definition_name == definition_name) bodies.push_back(m.get());
-    for (const ir::Module* m : bodies)
-        for (const auto& p : m->processes)
-            if (p && p->kind == ir::ProcessKind::Initial) return true;
-    for (const ir::Module* m : bodies)
-        for (const auto& child : m->child_instances)
-            if (child && has_initial_recursive(child->definition_name, design, visited)) return true;
-    return false;
+    return DefinitionBodies(design).has_initial_below(definition_name);
 }
 
 std::string flatten_signal_name(const std::string& name) {

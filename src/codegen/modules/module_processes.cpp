@@ -317,12 +317,9 @@ bool ModuleCodeGenerator::needs_initial_method(const ir::Module& module) const {
     for (const auto& p : module.processes)
         if (p && p->kind == ir::ProcessKind::Initial) return true;
     if (design == nullptr) return false;
-    std::set<std::string> visited;
-    if (has_initial_recursive(module.definition_name, design, visited)) return true;
-    for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
-        std::set<std::string> fresh;
-        if (has_initial_recursive(definition, design, fresh)) return true;
-    }
+    if (bodies().has_initial_below(module.definition_name)) return true;
+    for (const auto& [instance, definition] : collect_merged_child_instances(module))
+        if (bodies().has_initial_below(definition)) return true;
     return false;
 }
 
@@ -340,10 +337,8 @@ std::string ModuleCodeGenerator::generate_initial_method(const ir::Module& modul
         out += "        " + ProcessCodeGenerator::make_method_name(p->name) + "();\n";
     }
     if (design != nullptr) {
-        for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
-            std::set<std::string> visited;
-            if (has_initial_recursive(definition, design, visited)) out += "        " + instance + "_.initial();\n";
-        }
+        for (const auto& [instance, definition] : collect_merged_child_instances(module))
+            if (bodies().has_initial_below(definition)) out += "        " + instance + "_.initial();\n";
     }
     return out + "    }\n";
 }

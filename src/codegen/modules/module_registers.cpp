@@ -78,23 +78,22 @@ std::set<std::string> module_nba_targets(const ir::Module& module) {
 // The bodies that stand for a child instance: the instance object itself and,
 // with a design, every design module of its definition (the instance object may
 // carry only its name and definition name).
-std::vector<const ir::Module*> child_bodies(const ir::Design* design, const ir::Module& child) {
+std::vector<const ir::Module*> child_bodies(const DefinitionBodies& bodies, const ir::Module& child) {
     std::vector<const ir::Module*> out{&child};
-    if (design == nullptr) return out;
-    for (const auto& m : design->modules)
-        if (m && m.get() != &child && m->definition_name == child.definition_name) out.push_back(m.get());
+    for (const ir::Module* m : bodies.of(child.definition_name))
+        if (m != &child) out.push_back(m);
     return out;
 }
 
 // True when `test` holds for the module or, recursively, for a body below it.
 // Definitions already visited are not walked again.
 template <class Test>
-bool any_below(const ir::Design* design, const ir::Module& m, std::set<std::string>& visited, const Test& test) {
+bool any_below(const DefinitionBodies& bodies, const ir::Module& m, std::set<std::string>& visited, const Test& test) {
     for (const auto& c : m.child_instances) {
         if (!c || visited.count(c->definition_name)) continue;
         visited.insert(c->definition_name);
-        for (const ir::Module* body : child_bodies(design, *c))
-            if (test(*body) || any_below(design, *body, visited, test)) return true;
+        for (const ir::Module* body : child_bodies(bodies, *c))
+            if (test(*body) || any_below(bodies, *body, visited, test)) return true;
     }
     return false;
 }
@@ -116,20 +115,20 @@ bool writes_interface_ports(const ir::Module& m) {
     return false;
 }
 
-bool children_hold_registers(const ir::Design* design, const ir::Module& m) {
+bool children_hold_registers(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> visited;
-    return any_below(design, m, visited, has_registers);
+    return any_below(bodies, m, visited, has_registers);
 }
 
-bool has_sequential_process(const ir::Design* design, const ir::Module& m) {
+bool has_sequential_process(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> visited;
-    return has_clocked_process(m) || any_below(design, m, visited, has_clocked_process);
+    return has_clocked_process(m) || any_below(bodies, m, visited, has_clocked_process);
 }
 
-bool needs_commit(const ir::Design* design, const ir::Module& m) {
+bool needs_commit(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> visited{m.definition_name};
     auto own = [](const ir::Module& x) { return has_registers(x) || writes_interface_ports(x); };
-    return own(m) || any_below(design, m, visited, own);
+    return own(m) || any_below(bodies, m, visited, own);
 }
 
 // True when the next-state buffer of `s` records its written elements
@@ -255,12 +254,11 @@ std::vector<const ir::Signal*> ModuleCodeGenerator::get_register_signals(const i
 
 namespace {
 
-std::vector<const ir::Signal*> merged_registers(const ir::Design* design, const ir::Module& module) {
-    if (design == nullptr) return ModuleCodeGenerator::get_register_signals(module);
+std::vector<const ir::Signal*> merged_registers(const DefinitionBodies& bodies, const ir::Module& module) {
+    if (bodies.design() == nullptr) return ModuleCodeGenerator::get_register_signals(module);
     std::vector<const ir::Signal*> out;
     std::set<std::string> seen;
-    for (const auto& m : design->modules) {
-        if (!m || m->definition_name != module.definition_name) continue;
+    for (const ir::Module* m : bodies.of(module.definition_name)) {
         for (const ir::Signal* s : ModuleCodeGenerator::get_register_signals(*m))
             if (seen.insert(s->name).second) out.push_back(s);
     }
@@ -308,7 +306,7 @@ std::string port_member_lines(const ir::Design* design, const std::string& port,
 }  // namespace
 
 std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Module& module) const {
-    const auto registers = merged_registers(design, module);
+    const auto registers = merged_registers(bodies(), module);
     if (registers.empty()) return {};
     const auto internal_names = internal_signal_names(collect_merged_signals(module));
     std::string out;
@@ -319,12 +317,12 @@ std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Mod
 
 std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module, bool commit) const {
     const WalkText& walk = commit ? kCommit : kInitialize;
-    const auto registers = merged_registers(design, module);
-    bool needed = !registers.empty() || children_hold_registers(design, module) ||
+    const auto registers = merged_registers(bodies(), module);
+    bool needed = !registers.empty() || children_hold_registers(bodies(), module) ||
                   !module.interface_ports.empty() || !module.interface_instances.empty() ||
-                  has_sequential_process(design, module);
+                  has_sequential_process(bodies(), module);
     for (const ir::Module* other : same_definition_modules(module))
-        if (other != &module && (has_registers(*other) || children_hold_registers(design, *other))) needed = true;
+        if (other != &module && (has_registers(*other) || children_hold_registers(bodies(), *other))) needed = true;
     if (!needed) return {};
 
     std::string out = std::string("    /**\n     * @brief ") + walk.brief + "\n     *\n     * " + walk.detail +
@@ -338,15 +336,15 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
     for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
         bool call = false;
         if (design != nullptr) {
-            for (const auto& m : design->modules)
-                if (m && m->definition_name == definition && needs_commit(design, *m)) {
+            for (const ir::Module* m : bodies().of(definition))
+                if (needs_commit(bodies(), *m)) {
                     call = true;
                     break;
                 }
         } else {
             for (const auto& c : module.child_instances)
                 if (c && c->name == instance) {
-                    call = needs_commit(design, *c);
+                    call = needs_commit(bodies(), *c);
                     break;
                 }
         }

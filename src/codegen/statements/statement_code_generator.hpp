@@ -89,6 +89,12 @@ public:
     mutable std::set<std::string> declared_loop_locals;
     // Nesting depth of for statements being unrolled.
     mutable int32_t unroll_depth = 0;
+    // Copies of the current body that the loops being unrolled around it make.
+    mutable int64_t unrolled_copies = 1;
+    // Nesting depth of the statements being generated; past kMaxStatementDepth the
+    // generation stops with a located error instead of exhausting the stack.
+    static constexpr int32_t kMaxStatementDepth = 2048;
+    mutable int32_t statement_depth = 0;
     // Current value of each loop variable while an unrolled body is emitted.
     mutable std::unordered_map<std::string, int32_t> loop_var_values;
     // Result width of the function being generated; 0 outside functions.

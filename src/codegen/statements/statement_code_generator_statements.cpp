@@ -105,6 +105,16 @@ std::string StatementCodeGenerator::skipped_statement(const ir::Statement& state
 }
 
 std::string StatementCodeGenerator::generate(const ir::Statement& statement, int indent) const {
+    if (statement_depth >= kMaxStatementDepth) {
+        throw std::runtime_error(coverage_source_file() + ":" + std::to_string(statement.line) +
+                                 ": statement nesting depth limit of " + std::to_string(kMaxStatementDepth) +
+                                 " exceeded in code generation");
+    }
+    ++statement_depth;
+    struct Leave {
+        int32_t& depth;
+        ~Leave() { --depth; }
+    } leave{statement_depth};
     const std::string probe = line_probe_for(statement);
     using K = ir::StatementKind;
     switch (statement.kind()) {

@@ -35,18 +35,42 @@ int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-// True when the loop runs at most as many iterations as may be unrolled and its
-// unrolled copies of the body stay within the statement budget.
-bool fits_unroll_limit(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step,
-                       const ir::StatementList& body) {
-    const size_t per_iteration = std::max<size_t>(1, StatementCodeGenerator::count_statements(body));
+// The number of iterations of the loop, or 0 when it runs more than may be unrolled.
+int32_t unroll_count(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step) {
     int32_t v = start;
-    for (size_t count = 0; condition_holds(v, bound, inclusive, ascending); ++count) {
-        if (count + 1 > static_cast<size_t>(StatementCodeGenerator::MAX_UNROLL_ITERATIONS)) return false;
-        if ((count + 1) * per_iteration > StatementCodeGenerator::MAX_UNROLLED_STATEMENTS) return false;
+    int32_t count = 0;
+    for (; condition_holds(v, bound, inclusive, ascending); ++count) {
+        if (count + 1 > StatementCodeGenerator::MAX_UNROLL_ITERATIONS) return 0;
         v = wrapping_add(v, step);
     }
-    return true;
+    return count;
+}
+
+// Counts the copies of a body that the loops being unrolled around it make: nested loops
+// multiply, so a loop is unrolled only while the product stays within the statement budget
+// (a thousand nested two-iteration loops would otherwise make 2^1000 copies).
+class UnrolledCopies {
+public:
+    UnrolledCopies(int64_t& copies, int32_t count) : copies_(copies), saved_(copies) { copies_ *= count; }
+    ~UnrolledCopies() { copies_ = saved_; }
+    UnrolledCopies(const UnrolledCopies&) = delete;
+    UnrolledCopies& operator=(const UnrolledCopies&) = delete;
+
+private:
+    int64_t& copies_;
+    int64_t saved_;
+};
+
+// True when the loop runs at most as many iterations as may be unrolled and the copies of
+// its body, times the copies already made by the loops unrolled around it, stay within the
+// statement budget.
+bool fits_unroll_limit(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step,
+                       const ir::StatementList& body, int64_t enclosing_copies) {
+    const int32_t count = unroll_count(start, bound, inclusive, ascending, step);
+    if (count == 0 && condition_holds(start, bound, inclusive, ascending)) return false;
+    const int64_t per_iteration = std::max<int64_t>(1, static_cast<int64_t>(StatementCodeGenerator::count_statements(body)));
+    return enclosing_copies * std::max<int64_t>(count, 1) * per_iteration <=
+           static_cast<int64_t>(StatementCodeGenerator::MAX_UNROLLED_STATEMENTS);
 }
 
 // Folds the constant content of every top-level bracket group that holds one of
@@ -337,8 +361,9 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
     if (!is_counting_step(header(stmt.step), inner)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(header(stmt.step), inner);
     if (step == 0) throw std::runtime_error("Nested loop step cannot be zero");
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body))
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, unrolled_copies))
         return generate_actual_for_loop(stmt, indent);
+    const UnrolledCopies copies(unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 
     std::string out;
     bool first = true;
@@ -447,8 +472,9 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     const int32_t step = parse_loop_step(stmt.step, stmt.loop_var);
     if (step == 0) throw std::runtime_error("Loop step cannot be zero");
     // A loop too long to unroll (a large memory initialisation, say) stays a loop.
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body))
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, unrolled_copies))
         return generate_actual_for_loop(stmt, indent);
+    const UnrolledCopies copies(unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 
     std::unordered_map<std::string, int32_t> values;
     static const std::regex assignment("([a-zA-Z_][a-zA-Z0-9_]*)\\s*=\\s*([^,]+)");

@@ -59,18 +59,13 @@ size_t driven_terminals(std::string_view primitive, size_t terminals) {
 }
 
 // A name the symbol layer reported as an implicit net that `default_nettype none forbids is
-// not reported again as undeclared when the assignment or gate using it is bound.
-void drop_forbidden_implicit_nets(Diagnostics& diags, size_t first_new) {
+// not reported again as undeclared when the assignment or gate using it is bound. Only the
+// diagnostics from `first_new` on are looked at, so binding stays linear in the design even
+// when every assignment reports an error.
+void drop_forbidden_implicit_nets(const CompilationBase& compilation, Diagnostics& diags, size_t first_new) {
     if (first_new >= diags.size()) return;
-    std::set<std::pair<uint32_t, uint32_t>> forbidden;
-    for (size_t i = 0; i < first_new; ++i) {
-        if (diags[i].code == DiagCode::ImplicitNetNotAllowed)
-            forbidden.emplace(diags[i].location.buffer.value, diags[i].location.offset);
-    }
-    if (forbidden.empty()) return;
     auto repeated = [&](const Diagnostic& d) {
-        return d.code == DiagCode::UndeclaredIdentifier &&
-               forbidden.count({d.location.buffer.value, d.location.offset}) != 0;
+        return d.code == DiagCode::UndeclaredIdentifier && compilation.is_forbidden_implicit_net(d.location);
     };
     diags.erase(std::remove_if(diags.begin() + static_cast<std::ptrdiff_t>(first_new), diags.end(), repeated),
                 diags.end());
@@ -239,7 +234,7 @@ const Expression* bind_continuous_assign(const ContinuousAssignSymbol& assign) {
     BindContext ctx = context_in(*scope, LookupLocation::max());
     const size_t before = ctx.diags().size();
     const Expression& e = bind_expression(*syntax, ctx);
-    drop_forbidden_implicit_nets(ctx.diags(), before);
+    drop_forbidden_implicit_nets(scope->compilation(), ctx.diags(), before);
     return &e;
 }
 
@@ -275,7 +270,7 @@ std::vector<const Expression*> bind_primitive_connections(const PrimitiveInstanc
         out.push_back(&env.make<AssignmentExpression>(left.type(), std::nullopt, false, left, right, nullptr,
                                                       terminals[i], left.source_range()));
     }
-    drop_forbidden_implicit_nets(ctx.diags(), before);
+    drop_forbidden_implicit_nets(scope->compilation(), ctx.diags(), before);
     return out;
 }
 

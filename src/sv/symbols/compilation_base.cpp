@@ -357,4 +357,13 @@ bool CompilationBase::count_instance(SourceLocation location) {
     return false;
 }
 
+Diagnostic& CompilationBase::add_forbidden_implicit_net(SourceLocation location) {
+    forbidden_implicit_nets_.emplace(location.buffer.value, location.offset);
+    return add_diag(DiagCode::ImplicitNetNotAllowed, location);
+}
+
+bool CompilationBase::is_forbidden_implicit_net(SourceLocation location) const {
+    return forbidden_implicit_nets_.count({location.buffer.value, location.offset}) != 0;
+}
+
 }  // namespace korvel::sv

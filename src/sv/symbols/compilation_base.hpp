@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -156,6 +157,10 @@ public:
     // Counts one more elaborated instance; false once the design has more than
     // limits.max_instances (reported once, at `location`).
     bool count_instance(SourceLocation location);
+    // Implicit nets that `default_nettype none forbids: reported once where the symbol layer
+    // finds them, so binding the same name later does not report it again as undeclared.
+    Diagnostic& add_forbidden_implicit_net(SourceLocation location);
+    bool is_forbidden_implicit_net(SourceLocation location) const;
     // Defparams collected while building bodies (applied before the target bodies are built).
     struct DefParamEntry {
         const Scope* scope = nullptr;
@@ -224,6 +229,7 @@ private:
     std::vector<std::unique_ptr<Symbol>> symbols_;
     std::vector<std::shared_ptr<void>> objects_;
     uint64_t instance_count_ = 0;
+    std::set<std::pair<uint32_t, uint32_t>> forbidden_implicit_nets_;
     bool units_built_ = false;
     std::unordered_map<const DefinitionSymbol*, TimeScale> time_scales_;
     std::vector<DefParamEntry> defparams_;

@@ -705,7 +705,7 @@ void SymbolBuilder::declare_implicit_nets(const SyntaxNode& expr) {
     if (declared_names_.count(name) || scope_.lookup_name(name, LookupLocation::max(), LookupFlags::NoDiagnostics))
         return;
     if (default_net_kind_ == NetKind::Unknown) {
-        comp_.add_diag(DiagCode::ImplicitNetNotAllowed, id->identifier()->location()) << name;
+        comp_.add_forbidden_implicit_net(id->identifier()->location()) << name;
         return;
     }
     auto& net = comp_.create<NetSymbol>(name, id->identifier()->location(), default_net_kind_);
@@ -731,7 +731,7 @@ void SymbolBuilder::finish() {
     for (PortSymbol* port : non_ansi_order_) {
         std::string_view name = port->name;
         if (!port->internal_symbol() && default_net_kind_ == NetKind::Unknown) {
-            comp_.add_diag(DiagCode::ImplicitNetNotAllowed, port->location) << name;
+            comp_.add_forbidden_implicit_net(port->location) << name;
         } else if (!port->internal_symbol()) {
             // Listed in the port list but never declared: an implicit net (IEEE 1800 23.2.2.1).
             auto& net = comp_.create<NetSymbol>(name, port->location, default_net_kind_);

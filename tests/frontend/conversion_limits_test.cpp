@@ -1,0 +1,76 @@
+// Conversion limits: scopes nested through instances and generate blocks (each level well
+// within the parser's own nesting limit) stop the conversion with a located error naming
+// the limit, instead of exhausting the stack or memory.
+#include <pthread.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/slang_compiler.hpp"
+#include "frontend/slang_to_ir_converter.hpp"
+#include "korvel/ir/design.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+// A chain of `levels` instances of `fz`, each inside `blocks` nested generate blocks.
+std::string nested_chain(int blocks, int levels) {
+    std::string text = "module fz #(parameter N = " + std::to_string(levels) + ") (input logic i, output logic o);\n";
+    for (int b = 0; b < blocks; ++b) text += "if (1) begin : b ";
+    text += "if (N > 0) begin : g fz #(N - 1) u(.i(i), .o(o)); end else begin : l assign o = i; end\n";
+    for (int b = 0; b < blocks; ++b) text += "end ";
+    return text + "\nendmodule\nmodule top(input logic i, output logic o); fz u(.i(i), .o(o)); endmodule\n";
+}
+
+std::unique_ptr<ir::Design> convert(SlangCompiler& compiler, const std::string& text) {
+    compiler.add_source("t.sv", text);
+    EXPECT_TRUE(compiler.compile());
+    return SlangToIrConverter(compiler.get_compilation()).convert();
+}
+
+// Runs `work` on a thread with a 256 MiB stack, as the korvel program runs its command on a
+// large stack: a thousand nested scopes take more than the default stack in instrumented builds.
+void on_large_stack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t(256) << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+void check_deep_scope_nesting() {
+    {
+        // 40 generate blocks in each of 60 levels: 2,400 nested scopes.
+        SlangCompiler compiler;
+        try {
+            convert(compiler, nested_chain(40, 60));
+            FAIL() << "the conversion did not stop";
+        } catch (const std::runtime_error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("t.sv:2:", 0), 0u) << message;
+            EXPECT_NE(message.find("scope nesting depth limit of 1024 exceeded"), std::string::npos) << message;
+        }
+    }
+    // The depth count unwound with the error: a design just below the limit converts.
+    SlangCompiler compiler;
+    const auto design = convert(compiler, nested_chain(20, 40));
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->modules.size(), 42u);  // top and 41 levels of fz
+}
+
+TEST(ConversionLimits, DeepScopeNestingIsALocatedErrorAndLaterConversionsWork) {
+    on_large_stack(check_deep_scope_nesting);
+}
+
+}  // namespace
+}  // namespace korvel::frontend
