@@ -47,6 +47,7 @@ std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& mo
     std::string out = "#pragma once\n\n";
     out += "#include <array>\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <vector>\n";
     out += "#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n";
+    out += "#include \"korvel/core/value4_expression.hpp\"\n";
     out += "#include \"korvel/ir/module.hpp\"\n#include \"korvel/ir/signal.hpp\"\n";
     out += "#include \"korvel/vpi/signal_bridge.hpp\"\n#include \"sv_helpers.hpp\"\n";
     if (gen.has_functions) out += "#include \"functions.hpp\"\n";
