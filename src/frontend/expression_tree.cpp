@@ -155,20 +155,9 @@ std::string symbol_name(const NamedValueExpression& named) {
     return std::string(named.name());
 }
 
+// The language library attaches folded values only where a whole subtree is constant
+// (literals, parameters, constant system functions), in the node's final type.
 ir::ExprPtr TreeBuilder::folded(const Expression& expr) {
-    switch (expr.kind) {
-        case ExpressionKind::UnaryOp:
-        case ExpressionKind::BinaryOp:
-        case ExpressionKind::RangeSelect:
-        case ExpressionKind::ConditionalOp:
-        case ExpressionKind::Conversion:
-        case ExpressionKind::Concatenation:
-        case ExpressionKind::Replication:
-        case ExpressionKind::Call:
-            break;
-        default:
-            return nullptr;
-    }
     const ConstantValue* value = expr.get_constant();
     return value ? constant_node(*value, expr.type()) : nullptr;
 }
@@ -348,7 +337,22 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
 }
 
 ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
-    if (!call.is_system_call()) return nullptr;
+    if (!call.is_system_call()) {
+        // A user function called with input arguments only (output arguments bind as
+        // assignments, which the tree does not hold).
+        const std::optional<Shape> shape = shape_of(call.type());
+        if (!shape || shape->type == ir::ValueType::Other || call.this_object() ||
+            call.get_subroutine_kind() != SubroutineKind::Function)
+            return nullptr;
+        auto e = node(ir::ExprKind::Call, *shape);
+        e->name = std::string(call.get_subroutine_name());
+        for (const Expression* argument : call.arguments()) {
+            ir::ExprPtr built = argument ? build(*argument) : nullptr;
+            if (!built || built->type == ir::ValueType::Other) return nullptr;
+            e->operands.push_back(std::move(built));
+        }
+        return e;
+    }
     const std::string_view name = call.get_subroutine_name();
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());

@@ -144,7 +144,10 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
 
 std::unique_ptr<ir::Statement> convert_return(const sv::ReturnStatement& statement) {
     auto result = std::make_unique<ir::ReturnStatement>();
-    if (statement.expr()) result->value = expression_to_string(*statement.expr());
+    if (statement.expr()) {
+        result->value = expression_to_string(*statement.expr());
+        result->value_tree = build_expression_tree(*statement.expr());
+    }
     return result;
 }
 

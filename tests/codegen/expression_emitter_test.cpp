@@ -118,7 +118,11 @@ std::vector<Case> cases() {
     };
 }
 
-std::optional<std::string> members(const Expr& signal) { return signal.name + "_"; }
+// Signals are members; calls are not known here, so they stay with the text path.
+std::optional<std::string> members(const Expr& signal) {
+    if (signal.kind == ExprKind::Call) return std::nullopt;
+    return signal.name + "_";
+}
 
 const char* kModel = R"(#include <cstdio>
 #include <vector>
@@ -180,6 +184,15 @@ TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     call->width = 8;
     EXPECT_FALSE(emitter.value(*call));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), call, 8, false)));
+    auto streaming = std::make_shared<Expr>();
+    streaming->kind = ExprKind::Streaming;
+    streaming->width = 8;
+    streaming->operands.push_back(v());
+    EXPECT_FALSE(emitter.value(*streaming));
+    // A known callee: the arguments go through the argument proxy.
+    ExpressionEmitter calls([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
+    call->operands.push_back(v());
+    EXPECT_EQ(calls.value(*call), "core::ex::v(f_(core::ex::Arg{core::ex::v(v_, 8)}), 8)");
     ExpressionEmitter unresolved([](const Expr&) { return std::nullopt; });
     EXPECT_FALSE(unresolved.value(*v()));
     // A target that is not a name, a select or a concatenation of them.

@@ -324,6 +324,20 @@ auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     return &(*a)[static_cast<size_t>(*index - lower)];
 }
 
+// ---- calls -------------------------------------------------------------------------------
+
+// An argument of a user function: converts to the C++ type the function declares for it
+// (a Value4, a one-bit Logic4 or a C++ integer).
+struct Arg {
+    Value4 value;
+    operator Value4() const { return value; }
+    operator Logic4() const { return Logic4(value.get_bit(0)); }
+    template <std::integral T>
+    operator T() const {
+        return static_cast<T>(value.to_uint64());
+    }
+};
+
 // ---- assignment ---------------------------------------------------------------------------
 
 // Stores a value into a target of any stored representation (keeping the target's width).

@@ -209,6 +209,8 @@ public:
 
     // Empty for a plain return.
     std::string value;
+    // The typed tree of the value; null where the tree does not cover it.
+    ExprPtr value_tree;
 };
 
 }  // namespace korvel::ir

@@ -8,7 +8,7 @@
 // Every integral node becomes an expression of type core::Value4 with exactly the node's
 // width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
 // which gives IEEE 1800 four-state results. A tree holding a node kind the emitter does not
-// write yet (calls, streaming, assignment patterns, strings) gives nothing, and the caller
+// write yet (system calls, streaming, assignment patterns, strings) gives nothing, and the caller
 // keeps the text path for that expression.
 #pragma once
 
@@ -22,7 +22,8 @@ namespace korvel::codegen {
 
 class ExpressionEmitter {
 public:
-    // C++ text of a signal's stored value, or nothing when the signal cannot be read here.
+    // C++ text of a signal's stored value (or of a called function's name, for Call nodes),
+    // or nothing when it cannot be read here.
     using Resolver = std::function<std::optional<std::string>(const ir::Expr& signal)>;
 
     explicit ExpressionEmitter(Resolver resolver) : resolver_(std::move(resolver)) {}
@@ -51,6 +52,7 @@ private:
     std::string element(const ir::Expr& e) const;
     std::string inside(const ir::Expr& e) const;
     std::string convert(const ir::Expr& e) const;
+    std::string call(const ir::Expr& e) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
 };

@@ -2,6 +2,7 @@
 // generator's tables (locals, loop variables being unrolled, renamed targets, next-state
 // buffers), and the tree emitter writes the rest.
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -32,6 +33,15 @@ bool is_select_target(const ir::Expr& lhs) {
 // name the signal-name pass gives it.
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
+        if (signal.kind == ir::ExprKind::Call) {
+            // Module functions whose arguments are all inputs; DPI imports keep the text path.
+            const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
+            const bool known = gen.module_function_arg_widths.count(signal.name) > 0;
+            const bool inputs = std::all_of(dirs.begin(), dirs.end(), [](int32_t d) { return d == 0; });
+            if (!known || !inputs || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size())
+                return std::nullopt;
+            return signal.name;
+        }
         auto unrolled = gen.loop_var_values.find(signal.name);
         if (unrolled != gen.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
         std::string text = gen.transform_signal_names(signal.name);
