@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "korvel/ir/expression.hpp"
+
 namespace korvel::frontend {
 
 namespace {
@@ -47,6 +49,31 @@ bool drives(const ir::Module& module, const std::string& port) {
 }
 
 // The module's drivers of `port` drive port + suffix, a net of the port's shape.
+// The target tree with every whole target or selected target named `port` renamed to
+// `driver` (indexes are reads and keep their names); the same tree when nothing changes.
+ir::ExprPtr rename_target(const ir::ExprPtr& target, const std::string& port, const std::string& driver) {
+    if (!target) return target;
+    if (target->kind == ir::ExprKind::Signal) {
+        if (target->name != port) return target;
+        auto renamed = std::make_shared<ir::Expr>(*target);
+        renamed->name = driver;
+        return renamed;
+    }
+    const bool all_targets = target->kind == ir::ExprKind::Concat;
+    const bool selects = target->kind == ir::ExprKind::BitSelect || target->kind == ir::ExprKind::PartSelect ||
+                         target->kind == ir::ExprKind::IndexedSelect || target->kind == ir::ExprKind::ElementSelect ||
+                         target->kind == ir::ExprKind::Member;
+    if ((!all_targets && !selects) || target->operands.empty()) return target;
+    auto renamed = std::make_shared<ir::Expr>(*target);
+    bool changed = false;
+    for (size_t i = 0; i < renamed->operands.size() && (all_targets || i == 0); ++i) {
+        ir::ExprPtr operand = rename_target(renamed->operands[i], port, driver);
+        changed = changed || operand != renamed->operands[i];
+        renamed->operands[i] = std::move(operand);
+    }
+    return changed ? renamed : target;
+}
+
 void redirect_drivers(ir::Module& module, const std::string& port) {
     const std::string driver = port + kDriverSuffix;
     if (module.find_signal(driver) != nullptr) return;
@@ -64,6 +91,7 @@ void redirect_drivers(ir::Module& module, const std::string& port) {
             copied = at + length;
         });
         if (copied != 0) assign.lhs = renamed + assign.lhs.substr(copied);
+        assign.lhs_tree = rename_target(assign.lhs_tree, port, driver);
     }
     module.add_signal(std::move(net));
 }

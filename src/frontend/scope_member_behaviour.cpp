@@ -7,6 +7,7 @@
 
 #include "frontend/assignment_target_text.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/process_extraction.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
@@ -64,9 +65,11 @@ void collect_continuous_assign(const MemberWalk& walk, const sv::ContinuousAssig
     const sv::Expression* expr = assign.get_assignment();
     const auto* assignment = expr ? expr->as_if<sv::AssignmentExpression>() : nullptr;
     if (!assignment) return;
-    walk.module.add_continuous_assign(ir::ContinuousAssign{get_lhs_name(assignment->left()),
-                                                           expression_to_string(assignment->right()),
-                                                           integral_width_or(assignment->left().type(), 1)});
+    ir::ContinuousAssign record{get_lhs_name(assignment->left()), expression_to_string(assignment->right()),
+                                integral_width_or(assignment->left().type(), 1)};
+    record.lhs_tree = build_target_tree(assignment->left());
+    if (record.lhs_tree) record.rhs_tree = build_expression_tree(assignment->right());
+    walk.module.add_continuous_assign(std::move(record));
 }
 
 void collect_subroutine(const MemberWalk& walk, const sv::SubroutineSymbol& subroutine) {

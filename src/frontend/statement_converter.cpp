@@ -3,6 +3,7 @@
 // collector, which flattens lists and blocks.
 #include "frontend/statement_converter.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/initializer_text.hpp"
 #include "frontend/loop_converter.hpp"
@@ -65,9 +67,18 @@ std::unique_ptr<ir::Statement> convert_assignment(const AssignmentExpression& as
             rhs = expression_to_string(assignment.right());
         }
     }
-    if (assignment.is_non_blocking())
-        return std::make_unique<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
-    return std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
+    ir::ExprPtr lhs_tree = build_target_tree(assignment.left());
+    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(assignment.right(), lhs_tree) : nullptr;
+    if (assignment.is_non_blocking()) {
+        auto statement = std::make_unique<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
+        statement->lhs_tree = std::move(lhs_tree);
+        statement->rhs_tree = std::move(rhs_tree);
+        return statement;
+    }
+    auto statement = std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
+    statement->lhs_tree = std::move(lhs_tree);
+    statement->rhs_tree = std::move(rhs_tree);
+    return statement;
 }
 
 // The one that `++` and `--` add to or take from a value of the operand's type.
@@ -165,7 +176,10 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
 
 std::unique_ptr<ir::Statement> convert_return(const sv::ReturnStatement& statement) {
     auto result = std::make_unique<ir::ReturnStatement>();
-    if (statement.expr()) result->value = expression_to_string(*statement.expr());
+    if (statement.expr()) {
+        result->value = expression_to_string(*statement.expr());
+        result->value_tree = build_expression_tree(*statement.expr());
+    }
     return result;
 }
 
@@ -239,6 +253,9 @@ std::unique_ptr<ir::Statement> convert_if_statement(const ConditionalStatement& 
     auto result = std::make_unique<ir::IfStatement>();
     if (!statement.conditions().empty() && statement.conditions().front().expr)
         result->condition = expression_to_string(*statement.conditions().front().expr);
+    if (statement.conditions().size() == 1 && statement.conditions().front().expr &&
+        !statement.conditions().front().pattern)
+        result->condition_tree = build_expression_tree(*statement.conditions().front().expr);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.if_true(), skip);
     if (statement.if_false()) collect_for_loop_var_names(*statement.if_false(), skip);
@@ -251,6 +268,9 @@ std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& s
     auto result = std::make_unique<ir::CaseStatement>();
     result->selector = expression_to_string(statement.expr());
     result->form = case_form(statement.condition());
+    // `case inside` matches differently from the forms the IR records; it keeps the text path.
+    if (statement.condition() != CaseStatementCondition::Inside)
+        result->selector_tree = build_expression_tree(statement.expr());
     std::set<std::string> skip;
     for (const auto& item : statement.items()) {
         if (item.stmt) collect_for_loop_var_names(*item.stmt, skip);
@@ -260,7 +280,12 @@ std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& s
         ir::CaseItem converted;
         for (const Expression* label : item.expressions) {
             if (label) converted.labels.push_back(expression_to_string(*label));
+            if (label && result->selector_tree) converted.label_trees.push_back(build_expression_tree(*label));
         }
+        const bool all_trees = converted.label_trees.size() == converted.labels.size() &&
+                               std::all_of(converted.label_trees.begin(), converted.label_trees.end(),
+                                           [](const ir::ExprPtr& tree) { return tree != nullptr; });
+        if (!all_trees) converted.label_trees.clear();
         if (item.stmt) collect_body(*item.stmt, skip, converted.body);
         result->items.push_back(std::move(converted));
     }

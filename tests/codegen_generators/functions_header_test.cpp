@@ -31,7 +31,8 @@ const std::string kHead =
     " * and within packages are visible to modules that import them.\n *\n"
     " * Package functions use package-prefixed names (e.g., math_pkg_abs_val)\n"
     " * to avoid naming collisions between packages.\n */\n\n"
-    "#pragma once\n\n#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n\n"
+    "#pragma once\n\n#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n"
+    "#include \"korvel/core/value4_expression.hpp\"\n\n"
     "namespace korvel {\nnamespace sim {\n\n";
 
 TEST(FunctionsHeader, PackagesPrefixesAndAliases) {

@@ -32,7 +32,7 @@ TEST(InterfaceHeader, WholeHeaderOfASmallInterface) {
     const std::string expected =
         "#pragma once\n\n"
         "#include <cstdint>\n#include <array>\n#include \"korvel/core/logic4.hpp\"\n"
-        "#include \"korvel/core/value4.hpp\"\n\n"
+        "#include \"korvel/core/value4.hpp\"\n#include \"korvel/core/value4_expression.hpp\"\n\n"
         "namespace korvel {\nnamespace sim {\n\n"
         "/**\n * @brief Generated interface struct: simple_bus\n */\n"
         "struct SimpleBus {\n"

@@ -91,6 +91,7 @@ TEST(HeaderFrame, EmptyModuleYieldsTheFixedFrame) {
         "#pragma once\n\n"
         "#include <array>\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <vector>\n"
         "#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n"
+        "#include \"korvel/core/value4_expression.hpp\"\n"
         "#include \"korvel/ir/module.hpp\"\n#include \"korvel/ir/signal.hpp\"\n"
         "#include \"korvel/vpi/signal_bridge.hpp\"\n#include \"sv_helpers.hpp\"\n"
         "\nnamespace korvel {\nnamespace sim {\n\n"

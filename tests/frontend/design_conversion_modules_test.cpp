@@ -13,6 +13,7 @@
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/design.hpp"
+#include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::frontend {
@@ -367,6 +368,11 @@ TEST(InoutPortNets, EachChildDrivesTheSharedNetThroughItsOwnDriverNet) {
     EXPECT_EQ(dev.find_signal("p__drv")->direction, ir::SignalDirection::Internal);
     EXPECT_EQ(dev.find_signal("p__drv")->width, 8);
     EXPECT_EQ(assign_texts(dev).front().substr(0, 9), "p__drv = ");
+    // Code generation reads the target from the typed tree when there is one: it names the
+    // driver net too.
+    const ir::ExprPtr& target = dev.continuous_assigns.front().lhs_tree;
+    ASSERT_TRUE(target);
+    EXPECT_EQ(ir::to_text(*target), "p__drv");
     const auto pass = assign_texts(c.module("pass"));
     EXPECT_NE(std::find(pass.begin(), pass.end(), "p__drv = inner.p__drv"), pass.end());
     EXPECT_NE(std::find(pass.begin(), pass.end(), "inner.p = p"), pass.end());

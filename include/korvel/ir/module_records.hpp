@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "korvel/ir/expression.hpp"
+
 namespace korvel::ir {
 
 // A continuous assignment: target text, value text and the target's bit width
@@ -15,6 +17,9 @@ struct ContinuousAssign {
     std::string lhs;
     std::string rhs;
     std::int32_t width = 0;
+    // The typed trees of the target and the value; null where the tree does not cover them.
+    ExprPtr lhs_tree = nullptr;
+    ExprPtr rhs_tree = nullptr;
 };
 
 // A package import; `item` is "*" for a wildcard import.

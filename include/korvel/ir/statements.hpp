@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvel/ir/expression.hpp"
 #include "korvel/ir/statement.hpp"
 
 namespace korvel::ir {
@@ -21,6 +22,9 @@ public:
 
     std::string lhs;
     std::string rhs;
+    // The typed trees of the target and the value; null where the tree does not cover them.
+    ExprPtr lhs_tree;
+    ExprPtr rhs_tree;
 };
 
 class NonblockingAssignment : public Statement {
@@ -32,6 +36,9 @@ public:
 
     std::string lhs;
     std::string rhs;
+    // The typed trees of the target and the value; null where the tree does not cover them.
+    ExprPtr lhs_tree;
+    ExprPtr rhs_tree;
 };
 
 class IfStatement : public Statement {
@@ -41,6 +48,8 @@ public:
     StatementKind kind() const override;
 
     std::string condition;
+    // The typed tree of the condition; null where the tree does not cover it.
+    ExprPtr condition_tree;
     StatementList then_body;
     // Empty when there is no else branch.
     StatementList else_body;
@@ -49,6 +58,8 @@ public:
 // One item of a case statement: its label expressions and its body.
 struct CaseItem {
     std::vector<std::string> labels;
+    // The typed trees of the labels, one per label, or empty where the tree does not cover them all.
+    std::vector<ExprPtr> label_trees;
     StatementList body;
 };
 
@@ -64,6 +75,8 @@ public:
     StatementKind kind() const override;
 
     std::string selector;
+    // The typed tree of the selector; null where the tree does not cover it.
+    ExprPtr selector_tree;
     std::vector<CaseItem> items;
     // Empty when there is no default item.
     StatementList default_body;
@@ -196,6 +209,8 @@ public:
 
     // Empty for a plain return.
     std::string value;
+    // The typed tree of the value; null where the tree does not cover it.
+    ExprPtr value_tree;
 };
 
 }  // namespace korvel::ir

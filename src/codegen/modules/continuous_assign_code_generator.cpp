@@ -319,6 +319,10 @@ std::string ContinuousAssignCodeGenerator::target_statement(const std::string& t
 }
 
 std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& assign, int indent_level) const {
+    StatementCodeGenerator tree_gen;
+    tree_gen.array_signals = array_signals;
+    if (auto tree = tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, indent_level))
+        return *tree;
     std::string target = assign.lhs;
     if (target.size() >= 2 && target.front() == '{' && target.back() == '}')
         target = target.substr(1, target.size() - 2);

@@ -117,7 +117,8 @@ std::string generate_functions_header(const ir::Design& design) {
     const bool packages = has_package_functions(design);
 
     std::string out = kFileComment;
-    out += "#pragma once\n\n#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n\n";
+    out += "#pragma once\n\n#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n"
+           "#include \"korvel/core/value4_expression.hpp\"\n\n";
     out += "namespace korvel {\nnamespace sim {\n\n";
     if (packages) {
         out += "// Forward declarations for package functions\n";

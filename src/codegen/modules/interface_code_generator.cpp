@@ -83,7 +83,7 @@ std::string InterfaceCodeGenerator::direction_to_string(ir::SignalDirection dire
 
 std::string InterfaceCodeGenerator::generate_includes() const {
     return "#include <cstdint>\n#include <array>\n#include \"korvel/core/logic4.hpp\"\n"
-           "#include \"korvel/core/value4.hpp\"\n";
+           "#include \"korvel/core/value4.hpp\"\n#include \"korvel/core/value4_expression.hpp\"\n";
 }
 
 std::string InterfaceCodeGenerator::generate_parameters(const ir::Interface& iface) const {

@@ -47,6 +47,7 @@ std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& mo
     std::string out = "#pragma once\n\n";
     out += "#include <array>\n#include <cstdint>\n#include <memory>\n#include <string>\n#include <vector>\n";
     out += "#include \"korvel/core/logic4.hpp\"\n#include \"korvel/core/value4.hpp\"\n";
+    out += "#include \"korvel/core/value4_expression.hpp\"\n";
     if (buffers.find("core::NextStateArray<") != std::string::npos)
         out += "#include \"korvel/core/next_state_array.hpp\"\n";
     if (gen.generate_eval_method(module).find("core::same_values(") != std::string::npos)

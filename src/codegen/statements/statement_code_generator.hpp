@@ -45,6 +45,7 @@
 #include <vector>
 
 namespace korvel::ir {
+struct Expr;
 class Statement;
 class BlockingAssignment;
 class NonblockingAssignment;
@@ -251,6 +252,17 @@ public:
     // A task call (is_task) or a function call used as a statement.
     std::string generate_call(const std::string& name, const std::vector<std::string>& args, bool is_task,
                               int indent) const;
+
+    // Typed expression trees (expressions/statement_trees.cpp): the C++ value of a tree and
+    // the statement storing a tree value into a tree target; nothing where the emitter does
+    // not cover the whole expression, and the text passes are used instead.
+    std::optional<std::string> tree_value(const ir::Expr* tree) const;
+    std::optional<std::string> tree_store(const ir::Expr* lhs, const ir::Expr* rhs, bool nonblocking,
+                                          int indent) const;
+    // A condition as a C++ bool: true only when the value is known and nonzero.
+    std::optional<std::string> tree_condition(const ir::Expr* tree) const;
+    // One C++ bool per label of the statement, in order; empty when a tree is missing.
+    std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
     std::string apply_lhs_identifier_replacement(const std::string& target) const;

@@ -175,6 +175,7 @@ std::string blocking_bit_index(const StatementCodeGenerator& gen, const std::str
 }  // namespace
 
 std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt, int indent) const {
+    if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), false, indent)) return *tree;
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
         const std::vector<std::string> pieces = split_concat_target(target);
@@ -251,6 +252,7 @@ bool index_has_colon(const std::string& s) {
 }  // namespace
 
 std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& stmt, int indent) const {
+    if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), true, indent)) return *tree;
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
         const std::vector<std::string> pieces = split_concat_target(target);

@@ -83,6 +83,8 @@ std::string StatementCodeGenerator::generate_casez_casex(const ir::CaseStatement
 std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent) const {
     const std::string ind = make_indent(indent);
     const std::string sel = apply_passes(stmt.selector, {1, 2, 3, 4, 5, 6});
+    const std::vector<std::string> tree_conditions = tree_case_conditions(stmt);
+    size_t label_number = 0;
     const int32_t block = branch_block_counter++;
     uint32_t branch = 0;
     const std::set<std::string> scope = declared_loop_locals;
@@ -92,7 +94,10 @@ std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt,
         for (const std::string& label : item.labels) {
             out += opened ? " else " : ind;
             opened = true;
-            out += "if (" + case_label_condition(sel, label, form, false) + ") {\n";
+            const std::string condition =
+                tree_conditions.empty() ? case_label_condition(sel, label, form, false) : tree_conditions[label_number];
+            ++label_number;
+            out += "if (" + condition + ") {\n";
             out += branch_probe_for(stmt.line, block, branch++, "case " + label);
             declared_loop_locals = scope;
             out += body_text(item.body, indent + 1);

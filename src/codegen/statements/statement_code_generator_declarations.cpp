@@ -123,8 +123,15 @@ bool is_integer_arithmetic(const std::string& t) {
 std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, int indent) const {
     const std::string I = make_indent(indent);
     if (stmt.value.empty()) return I + "return;";
-    const std::string v = apply_passes(stmt.value, {2, 3, 4, 5, 6, 7});
     const int32_t W = return_width;
+    const ir::Expr* tree = stmt.value_tree.get();
+    if (W > 0 && tree && tree->type == ir::ValueType::Integral) {
+        if (const std::optional<std::string> value = tree_value(tree)) {
+            if (W == 1) return I + "return core::Logic4((" + *value + ").get_bit(0));";
+            return I + "return core::Value4(" + std::to_string(W) + ", " + *value + ");";
+        }
+    }
+    const std::string v = apply_passes(stmt.value, {2, 3, 4, 5, 6, 7});
     if (W == 0) return I + "return " + v + ";";
     if (W == 1) {
         if (text::starts_with(v, "core::Logic4") || v == "true" || v == "false") return I + "return " + v + ";";

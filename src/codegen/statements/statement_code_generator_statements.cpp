@@ -148,7 +148,8 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
 
 std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) const {
     const std::string ind = make_indent(indent);
-    const std::string cond = translate_condition(stmt.condition);
+    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
+    const std::string cond = tree ? *tree : translate_condition(stmt.condition);
     const int32_t block = branch_block_counter++;
     if (stmt.then_body.empty() && !stmt.else_body.empty()) {
         std::string out = ind + "if (!(" + cond + ")) {\n";

@@ -315,6 +315,8 @@ std::string StatementCodeGenerator::unrolled_case(const ir::CaseStatement& stmt,
     const std::string ind = make_indent(indent);
     const CaseForm form = case_form_of(stmt);
     const std::string sel = apply_passes(substitute_all(stmt.selector, loop_var, value), {2, 3, 4, 5, 6});
+    const std::vector<std::string> tree_conditions = tree_case_conditions(stmt);
+    size_t label_number = 0;
     std::string out;
     bool opened = false;
     auto body = [&](const ir::StatementList& list) {
@@ -323,7 +325,10 @@ std::string StatementCodeGenerator::unrolled_case(const ir::CaseStatement& stmt,
     for (const ir::CaseItem& item : stmt.items) {
         if (item.labels.empty()) body(item.body);
         for (const std::string& label : item.labels) {
-            const std::string cond = case_label_condition(sel, substitute_all(label, loop_var, value), form, true);
+            const std::string cond = tree_conditions.empty()
+                                         ? case_label_condition(sel, substitute_all(label, loop_var, value), form, true)
+                                         : tree_conditions[label_number];
+            ++label_number;
             out += ind + (opened ? "} else if (" : "if (") + cond + ") {\n";
             opened = true;
             body(item.body);
@@ -412,18 +417,22 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
     switch (statement.kind()) {
     case ir::StatementKind::BlockingAssignment: {
         const auto& s = static_cast<const ir::BlockingAssignment&>(statement);
+        if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), false, indent)) return *tree;
         return unrolled_blocking(substitute_all(s.lhs, loop_var, value), substitute_all(s.rhs, loop_var, value),
                                  indent);
     }
     case ir::StatementKind::NonblockingAssignment: {
         const auto& s = static_cast<const ir::NonblockingAssignment&>(statement);
+        if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), true, indent)) return *tree;
         return unrolled_nonblocking(substitute_all(s.lhs, loop_var, value), substitute_all(s.rhs, loop_var, value),
                                     indent);
     }
     case ir::StatementKind::If: {
         const auto& s = static_cast<const ir::IfStatement&>(statement);
+        const std::optional<std::string> tree = tree_condition(s.condition_tree.get());
         const std::string cond =
-            wrap_condition_for_bool(apply_passes(substitute_all(s.condition, loop_var, value), {2, 3, 4, 5, 6}));
+            tree ? *tree
+                 : wrap_condition_for_bool(apply_passes(substitute_all(s.condition, loop_var, value), {2, 3, 4, 5, 6}));
         std::string out = ind + "if (" + cond + ") {\n";
         for (const auto& t : s.then_body) out += generate_with_loop_substitution(*t, loop_var, value, indent + 1) + "\n";
         if (!s.else_body.empty()) {

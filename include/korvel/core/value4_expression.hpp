@@ -1,0 +1,365 @@
+#pragma once
+// Operations that generated code calls for SystemVerilog expressions, with
+// IEEE 1800 clause 11 four-state results. Every operand is a Value4 of the width
+// its expression has after sizing (the code generator inserts the conversions),
+// and every result is a Value4 of the operation's own width: comparisons and
+// logical operators give one bit that is x when the result is ambiguous.
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "korvel/core/logic4.hpp"
+#include "korvel/core/value4.hpp"
+#include "korvel/core/value4_kernels.hpp"
+
+namespace korvel::core::ex {
+
+// ---- operands ----------------------------------------------------------------------------
+
+// Any stored representation of an integral value as a Value4 of w bits: a member or
+// local Value4, a one-bit Logic4 or bit reference, or a C++ integer local.
+template <class T>
+Value4 v(const T& x, uint32_t w) {
+    using B = std::remove_cvref_t<T>;
+    if constexpr (std::same_as<B, Value4>) {
+        return x.width() == w ? x : Value4(w, x);
+    } else if constexpr (std::same_as<B, bool>) {
+        return Value4(w, static_cast<uint64_t>(x));
+    } else if constexpr (std::integral<B>) {
+        return Value4(w, static_cast<int64_t>(x));
+    } else {
+        return Value4(w, Value4(Logic4(x)));
+    }
+}
+
+// A constant written as four-state digits, most significant first ("01xz").
+inline Value4 bits(std::string_view digits) {
+    const auto w = static_cast<uint32_t>(digits.size());
+    Value4 r(w, 0);
+    for (uint32_t i = 0; i < w; ++i) {
+        const char c = digits[w - 1 - i];
+        r.set_bit(i, c == '1' ? Logic4State::ONE : c == '0' ? Logic4State::ZERO : c == 'z' ? Logic4State::Z
+                                                                                            : Logic4State::X);
+    }
+    return r;
+}
+
+inline Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
+
+// ---- sizing -------------------------------------------------------------------------------
+
+// x truncated or extended to w bits; sign-extended when x is signed.
+inline Value4 resize(const Value4& x, uint32_t w, bool is_signed) {
+    if (!is_signed || w <= x.width()) return Value4(w, x);
+    return x.sign_extend(w);
+}
+
+inline double to_real(const Value4& x, bool is_signed) {
+    if (x.has_unknown()) return 0.0;
+    if (x.width() <= 64) return is_signed ? static_cast<double>(x.to_int64()) : static_cast<double>(x.to_uint64());
+    const bool negative = is_signed && x.get_bit(x.width() - 1) == Logic4State::ONE;
+    const Value4 magnitude = negative ? Value4::neg(x) : x;
+    double r = 0.0;
+    for (uint32_t i = magnitude.word_count(); i-- > 0;) r = r * 4294967296.0 + magnitude.aval_word(i);
+    return negative ? -r : r;
+}
+
+// A real rounded to the nearest integer (ties away from zero) in w bits (IEEE 1800 6.12.2).
+inline Value4 from_real(double r, uint32_t w) {
+    if (!std::isfinite(r)) return Value4(w);
+    const double rounded = std::round(r);
+    const bool negative = rounded < 0;
+    double magnitude = std::fabs(rounded);
+    Value4 out(w, 0);
+    for (uint32_t i = 0; i < out.word_count() && magnitude >= 1.0; ++i) {
+        const double word = std::fmod(magnitude, 4294967296.0);
+        out.set_word(i, static_cast<uint32_t>(word), 0);
+        magnitude = std::floor(magnitude / 4294967296.0);
+    }
+    out = Value4(w, out);
+    return negative ? Value4::neg(out) : out;
+}
+
+// ---- truth values and logical operators ----------------------------------------------------
+
+inline Logic4State test(const Value4& x) { return x.reduce_or().state(); }
+
+inline bool known(Logic4State s) { return s == Logic4State::ZERO || s == Logic4State::ONE; }
+inline Value4 from_state(Logic4State s) { return Value4(Logic4(known(s) ? s : Logic4State::X)); }
+inline Logic4State negate(Logic4State s) {
+    return s == Logic4State::ZERO ? Logic4State::ONE : s == Logic4State::ONE ? Logic4State::ZERO : Logic4State::X;
+}
+inline Logic4State both(Logic4State a, Logic4State b) {
+    if (a == Logic4State::ZERO || b == Logic4State::ZERO) return Logic4State::ZERO;
+    return a == Logic4State::ONE && b == Logic4State::ONE ? Logic4State::ONE : Logic4State::X;
+}
+inline Logic4State either(Logic4State a, Logic4State b) {
+    if (a == Logic4State::ONE || b == Logic4State::ONE) return Logic4State::ONE;
+    return a == Logic4State::ZERO && b == Logic4State::ZERO ? Logic4State::ZERO : Logic4State::X;
+}
+
+inline Value4 logical_not(const Value4& x) { return from_state(negate(test(x))); }
+inline Value4 logical_and(const Value4& a, const Value4& b) { return from_state(both(test(a), test(b))); }
+inline Value4 logical_or(const Value4& a, const Value4& b) { return from_state(either(test(a), test(b))); }
+inline Value4 implies(const Value4& a, const Value4& b) { return from_state(either(negate(test(a)), test(b))); }
+inline Value4 equivalent(const Value4& a, const Value4& b) {
+    const Logic4State x = test(a), y = test(b);
+    if (!known(x) || !known(y)) return Value4(1);
+    return truth(x == y);
+}
+
+// Reductions as one-bit values.
+inline Value4 reduce(Logic4 r, bool invert) { return from_state(invert ? negate(r.state()) : r.state()); }
+
+// True only for a known nonzero value (a condition that holds).
+inline bool holds(const Value4& x) { return test(x) == Logic4State::ONE; }
+
+// ---- comparisons --------------------------------------------------------------------------
+
+// a == b: 0 when a known bit differs, x when an unknown bit leaves it open, else 1.
+inline Value4 eq(const Value4& a, const Value4& b) {
+    bool unknown = false;
+    const uint32_t n = std::max(a.word_count(), b.word_count());
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t unk = a.bval_word(i) | b.bval_word(i);
+        if ((a.aval_word(i) ^ b.aval_word(i)) & ~unk) return truth(false);
+        if (unk) unknown = true;
+    }
+    return unknown ? Value4(1) : truth(true);
+}
+inline Value4 ne(const Value4& a, const Value4& b) { return from_state(negate(eq(a, b).get_bit(0))); }
+inline Value4 case_eq(const Value4& a, const Value4& b) { return truth(a.case_eq(b)); }
+inline Value4 case_ne(const Value4& a, const Value4& b) { return truth(!a.case_eq(b)); }
+
+// a ==? b: x and z bits of b match anything; an unknown bit of a elsewhere makes it x.
+inline Value4 wild_eq(const Value4& a, const Value4& b) {
+    bool unknown = false;
+    const uint32_t n = std::max(a.word_count(), b.word_count());
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t care = ~b.bval_word(i);
+        if ((a.aval_word(i) ^ b.aval_word(i)) & care & ~a.bval_word(i)) return truth(false);
+        if (a.bval_word(i) & care) unknown = true;
+    }
+    return unknown ? Value4(1) : truth(true);
+}
+inline Value4 wild_ne(const Value4& a, const Value4& b) { return from_state(negate(wild_eq(a, b).get_bit(0))); }
+
+// Order of two known values: -1, 0 or 1.
+inline int order(const Value4& a, const Value4& b, bool is_signed) {
+    if (!is_signed) return Value4::compare_unsigned(a, b);
+    const uint32_t w = std::max(a.width(), b.width());
+    const Value4 x = a.sign_extend(w), y = b.sign_extend(w);
+    const bool nx = x.get_bit(w - 1) == Logic4State::ONE, ny = y.get_bit(w - 1) == Logic4State::ONE;
+    if (nx != ny) return nx ? -1 : 1;
+    return Value4::compare_unsigned(x, y);
+}
+inline Value4 lt(const Value4& a, const Value4& b, bool s) {
+    return a.known_pair(b) ? truth(order(a, b, s) < 0) : Value4(1);
+}
+inline Value4 le(const Value4& a, const Value4& b, bool s) {
+    return a.known_pair(b) ? truth(order(a, b, s) <= 0) : Value4(1);
+}
+inline Value4 gt(const Value4& a, const Value4& b, bool s) { return lt(b, a, s); }
+inline Value4 ge(const Value4& a, const Value4& b, bool s) { return le(b, a, s); }
+
+// A case item against the selector (IEEE 1800 12.5), both extended to the wider width:
+// form 0 (case) compares every bit including x and z, form 1 (casez) ignores positions
+// holding z on either side, form 2 (casex) positions holding x or z on either side.
+inline bool case_match(const Value4& a, const Value4& b, int form, bool is_signed) {
+    const uint32_t w = std::max(a.width(), b.width());
+    const Value4 x = resize(a, w, is_signed), y = resize(b, w, is_signed);
+    for (uint32_t i = 0; i < x.word_count(); ++i) {
+        const uint32_t xa = x.aval_word(i), xb = x.bval_word(i), ya = y.aval_word(i), yb = y.bval_word(i);
+        uint32_t ignore = 0;
+        if (form == 1) ignore = (xa & xb) | (ya & yb);
+        if (form == 2) ignore = xb | yb;
+        if (((xa ^ ya) | (xb ^ yb)) & ~ignore) return false;
+    }
+    return true;
+}
+
+// ---- arithmetic ---------------------------------------------------------------------------
+
+inline Value4 div(const Value4& a, const Value4& b, bool s) { return s ? a.signed_divide(b) : Value4::div(a, b); }
+inline Value4 mod(const Value4& a, const Value4& b, bool s) { return s ? a.signed_modulo(b) : Value4::mod(a, b); }
+
+// a ** b with the result width of a (IEEE 1800 11.4.3, table 11-4 for negative exponents).
+inline Value4 pow(const Value4& a, const Value4& b, bool a_signed, bool b_signed) {
+    const uint32_t w = a.width();
+    if (a.has_unknown() || b.has_unknown()) return Value4(w);
+    const bool negative_exponent = b_signed && b.get_bit(b.width() - 1) == Logic4State::ONE;
+    if (!negative_exponent) return a.pow(b);
+    const Value4 one(w, 1);
+    const bool minus_one = a_signed && a.case_eq(Value4::bit_not(Value4(w, 0)));
+    if (a.is_zero()) return Value4(w);
+    if (Value4::equal(a, one)) return one;
+    if (minus_one) return b.get_bit(0) == Logic4State::ONE ? a : one;
+    return Value4(w, 0);
+}
+
+inline Value4 shl(const Value4& a, const Value4& n) { return Value4::shift_left(a, n); }
+inline Value4 shr(const Value4& a, const Value4& n) { return Value4::shift_right(a, n); }
+inline Value4 ashr(const Value4& a, const Value4& n, bool s) {
+    return s ? a.arith_shift_right_signed(n) : Value4::shift_right(a, n);
+}
+
+inline Value4 bxnor(const Value4& a, const Value4& b) { return Value4::bit_not(Value4::bit_xor(a, b)); }
+
+// ---- conditional --------------------------------------------------------------------------
+
+// Bits on which a and b agree keep their value; the others are x (IEEE 1800 11.4.11).
+inline Value4 merge(const Value4& a, const Value4& b) {
+    Value4 r(a.width(), 0);
+    for (uint32_t i = 0; i < r.word_count(); ++i) {
+        const uint32_t differ = (a.aval_word(i) ^ b.aval_word(i)) | a.bval_word(i) | b.bval_word(i);
+        // Differing or unknown bits become x (aval 0, bval 1); agreeing known bits keep aval.
+        r.set_word(i, a.aval_word(i) & ~differ, differ);
+    }
+    return Value4(a.width(), r);
+}
+
+// c ? t() : f(), evaluating only the branch taken; an unknown condition merges both.
+template <class T, class F>
+Value4 choose(const Value4& c, T&& t, F&& f) {
+    switch (test(c)) {
+        case Logic4State::ONE: return t();
+        case Logic4State::ZERO: return f();
+        default: return merge(t(), f());
+    }
+}
+
+// The real form: an unknown condition gives 0.0 (no bit-wise merge for reals).
+template <class T, class F>
+double choose_real(const Value4& c, T&& t, F&& f) {
+    switch (test(c)) {
+        case Logic4State::ONE: return t();
+        case Logic4State::ZERO: return f();
+        default: return 0.0;
+    }
+}
+
+// ---- selects ------------------------------------------------------------------------------
+
+// The value of an index, or nothing when it has x or z bits.
+inline std::optional<int64_t> index(const Value4& i, bool is_signed) {
+    if (i.has_unknown()) return std::nullopt;
+    if (i.width() > 64) {
+        const Value4 high = i.slice(i.width() - 1, 63);
+        const bool fits = high.is_zero() || (is_signed && Value4::bit_not(high).is_zero());
+        if (!fits) return is_signed && i.get_bit(i.width() - 1) == Logic4State::ONE ? INT64_MIN / 4 : INT64_MAX / 4;
+    }
+    return is_signed ? i.to_int64() : static_cast<int64_t>(std::min<uint64_t>(i.to_uint64(), INT64_MAX / 4));
+}
+
+// w bits of x starting at bit position low; positions outside x read as x.
+inline Value4 read(const Value4& x, int64_t low, uint32_t w) {
+    if (low >= 0 && static_cast<uint64_t>(low) + w <= x.width()) return x.slice(static_cast<uint64_t>(low) + w - 1, static_cast<uint64_t>(low));
+    Value4 r(w);
+    for (uint32_t k = 0; k < w; ++k) {
+        const int64_t p = low + k;
+        if (p >= 0 && p < static_cast<int64_t>(x.width())) r.set_bit(k, x.get_bit(static_cast<uint64_t>(p)));
+    }
+    return r;
+}
+
+// The select of `index` along a dimension whose bit position is sign * index + offset,
+// scaled by the element width; an unknown index reads as x.
+inline Value4 read(const Value4& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale,
+                   uint32_t w) {
+    if (!index) return Value4(w);
+    return read(x, (sign * *index + offset) * static_cast<int64_t>(scale), w);
+}
+
+// Writes the low w bits of value at bit position low of x; bits outside x are not written.
+inline void write(Value4& x, int64_t low, uint32_t w, const Value4& value) {
+    if (low >= 0 && static_cast<uint64_t>(low) + w <= x.width()) {
+        x.set_slice_up(static_cast<uint64_t>(low), w, Value4(w, value));
+        return;
+    }
+    for (uint32_t k = 0; k < w; ++k) {
+        const int64_t p = low + k;
+        if (p >= 0 && p < static_cast<int64_t>(x.width())) x.set_bit(static_cast<uint64_t>(p), value.get_bit(k));
+    }
+}
+inline void write(Logic4& x, int64_t low, uint32_t w, const Value4& value) {
+    for (uint32_t k = 0; k < w; ++k)
+        if (low + k == 0) x = Logic4(value.get_bit(k));
+}
+template <class T>
+void write(T& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale, uint32_t w,
+           const Value4& value) {
+    if (index) write(x, (sign * *index + offset) * static_cast<int64_t>(scale), w, value);
+}
+
+// ---- arrays -------------------------------------------------------------------------------
+
+// Element `index - lower` of an array of values (any container with size() and an
+// indexing operator); x when the index is unknown or outside.
+template <class A>
+Value4 element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w) {
+    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) return Value4(w);
+    return v(a[static_cast<size_t>(*index - lower)], w);
+}
+
+// Sub-array `index - lower` of an array of arrays; an empty array when outside.
+template <class E>
+const std::vector<E>& element(const std::vector<std::vector<E>>& a, std::optional<int64_t> index, int64_t lower) {
+    static const std::vector<E> none;
+    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) return none;
+    return a[static_cast<size_t>(*index - lower)];
+}
+
+// The stored element `index - lower` of an array (through a pointer, so that selects of
+// selects chain), or null when the index is unknown or outside: such writes do nothing.
+template <class A>
+auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
+    using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
+    if (!a || !index || *index < lower || *index - lower >= static_cast<int64_t>(a->size()))
+        return static_cast<E*>(nullptr);
+    return &(*a)[static_cast<size_t>(*index - lower)];
+}
+
+// ---- calls -------------------------------------------------------------------------------
+
+// An argument of a user function: converts to the C++ type the function declares for it
+// (a Value4, a one-bit Logic4 or a C++ integer).
+struct Arg {
+    Value4 value;
+    operator Value4() const { return value; }
+    operator Logic4() const { return Logic4(value.get_bit(0)); }
+    template <std::integral T>
+    operator T() const {
+        return static_cast<T>(value.to_uint64());
+    }
+};
+
+// ---- assignment ---------------------------------------------------------------------------
+
+// Stores a value into a target of any stored representation (keeping the target's width).
+inline void store(Value4& target, const Value4& value) { target = value; }
+inline void store(Logic4& target, const Value4& value) { target = Logic4(value.get_bit(0)); }
+template <std::integral T>
+void store(T& target, const Value4& value) {
+    target = static_cast<T>(value.to_uint64());
+}
+inline void store(double& target, double value) { target = value; }
+template <class T>
+void store(T* target, const Value4& value) {
+    if (target) store(*target, value);
+}
+template <class T>
+void write(T* target, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale, uint32_t w,
+           const Value4& value) {
+    if (target) write(*target, index, sign, offset, scale, w, value);
+}
+template <class T>
+void write(T* target, int64_t low, uint32_t w, const Value4& value) {
+    if (target) write(*target, low, w, value);
+}
+
+}  // namespace korvel::core::ex

@@ -1,0 +1,426 @@
+#include "codegen/expressions/expression_emitter.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace korvel::codegen {
+
+namespace {
+
+// Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
+struct NotCovered {};
+
+bool descending(const ir::Expr& select) { return select.range_left >= select.range_right; }
+
+// Where a select reads or writes: bit position = (sign * index + offset) * scale, with a
+// constant index folded into `constant`.
+struct Position {
+    std::string index;  // core::ex::index(...) text; empty when the position is constant
+    int64_t sign = 1;
+    int64_t offset = 0;
+    int64_t constant = 0;
+    uint32_t scale = 1;
+
+    std::string arguments() const {
+        if (index.empty()) return fmt::format("INT64_C({})", constant);
+        return fmt::format("{}, {}, INT64_C({}), {}", index, sign, offset, scale);
+    }
+};
+
+std::string constant_text(const ir::Expr& e) {
+    std::uint64_t value = 0;
+    if (e.constant_value(value)) return fmt::format("core::Value4({}, UINT64_C({:#x}))", e.width, value);
+    return fmt::format("core::ex::bits(\"{}\")", e.bits);
+}
+
+std::string real_literal(double value) {
+    std::string text = fmt::format("{:.17g}", value);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+const char* value4_method(ir::BinaryOp op) {
+    switch (op) {
+        case ir::BinaryOp::Add: return "core::Value4::add";
+        case ir::BinaryOp::Sub: return "core::Value4::sub";
+        case ir::BinaryOp::Mul: return "core::Value4::mul";
+        case ir::BinaryOp::And: return "core::Value4::bit_and";
+        case ir::BinaryOp::Or: return "core::Value4::bit_or";
+        case ir::BinaryOp::Xor: return "core::Value4::bit_xor";
+        case ir::BinaryOp::Xnor: return "core::ex::bxnor";
+        case ir::BinaryOp::Eq: return "core::ex::eq";
+        case ir::BinaryOp::Ne: return "core::ex::ne";
+        case ir::BinaryOp::CaseEq: return "core::ex::case_eq";
+        case ir::BinaryOp::CaseNe: return "core::ex::case_ne";
+        case ir::BinaryOp::WildEq: return "core::ex::wild_eq";
+        case ir::BinaryOp::WildNe: return "core::ex::wild_ne";
+        case ir::BinaryOp::LogicalAnd: return "core::ex::logical_and";
+        case ir::BinaryOp::LogicalOr: return "core::ex::logical_or";
+        case ir::BinaryOp::Implies: return "core::ex::implies";
+        case ir::BinaryOp::Equiv: return "core::ex::equivalent";
+        case ir::BinaryOp::Shl:
+        case ir::BinaryOp::AShl: return "core::ex::shl";
+        case ir::BinaryOp::Shr: return "core::ex::shr";
+        default: return nullptr;
+    }
+}
+
+// Operators whose signedness picks the operation: the name of the helper taking a sign flag.
+const char* signed_helper(ir::BinaryOp op) {
+    switch (op) {
+        case ir::BinaryOp::Div: return "core::ex::div";
+        case ir::BinaryOp::Mod: return "core::ex::mod";
+        case ir::BinaryOp::Lt: return "core::ex::lt";
+        case ir::BinaryOp::Le: return "core::ex::le";
+        case ir::BinaryOp::Gt: return "core::ex::gt";
+        case ir::BinaryOp::Ge: return "core::ex::ge";
+        case ir::BinaryOp::AShr: return "core::ex::ashr";
+        default: return nullptr;
+    }
+}
+
+const char* real_operator(ir::BinaryOp op) {
+    switch (op) {
+        case ir::BinaryOp::Add: return "+";
+        case ir::BinaryOp::Sub: return "-";
+        case ir::BinaryOp::Mul: return "*";
+        case ir::BinaryOp::Div: return "/";
+        case ir::BinaryOp::Eq: return "==";
+        case ir::BinaryOp::Ne: return "!=";
+        case ir::BinaryOp::Lt: return "<";
+        case ir::BinaryOp::Le: return "<=";
+        case ir::BinaryOp::Gt: return ">";
+        case ir::BinaryOp::Ge: return ">=";
+        default: return nullptr;
+    }
+}
+
+const char* sign_flag(bool is_signed) { return is_signed ? "true" : "false"; }
+
+}  // namespace
+
+std::optional<std::string> ExpressionEmitter::value(const ir::Expr& expr) const {
+    try {
+        return emit(expr);
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
+std::string ExpressionEmitter::emit(const ir::Expr& e) const {
+    switch (e.type) {
+        case ir::ValueType::Integral: return integral(e);
+        case ir::ValueType::Real: return real(e);
+        default: throw NotCovered{};
+    }
+}
+
+std::string ExpressionEmitter::integral(const ir::Expr& e) const {
+    switch (e.kind) {
+        case ir::ExprKind::Constant:
+            return constant_text(e);
+        case ir::ExprKind::Signal: {
+            std::optional<std::string> name = resolver_(e);
+            if (!name) throw NotCovered{};
+            return fmt::format("core::ex::v({}, {})", *name, e.width);
+        }
+        case ir::ExprKind::Unary: return unary(e);
+        case ir::ExprKind::Binary: return binary(e);
+        case ir::ExprKind::Ternary: return ternary(e);
+        case ir::ExprKind::BitSelect:
+        case ir::ExprKind::PartSelect:
+        case ir::ExprKind::IndexedSelect:
+        case ir::ExprKind::Member:
+            return select(e);
+        case ir::ExprKind::ElementSelect: return element(e);
+        case ir::ExprKind::Concat: {
+            std::string items;
+            for (const ir::ExprPtr& operand : e.operands) items += (items.empty() ? "" : ", ") + integral(*operand);
+            if (e.operands.size() == 1) return items;
+            return "core::Value4::concat({" + items + "})";
+        }
+        case ir::ExprKind::Replicate:
+            return fmt::format("({}).replicate({})", integral(*e.operands[0]), e.count);
+        case ir::ExprKind::Convert: return convert(e);
+        case ir::ExprKind::Inside: return inside(e);
+        case ir::ExprKind::Call: return fmt::format("core::ex::v({}, {})", call(e), e.width);
+        default: throw NotCovered{};
+    }
+}
+
+std::string ExpressionEmitter::real(const ir::Expr& e) const {
+    switch (e.kind) {
+        case ir::ExprKind::RealConstant: return real_literal(e.real_value);
+        case ir::ExprKind::Signal: {
+            std::optional<std::string> name = resolver_(e);
+            if (!name) throw NotCovered{};
+            return "static_cast<double>(" + *name + ")";
+        }
+        case ir::ExprKind::Unary:
+            if (e.unary_op == ir::UnaryOp::Minus) return "(-" + real(*e.operands[0]) + ")";
+            if (e.unary_op == ir::UnaryOp::Plus) return real(*e.operands[0]);
+            throw NotCovered{};
+        case ir::ExprKind::Binary: {
+            const char* op = real_operator(e.binary_op);
+            if (!op || ir::is_truth_operator(e.binary_op)) throw NotCovered{};
+            return fmt::format("({} {} {})", real(*e.operands[0]), op, real(*e.operands[1]));
+        }
+        case ir::ExprKind::Ternary: return ternary(e);
+        case ir::ExprKind::Convert: return convert(e);
+        case ir::ExprKind::Call: return "static_cast<double>(" + call(e) + ")";
+        default: throw NotCovered{};
+    }
+}
+
+std::string ExpressionEmitter::call(const ir::Expr& e) const {
+    std::optional<std::string> callee = resolver_(e);
+    if (!callee) throw NotCovered{};
+    std::string arguments;
+    for (const ir::ExprPtr& argument : e.operands) {
+        if (!arguments.empty()) arguments += ", ";
+        arguments += argument->type == ir::ValueType::Real ? real(*argument)
+                                                            : "core::ex::Arg{" + integral(*argument) + "}";
+    }
+    return *callee + "(" + arguments + ")";
+}
+
+std::string ExpressionEmitter::unary(const ir::Expr& e) const {
+    const ir::Expr& operand = *e.operands[0];
+    if (operand.type != ir::ValueType::Integral) {
+        if (e.unary_op == ir::UnaryOp::LogicalNot && operand.type == ir::ValueType::Real)
+            return "core::ex::truth(" + real(operand) + " == 0.0)";
+        throw NotCovered{};
+    }
+    const std::string a = integral(operand);
+    switch (e.unary_op) {
+        case ir::UnaryOp::Plus: return a;
+        case ir::UnaryOp::Minus: return "core::Value4::neg(" + a + ")";
+        case ir::UnaryOp::Not: return "core::Value4::bit_not(" + a + ")";
+        case ir::UnaryOp::LogicalNot: return "core::ex::logical_not(" + a + ")";
+        case ir::UnaryOp::ReduceAnd: return "core::ex::reduce((" + a + ").reduce_and(), false)";
+        case ir::UnaryOp::ReduceOr: return "core::ex::reduce((" + a + ").reduce_or(), false)";
+        case ir::UnaryOp::ReduceXor: return "core::ex::reduce((" + a + ").reduce_xor(), false)";
+        case ir::UnaryOp::ReduceNand: return "core::ex::reduce((" + a + ").reduce_and(), true)";
+        case ir::UnaryOp::ReduceNor: return "core::ex::reduce((" + a + ").reduce_or(), true)";
+        case ir::UnaryOp::ReduceXnor: return "core::ex::reduce((" + a + ").reduce_xor(), true)";
+    }
+    throw NotCovered{};
+}
+
+std::string ExpressionEmitter::binary(const ir::Expr& e) const {
+    const ir::Expr& left = *e.operands[0];
+    const ir::Expr& right = *e.operands[1];
+    if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
+    const std::string a = integral(left);
+    const std::string b = integral(right);
+    if (e.binary_op == ir::BinaryOp::Power)
+        return fmt::format("core::ex::pow({}, {}, {}, {})", a, b, sign_flag(left.is_signed), sign_flag(right.is_signed));
+    if (const char* helper = signed_helper(e.binary_op))
+        return fmt::format("{}({}, {}, {})", helper, a, b, sign_flag(left.is_signed && (e.binary_op == ir::BinaryOp::AShr || right.is_signed)));
+    if (const char* method = value4_method(e.binary_op)) return fmt::format("{}({}, {})", method, a, b);
+    throw NotCovered{};
+}
+
+std::string ExpressionEmitter::real_binary(const ir::Expr& e) const {
+    const ir::Expr& left = *e.operands[0];
+    const ir::Expr& right = *e.operands[1];
+    if (left.type != ir::ValueType::Real || right.type != ir::ValueType::Real) throw NotCovered{};
+    const char* op = real_operator(e.binary_op);
+    if (!op) throw NotCovered{};
+    const std::string text = fmt::format("({} {} {})", real(left), op, real(right));
+    return ir::is_truth_operator(e.binary_op) ? "core::ex::truth" + text : text;
+}
+
+std::string ExpressionEmitter::ternary(const ir::Expr& e) const {
+    const ir::Expr& condition = *e.operands[0];
+    if (condition.type != ir::ValueType::Integral) throw NotCovered{};
+    const std::string c = integral(condition);
+    if (e.type == ir::ValueType::Real)
+        return fmt::format("core::ex::choose_real({}, [&]() -> double {{ return {}; }}, [&]() -> double {{ return {}; }})",
+                           c, real(*e.operands[1]), real(*e.operands[2]));
+    return fmt::format(
+        "core::ex::choose({}, [&]() -> core::Value4 {{ return {}; }}, [&]() -> core::Value4 {{ return {}; }})", c,
+        integral(*e.operands[1]), integral(*e.operands[2]));
+}
+
+namespace {
+
+// The position of a select over its operand (IEEE 1800 7.4.6 and 11.5.1): declared ranges of
+// either direction and any offset map to bit positions counted from the least significant bit.
+Position select_position(const ir::Expr& e, const std::function<std::string(const ir::Expr&)>& emit) {
+    const bool down = descending(e);
+    const int64_t right = e.range_right;
+    Position p;
+    switch (e.kind) {
+        case ir::ExprKind::Member:
+            p.constant = e.lsb;
+            return p;
+        case ir::ExprKind::PartSelect:
+            p.constant = down ? e.lsb - right : right - e.lsb;
+            return p;
+        case ir::ExprKind::BitSelect:
+            p.sign = down ? 1 : -1;
+            p.offset = down ? -right : right;
+            p.scale = e.width;
+            break;
+        default: {  // IndexedSelect
+            const int64_t w = e.width;
+            p.sign = down ? 1 : -1;
+            if (e.up) p.offset = down ? -right : right - w + 1;
+            else p.offset = down ? 1 - w - right : right;
+            break;
+        }
+    }
+    const ir::Expr& index = *e.operands[1];
+    std::uint64_t known = 0;
+    if (index.constant_value(known) && index.width <= 63) {
+        int64_t i = static_cast<int64_t>(known);
+        if (index.is_signed && index.width > 0 && (known >> (index.width - 1)) & 1) i -= int64_t{1} << index.width;
+        p.constant = (p.sign * i + p.offset) * p.scale;
+        return p;
+    }
+    p.index = fmt::format("core::ex::index({}, {})", emit(index), sign_flag(index.is_signed));
+    return p;
+}
+
+}  // namespace
+
+std::string ExpressionEmitter::select(const ir::Expr& e) const {
+    const ir::Expr& from = *e.operands[0];
+    if (from.type != ir::ValueType::Integral) throw NotCovered{};
+    const Position p = select_position(e, [this](const ir::Expr& x) { return integral(x); });
+    return fmt::format("core::ex::read({}, {}, {})", integral(from), p.arguments(), e.width);
+}
+
+std::string ExpressionEmitter::element(const ir::Expr& e) const {
+    const ir::Expr& array = *e.operands[0];
+    const ir::Expr& index = *e.operands[1];
+    std::string stored;
+    if (array.kind == ir::ExprKind::Signal && array.type == ir::ValueType::Other) {
+        std::optional<std::string> name = resolver_(array);
+        if (!name) throw NotCovered{};
+        stored = *name;
+    } else if (array.kind == ir::ExprKind::ElementSelect && array.type == ir::ValueType::Other) {
+        stored = element(array);
+    } else {
+        throw NotCovered{};
+    }
+    const int64_t lower = std::min(e.range_left, e.range_right);
+    const std::string i = fmt::format("core::ex::index({}, {})", integral(index), sign_flag(index.is_signed));
+    if (e.type == ir::ValueType::Other) return fmt::format("core::ex::element({}, {}, {})", stored, i, lower);
+    if (e.type != ir::ValueType::Integral) throw NotCovered{};
+    return fmt::format("core::ex::element({}, {}, {}, {})", stored, i, lower, e.width);
+}
+
+std::string ExpressionEmitter::inside(const ir::Expr& e) const {
+    const ir::Expr& left = *e.operands[0];
+    const std::string a = integral(left);
+    std::string result;
+    for (std::size_t k = 1; k < e.operands.size(); ++k) {
+        const ir::Expr& item = *e.operands[k];
+        std::string match;
+        if (item.kind == ir::ExprKind::Range) {
+            const ir::Expr& low = *item.operands[0];
+            const ir::Expr& high = *item.operands[1];
+            if (low.width != left.width || high.width != left.width) throw NotCovered{};
+            const char* s = sign_flag(left.is_signed && low.is_signed);
+            match = fmt::format("core::ex::logical_and(core::ex::ge({}, {}, {}), core::ex::le({}, {}, {}))", a,
+                                integral(low), s, a, integral(high), s);
+        } else {
+            if (item.width != left.width) throw NotCovered{};
+            match = fmt::format("core::ex::wild_eq({}, {})", a, integral(item));
+        }
+        result = result.empty() ? match : fmt::format("core::ex::logical_or({}, {})", result, match);
+    }
+    if (result.empty()) throw NotCovered{};
+    return result;
+}
+
+std::string ExpressionEmitter::convert(const ir::Expr& e) const {
+    const ir::Expr& from = *e.operands[0];
+    if (e.type == ir::ValueType::Real) {
+        if (from.type == ir::ValueType::Real) return real(from);
+        return fmt::format("core::ex::to_real({}, {})", integral(from), sign_flag(from.is_signed));
+    }
+    if (from.type == ir::ValueType::Real) return fmt::format("core::ex::from_real({}, {})", real(from), e.width);
+    if (from.width == e.width) return integral(from);
+    // A widening extends by the signedness of the result, which the binder has already made
+    // the propagated type (IEEE 1800 11.8.2).
+    return fmt::format("core::ex::resize({}, {}, {})", integral(from), e.width, sign_flag(e.is_signed));
+}
+
+std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolver& target) const {
+    const ir::Expr& array = *lhs.operands[0];
+    std::string stored;
+    if (array.kind == ir::ExprKind::Signal && array.type == ir::ValueType::Other) {
+        std::optional<std::string> name = target(array);
+        if (!name) throw NotCovered{};
+        stored = "&" + *name;
+    } else if (array.kind == ir::ExprKind::ElementSelect && array.type == ir::ValueType::Other) {
+        stored = element_target(array, target);
+    } else {
+        throw NotCovered{};
+    }
+    const ir::Expr& index = *lhs.operands[1];
+    return fmt::format("core::ex::at({}, core::ex::index({}, {}), {})", stored, integral(index),
+                       sign_flag(index.is_signed), std::min(lhs.range_left, lhs.range_right));
+}
+
+std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const {
+    if (lhs.type != ir::ValueType::Integral) throw NotCovered{};
+    if (lhs.kind == ir::ExprKind::Signal) {
+        std::optional<std::string> name = target(lhs);
+        if (!name) throw NotCovered{};
+        return fmt::format("core::ex::store({}, {});", *name, value);
+    }
+    if (lhs.kind == ir::ExprKind::ElementSelect)
+        return fmt::format("core::ex::store({}, {});", element_target(lhs, target), value);
+    if (lhs.kind != ir::ExprKind::BitSelect && lhs.kind != ir::ExprKind::PartSelect &&
+        lhs.kind != ir::ExprKind::IndexedSelect && lhs.kind != ir::ExprKind::Member)
+        throw NotCovered{};
+    const ir::Expr& base = *lhs.operands[0];
+    if (base.type != ir::ValueType::Integral) throw NotCovered{};
+    std::string stored;
+    if (base.kind == ir::ExprKind::Signal) {
+        std::optional<std::string> name = target(base);
+        if (!name) throw NotCovered{};
+        stored = *name;
+    } else if (base.kind == ir::ExprKind::ElementSelect) {
+        stored = element_target(base, target);
+    } else {
+        throw NotCovered{};
+    }
+    const Position p = select_position(lhs, [this](const ir::Expr& x) { return integral(x); });
+    return fmt::format("core::ex::write({}, {}, {}, {});", stored, p.arguments(), lhs.width, value);
+}
+
+std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
+                                                    const std::string& indent) const {
+    try {
+        if (lhs.type == ir::ValueType::Real) {
+            if (lhs.kind != ir::ExprKind::Signal || rhs.type != ir::ValueType::Real) return std::nullopt;
+            std::optional<std::string> name = target(lhs);
+            if (!name) return std::nullopt;
+            return indent + *name + " = " + real(rhs) + ";";
+        }
+        if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
+        const std::string value = integral(rhs);
+        if (lhs.kind != ir::ExprKind::Concat) return indent + store_piece(lhs, value, target);
+        // The pieces take the value's bits from the most significant end, in source order.
+        std::string out = indent + "{\n" + indent + "    const core::Value4 __tree_value = " + value + ";\n";
+        int64_t high = lhs.width;
+        for (const ir::ExprPtr& piece : lhs.operands) {
+            high -= piece->width;
+            const std::string part = fmt::format("core::ex::read(__tree_value, INT64_C({}), {})", high, piece->width);
+            out += indent + "    " + store_piece(*piece, part, target) + "\n";
+        }
+        return out + indent + "}";
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,60 @@
+// Writes C++ for the IR's typed expression tree over the runtime value types.
+//
+// Usage:
+//   ExpressionEmitter emitter(resolver);                  // resolver: a signal's C++ text
+//   std::optional<std::string> value = emitter.value(*tree);     // a core::Value4 or a double
+//   std::optional<std::string> stmt = emitter.store(*lhs, *rhs, resolve_target, indent);
+//
+// Every integral node becomes an expression of type core::Value4 with exactly the node's
+// width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
+// which gives IEEE 1800 four-state results. A tree holding a node kind the emitter does not
+// write yet (system calls, streaming, assignment patterns, strings) gives nothing, and the caller
+// keeps the text path for that expression.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "korvel/ir/expression.hpp"
+
+namespace korvel::codegen {
+
+class ExpressionEmitter {
+public:
+    // C++ text of a signal's stored value (or of a called function's name, for Call nodes),
+    // or nothing when it cannot be read here.
+    using Resolver = std::function<std::optional<std::string>(const ir::Expr& signal)>;
+
+    explicit ExpressionEmitter(Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    // The value of the whole tree, or nothing when a node is not covered.
+    std::optional<std::string> value(const ir::Expr& expr) const;
+
+    // Statement text storing `rhs` into `lhs` (names, array elements, bit/part/indexed selects,
+    // packed struct members and concatenations of them). `target` gives the C++ text written to for a target
+    // signal (the next-state buffer for non-blocking writes) or nothing when the target is not
+    // covered. The text starts with `indent` and has no final newline.
+    std::optional<std::string> store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
+                                     const std::string& indent) const;
+
+private:
+    Resolver resolver_;
+
+    std::string emit(const ir::Expr& e) const;
+    std::string integral(const ir::Expr& e) const;
+    std::string real(const ir::Expr& e) const;
+    std::string unary(const ir::Expr& e) const;
+    std::string binary(const ir::Expr& e) const;
+    std::string real_binary(const ir::Expr& e) const;
+    std::string ternary(const ir::Expr& e) const;
+    std::string select(const ir::Expr& e) const;
+    std::string element(const ir::Expr& e) const;
+    std::string inside(const ir::Expr& e) const;
+    std::string convert(const ir::Expr& e) const;
+    std::string call(const ir::Expr& e) const;
+    std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
+    std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
+};
+
+}  // namespace korvel::codegen

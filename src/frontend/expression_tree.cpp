@@ -1,0 +1,457 @@
+#include "frontend/expression_tree.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "frontend/conversion_state.hpp"
+#include "frontend/cpp_names.hpp"
+#include "sv/symbols/symbol.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(ir::ExprPtr lvalue) : lvalue_(std::move(lvalue)) {}
+
+    ir::ExprPtr build(const Expression& expr);
+
+private:
+    ir::ExprPtr lvalue_;
+
+    ir::ExprPtr folded(const Expression& expr);
+    ir::ExprPtr named(const NamedValueExpression& named);
+    ir::ExprPtr unary(const UnaryExpression& unary);
+    ir::ExprPtr binary(const BinaryExpression& binary);
+    ir::ExprPtr conditional(const ConditionalExpression& conditional);
+    ir::ExprPtr inside(const InsideExpression& inside);
+    ir::ExprPtr concatenation(const ConcatenationExpression& concat);
+    ir::ExprPtr replication(const ReplicationExpression& replication);
+    ir::ExprPtr element_select(const ElementSelectExpression& select);
+    ir::ExprPtr range_select(const RangeSelectExpression& select);
+    ir::ExprPtr member(const MemberAccessExpression& access);
+    ir::ExprPtr call(const CallExpression& call);
+    ir::ExprPtr conversion(const ConversionExpression& conversion);
+};
+
+// The node's value class and width, or nothing for a type the tree does not carry.
+struct Shape {
+    ir::ValueType type = ir::ValueType::Integral;
+    uint32_t width = 0;
+    bool is_signed = false;
+    bool two_state = false;
+};
+
+std::optional<Shape> shape_of(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    if (type.is_integral())
+        return Shape{ir::ValueType::Integral, type.get_bit_width(), type.is_signed(), !type.is_four_state()};
+    if (type.is_floating()) return Shape{ir::ValueType::Real, type.get_bit_width(), true, true};
+    if (type.is_fixed_size_unpacked_array()) return Shape{ir::ValueType::Other, 0, false, false};
+    return std::nullopt;
+}
+
+std::shared_ptr<ir::Expr> node(ir::ExprKind kind, const Shape& shape) {
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = kind;
+    e->type = shape.type;
+    e->width = shape.width;
+    e->is_signed = shape.is_signed;
+    e->two_state = shape.two_state;
+    return e;
+}
+
+std::string bits_of(const SvInt& value) {
+    std::string bits(value.get_bit_width(), '0');
+    for (uint32_t i = 0; i < value.get_bit_width(); ++i) bits[value.get_bit_width() - 1 - i] = to_char(value.bit(i));
+    return bits;
+}
+
+ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
+    const std::optional<Shape> shape = shape_of(type);
+    if (!shape) return nullptr;
+    if (shape->type == ir::ValueType::Real) {
+        if (value.is_real()) return ir::make_real(value.real());
+        if (value.is_shortreal()) return ir::make_real(value.shortreal());
+        return nullptr;
+    }
+    if (shape->type != ir::ValueType::Integral || !value.is_integer()) return nullptr;
+    const SvInt& bits = value.integer();
+    SvInt sized = bits.get_bit_width() == shape->width ? bits : bits.resize(shape->width);
+    auto e = node(ir::ExprKind::Constant, *shape);
+    e->bits = bits_of(sized);
+    e->two_state = !sized.has_unknown();
+    return e;
+}
+
+std::optional<ir::UnaryOp> unary_op(UnaryOperator op) {
+    switch (op) {
+        case UnaryOperator::Plus: return ir::UnaryOp::Plus;
+        case UnaryOperator::Minus: return ir::UnaryOp::Minus;
+        case UnaryOperator::BitwiseNot: return ir::UnaryOp::Not;
+        case UnaryOperator::LogicalNot: return ir::UnaryOp::LogicalNot;
+        case UnaryOperator::BitwiseAnd: return ir::UnaryOp::ReduceAnd;
+        case UnaryOperator::BitwiseOr: return ir::UnaryOp::ReduceOr;
+        case UnaryOperator::BitwiseXor: return ir::UnaryOp::ReduceXor;
+        case UnaryOperator::BitwiseNand: return ir::UnaryOp::ReduceNand;
+        case UnaryOperator::BitwiseNor: return ir::UnaryOp::ReduceNor;
+        case UnaryOperator::BitwiseXnor: return ir::UnaryOp::ReduceXnor;
+        default: return std::nullopt;  // increments and decrements have side effects
+    }
+}
+
+ir::BinaryOp binary_op(BinaryOperator op) {
+    switch (op) {
+        case BinaryOperator::Add: return ir::BinaryOp::Add;
+        case BinaryOperator::Subtract: return ir::BinaryOp::Sub;
+        case BinaryOperator::Multiply: return ir::BinaryOp::Mul;
+        case BinaryOperator::Divide: return ir::BinaryOp::Div;
+        case BinaryOperator::Mod: return ir::BinaryOp::Mod;
+        case BinaryOperator::BinaryAnd: return ir::BinaryOp::And;
+        case BinaryOperator::BinaryOr: return ir::BinaryOp::Or;
+        case BinaryOperator::BinaryXor: return ir::BinaryOp::Xor;
+        case BinaryOperator::BinaryXnor: return ir::BinaryOp::Xnor;
+        case BinaryOperator::Equality: return ir::BinaryOp::Eq;
+        case BinaryOperator::Inequality: return ir::BinaryOp::Ne;
+        case BinaryOperator::CaseEquality: return ir::BinaryOp::CaseEq;
+        case BinaryOperator::CaseInequality: return ir::BinaryOp::CaseNe;
+        case BinaryOperator::GreaterThanEqual: return ir::BinaryOp::Ge;
+        case BinaryOperator::GreaterThan: return ir::BinaryOp::Gt;
+        case BinaryOperator::LessThanEqual: return ir::BinaryOp::Le;
+        case BinaryOperator::LessThan: return ir::BinaryOp::Lt;
+        case BinaryOperator::WildcardEquality: return ir::BinaryOp::WildEq;
+        case BinaryOperator::WildcardInequality: return ir::BinaryOp::WildNe;
+        case BinaryOperator::LogicalAnd: return ir::BinaryOp::LogicalAnd;
+        case BinaryOperator::LogicalOr: return ir::BinaryOp::LogicalOr;
+        case BinaryOperator::LogicalImplication: return ir::BinaryOp::Implies;
+        case BinaryOperator::LogicalEquivalence: return ir::BinaryOp::Equiv;
+        case BinaryOperator::LogicalShiftLeft: return ir::BinaryOp::Shl;
+        case BinaryOperator::LogicalShiftRight: return ir::BinaryOp::Shr;
+        case BinaryOperator::ArithmeticShiftLeft: return ir::BinaryOp::AShl;
+        case BinaryOperator::ArithmeticShiftRight: return ir::BinaryOp::AShr;
+        case BinaryOperator::Power: return ir::BinaryOp::Power;
+    }
+    return ir::BinaryOp::Add;
+}
+
+// Integer value of a constant operand (replication counts, select bounds and widths).
+std::optional<int64_t> constant_int(const Expression& expr) {
+    const ConstantValue* value = expr.get_constant();
+    if (!value && expr.kind == ExpressionKind::IntegerLiteral) return expr.as<IntegerLiteral>().value().as_int64();
+    if (!value) {
+        if (auto* named = expr.as_if<NamedValueExpression>()) value = named->symbol_value();
+    }
+    if (!value || !value->is_integer() || value->integer().has_unknown()) return std::nullopt;
+    return value->integer().as_int64();
+}
+
+std::string symbol_name(const NamedValueExpression& named) {
+    // Locals and arguments named like C++ words carry the name their declarations got.
+    if (auto renamed = renamed_local(named)) return *renamed;
+    if (named.symbol()) {
+        auto it = g_gen_symbol_names.find(named.symbol());
+        if (it != g_gen_symbol_names.end()) return it->second;
+    }
+    return std::string(named.name());
+}
+
+// The language library attaches folded values only where a whole subtree is constant
+// (literals, parameters, constant system functions), in the node's final type.
+ir::ExprPtr TreeBuilder::folded(const Expression& expr) {
+    const ConstantValue* value = expr.get_constant();
+    return value ? constant_node(*value, expr.type()) : nullptr;
+}
+
+ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
+    switch (named.value_kind()) {
+        case ValueSymbolKind::Parameter:
+        case ValueSymbolKind::EnumValue:
+        case ValueSymbolKind::Genvar:
+            if (named.symbol_value()) return constant_node(*named.symbol_value(), named.type());
+            if (named.value_kind() != ValueSymbolKind::Genvar) return nullptr;
+            break;
+        case ValueSymbolKind::Variable:
+        case ValueSymbolKind::Net:
+        case ValueSymbolKind::Port:
+        case ValueSymbolKind::FormalArgument:
+            break;
+        default:
+            return nullptr;
+    }
+    const std::optional<Shape> shape = shape_of(named.type());
+    if (!shape) return nullptr;
+    auto e = node(ir::ExprKind::Signal, *shape);
+    e->name = symbol_name(named);
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::unary(const UnaryExpression& unary) {
+    const std::optional<ir::UnaryOp> op = unary_op(unary.op());
+    const std::optional<Shape> shape = shape_of(unary.type());
+    ir::ExprPtr operand = build(unary.operand());
+    if (!op || !shape || !operand || shape->type != ir::ValueType::Integral) return nullptr;
+    auto e = node(ir::ExprKind::Unary, *shape);
+    e->unary_op = *op;
+    e->operands.push_back(std::move(operand));
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::binary(const BinaryExpression& binary) {
+    const std::optional<Shape> shape = shape_of(binary.type());
+    ir::ExprPtr left = build(binary.left());
+    ir::ExprPtr right = build(binary.right());
+    if (!shape || !left || !right) return nullptr;
+    auto e = node(ir::ExprKind::Binary, *shape);
+    e->binary_op = binary_op(binary.op());
+    e->operands = {std::move(left), std::move(right)};
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::conditional(const ConditionalExpression& conditional) {
+    if (conditional.conditions().size() != 1 || conditional.conditions()[0].pattern) return nullptr;
+    const std::optional<Shape> shape = shape_of(conditional.type());
+    ir::ExprPtr condition = build(*conditional.conditions()[0].expr);
+    ir::ExprPtr left = build(conditional.left());
+    ir::ExprPtr right = build(conditional.right());
+    if (!shape || !condition || !left || !right || shape->type == ir::ValueType::Other) return nullptr;
+    auto e = node(ir::ExprKind::Ternary, *shape);
+    e->operands = {std::move(condition), std::move(left), std::move(right)};
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::inside(const InsideExpression& inside) {
+    const std::optional<Shape> shape = shape_of(inside.type());
+    ir::ExprPtr left = build(inside.left());
+    if (!shape || !left || left->type != ir::ValueType::Integral) return nullptr;
+    auto e = node(ir::ExprKind::Inside, *shape);
+    e->operands.push_back(std::move(left));
+    for (const Expression* item : inside.range_list()) {
+        if (auto* range = item->as_if<ValueRangeExpression>()) {
+            ir::ExprPtr low = build(range->left());
+            ir::ExprPtr high = build(range->right());
+            if (!low || !high) return nullptr;
+            auto r = node(ir::ExprKind::Range, Shape{ir::ValueType::Integral, low->width, low->is_signed, false});
+            r->operands = {std::move(low), std::move(high)};
+            e->operands.push_back(std::move(r));
+            continue;
+        }
+        ir::ExprPtr value = build(*item);
+        if (!value || value->type != ir::ValueType::Integral) return nullptr;
+        e->operands.push_back(std::move(value));
+    }
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
+    const std::optional<Shape> shape = shape_of(concat.type());
+    if (!shape || shape->type != ir::ValueType::Integral) return nullptr;
+    auto e = node(ir::ExprKind::Concat, *shape);
+    for (const Expression* operand : concat.operands()) {
+        // A zero-width replication ({0{x}}) adds nothing (IEEE 1800 11.4.12.1).
+        if (operand->type().get_bit_width() == 0 && operand->kind == ExpressionKind::Replication) continue;
+        ir::ExprPtr built = build(*operand);
+        if (!built || built->type != ir::ValueType::Integral) return nullptr;
+        e->operands.push_back(std::move(built));
+    }
+    if (e->operands.empty()) return nullptr;
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::replication(const ReplicationExpression& replication) {
+    const std::optional<Shape> shape = shape_of(replication.type());
+    const std::optional<int64_t> count = constant_int(replication.count());
+    if (!shape || !count || *count <= 0 || shape->type != ir::ValueType::Integral) return nullptr;
+    ir::ExprPtr operand = build(replication.concat());
+    if (!operand) return nullptr;
+    // {n{a}}: the inner braces hold one operand, which is the replicated value itself.
+    if (operand->kind == ir::ExprKind::Concat && operand->operands.size() == 1) operand = operand->operands[0];
+    auto e = node(ir::ExprKind::Replicate, *shape);
+    e->count = static_cast<uint32_t>(*count);
+    e->operands.push_back(std::move(operand));
+    return e;
+}
+
+void set_range(ir::Expr& e, const Type& selected) {
+    const ConstantRange range = selected.get_canonical_type().get_fixed_range();
+    e.range_left = range.left;
+    e.range_right = range.right;
+}
+
+ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
+    const Type& selected = select.value().type().get_canonical_type();
+    const std::optional<Shape> shape = shape_of(select.type());
+    if (!shape || !selected.has_fixed_range()) return nullptr;
+    ir::ExprPtr value = build(select.value());
+    ir::ExprPtr index = build(select.selector());
+    if (!value || !index || index->type != ir::ValueType::Integral) return nullptr;
+    const bool unpacked = selected.is_unpacked_array();
+    if (!unpacked && !selected.is_integral()) return nullptr;
+    auto e = node(unpacked ? ir::ExprKind::ElementSelect : ir::ExprKind::BitSelect, *shape);
+    set_range(*e, selected);
+    e->operands = {std::move(value), std::move(index)};
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
+    const Type& selected = select.value().type().get_canonical_type();
+    const std::optional<Shape> shape = shape_of(select.type());
+    if (!shape || !selected.is_integral() || shape->type != ir::ValueType::Integral) return nullptr;
+    ir::ExprPtr value = build(select.value());
+    if (!value) return nullptr;
+    // Element width of the selected dimension (packed multi-dimensional arrays select whole elements).
+    const Type* element = selected.get_array_element_type();
+    const uint32_t element_width = element ? element->get_bit_width() : 1;
+    if (select.selection_kind() == RangeSelectionKind::Simple) {
+        const std::optional<int64_t> left = constant_int(select.left());
+        const std::optional<int64_t> right = constant_int(select.right());
+        if (!left || !right || element_width != 1) return nullptr;
+        auto e = node(ir::ExprKind::PartSelect, *shape);
+        set_range(*e, selected);
+        e->msb = static_cast<int32_t>(*left);
+        e->lsb = static_cast<int32_t>(*right);
+        e->operands.push_back(std::move(value));
+        return e;
+    }
+    ir::ExprPtr base = build(select.left());
+    const std::optional<int64_t> width = constant_int(select.right());
+    if (!base || !width || element_width != 1 || base->type != ir::ValueType::Integral) return nullptr;
+    auto e = node(ir::ExprKind::IndexedSelect, *shape);
+    set_range(*e, selected);
+    e->up = select.selection_kind() == RangeSelectionKind::IndexedUp;
+    e->operands = {std::move(value), std::move(base)};
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
+    const StructField* field = access.field();
+    const Type& container = access.value().type().get_canonical_type();
+    const std::optional<Shape> shape = shape_of(access.type());
+    if (!field || !shape || !container.is_packed_struct() || shape->type != ir::ValueType::Integral) return nullptr;
+    ir::ExprPtr value = build(access.value());
+    if (!value) return nullptr;
+    auto e = node(ir::ExprKind::Member, *shape);
+    e->name = std::string(field->name);
+    e->lsb = static_cast<int32_t>(field->bit_offset);
+    e->operands.push_back(std::move(value));
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
+    if (!call.is_system_call()) {
+        // A user function called with input arguments only (output arguments bind as
+        // assignments, which the tree does not hold).
+        const std::optional<Shape> shape = shape_of(call.type());
+        if (!shape || shape->type == ir::ValueType::Other || call.this_object() ||
+            call.get_subroutine_kind() != SubroutineKind::Function)
+            return nullptr;
+        auto e = node(ir::ExprKind::Call, *shape);
+        e->name = std::string(call.get_subroutine_name());
+        for (const Expression* argument : call.arguments()) {
+            ir::ExprPtr built = argument ? build(*argument) : nullptr;
+            if (!built || built->type == ir::ValueType::Other) return nullptr;
+            e->operands.push_back(std::move(built));
+        }
+        return e;
+    }
+    const std::string_view name = call.get_subroutine_name();
+    if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
+        const std::optional<Shape> shape = shape_of(call.type());
+        ir::ExprPtr operand = build(*call.arguments()[0]);
+        if (!shape || !operand || operand->type != ir::ValueType::Integral) return nullptr;
+        return ir::make_convert(std::move(operand), shape->width, shape->is_signed);
+    }
+    return nullptr;
+}
+
+ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
+    const std::optional<Shape> shape = shape_of(conversion.type());
+    ir::ExprPtr operand = build(conversion.operand());
+    if (!shape || !operand || shape->type == ir::ValueType::Other || operand->type == ir::ValueType::Other)
+        return nullptr;
+    if (conversion.conversion_kind() == ConversionKind::BitstreamCast) return nullptr;
+    auto e = node(ir::ExprKind::Convert, *shape);
+    e->operands.push_back(std::move(operand));
+    return e;
+}
+
+ir::ExprPtr TreeBuilder::build(const Expression& expr) {
+    if (expr.bad()) return nullptr;
+    if (ir::ExprPtr constant = folded(expr)) return constant;
+    switch (expr.kind) {
+        case ExpressionKind::IntegerLiteral:
+            return constant_node(ConstantValue(expr.as<IntegerLiteral>().value()), expr.type());
+        case ExpressionKind::UnbasedUnsizedIntegerLiteral:
+            return constant_node(ConstantValue(expr.as<UnbasedUnsizedIntegerLiteral>().value()), expr.type());
+        case ExpressionKind::RealLiteral:
+            return ir::make_real(expr.as<RealLiteral>().value());
+        case ExpressionKind::StringLiteral:
+            if (!expr.type().is_integral()) return nullptr;
+            return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
+        case ExpressionKind::NamedValue:
+            return named(expr.as<NamedValueExpression>());
+        case ExpressionKind::LValueReference:
+            return lvalue_;
+        case ExpressionKind::UnaryOp:
+            return unary(expr.as<UnaryExpression>());
+        case ExpressionKind::BinaryOp:
+            return binary(expr.as<BinaryExpression>());
+        case ExpressionKind::ConditionalOp:
+            return conditional(expr.as<ConditionalExpression>());
+        case ExpressionKind::Inside:
+            return inside(expr.as<InsideExpression>());
+        case ExpressionKind::Concatenation:
+            return concatenation(expr.as<ConcatenationExpression>());
+        case ExpressionKind::Replication:
+            return replication(expr.as<ReplicationExpression>());
+        case ExpressionKind::ElementSelect:
+            return element_select(expr.as<ElementSelectExpression>());
+        case ExpressionKind::RangeSelect:
+            return range_select(expr.as<RangeSelectExpression>());
+        case ExpressionKind::MemberAccess:
+            return member(expr.as<MemberAccessExpression>());
+        case ExpressionKind::Call:
+            return call(expr.as<CallExpression>());
+        case ExpressionKind::Conversion:
+            return conversion(expr.as<ConversionExpression>());
+        default:
+            return nullptr;
+    }
+}
+
+bool is_target_kind(const ir::Expr& e) {
+    switch (e.kind) {
+        case ir::ExprKind::Signal:
+            return true;
+        case ir::ExprKind::BitSelect:
+        case ir::ExprKind::PartSelect:
+        case ir::ExprKind::IndexedSelect:
+        case ir::ExprKind::ElementSelect:
+        case ir::ExprKind::Member:
+            return is_target_kind(*e.operands[0]);
+        case ir::ExprKind::Concat:
+            for (const ir::ExprPtr& operand : e.operands)
+                if (!is_target_kind(*operand)) return false;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+ir::ExprPtr build_expression_tree(const Expression& expr, const ir::ExprPtr& lvalue) {
+    TreeBuilder builder(lvalue);
+    return builder.build(expr);
+}
+
+ir::ExprPtr build_target_tree(const Expression& target) {
+    TreeBuilder builder(nullptr);
+    ir::ExprPtr tree = builder.build(target);
+    if (!tree || !is_target_kind(*tree)) return nullptr;
+    return tree;
+}
+
+}  // namespace korvel::frontend

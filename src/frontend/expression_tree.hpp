@@ -1,0 +1,25 @@
+// Builds the IR's typed expression tree (korvel/ir/expression.hpp) from a bound expression.
+//
+// Usage:
+//   ir::ExprPtr tree = build_expression_tree(assignment.right());   // null when not covered
+//   ir::ExprPtr target = build_target_tree(assignment.left());
+//
+// The bound tree already carries IEEE 1800 11.6-11.8 sizing as implicit conversions; they
+// become Convert nodes. Subtrees the language library folded to a constant become Constant
+// nodes. A kind the tree does not represent yet makes the whole result null, so a reader
+// never sees part of an expression.
+#pragma once
+
+#include "korvel/ir/expression.hpp"
+#include "sv/binding/expression.hpp"
+
+namespace korvel::frontend {
+
+// Tree of a value expression; `lvalue` stands for LValueReference nodes (the target of a
+// compound assignment) and may be null.
+ir::ExprPtr build_expression_tree(const sv::Expression& expr, const ir::ExprPtr& lvalue = nullptr);
+
+// Tree of an assignment target: names, selects and concatenations of them; null otherwise.
+ir::ExprPtr build_target_tree(const sv::Expression& target);
+
+}  // namespace korvel::frontend

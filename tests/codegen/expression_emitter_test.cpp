@@ -1,0 +1,203 @@
+// The tree emitter's C++ compiled against the runtime headers and run: selects of ranges of
+// any direction and offset, sign-correct widening, four-state comparisons and conditionals,
+// concatenation targets and the kinds the emitter leaves to the text path.
+//
+// Signals of the model (C++ members the resolver names):
+//   v_  logic [8:1]  = 8'b1011_0110     u_  logic [0:15] = 16'h1234 (u[0] is the MSB)
+//   s_  logic signed [3:0] = 4'b1010 (-6)   x_ logic [3:0] = 4'b10xz   b_ (Logic4) = 1
+//   i_  int = 3      mem_ logic [7:0] mem [4:7] = {4, 5, 6, 7}
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/expressions/expression_emitter.hpp"
+#include "compile_and_run.hpp"
+#include "korvel/ir/expression.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace korvel::ir;
+
+std::shared_ptr<Expr> copy(const ExprPtr& e) { return std::make_shared<Expr>(*e); }
+
+ExprPtr sig(const char* name, uint32_t width, bool is_signed = false) { return make_signal(name, width, is_signed); }
+ExprPtr v() { return sig("v", 8); }
+ExprPtr u() { return sig("u", 16); }
+ExprPtr s() { return sig("s", 4, true); }
+ExprPtr x() { return sig("x", 4); }
+ExprPtr i() { return sig("i", 32, true); }
+ExprPtr k(uint32_t w, uint64_t value, bool is_signed = false) { return make_constant(w, value, is_signed); }
+
+ExprPtr select(ExprKind kind, ExprPtr from, ExprPtr index, uint32_t width, int32_t left, int32_t right) {
+    auto e = std::make_shared<Expr>();
+    e->kind = kind;
+    e->width = width;
+    e->range_left = left;
+    e->range_right = right;
+    e->operands.push_back(std::move(from));
+    if (index) e->operands.push_back(std::move(index));
+    return e;
+}
+ExprPtr part(ExprPtr from, int32_t msb, int32_t lsb, int32_t left, int32_t right) {
+    auto e = copy(select(ExprKind::PartSelect, std::move(from), nullptr, static_cast<uint32_t>(std::abs(msb - lsb) + 1),
+                         left, right));
+    e->msb = msb;
+    e->lsb = lsb;
+    return e;
+}
+ExprPtr indexed(ExprPtr from, ExprPtr base, uint32_t width, bool up, int32_t left, int32_t right) {
+    auto e = copy(select(ExprKind::IndexedSelect, std::move(from), std::move(base), width, left, right));
+    e->up = up;
+    return e;
+}
+ExprPtr concat(std::vector<ExprPtr> items) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Concat;
+    for (const ExprPtr& item : items) e->width += item->width;
+    e->operands = std::move(items);
+    return e;
+}
+
+struct Case {
+    std::string name;
+    ExprPtr tree;
+    std::string expected;  // bits, most significant first
+};
+
+std::vector<Case> cases() {
+    auto mem = make_signal("mem", 0, false, ValueType::Other);
+    auto element = copy(select(ExprKind::ElementSelect, mem, k(32, 7, true), 8, 4, 7));
+    element->type = ValueType::Integral;
+    auto inside = std::make_shared<Expr>();
+    inside->kind = ExprKind::Inside;
+    inside->width = 1;
+    auto range = std::make_shared<Expr>();
+    range->kind = ExprKind::Range;
+    range->operands = {k(4, 9), k(4, 11)};
+    inside->operands = {k(4, 10), k(4, 1), range};
+    return {
+        // [8:1]: v[8] is the most significant bit, v[1] the least.
+        {"bit_offset", select(ExprKind::BitSelect, v(), k(32, 8), 1, 8, 1), "1"},
+        {"bit_offset_var", select(ExprKind::BitSelect, v(), i(), 1, 8, 1), "1"},
+        {"bit_outside", select(ExprKind::BitSelect, v(), k(32, 0), 1, 8, 1), "x"},
+        {"part_offset", part(v(), 4, 2, 8, 1), "011"},
+        {"indexed_up", indexed(v(), i(), 4, true, 8, 1), "1101"},
+        {"indexed_down", indexed(v(), i(), 2, false, 8, 1), "11"},
+        // [0:15]: u[0] is the most significant bit.
+        {"ascending_bit", select(ExprKind::BitSelect, u(), k(32, 3), 1, 0, 15), "1"},
+        {"ascending_part", part(u(), 0, 7, 0, 15), "00010010"},
+        {"ascending_up", indexed(u(), i(), 4, true, 0, 15), "1001"},
+        {"ascending_down", indexed(u(), k(32, 11), 4, false, 0, 15), "0011"},
+        {"unknown_index", indexed(v(), x(), 2, true, 8, 1), "xx"},
+        // A signed operand widens by the signedness of the result.
+        {"sign_extend", make_convert(s(), 8, true), "11111010"},
+        {"zero_extend", make_convert(make_convert(s(), 4, false), 8, false), "00001010"},
+        {"signed_less", make_binary(BinaryOp::Lt, s(), k(4, 1, true), 1, false), "1"},
+        {"shift_arith", make_binary(BinaryOp::AShr, s(), k(2, 1), 4, true), "1101"},
+        {"equal_unknown", make_binary(BinaryOp::Eq, x(), k(4, 0b1000), 1, false), "x"},
+        {"equal_known_differs", make_binary(BinaryOp::Eq, x(), k(4, 0b0000), 1, false), "0"},
+        {"case_equal", make_binary(BinaryOp::CaseEq, x(), make_constant("10xz", false), 1, false), "1"},
+        {"logical_in_wider", make_convert(make_binary(BinaryOp::LogicalAnd, v(), s(), 1, false), 4, false), "0001"},
+        {"ternary_unknown", make_ternary(select(ExprKind::BitSelect, x(), k(32, 1), 1, 3, 0), k(4, 0b1100), k(4, 0b1010)),
+         "1xx0"},
+        {"replicate_bit", [] {
+             auto e = std::make_shared<Expr>();
+             e->kind = ExprKind::Replicate;
+             e->count = 3;
+             e->width = 3;
+             e->operands.push_back(sig("b", 1));
+             return ExprPtr(e);
+         }(), "111"},
+        {"concat_xz", concat({k(2, 1), make_constant("xz", false)}), "01xz"},
+        {"element_offset", element, "00000111"},
+        {"inside_range", inside, "1"},
+        {"power_negative", make_binary(BinaryOp::Power, k(4, 2, true), k(4, 15, true), 4, true), "0000"},
+    };
+}
+
+// Signals are members; calls are not known here, so they stay with the text path.
+std::optional<std::string> members(const Expr& signal) {
+    if (signal.kind == ExprKind::Call) return std::nullopt;
+    return signal.name + "_";
+}
+
+const char* kModel = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    core::Value4 v_{8, 0b10110110u};
+    core::Value4 u_{16, 0x1234u};
+    core::Value4 s_{4, 0b1010u};
+    core::Value4 x_ = core::ex::bits("10xz");
+    core::Logic4 b_{true};
+    int i_ = 3;
+    std::vector<core::Value4> mem_ = {core::Value4(8, 4), core::Value4(8, 5), core::Value4(8, 6), core::Value4(8, 7)};
+    core::Value4 w_{16, 0u};
+    core::Value4 lo_{4, 0u};
+    void run();
+};
+)";
+
+TEST(ExpressionEmitter, EmittedValuesMatchTheStandard) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    std::string body;
+    for (const Case& c : cases()) {
+        std::optional<std::string> text = emitter.value(*c.tree);
+        ASSERT_TRUE(text) << c.name;
+        body += "    std::printf(\"" + c.name + "=%s\\n\", (" + *text + ").to_binary_string().c_str());\n";
+    }
+    // {w[15:8], lo} = 12'habc and an indexed write into [8:1] through an int index.
+    auto target = concat({part(sig("w", 16), 15, 8, 15, 0), sig("lo", 4)});
+    std::optional<std::string> store = emitter.store(*target, *k(12, 0xabc), members, "    ");
+    ASSERT_TRUE(store);
+    std::optional<std::string> write = emitter.store(*indexed(v(), i(), 2, true, 8, 1), *k(2, 0), members, "    ");
+    ASSERT_TRUE(write);
+    body += *store + "\n" + *write + "\n";
+    body += "    std::printf(\"w=%s\\nlo=%s\\nv=%s\\n\", w_.to_binary_string().c_str(), lo_.to_binary_string().c_str(), "
+            "v_.to_binary_string().c_str());\n";
+    const std::string program =
+        std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "expression_emitter");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    for (const Case& c : cases()) {
+        auto it = result.values.find(c.name);
+        ASSERT_NE(it, result.values.end()) << c.name;
+        EXPECT_EQ(it->second, c.expected) << c.name << ": " << to_text(*c.tree);
+    }
+    EXPECT_EQ(result.values.at("w"), "1010101100000000");
+    EXPECT_EQ(result.values.at("lo"), "1100");
+    EXPECT_EQ(result.values.at("v"), "10110010");
+}
+
+TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
+    ExpressionEmitter emitter(members);
+    auto call = std::make_shared<Expr>();
+    call->kind = ExprKind::Call;
+    call->name = "f";
+    call->width = 8;
+    EXPECT_FALSE(emitter.value(*call));
+    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), call, 8, false)));
+    auto streaming = std::make_shared<Expr>();
+    streaming->kind = ExprKind::Streaming;
+    streaming->width = 8;
+    streaming->operands.push_back(v());
+    EXPECT_FALSE(emitter.value(*streaming));
+    // A known callee: the arguments go through the argument proxy.
+    ExpressionEmitter calls([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
+    call->operands.push_back(v());
+    EXPECT_EQ(calls.value(*call), "core::ex::v(f_(core::ex::Arg{core::ex::v(v_, 8)}), 8)");
+    ExpressionEmitter unresolved([](const Expr&) { return std::nullopt; });
+    EXPECT_FALSE(unresolved.value(*v()));
+    // A target that is not a name, a select or a concatenation of them.
+    EXPECT_FALSE(emitter.store(*make_binary(BinaryOp::Add, v(), v(), 8, false), *v(), members, ""));
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -1,0 +1,101 @@
+// Four-state results of the expression helpers that generated code calls.
+#include <gtest/gtest.h>
+
+#include "korvel/core/value4_expression.hpp"
+
+namespace korvel::core {
+namespace {
+
+std::string text(const Value4& v) { return v.to_binary_string(); }
+
+TEST(Value4Expression, EqualityIsUnknownOnlyWhenNoKnownBitDiffers) {
+    EXPECT_EQ(text(ex::eq(ex::bits("1x00"), ex::bits("0000"))), "0");
+    EXPECT_EQ(text(ex::eq(ex::bits("0x00"), ex::bits("0000"))), "x");
+    EXPECT_EQ(text(ex::eq(ex::bits("0100"), ex::bits("0100"))), "1");
+    EXPECT_EQ(text(ex::ne(ex::bits("0x00"), ex::bits("0000"))), "x");
+    EXPECT_EQ(text(ex::case_eq(ex::bits("0x0z"), ex::bits("0x0z"))), "1");
+    EXPECT_EQ(text(ex::case_ne(ex::bits("0x0z"), ex::bits("0x00"))), "1");
+}
+
+TEST(Value4Expression, WildcardEqualityMasksRightUnknowns) {
+    EXPECT_EQ(text(ex::wild_eq(ex::bits("1010"), ex::bits("1x1z"))), "1");
+    EXPECT_EQ(text(ex::wild_eq(ex::bits("0010"), ex::bits("1x1z"))), "0");
+    EXPECT_EQ(text(ex::wild_eq(ex::bits("1z10"), ex::bits("1010"))), "x");
+    EXPECT_EQ(text(ex::wild_eq(ex::bits("1z10"), ex::bits("1x10"))), "1");
+}
+
+TEST(Value4Expression, RelationsAndLogicalOperators) {
+    EXPECT_EQ(text(ex::lt(ex::bits("1111"), ex::bits("0001"), true)), "1");   // -1 < 1
+    EXPECT_EQ(text(ex::lt(ex::bits("1111"), ex::bits("0001"), false)), "0");  // 15 < 1
+    EXPECT_EQ(text(ex::ge(ex::bits("x000"), ex::bits("0001"), false)), "x");
+    EXPECT_EQ(text(ex::logical_and(ex::bits("0x"), ex::bits("1"))), "x");
+    EXPECT_EQ(text(ex::logical_and(ex::bits("1x"), ex::bits("1"))), "1");
+    EXPECT_EQ(text(ex::logical_or(ex::bits("x"), ex::bits("1"))), "1");
+    EXPECT_EQ(text(ex::logical_not(ex::bits("00z"))), "x");
+    EXPECT_EQ(text(ex::implies(ex::bits("0"), ex::bits("x"))), "1");
+    EXPECT_EQ(text(ex::reduce(ex::bits("1x1").reduce_and(), true)), "x");
+    EXPECT_EQ(text(ex::reduce(ex::bits("101").reduce_xor(), true)), "1");
+}
+
+TEST(Value4Expression, ConditionalMergesBranchesOnUnknownCondition) {
+    auto pick = [](const char* c) {
+        return text(ex::choose(ex::bits(c), [] { return ex::bits("1100"); }, [] { return ex::bits("1010"); }));
+    };
+    EXPECT_EQ(pick("01"), "1100");
+    EXPECT_EQ(pick("00"), "1010");
+    EXPECT_EQ(pick("0x"), "1xx0");
+}
+
+TEST(Value4Expression, PowerFollowsTheNegativeExponentTable) {
+    const Value4 minus_one = ex::bits("1111");
+    EXPECT_EQ(text(ex::pow(ex::bits("0011"), ex::bits("0010"), false, false)), "1001");  // 3**2
+    EXPECT_EQ(text(ex::pow(ex::bits("0000"), minus_one, true, true)), "xxxx");
+    EXPECT_EQ(text(ex::pow(ex::bits("0001"), minus_one, true, true)), "0001");
+    EXPECT_EQ(text(ex::pow(minus_one, minus_one, true, true)), "1111");
+    EXPECT_EQ(text(ex::pow(minus_one, ex::bits("1110"), true, true)), "0001");
+    EXPECT_EQ(text(ex::pow(ex::bits("0010"), minus_one, true, true)), "0000");
+    EXPECT_EQ(text(ex::pow(ex::bits("0010"), ex::bits("x010"), false, false)), "xxxx");
+}
+
+TEST(Value4Expression, SelectsOutsideTheValueReadXAndWriteNothing) {
+    const Value4 x = ex::bits("10110110");
+    EXPECT_EQ(text(ex::read(x, 2, 4)), "1101");
+    EXPECT_EQ(text(ex::read(x, 6, 4)), "xx10");
+    EXPECT_EQ(text(ex::read(x, -2, 4)), "10xx");
+    EXPECT_EQ(text(ex::read(x, std::nullopt, 1, 0, 1, 3)), "xxx");
+    // [8:1] declared: index 8 is bit 7 (sign 1, offset -1).
+    EXPECT_EQ(text(ex::read(x, ex::index(Value4(4, 8), false), 1, -1, 1, 1)), "1");
+    Value4 y = ex::bits("00000000");
+    ex::write(y, 6, 4, ex::bits("1111"));
+    EXPECT_EQ(text(y), "11000000");
+    ex::write(y, std::nullopt, 1, 0, 1, 8, ex::bits("11111111"));
+    EXPECT_EQ(text(y), "11000000");
+    Logic4 b;
+    ex::write(b, 0, 1, ex::bits("1"));
+    EXPECT_EQ(b.state(), Logic4State::ONE);
+}
+
+TEST(Value4Expression, ResizeAndRealConversions) {
+    EXPECT_EQ(text(ex::resize(ex::bits("10"), 4, true)), "1110");
+    EXPECT_EQ(text(ex::resize(ex::bits("10"), 4, false)), "0010");
+    EXPECT_EQ(text(ex::resize(ex::bits("1x10"), 2, true)), "10");
+    EXPECT_EQ(text(ex::from_real(2.5, 8)), "00000011");
+    EXPECT_EQ(text(ex::from_real(-2.5, 8)), "11111101");
+    EXPECT_DOUBLE_EQ(ex::to_real(ex::bits("1110"), true), -2.0);
+    EXPECT_DOUBLE_EQ(ex::to_real(ex::bits("1110"), false), 14.0);
+    const Value4 wide = ex::resize(ex::bits("1"), 100, true);  // -1 over 100 bits
+    EXPECT_DOUBLE_EQ(ex::to_real(wide, true), -1.0);
+}
+
+TEST(Value4Expression, ElementsOfArraysOutsideTheRangeReadX) {
+    const std::vector<Value4> mem = {Value4(4, 1), Value4(4, 2)};
+    EXPECT_EQ(text(ex::element(mem, 5, 4, 4)), "0010");
+    EXPECT_EQ(text(ex::element(mem, 6, 4, 4)), "xxxx");
+    EXPECT_EQ(text(ex::element(mem, std::nullopt, 4, 4)), "xxxx");
+    const std::vector<std::vector<Logic4>> bits = {{Logic4(true)}};
+    EXPECT_EQ(text(ex::element(ex::element(bits, 0, 0), 0, 0, 1)), "1");
+    EXPECT_EQ(text(ex::element(ex::element(bits, 1, 0), 0, 0, 1)), "x");
+}
+
+}  // namespace
+}  // namespace korvel::core

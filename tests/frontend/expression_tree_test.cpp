@@ -1,0 +1,111 @@
+// The typed expression tree built from bound expressions, checked through its printed text,
+// its node widths and the kinds it leaves to the text path.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/expression_tree.hpp"
+#include "korvel/ir/expression.hpp"
+#include "sv_binding/bind_fixture.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+using sv::test::BindFixture;
+
+struct Case {
+    std::string decls;
+    std::string target;  // empty: the expression is bound self-determined
+    std::string expr;
+    std::string expected;  // printed tree; empty when the tree must not cover it
+};
+
+std::string printed(const Case& c) {
+    BindFixture f;
+    const sv::Expression& e = c.target.empty() ? f.bind(c.decls, c.expr) : f.bind_into(c.decls, c.target, c.expr);
+    EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
+    ir::ExprPtr tree = build_expression_tree(e);
+    return tree ? ir::to_text(*tree) : std::string();
+}
+
+void check_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(printed(c), c.expected) << c.expr;
+}
+
+TEST(ExpressionTree, ContextSizingBecomesExplicitConversions) {
+    check_table({
+        {"logic [7:0] a, b; logic [15:0] y;", "y", "a + b", "(16'(a) + 16'(b))"},
+        {"logic signed [3:0] s; logic signed [7:0] y;", "y", "s", "8'(s)"},
+        {"logic signed [3:0] s; logic [7:0] u, y;", "y", "s + u", "(8'(unsigned'(s)) + u)"},
+        {"logic signed [3:0] s; logic [15:0] y;", "y", "s", "unsigned'(16'(s))"},
+        {"logic [7:0] a; logic [3:0] y;", "y", "a", "4'(a)"},
+        {"logic [7:0] a, b;", "", "a == b", "(a == b)"},
+        {"logic [7:0] a; logic [3:0] b; logic y;", "y", "a < b", "(a < 8'(b))"},
+        {"logic [7:0] a; logic [2:0] n;", "", "a << n", "(a << n)"},
+        {"logic [7:0] a; logic y;", "y", "a && !a", "(a && (!a))"},
+    });
+}
+
+TEST(ExpressionTree, ConstantsAreFoldedWithFourStateBits) {
+    check_table({
+        {"parameter P = 3; logic [7:0] a;", "", "a + P", "(32'(a) + 32'd3)"},
+        {"", "", "4'b1x0z", "4'b1x0z"},
+        {"logic [7:0] y;", "y", "'1", "8'd255"},
+        {"", "", "(2 + 3) * 4", "20"},
+        {"logic [15:0] y;", "y", "\"AB\"", "16'd16706"},
+        {"", "", "-5", "-5"},
+        {"logic signed [7:0] y;", "y", "-8'sd3", "-8'sd3"},
+    });
+}
+
+TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
+    BindFixture f;
+    const sv::Expression& e = f.bind("logic [8:1] v; int i;", "v[i]");
+    ir::ExprPtr tree = build_expression_tree(e);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
+    EXPECT_EQ(tree->range_left, 8);
+    EXPECT_EQ(tree->range_right, 1);
+    EXPECT_EQ(tree->width, 1u);
+    check_table({
+        {"logic [4:2] v;", "", "v[3:2]", "v[3:2]"},
+        {"logic [0:15] u; int b;", "", "u[b +: 4]", "u[b +: 4]"},
+        {"logic [7:0] w; int b;", "", "w[b -: 2]", "w[b -: 2]"},
+        {"logic [7:0] m [4:7]; int i;", "", "m[i]", "m[i]"},
+        {"logic [1:0][2:0][3:0] p; int i, j;", "", "p[i][j]", "p[i][j]"},
+        {"typedef struct packed { logic [3:0] hi; logic [3:0] lo; } s_t; s_t s;", "", "s.hi", "s.hi"},
+        {"logic [7:0] b;", "", "{8{b[7]}}", "{8{b[7]}}"},
+        {"logic [3:0] a, b;", "", "{a, b, 2'b1x}", "{a, b, 2'b1x}"},
+        {"logic [3:0] a;", "", "a inside {1, [4:6]}", "(32'(a) inside {32'd1, [32'd4:32'd6]})"},
+    });
+    // The widths of selects of a packed multi-dimensional array are its element widths.
+    BindFixture g;
+    ir::ExprPtr packed = build_expression_tree(g.bind("logic [1:0][2:0][3:0] p; int i;", "p[i]"));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->width, 12u);
+}
+
+TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
+    check_table({
+        {"int a;", "", "a++", ""},
+        {"string s;", "", "s", ""},
+        {"logic [7:0] a;", "", "{<<{a}}", ""},
+    });
+}
+
+TEST(ExpressionTree, TargetsAreNamesSelectsAndConcatenations) {
+    BindFixture f;
+    const sv::Statement& s = f.bind_stmt("logic [15:0] w; logic [7:0] a, b;", "{w[15:8], a} = {b, w[7:0]};");
+    (void)s;
+    BindFixture g;
+    const sv::Expression& target = g.bind("logic [15:0] w; logic [7:0] a;", "{w[15:8], a}");
+    ir::ExprPtr tree = build_target_tree(target);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(ir::to_text(*tree), "{w[15:8], a}");
+    BindFixture h;
+    EXPECT_FALSE(build_target_tree(h.bind("logic [7:0] a;", "a + 1")));
+}
+
+}  // namespace
+}  // namespace korvel::frontend
