@@ -150,10 +150,11 @@ const char* const kEvalHead =
     "     */\n"
     "    void eval() {\n";
 
-// The member list whose values decide whether a process runs: every value it
-// reads, when the process has no other effect and reads only a few signals
-// (arrays up to a small number of elements); else empty (the process runs on
-// every eval()). Comparing the inputs must stay cheaper than running.
+// The member list whose values decide whether a process or continuous
+// assignment runs: every value it reads, when it has no other effect and reads
+// only a few signals of the module (arrays up to a small number of elements);
+// else empty (it runs on every eval()). Comparing the inputs must stay cheaper
+// than running.
 std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit) {
     constexpr size_t kMaxGateInputs = 8;
     constexpr uint64_t kMaxGateElements = 256;
@@ -200,6 +201,7 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
             collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
         for (const auto& r : unit.reads)
             if (unit.writes.count(r)) unit.self_loop = true;
+        unit.gate_inputs = gate_inputs(module, unit);
         units.push_back(std::move(unit));
     }
     const size_t first_child = units.size();
@@ -268,8 +270,8 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             out += loop_group_text(module, units, group);
             continue;
         }
-        // A process that reads only a few signals runs when one of them changed
-        // since its last run.
+        // A process or assignment that reads only a few signals runs when one
+        // of them changed since its last run.
         const CombinationalUnit& unit = units[group.front()];
         if (unit.gate_inputs.empty()) {
             out += "        " + unit.call + "\n";
