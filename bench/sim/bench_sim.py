@@ -199,7 +199,7 @@ class Bench:
             self.build(MODEL_SOURCE[sim], design)
         main = open(os.path.join(project, "main.cpp")).read()
         cmake = open(os.path.join(project, "CMakeLists.txt")).read()
-        cls = re.search(r"korvel::sim::(\w+) top;", main).group(1)
+        cls = re.search(r"korvel::sim::(\w+)&? top\b", main).group(1)
         header = re.findall(r'#include "([^"/]+\.hpp)"', main)[-1]
         sources = re.search(r"set\(SIM_SOURCES\s+(.*?)\)", cmake, re.S).group(1).split()
         includes = re.search(r"set\(INCLUDE_DIRS\s+(.*?)\)", cmake, re.S).group(1).split()
