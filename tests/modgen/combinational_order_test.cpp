@@ -143,10 +143,14 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
         .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"a"}));
     add_process(m, "reads_array", ir::ProcessKind::AlwaysComb).body.push_back(blocking("r", "mem[a]"));
     add_process(m, "random", ir::ProcessKind::AlwaysComb).body.push_back(blocking("q", "$random ^ a"));
+    m.add_signal(array_signal("small", 4, {4}));
+    m.add_signal(signal("e", 4));
+    add_assign(m, "e", "small[a]", 4);  // an assignment reading an array runs every time
     EXPECT_EQ(eval_body(m), gated("eval_gated", "a_, b_") +
                                 "        eval_shows();\n"
                                 "        eval_reads_array();\n"
                                 "        eval_random();\n"
+                                "        eval_assign_0();\n"
                                 "    }\n");
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_input_declarations(m),
