@@ -1,7 +1,8 @@
 // The eval() method generated for a module, compiled with small hand-written
 // unit methods and run: a chain written in reverse settles in one call, a loop
 // that settles stops repeating, a loop that never settles stops at its bound
-// and is reported once, and a process whose inputs did not change is skipped.
+// and is reported once, and a process or assignment whose inputs did not change
+// is skipped.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ void add_assign(ir::Module& m, const std::string& lhs, const std::string& rhs) {
     m.continuous_assigns.push_back(a);
 }
 
-TEST(EvalOrderRun, ChainsLoopsAndSkippedProcesses) {
+TEST(EvalOrderRun, ChainsLoopsAndSkippedUnits) {
     if (cxx_compiler().empty()) GTEST_SKIP() << "no C++ compiler found";
     ir::Module m("m");
     for (const char* s : {"a", "p", "q", "y", "osc", "r", "v0", "v1", "v2"}) m.add_signal(vector_signal(s));
@@ -48,11 +49,13 @@ using namespace korvel;
 uint64_t sim_time = 0;
 struct M {
     core::Value4 a_{4, 0}, p_{4, 0}, q_{4, 0}, y_{4, 0}, osc_{4, 0}, r_{4, 0}, v0_{4, 0}, v1_{4, 0}, v2_{4, 0};
-    int comb_runs = 0;
+    int comb_runs = 0, assign_runs = 0;
     std::optional<decltype(std::make_tuple(a_))> eval_comb_inputs_;
+    std::optional<decltype(std::make_tuple(q_))> eval_assign_0_inputs_;
+    std::optional<decltype(std::make_tuple(p_))> eval_assign_1_inputs_;
     void eval_comb() { ++comb_runs; p_ = a_ & core::Value4(4, 7); }
-    void eval_assign_0() { y_ = q_ ^ core::Value4(4, 1); }
-    void eval_assign_1() { q_ = p_ + core::Value4(4, 2); }
+    void eval_assign_0() { ++assign_runs; y_ = q_ ^ core::Value4(4, 1); }
+    void eval_assign_1() { ++assign_runs; q_ = p_ + core::Value4(4, 2); }
     void eval_assign_2() { osc_ = ~r_; }
     void eval_assign_3() { r_ = osc_; }
     void eval_assign_4() { v2_ = v1_ & a_; }
@@ -65,12 +68,13 @@ int main() {
     m.a_ = core::Value4(4, 13);
     m.v0_ = core::Value4(4, 12);
     m.eval();
-    std::cout << "y=" << m.y_.to_uint64() << " v2=" << m.v2_.to_uint64() << " runs=" << m.comb_runs << "\n";
+    std::cout << "y=" << m.y_.to_uint64() << " v2=" << m.v2_.to_uint64() << " runs=" << m.comb_runs
+              << " assigns=" << m.assign_runs << "\n";
     m.eval();
-    std::cout << "runs=" << m.comb_runs << "\n";
+    std::cout << "runs=" << m.comb_runs << " assigns=" << m.assign_runs << "\n";
     m.a_ = core::Value4(4, 2);
     m.eval();
-    std::cout << "y=" << m.y_.to_uint64() << " runs=" << m.comb_runs << "\n";
+    std::cout << "y=" << m.y_.to_uint64() << " runs=" << m.comb_runs << " assigns=" << m.assign_runs << "\n";
 }
 )";
     const fs::path dir = fs::temp_directory_path() / ("korvel_eval_order_" + std::to_string(::getpid()));
@@ -83,7 +87,7 @@ int main() {
     const std::string warning =
         "Korvel Warning: combinational loop in module 'm' through assign osc, assign r did not settle after 102 "
         "passes at time 0\n";
-    EXPECT_EQ(r.output, warning + "y=6 v2=12 runs=1\nruns=1\ny=5 runs=2\n") << eval;
+    EXPECT_EQ(r.output, warning + "y=6 v2=12 runs=1 assigns=2\nruns=1 assigns=2\ny=5 runs=2 assigns=4\n") << eval;
     if (!HasFailure()) fs::remove_all(dir);
 }
 

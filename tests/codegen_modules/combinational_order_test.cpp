@@ -76,9 +76,7 @@ TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {
     add_assign(m, "y", "q ^ 4'd1", 4);
     add_assign(m, "q", "p + 4'd2", 4);
     add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & 4'b0111"));
-    EXPECT_EQ(eval_body(m), gated("eval_comb", "a_") +
-                                "        eval_assign_1();\n"
-                                "        eval_assign_0();\n"
+    EXPECT_EQ(eval_body(m), gated("eval_comb", "a_") + gated("eval_assign_1", "p_") + gated("eval_assign_0", "q_") +
                                 "    }\n");
 }
 
@@ -92,15 +90,15 @@ TEST(EvalOrder, ChildInstancesBetweenTheirConnections) {
     add_assign(m, "u1.a", "n", 4);
     add_assign(m, "z", "u1.y", 4);
     add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("n", "m + 4'd1"));
-    EXPECT_EQ(eval_body(m),
-              "        eval_assign_0();\n"
-              "        u0_.eval();\n"
-              "        eval_assign_1();\n" +
-                  gated("eval_comb", "m_") +
-                  "        eval_assign_2();\n"
-              "        u1_.eval();\n"
-              "        eval_assign_3();\n"
-              "    }\n");
+    // Assignments reading the module's own signals are gated; those reading a
+    // child's outputs run every time.
+    EXPECT_EQ(eval_body(m), gated("eval_assign_0", "d_") +
+                                "        u0_.eval();\n"
+                                "        eval_assign_1();\n" +
+                                gated("eval_comb", "m_") + gated("eval_assign_2", "n_") +
+                                "        u1_.eval();\n"
+                                "        eval_assign_3();\n"
+                                "    }\n");
 }
 
 TEST(EvalOrder, LoopsRepeatUntilSettledWithABound) {
@@ -145,10 +143,14 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
         .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"a"}));
     add_process(m, "reads_array", ir::ProcessKind::AlwaysComb).body.push_back(blocking("r", "mem[a]"));
     add_process(m, "random", ir::ProcessKind::AlwaysComb).body.push_back(blocking("q", "$random ^ a"));
+    m.add_signal(array_signal("small", 4, {4}));
+    m.add_signal(signal("e", 4));
+    add_assign(m, "e", "small[a]", 4);  // an assignment reading an array runs every time
     EXPECT_EQ(eval_body(m), gated("eval_gated", "a_, b_") +
                                 "        eval_shows();\n"
                                 "        eval_reads_array();\n"
                                 "        eval_random();\n"
+                                "        eval_assign_0();\n"
                                 "    }\n");
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_input_declarations(m),

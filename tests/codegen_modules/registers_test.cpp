@@ -56,26 +56,31 @@ TEST(Registers, OnlyNonblockingTargetsAndRegFlagsAreRegisters) {
 
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_next_buffer_declarations(m),
-              "    core::Logic4 q_next_{core::Logic4State::ZERO};  // next-state buffer\n"
-              "    core::Value4 flagged_next_{2, 0ULL};  // next-state buffer [1:0]\n"
-              "    core::Value4 hi_next_{4, 0ULL};  // next-state buffer [3:0]\n"
-              "    core::Value4 lo_next_{4, 0ULL};  // next-state buffer [3:0]\n"
-              "    core::Value4 f_next_{4, 0ULL};  // next-state buffer [3:0]\n");
+              "    core::NextStateValue<core::Logic4> q_next_{core::Logic4State::ZERO};  // next-state buffer, "
+              "committed when written\n"
+              "    core::NextStateValue<core::Value4> flagged_next_{2, 0ULL};  // next-state buffer [1:0], committed "
+              "when written\n"
+              "    core::NextStateValue<core::Value4> hi_next_{4, 0ULL};  // next-state buffer [3:0], committed when "
+              "written\n"
+              "    core::NextStateValue<core::Value4> lo_next_{4, 0ULL};  // next-state buffer [3:0], committed when "
+              "written\n"
+              "    core::NextStateValue<core::Value4> f_next_{4, 0ULL};  // next-state buffer [3:0], committed when "
+              "written\n");
 }
 
-TEST(Registers, CommitAndInitializeCopyEveryBuffer) {
+TEST(Registers, CommitAndInitializeWalkEveryBuffer) {
     ir::Module m("m");
     m.add_signal(signal("q", 1, SignalDirection::Output));
     m.add_signal(signal("y", 1, SignalDirection::Output));
     add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("q", "d"));
     add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "a"));
     ModuleCodeGenerator gen;
-    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        q_ = q_next_;\n    }\n");
-    EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        q_next_ = q_;\n    }\n");
+    EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        q_next_.commit_to(q_);\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        q_next_.load_from(q_);\n    }\n");
 }
 
 // Array buffers record the elements that nonblocking assignments write, and the
-// commit copies only those; other buffers are copied whole.
+// commit copies only those; variable buffers are committed only when written.
 TEST(Registers, BufferShapesFollowTheSignal) {
     struct Case {
         ir::Signal signal;
@@ -101,7 +106,8 @@ TEST(Registers, BufferShapesFollowTheSignal) {
              s.data_type = ir::DataType::Real;
              return s;
          }(),
-         "    double r_next_{0.0};  // next-state buffer real\n", "r_ = r_next_;\n"},
+         "    core::NextStateValue<double> r_next_{0.0};  // next-state buffer real, committed when written\n",
+         "r_next_.commit_to(r_);\n"},
     };
     ModuleCodeGenerator gen;
     for (const auto& c : cases) {
@@ -111,7 +117,7 @@ TEST(Registers, BufferShapesFollowTheSignal) {
         add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba(name + "[i]", "d"));
         EXPECT_EQ(gen.generate_next_buffer_declarations(m), c.declaration) << name;
         EXPECT_EQ(gen.generate_commit_registers_method(m), kCommitHead + "        " + c.commit + "    }\n") << name;
-        const std::string load = c.commit == "r_ = r_next_;\n" ? "r_next_ = r_;\n" : name + "_next_.load_from(" + name + "_);\n";
+        const std::string load = name + "_next_.load_from(" + name + "_);\n";
         EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        " + load + "    }\n") << name;
     }
 }
@@ -248,7 +254,7 @@ TEST(Registers, BodiesOfOneDefinitionAreMerged) {
     ModuleCodeGenerator gen;
     gen.design = &design;
     EXPECT_EQ(gen.generate_commit_registers_method(first),
-              kCommitHead + "        x_ = x_next_;\n        y_ = y_next_;\n    }\n");
+              kCommitHead + "        x_next_.commit_to(x_);\n        y_next_.commit_to(y_);\n    }\n");
 }
 
 }  // namespace

@@ -47,6 +47,17 @@ TEST_F(Counter, ClientTraceMatchesTheExpectedTraceInBothExecutables) {
     }
 }
 
+// A count put through VPI while the counter is paused survives the rising
+// edges (no nonblocking assignment writes it then) in both executables.
+TEST_F(Counter, CountPutThroughVpiSurvivesEdgesThatDoNotWriteIt) {
+    const std::string expected = golden("counter", "counter_put.golden");
+    for (bool lib : {false, true}) {
+        const RunResult r = shared_->run_client(lib, "counter_put.script", shared_->run_dir(lib ? "put_lib" : "put_sim"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << (lib ? "lib" : "sim") << " executable";
+    }
+}
+
 TEST_F(Counter, VcdHoldsTheValuesAtTheirTimes) {
     const fs::path dir = shared_->run_dir("vcd");
     const RunResult r = shared_->run_client(false, "counter.script", dir);

@@ -51,21 +51,24 @@ public:
         return *this;
     }
 
-    core::Value4& operator[](uint64_t idx) {
-        if (idx < data_.size()) return data_[idx];
-        // Per-thread discard slot, fresh for every out-of-range access.
-        thread_local std::optional<core::Value4> discard;
-        discard.emplace(elem_width_, 0);
-        return *discard;
+    // Element access sits in the inner loops of the generated models: the
+    // in-range path is forced inline and the rare out-of-range (or unknown
+    // index) path is a separate cold call, so the accessor stays small.
+    [[gnu::always_inline]] core::Value4& operator[](uint64_t idx) {
+        if (idx < data_.size()) [[likely]]
+            return data_[idx];
+        return discard_slot();
     }
-    core::Value4 operator[](uint64_t idx) const {
-        return idx < data_.size() ? data_[idx] : core::Value4(elem_width_, 0);
+    [[gnu::always_inline]] core::Value4 operator[](uint64_t idx) const {
+        if (idx < data_.size()) [[likely]]
+            return data_[idx];
+        return zero();
     }
-    core::Value4& operator[](const core::Value4& idx) {
-        return idx.has_unknown() ? (*this)[uint64_t{data_.size()}] : (*this)[idx.to_uint64()];
+    [[gnu::always_inline]] core::Value4& operator[](const core::Value4& idx) {
+        return idx.has_unknown() ? discard_slot() : (*this)[idx.to_uint64()];
     }
-    core::Value4 operator[](const core::Value4& idx) const {
-        return idx.has_unknown() ? core::Value4(elem_width_, 0) : (*this)[idx.to_uint64()];
+    [[gnu::always_inline]] core::Value4 operator[](const core::Value4& idx) const {
+        return idx.has_unknown() ? zero() : (*this)[idx.to_uint64()];
     }
     core::Value4& operator[](const core::Logic4& idx) { return (*this)[idx.is_one() ? 1u : 0u]; }
     core::Value4 operator[](const core::Logic4& idx) const { return (*this)[idx.is_one() ? 1u : 0u]; }
@@ -74,6 +77,16 @@ public:
 
     uint32_t elem_width_;
     std::vector<core::Value4> data_;
+
+private:
+    // Where an out-of-range write goes: a per-thread slot, fresh (zero) for
+    // every such access, so discarded writes never reach a read.
+    [[gnu::noinline, gnu::cold]] core::Value4& discard_slot() const {
+        thread_local std::optional<core::Value4> discard;
+        discard.emplace(elem_width_, 0);
+        return *discard;
+    }
+    [[gnu::noinline, gnu::cold]] core::Value4 zero() const { return core::Value4(elem_width_, 0); }
 };
 
 // ---- Array queries. Bounds are index based: left and high are both the last index.

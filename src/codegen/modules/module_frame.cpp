@@ -50,6 +50,8 @@ std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& mo
     out += "#include \"korvel/core/value4_expression.hpp\"\n";
     if (buffers.find("core::NextStateArray<") != std::string::npos)
         out += "#include \"korvel/core/next_state_array.hpp\"\n";
+    if (buffers.find("core::NextStateValue<") != std::string::npos)
+        out += "#include \"korvel/core/next_state_value.hpp\"\n";
     if (gen.generate_eval_method(module).find("core::same_values(") != std::string::npos)
         out += "#include \"korvel/core/settle.hpp\"\n";
     out += "#include \"korvel/ir/module.hpp\"\n#include \"korvel/ir/signal.hpp\"\n";

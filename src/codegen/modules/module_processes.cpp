@@ -150,11 +150,13 @@ const char* const kEvalHead =
     "     */\n"
     "    void eval() {\n";
 
-// The member list whose values decide whether a process runs: every value it
-// reads, when the process has no other effect and reads only a few signals
-// (arrays up to a small number of elements); else empty (the process runs on
-// every eval()). Comparing the inputs must stay cheaper than running.
-std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit) {
+// The member list whose values decide whether a process or continuous
+// assignment runs: every value it reads, when it has no other effect and reads
+// only a few signals of the module (arrays up to a small number of elements);
+// else empty (it runs on every eval()). Comparing the inputs must stay cheaper
+// than running: an assignment reads one element of an array it names, so it is
+// gated only when it reads no array.
+std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
     constexpr size_t kMaxGateInputs = 8;
     constexpr uint64_t kMaxGateElements = 256;
     if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
@@ -162,7 +164,7 @@ std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit)
     uint64_t elements = 0;
     for (const auto& name : unit.reads) {
         const ir::Signal* s = module.find_signal(name);
-        if (s == nullptr || s->is_associative) return {};
+        if (s == nullptr || s->is_associative || (!arrays && !s->unpacked_dims.empty())) return {};
         uint64_t count = 1;
         for (uint32_t size : s->unpacked_dims) count *= size;
         elements += count;
@@ -186,7 +188,7 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
         unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
         unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
         collect_body_names(p->body, module, unit);
-        unit.gate_inputs = gate_inputs(module, unit);
+        unit.gate_inputs = gate_inputs(module, unit, true);
         units.push_back(std::move(unit));
     }
     std::vector<std::vector<size_t>> groups;
@@ -200,6 +202,7 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
             collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
         for (const auto& r : unit.reads)
             if (unit.writes.count(r)) unit.self_loop = true;
+        unit.gate_inputs = gate_inputs(module, unit, false);
         units.push_back(std::move(unit));
     }
     const size_t first_child = units.size();
@@ -268,8 +271,8 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             out += loop_group_text(module, units, group);
             continue;
         }
-        // A process that reads only a few signals runs when one of them changed
-        // since its last run.
+        // A process or assignment that reads only a few signals runs when one
+        // of them changed since its last run.
         const CombinationalUnit& unit = units[group.front()];
         if (unit.gate_inputs.empty()) {
             out += "        " + unit.call + "\n";

@@ -131,12 +131,28 @@ bool needs_commit(const DefinitionBodies& bodies, const ir::Module& m) {
     return own(m) || any_below(bodies, m, visited, own);
 }
 
-// True when the next-state buffer of `s` records its written elements
-// (core::NextStateArray), so that the commit copies only those. Interface
-// members are copied member by member from other modules and keep plain buffers.
+// True when the next-state buffer of `s` records what was written
+// (core::NextStateArray for arrays, core::NextStateValue for variables), so
+// that the commit copies only that. Interface members are copied member by
+// member from other modules and keep plain buffers.
 bool tracks_written_elements(const ir::Signal& s, const ir::Module& module) {
     const size_t dims = s.unpacked_dims.size();
-    return !module.is_interface && !s.is_associative && dims >= 1 && dims <= 3;
+    return !module.is_interface && !s.is_associative && dims <= 3;
+}
+
+// The C++ type of a variable's buffer, its brace initialiser and what the
+// declaration's comment says of its shape.
+struct ScalarBuffer {
+    std::string type;
+    std::string value;
+    std::string shape;
+};
+
+ScalarBuffer scalar_buffer_type(const ir::Signal& s) {
+    if (ir::is_floating(s.data_type)) return {"double", "{0.0}", " real"};
+    if (s.data_type == ir::DataType::String) return {"std::string", "", " string"};
+    if (s.width == 1) return {"core::Logic4", "{core::Logic4State::ZERO}", ""};
+    return {"core::Value4", "{" + num(s.width) + ", 0ULL}", " [" + num(s.width - 1) + ":0]"};
 }
 
 std::set<std::string> internal_signal_names(const std::vector<const ir::Signal*>& signals) {
@@ -169,11 +185,10 @@ std::string plain_buffer_declaration(const ir::Signal& s) {
     const auto& d = s.unpacked_dims;
     const bool bit = s.width == 1;
     switch (d.size()) {
-    case 0:
-        if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // next-state buffer real\n";
-        if (s.data_type == ir::DataType::String) return "    std::string " + n + ";  // next-state buffer string\n";
-        if (bit) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // next-state buffer\n";
-        return "    core::Value4 " + n + "{" + w + ", 0ULL};  // next-state buffer [" + num(s.width - 1) + ":0]\n";
+    case 0: {
+        const auto [type, value, shape] = scalar_buffer_type(s);
+        return "    " + type + " " + n + value + ";  // next-state buffer" + shape + "\n";
+    }
     case 1:
         if (bit)
             return "    std::vector<core::Logic4> " + n + " = std::vector<core::Logic4>(" + num(d[0]) +
@@ -206,6 +221,11 @@ std::string plain_buffer_declaration(const ir::Signal& s) {
 
 std::string buffer_declaration(const ir::Signal& s, const ir::Module& module) {
     if (!tracks_written_elements(s, module)) return plain_buffer_declaration(s);
+    if (s.unpacked_dims.empty()) {
+        const auto [type, value, shape] = scalar_buffer_type(s);
+        return "    core::NextStateValue<" + type + "> " + s.name + "_next_" + value + ";  // next-state buffer" +
+               shape + ", committed when written\n";
+    }
     auto [type, value] = array_buffer_type(s);
     std::string range = " [" + num(s.width - 1) + ":0]";
     for (uint32_t size : s.unpacked_dims) range += " [0:" + num(int64_t{size} - 1) + "]";

@@ -1,0 +1,77 @@
+// Next-state buffers of variables: the commit copies a buffer only when a
+// nonblocking assignment wrote it since the last commit.
+
+#include <gtest/gtest.h>
+
+#include "korvel/core/next_state_value.hpp"
+#include "korvel/core/value4.hpp"
+
+namespace korvel::core {
+namespace {
+
+// A value written into the variable by other means (a blocking write, a VPI
+// put) survives commits of an unwritten buffer; a written buffer wins.
+TEST(NextStateValue, CommitCopiesOnlyAWrittenBuffer) {
+    Value4 current(8u, 5);
+    NextStateValue<Value4> next(8u, 0ULL);
+    next.load_from(current);
+    EXPECT_TRUE(next.nothing_pending());
+
+    current = Value4(8u, 0x40);  // put between commits
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0x40u);
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0x40u);
+
+    next = Value4(8u, 0x41);
+    EXPECT_FALSE(next.nothing_pending());
+    next.commit_to(current);
+    EXPECT_TRUE(next.nothing_pending());
+    EXPECT_EQ(current.to_uint64(), 0x41u);
+}
+
+// Every way the generated code writes a buffer marks it written: whole
+// assignment, bit and range writes, and a reference handed to a task's output.
+TEST(NextStateValue, EveryWriteFormMarksTheBuffer) {
+    auto through_reference = [](Value4& out) { out = Value4(8u, 0x0f); };
+    struct Case {
+        const char* name;
+        void (*write)(NextStateValue<Value4>&);
+        uint64_t expected;
+    };
+    const Case cases[] = {
+        {"assign", [](NextStateValue<Value4>& n) { n = Value4(8u, 0x99); }, 0x99},
+        {"set_bit", [](NextStateValue<Value4>& n) { n.set_bit(7, Logic4(Logic4State::ONE)); }, 0x83},
+        {"set_slice", [](NextStateValue<Value4>& n) { n.set_slice(7, 4, Value4(4u, 0xa)); }, 0xa3},
+    };
+    for (const auto& c : cases) {
+        Value4 current(8u, 0x03);
+        NextStateValue<Value4> next(8u, 0ULL);
+        next.load_from(current);
+        c.write(next);
+        next.commit_to(current);
+        EXPECT_EQ(current.to_uint64(), c.expected) << c.name;
+    }
+    Value4 current(8u, 0x03);
+    NextStateValue<Value4> next(8u, 0ULL);
+    next.load_from(current);
+    through_reference(next);
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0x0fu);
+}
+
+// An unwritten buffer takes the variable's value at the commit, so a later
+// write of a few bits keeps the bits a put changed before that commit.
+TEST(NextStateValue, BitWriteAfterAPutKeepsThePutBits) {
+    Value4 current(8u, 0);
+    NextStateValue<Value4> next(8u, 0ULL);
+    next.load_from(current);
+    current = Value4(8u, 0xf0);  // put
+    next.commit_to(current);     // a step with no nonblocking write
+    next.set_bit(0, Logic4(Logic4State::ONE));
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0xf1u);
+}
+
+}  // namespace
+}  // namespace korvel::core
