@@ -61,7 +61,7 @@ protected:
         gen.coverage_instrumenter = &instrumenter;
         gen.coverage_output_file = "cov.info";
         ASSERT_TRUE(gen.write_to_directory(design, out_));
-        const fs::path data = fs::path(KORVEL_SOURCE_DIR) / "tests" / "program" / "data" / "counter";
+        const fs::path data = fs::path(KORVEL_SOURCE_DIR) / "tests" / "codegen_program" / "data" / "counter";
         fs::copy_file(data / "counter.hpp", out_ / "counter.hpp");
         fs::copy_file(data / "counter.cc", out_ / "counter.cpp");
         CMakeGenerator cmake;
