@@ -21,11 +21,11 @@ struct AssignCase {
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"a", 3}, {"b", 5}, {"c", 1}, {"x", 8}, {"d", 8}, {"mem", 8}, {"m2", 8}};
-    gen.array_signals = {"mem", "m2"};
-    gen.array_dims = {{"mem", {4}}, {"m2", {2, 3}}};
-    gen.local_names = {"k", "w"};
-    gen.value4_locals = {"w"};
+    gen.tables.signal_widths = {{"a", 3}, {"b", 5}, {"c", 1}, {"x", 8}, {"d", 8}, {"mem", 8}, {"m2", 8}};
+    gen.tables.array_signals = {"mem", "m2"};
+    gen.tables.array_dims = {{"mem", {4}}, {"m2", {2, 3}}};
+    gen.scope.local_names = {"k", "w"};
+    gen.scope.value4_locals = {"w"};
     return gen;
 }
 
@@ -57,7 +57,7 @@ TEST(BlockingAssignment, TargetForms) {
         {"mem", "'{default: 0}", "    mem_ = {0, 0, 0, 0};"},
         {"m2", "'{default: 0}", "    m2_ = {{0, 0, 0}, {0, 0, 0}};"},
     };
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     for (const auto& c : cases) {
         ir::BlockingAssignment stmt(c.lhs, c.rhs);
         EXPECT_EQ(gen.generate(stmt, 1), c.expected) << c.lhs << " = " << c.rhs;
@@ -65,7 +65,7 @@ TEST(BlockingAssignment, TargetForms) {
 }
 
 TEST(BlockingAssignment, IndexedPartSelects) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     const std::string up = gen.generate(ir::BlockingAssignment("x[k +: 4]", "d"), 0);
     EXPECT_EQ(up.substr(0, 16), "x_.set_slice_up(");
     EXPECT_NE(up.find(", 4, d_);"), std::string::npos) << up;
@@ -80,18 +80,18 @@ TEST(BlockingAssignment, IndexedPartSelects) {
 
 TEST(BlockingAssignment, ReplacedTargetInFunction) {
     StatementCodeGenerator gen = make_generator();
-    gen.lhs_replacements = {{"f", "f_result"}};
-    gen.local_names.insert("f_result");
-    gen.value4_locals.insert("f_result");
+    gen.tables.lhs_replacements = {{"f", "f_result"}};
+    gen.scope.local_names.insert("f_result");
+    gen.scope.value4_locals.insert("f_result");
     EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "(a + b)"), 1), "    f_result = (a_ + b_);");
     // The function's name read in its body is the result variable; a call of it stays a call.
-    gen.value_replacements = {{"f", "f_result"}};
+    gen.tables.value_replacements = {{"f", "f_result"}};
     EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "(f ^ a)"), 1), "    f_result = (f_result ^ a_);");
     EXPECT_EQ(gen.generate(ir::BlockingAssignment("f", "f(a)"), 1), "    f_result = f(a_);");
 }
 
 TEST(BlockingAssignment, UnreadablePieceWidthThrows) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     EXPECT_THROW(gen.generate(ir::BlockingAssignment("{q'b1, a}", "d"), 0), std::invalid_argument);
     EXPECT_THROW(gen.generate(ir::BlockingAssignment("{99999999999999999999'b1, a}", "d"), 0), std::out_of_range);
 }
@@ -109,7 +109,7 @@ TEST(NonblockingAssignment, TargetForms) {
         {"x[7:0]", "d", "    x_next_.set_slice(7, 0, d_);"},
         {"mem[k]", "d", "    mem_next_[k] = d_;"},
     };
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     for (const auto& c : cases) {
         ir::NonblockingAssignment stmt(c.lhs, c.rhs);
         EXPECT_EQ(gen.generate(stmt, 1), c.expected) << c.lhs << " <= " << c.rhs;
@@ -159,14 +159,14 @@ TEST(TargetHelpers, ConcatPiecesAndSliceValues) {
 }
 
 TEST(TargetHelpers, WholeArrayValues) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     EXPECT_EQ(gen.strip_concat_for_array("m2_", "/* default: */ 0"), "{{0, 0, 0}, {0, 0, 0}}");
     EXPECT_EQ(gen.strip_concat_for_array("mem_[i_]", "/* default: */ 0"), "/* default: */ 0");
     EXPECT_EQ(gen.strip_concat_for_array("x_", "core::Value4::concat({a_, b_})"), "core::Value4::concat({a_, b_})");
     EXPECT_EQ(gen.strip_concat_for_array("mem_", "core::Value4::concat({a_, b_})"), "{a_, b_}");
 
     StatementCodeGenerator fn = make_generator();
-    fn.lhs_replacements = {{"f", "f_result"}};
+    fn.tables.lhs_replacements = {{"f", "f_result"}};
     EXPECT_EQ(fn.apply_lhs_identifier_replacement("f"), "f_result");
     EXPECT_EQ(fn.apply_lhs_identifier_replacement("f[3]"), "f_result[3]");
     EXPECT_EQ(fn.apply_lhs_identifier_replacement("g[3]"), "g[3]");

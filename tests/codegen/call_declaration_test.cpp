@@ -12,21 +12,21 @@ using namespace testing;
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"mem", 8}, {"sig", 32}, {"bit1", 1}, {"byte8", 8}, {"en", 1}};
-    gen.array_signals = {"mem"};
-    gen.array_dims = {{"mem", {16}}};
-    gen.module_function_arg_widths = {{"do_task", {1, 8}}, {"f", {8}}};
-    gen.module_function_arg_dirs = {{"do_task", {0, 1}}, {"f", {0}}};
+    gen.tables.signal_widths = {{"mem", 8}, {"sig", 32}, {"bit1", 1}, {"byte8", 8}, {"en", 1}};
+    gen.tables.array_signals = {"mem"};
+    gen.tables.array_dims = {{"mem", {16}}};
+    gen.tables.module_function_arg_widths = {{"do_task", {1, 8}}, {"f", {8}}};
+    gen.tables.module_function_arg_dirs = {{"do_task", {0, 1}}, {"f", {0}}};
     return gen;
 }
 
-std::string call(const StatementCodeGenerator& gen, const std::string& name, std::vector<std::string> args,
+std::string call(StatementCodeGenerator& gen, const std::string& name, std::vector<std::string> args,
                  int indent = 1) {
     return gen.generate(ir::TaskCallStatement(name, std::move(args)), indent);
 }
 
 TEST(CallStatement, MemoryFiles) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     EXPECT_EQ(call(gen, "$readmemh", {"\"m.hex\""}), "    // $readmemb/$readmemh: insufficient arguments\n");
     EXPECT_EQ(call(gen, "$readmemb", {"\"m.bin\"", "mem", "0", "3"}),
               "    sv_readmemb(\"m.bin\", mem_, mem_[0].width(), -1);\n");
@@ -45,25 +45,25 @@ TEST(CallStatement, PlainCallsAndOutputsOfClockedProcesses) {
     StatementCodeGenerator gen = make_generator();
     EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_);");
     EXPECT_EQ(call(gen, "do_task", {"core::Logic4(true)", "byte8"}), "    do_task(core::Logic4(true), byte8_);");
-    gen.in_always_ff = true;
+    gen.tables.in_always_ff = true;
     EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_next_);");
     EXPECT_EQ(call(gen, "unknown_fn", {"sig"}, 0), "unknown_fn(sig_);");
     // Bare integers for vector parameters become values; real and string parameters take them as they are.
-    gen.in_always_ff = false;
-    gen.module_function_arg_widths["mix"] = {8, 0, 1};
-    gen.module_function_arg_dirs["mix"] = {0, 0, 0};
+    gen.tables.in_always_ff = false;
+    gen.tables.module_function_arg_widths["mix"] = {8, 0, 1};
+    gen.tables.module_function_arg_dirs["mix"] = {0, 0, 0};
     EXPECT_EQ(call(gen, "mix", {"3", "2", "1"}, 0), "mix(core::Value4(32, 3), 2, core::Logic4(1));");
     EXPECT_EQ(call(gen, "mix", {"-7", "r", "en"}, 0), "mix(core::Value4(32, -7), r_, core::Logic4(en_));");
 }
 
 TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
     StatementCodeGenerator gen = make_generator();
-    gen.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
+    gen.tables.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
     EXPECT_EQ(call(gen, "c_get", {"sig"}, 2),
               "        int32_t __dpi_tmp_0;\n        c_get(&__dpi_tmp_0);\n"
               "        sig_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_0));\n");
 
-    gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
+    gen.tables.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
     // Packed vectors go through svBitVecVal or svLogicVecVal units: an inout
     // starts from the target's value and is read back from the units.
     EXPECT_EQ(call(gen, "c_bits", {"byte8", "bit1", "byte8"}, 0),
@@ -73,13 +73,13 @@ TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
               "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
 
     // An open-array output takes a number but no temporary.
-    gen.add_dpi_function("c_fill", {"int"}, {1}, {32}, {true});
+    gen.tables.add_dpi_function("c_fill", {"int"}, {1}, {32}, {true});
     EXPECT_EQ(call(gen, "c_fill", {"mem"}, 0), "c_fill(mem_);\n");
-    EXPECT_EQ(gen.dpi_temp_counter, 4);
+    EXPECT_EQ(gen.scope.dpi_temp_counter, 4);
 
     // A local target is assigned the temporary as it is; clocked processes write buffers.
-    gen.local_names.insert("r");
-    gen.in_always_ff = true;
+    gen.scope.local_names.insert("r");
+    gen.tables.in_always_ff = true;
     EXPECT_EQ(call(gen, "c_get", {"r"}, 0), "int32_t __dpi_tmp_4;\nc_get(&__dpi_tmp_4);\nr = __dpi_tmp_4;\n");
     EXPECT_EQ(call(gen, "c_get", {"sig"}, 0),
               "int32_t __dpi_tmp_5;\nc_get(&__dpi_tmp_5);\nsig_next_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_5));\n");
@@ -87,14 +87,14 @@ TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
 
 TEST(CallStatement, DpiStringOutputsAndFourStateInouts) {
     StatementCodeGenerator gen = make_generator();
-    gen.local_names.insert("label");
+    gen.scope.local_names.insert("label");
     // An output string goes to the import's string wrapper (a std::string&) as it is.
-    gen.add_dpi_function("c_name", {"string", "int"}, {1, 0}, {0, 32}, {false, false});
+    gen.tables.add_dpi_function("c_name", {"string", "int"}, {1, 0}, {0, 32}, {false, false});
     EXPECT_EQ(call(gen, "c_name", {"label", "sig"}, 0), "c_name(label, static_cast<int32_t>((sig_).to_uint64()));\n");
-    gen.add_dpi_function("c_edit", {"string"}, {2}, {0}, {false});
+    gen.tables.add_dpi_function("c_edit", {"string"}, {2}, {0}, {false});
     EXPECT_EQ(call(gen, "c_edit", {"label"}, 1), "    c_edit(label);\n");
     // A one-bit logic inout starts in the svLogic encoding that its result is read back in.
-    gen.add_dpi_function("c_flip", {"logic", "bit"}, {2, 2}, {1, 16}, {false, false});
+    gen.tables.add_dpi_function("c_flip", {"logic", "bit"}, {2, 2}, {1, 16}, {false, false});
     EXPECT_EQ(call(gen, "c_flip", {"en", "sig"}, 0),
               "uint8_t __dpi_tmp_2 = static_cast<uint8_t>((en_).to_svLogic());\n"
               "korvel::dpi::PackedArgument __dpi_tmp_3(sig_, 16, false);\n"
@@ -104,7 +104,7 @@ TEST(CallStatement, DpiStringOutputsAndFourStateInouts) {
 }
 
 TEST(Declarations, Forms) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     struct Case {
         std::string name, type;
         int32_t width;
@@ -138,7 +138,7 @@ TEST(Declarations, Forms) {
     }
     EXPECT_TRUE(gen.is_value4_parameter("v"));
     EXPECT_TRUE(gen.is_array_identifier("vv"));
-    EXPECT_EQ(gen.local_names.count("n"), 1u);
+    EXPECT_EQ(gen.scope.local_names.count("n"), 1u);
     ir::VariableDeclStatement again("n", "int", 32, "1");
     EXPECT_EQ(gen.generate(again, 1), "/* skipped duplicate var: n */");
     ir::VariableDeclStatement fixed("n", "int", 32, "1");
@@ -151,14 +151,14 @@ TEST(Returns, FitTheResultWidth) {
     auto ret = [&](const std::string& value) { return gen.generate(ir::ReturnStatement(value), 1); };
     EXPECT_EQ(ret(""), "    return;");
     EXPECT_EQ(ret("sig"), "    return sig_;");
-    gen.return_width = 1;
+    gen.tables.return_width = 1;
     EXPECT_EQ(ret("true"), "    return true;");
     EXPECT_EQ(ret("en"), "    return core::Logic4(en_);");
-    gen.return_width = 8;
+    gen.tables.return_width = 8;
     EXPECT_EQ(ret("(5)"), "    return core::Value4(8, (5));");
-    gen.local_names = {"k"};
+    gen.scope.local_names = {"k"};
     EXPECT_EQ(ret("(k + 1)"), "    return core::Value4(8, (k + 1));");
-    gen.return_width = 4;
+    gen.tables.return_width = 4;
     EXPECT_EQ(ret("(sig & byte8)"), "    return ((sig_ & byte8_)).slice(3, 0);");
 }
 

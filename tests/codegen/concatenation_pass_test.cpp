@@ -20,7 +20,7 @@ class ConcatenationPass : public ::testing::Test {
 protected:
     StatementCodeGenerator gen;
     void SetUp() override {
-        gen.local_names = {"i"};
+        gen.scope.local_names = {"i"};
     }
     void expect(const std::vector<testing::TextCase>& cases) {
         expect_translations(cases, [this](const std::string& s) { return gen.transform_concatenations(s); });

@@ -22,14 +22,14 @@ public:
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"s", 2}, {"a", 8}, {"b", 8}, {"n", 8}, {"wide", 100}};
-    gen.array_signals = {"arr"};
-    gen.array_dims = {{"arr", {8}}};
+    gen.tables.signal_widths = {{"s", 2}, {"a", 8}, {"b", 8}, {"n", 8}, {"wide", 100}};
+    gen.tables.array_signals = {"arr"};
+    gen.tables.array_dims = {{"arr", {8}}};
     return gen;
 }
 
 TEST(StatementDispatch, OneLineForms) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     EXPECT_EQ(gen.generate(ir::BreakStatement(), 2), "        break;");
     EXPECT_EQ(gen.generate(ir::ContinueStatement(), 0), "continue;");
     EXPECT_THROW(
@@ -46,7 +46,7 @@ TEST(StatementDispatch, OneLineForms) {
 
 TEST(StatementDispatch, SkippedStatementsWarnWithFileAndLine) {
     StatementCodeGenerator gen = make_generator();
-    gen.coverage_file = "top.sv";
+    gen.tables.coverage_file = "top.sv";
     ir::ForeverLoopStatement forever;
     forever.line = 12;
     forever.body.push_back(blocking("a", "b"));
@@ -65,14 +65,14 @@ TEST(StatementDispatch, SkippedStatementsWarnWithFileAndLine) {
               "    // foreach over dyn - bounds unknown at compile time\n    // TODO: Need runtime foreach support");
     const std::string foreach_warning = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(foreach_warning.find("Warning: top.sv:30: foreach over dyn"), std::string::npos) << foreach_warning;
-    EXPECT_EQ(gen.local_names.count("i"), 0u);
+    EXPECT_EQ(gen.scope.local_names.count("i"), 0u);
 }
 
 TEST(StatementDispatch, LineProbesComeFromTheInstrumenter) {
     CoverageInstrumenter instrumenter, twin;
     StatementCodeGenerator gen = make_generator();
-    gen.coverage_instrumenter = &instrumenter;
-    gen.coverage_file = "top.sv";
+    gen.tables.coverage_instrumenter = &instrumenter;
+    gen.tables.coverage_file = "top.sv";
     const auto stmt = blocking("a", "b", 7);
     const std::string expected_probe = twin.instrument_line("top.sv", 7);
     EXPECT_EQ(expected_probe, "    CoverageCollector::instance().increment(0);  // top.sv:7\n");
@@ -85,7 +85,7 @@ TEST(StatementDispatch, LineProbesComeFromTheInstrumenter) {
     // The statement a coverage point comment precedes calls the point's method
     // after its line probe; other statements do not.
     const std::map<const ir::Statement*, std::string> calls = {{stmt.get(), "    eval_coverage_point_p();\n"}};
-    gen.functional_point_calls = &calls;
+    gen.tables.functional_point_calls = &calls;
     EXPECT_EQ(gen.generate(*stmt, 1),
               "    CoverageCollector::instance().increment(1);  // top.sv:7\n    eval_coverage_point_p();\n    a_ = b_;");
     const auto other = blocking("b", "a", 8);
@@ -93,7 +93,7 @@ TEST(StatementDispatch, LineProbesComeFromTheInstrumenter) {
 }
 
 TEST(IfStatement, Forms) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto both = if_stmt("(a == b)", body(blocking("a", "b")), body(blocking("b", "a")));
     EXPECT_EQ(gen.generate(*both, 1),
               "    if ((a_ == b_)) {\n        a_ = b_;\n    } else {\n        b_ = a_;\n    }");
@@ -104,7 +104,7 @@ TEST(IfStatement, Forms) {
 }
 
 TEST(IfStatement, LocalsAreDeclaredAgainInTheElseBranch) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto s = if_stmt("(a == b)", body(decl("t", "int", 32, "1")), body(decl("t", "int", 32, "2")));
     const std::string text = gen.generate(*s, 0);
     EXPECT_NE(text.find("[[maybe_unused]] int t = 1;"), std::string::npos) << text;
@@ -115,8 +115,8 @@ TEST(IfStatement, BranchProbesCarryTheSourceLineAndBlockIds) {
     CoverageInstrumenter instrumenter;
     instrumenter.branch_enabled = true;
     StatementCodeGenerator gen = make_generator();
-    gen.coverage_instrumenter = &instrumenter;
-    gen.coverage_file = "top.sv";
+    gen.tables.coverage_instrumenter = &instrumenter;
+    gen.tables.coverage_file = "top.sv";
     auto s = if_stmt("(a == b)", body(blocking("a", "b")), body(blocking("b", "a")), 42);
     const std::string text = gen.generate(*s, 1);
     ASSERT_EQ(instrumenter.points.size(), 2u);
@@ -133,7 +133,7 @@ TEST(IfStatement, BranchProbesCarryTheSourceLineAndBlockIds) {
     plain.generate(*s, 0);
     auto c = case_stmt("s", {});
     plain.generate(*c, 0);
-    EXPECT_EQ(plain.branch_block_counter, 2);
+    EXPECT_EQ(plain.scope.branch_block_counter, 2);
 
     // An excluded line gets no branch probes but keeps its statement text.
     coverage::ExclusionContext exclusions;
@@ -145,7 +145,7 @@ TEST(IfStatement, BranchProbesCarryTheSourceLineAndBlockIds) {
 }
 
 TEST(CaseStatement, PlainCaseGolden) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     std::vector<ir::CaseItem> items;
     items.push_back(case_item({"2'b00"}, body(blocking("a", "1"))));
     items.push_back(case_item({"2'b1x"}, body(blocking("a", "2"))));
@@ -164,7 +164,7 @@ TEST(CaseStatement, PlainCaseGolden) {
 }
 
 TEST(CaseStatement, FormsPickTheirMatchingHelper) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     std::vector<ir::CaseItem> items;
     items.push_back(case_item({"4'b1zz0"}, body(blocking("a", "1"))));
     items.push_back(case_item({"4'b0101"}, body(blocking("a", "2"))));
@@ -186,7 +186,7 @@ TEST(CaseStatement, FormsPickTheirMatchingHelper) {
 }
 
 TEST(CaseStatement, DefaultOnlyAndEmpty) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto only_default = case_stmt("s", {}, body(blocking("a", "1"), blocking("b", "2")));
     EXPECT_EQ(gen.generate(*only_default, 1), "    a_ = 1;\n    b_ = 2;\n");
     auto nothing = case_stmt("s", {});
@@ -197,7 +197,7 @@ TEST(CaseStatement, BranchProbesLabelsAndLine) {
     CoverageInstrumenter instrumenter;
     instrumenter.branch_enabled = true;
     StatementCodeGenerator gen = make_generator();
-    gen.coverage_instrumenter = &instrumenter;
+    gen.tables.coverage_instrumenter = &instrumenter;
     std::vector<ir::CaseItem> items;
     items.push_back(case_item({"1", "2"}, body(decl("t", "int", 32, "1"))));
     auto c = case_stmt("s", std::move(items), body(decl("t", "int", 32, "2")), 9);
@@ -218,7 +218,7 @@ TEST(CaseStatement, BranchProbesLabelsAndLine) {
 }
 
 TEST(Loops, WhileDoWhileRepeat) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     ir::WhileLoopStatement w;
     w.condition = "(a < b)";
     w.body = body(blocking("a", "(a + 1)"));
@@ -249,15 +249,15 @@ TEST(Loops, WhileDoWhileRepeat) {
 }
 
 TEST(Loops, Foreach) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     ir::ForeachLoopStatement one;
     one.array = "arr";
     one.loop_vars = {"i"};
     one.dim_ranges = {{0, 7}};
     one.body = body(blocking("arr[i]", "0"));
-    gen.local_names.insert("i");
+    gen.scope.local_names.insert("i");
     EXPECT_EQ(gen.generate(one, 1), "    for (int i = 0; i <= 7; ++i) {\n        arr_[i] = 0;\n    }");
-    EXPECT_EQ(gen.local_names.count("i"), 0u);
+    EXPECT_EQ(gen.scope.local_names.count("i"), 0u);
 
     ir::ForeachLoopStatement two;
     two.array = "m";

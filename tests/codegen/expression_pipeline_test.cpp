@@ -18,11 +18,11 @@ protected:
     StatementCodeGenerator gen;
 
     void SetUp() override {
-        gen.local_names = {"i", "v", "r"};
-        gen.value4_locals = {"v"};
-        gen.add_dpi_function("c_fn", {"logic", "logic", "int"}, {0, 0, 0}, {1, 8, 32}, {false, false, false});
-        gen.add_dpi_function("c_int", {"logic"}, {0}, {1}, {false});
-        gen.module_function_arg_widths["f"] = {1, 8};
+        gen.scope.local_names = {"i", "v", "r"};
+        gen.scope.value4_locals = {"v"};
+        gen.tables.add_dpi_function("c_fn", {"logic", "logic", "int"}, {0, 0, 0}, {1, 8, 32}, {false, false, false});
+        gen.tables.add_dpi_function("c_int", {"logic"}, {0}, {1}, {false});
+        gen.tables.module_function_arg_widths["f"] = {1, 8};
     }
 
     // Passes 1 to 6: the common part of every chain.

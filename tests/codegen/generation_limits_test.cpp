@@ -26,8 +26,8 @@ StatementPtr else_if_chain(int depth) {
 
 TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"a", 8}, {"b", 8}};
-    gen.coverage_file = "deep.sv";
+    gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
+    gen.tables.coverage_file = "deep.sv";
     const int limit = StatementCodeGenerator::kMaxStatementDepth;
     try {
         gen.generate(*else_if_chain(limit + 10), 0);
@@ -47,7 +47,7 @@ TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
 // sixteen levels made 2^16 copies of the body).
 TEST(GenerationLimits, NestedLoopsUnrollOnlyWithinTheLimitOfCopies) {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"a", 8}, {"b", 8}};
+    gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
     const int levels = 16;
     StatementPtr loop = blocking("a", "a + b");
     for (int level = levels - 1; level >= 0; --level) {

@@ -9,22 +9,22 @@ namespace {
 
 TEST(GeneratorTables, DpiRegistration) {
     StatementCodeGenerator gen;
-    gen.add_dpi_function("c_noargs", {}, {}, {}, {});
+    gen.tables.add_dpi_function("c_noargs", {}, {}, {}, {});
     EXPECT_TRUE(gen.is_dpi_function("c_noargs"));
     EXPECT_TRUE(gen.get_dpi_arg_types("c_noargs").empty());
     EXPECT_TRUE(gen.get_dpi_arg_dirs("c_noargs").empty());
     EXPECT_TRUE(gen.get_dpi_arg_widths("c_noargs").empty());
     EXPECT_TRUE(gen.get_dpi_arg_open_arrays("c_noargs").empty());
 
-    gen.add_dpi_function("c_fn", {"int"}, {0}, {32}, {false});
-    gen.add_dpi_function("c_fn", {"logic", "int"}, {1, 0}, {1, 32}, {false, true});
-    EXPECT_EQ(gen.dpi_functions.size(), 2u);
+    gen.tables.add_dpi_function("c_fn", {"int"}, {0}, {32}, {false});
+    gen.tables.add_dpi_function("c_fn", {"logic", "int"}, {1, 0}, {1, 32}, {false, true});
+    EXPECT_EQ(gen.tables.dpi_functions.size(), 2u);
     EXPECT_EQ(gen.get_dpi_arg_types("c_fn"), (std::vector<std::string>{"logic", "int"}));
     EXPECT_EQ(gen.get_dpi_arg_dirs("c_fn"), (std::vector<int32_t>{1, 0}));
     EXPECT_EQ(gen.get_dpi_arg_widths("c_fn"), (std::vector<uint32_t>{1, 32}));
     EXPECT_EQ(gen.get_dpi_arg_open_arrays("c_fn"), (std::vector<bool>{false, true}));
     // An empty vector leaves the earlier entry in place.
-    gen.add_dpi_function("c_fn", {"byte"}, {}, {}, {});
+    gen.tables.add_dpi_function("c_fn", {"byte"}, {}, {}, {});
     EXPECT_EQ(gen.get_dpi_arg_types("c_fn"), (std::vector<std::string>{"byte"}));
     EXPECT_EQ(gen.get_dpi_arg_dirs("c_fn"), (std::vector<int32_t>{1, 0}));
     EXPECT_FALSE(gen.is_dpi_function("c_fn_"));
@@ -32,9 +32,9 @@ TEST(GeneratorTables, DpiRegistration) {
 
 TEST(GeneratorTables, ArrayLookupsNormaliseMemberNames) {
     StatementCodeGenerator gen;
-    gen.array_signals = {"mem", "m", "_next"};
-    gen.array_dims["mem"] = {16, 4};
-    gen.array_dims["bus.m"] = {2};
+    gen.tables.array_signals = {"mem", "m", "_next"};
+    gen.tables.array_dims["mem"] = {16, 4};
+    gen.tables.array_dims["bus.m"] = {2};
     EXPECT_TRUE(gen.is_array_signal("mem"));
     EXPECT_TRUE(gen.is_array_signal("mem_"));
     EXPECT_TRUE(gen.is_array_signal("mem_next"));
@@ -45,7 +45,7 @@ TEST(GeneratorTables, ArrayLookupsNormaliseMemberNames) {
     EXPECT_FALSE(gen.is_array_signal("p."));
     EXPECT_FALSE(gen.is_array_signal("data"));
     EXPECT_TRUE(gen.is_array_signal("_next"));
-    gen.array_signals.erase("_next");
+    gen.tables.array_signals.erase("_next");
     EXPECT_FALSE(gen.is_array_signal("_next"));
 
     EXPECT_EQ(gen.get_array_dims("mem_next_"), (std::vector<uint32_t>{16, 4}));
@@ -56,12 +56,12 @@ TEST(GeneratorTables, ArrayLookupsNormaliseMemberNames) {
 
 TEST(GeneratorTables, ExactLookups) {
     StatementCodeGenerator gen;
-    gen.signal_widths["data"] = 8;
-    gen.module_function_arg_widths["f"] = {};
-    gen.module_function_arg_widths["g"] = {8, 0};
-    gen.module_function_arg_dirs["g"] = {0, 1};
-    gen.value4_locals = {"v"};
-    gen.array_identifiers = {"arr"};
+    gen.tables.signal_widths["data"] = 8;
+    gen.tables.module_function_arg_widths["f"] = {};
+    gen.tables.module_function_arg_widths["g"] = {8, 0};
+    gen.tables.module_function_arg_dirs["g"] = {0, 1};
+    gen.scope.value4_locals = {"v"};
+    gen.scope.array_identifiers = {"arr"};
     EXPECT_EQ(gen.get_signal_width("data"), 8u);
     EXPECT_EQ(gen.get_signal_width("data_"), 0u);
     EXPECT_TRUE(gen.get_module_function_arg_widths("f").empty());
@@ -76,21 +76,20 @@ TEST(GeneratorTables, ExactLookups) {
 
 TEST(GeneratorTables, ResetAndDefaults) {
     StatementCodeGenerator gen;
-    EXPECT_EQ(gen.coverage_instrumenter, nullptr);
+    EXPECT_EQ(gen.tables.coverage_instrumenter, nullptr);
     EXPECT_EQ(gen.coverage_source_file(), "generated.sv");
-    gen.coverage_file = "top.sv";
+    gen.tables.coverage_file = "top.sv";
     EXPECT_EQ(gen.coverage_source_file(), "top.sv");
 
-    gen.local_names = {"a"};
-    gen.value4_locals = {"a"};
-    gen.array_identifiers = {"arr"};
-    gen.declared_loop_locals = {"i"};
-    const StatementCodeGenerator& view = gen;
-    view.clear_declared_loop_locals();
-    EXPECT_TRUE(gen.declared_loop_locals.empty());
-    EXPECT_TRUE(gen.array_identifiers.empty());
-    EXPECT_EQ(gen.local_names.size(), 1u);
-    EXPECT_EQ(gen.value4_locals.size(), 1u);
+    gen.scope.local_names = {"a"};
+    gen.scope.value4_locals = {"a"};
+    gen.scope.array_identifiers = {"arr"};
+    gen.scope.declared_loop_locals = {"i"};
+    gen.scope.clear_declared_loop_locals();
+    EXPECT_TRUE(gen.scope.declared_loop_locals.empty());
+    EXPECT_TRUE(gen.scope.array_identifiers.empty());
+    EXPECT_EQ(gen.scope.local_names.size(), 1u);
+    EXPECT_EQ(gen.scope.value4_locals.size(), 1u);
 
     EXPECT_EQ(StatementCodeGenerator::make_indent(0), "");
     EXPECT_EQ(StatementCodeGenerator::make_indent(-3), "");

@@ -15,9 +15,9 @@ using Gen = StatementCodeGenerator;
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"x", 8}, {"y", 8}, {"n", 8}, {"mem", 8}, {"q", 8}};
-    gen.array_signals = {"mem"};
-    gen.array_dims = {{"mem", {16}}};
+    gen.tables.signal_widths = {{"x", 8}, {"y", 8}, {"n", 8}, {"mem", 8}, {"q", 8}};
+    gen.tables.array_signals = {"mem"};
+    gen.tables.array_dims = {{"mem", {16}}};
     return gen;
 }
 
@@ -88,7 +88,7 @@ TEST(LoopHeader, CountingSteps) {
 }
 
 TEST(ForStatement, LoopsThatDoNotCountStayLoops) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto doubling = for_stmt("i", "1", "(i < 200)", "i = (i * 3)", body(blocking("y", "i")));
     EXPECT_EQ(gen.generate(*doubling, 0), "for ([[maybe_unused]] int i = 1; (i < 200); i = (i * 3)) {\n    y_ = i;\n}");
 }
@@ -105,7 +105,7 @@ TEST(LoopHeader, BreakAndContinueSearch) {
 }
 
 TEST(ForStatement, UnrollsConstantLoops) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto up = for_stmt("i", "0", "(i < 4)", "i++", body(blocking("x[i]", "1")));
     EXPECT_EQ(gen.generate(*up, 1),
               "    x_.set_bit(0, core::Logic4State::ONE);\n    x_.set_bit(1, core::Logic4State::ONE);\n"
@@ -116,14 +116,14 @@ TEST(ForStatement, UnrollsConstantLoops) {
     EXPECT_EQ(gen.generate(*none, 0), "");
     auto two_vars = for_stmt("i", "i = 0, j = 10", "(i < 3)", "i++, j--", body(blocking("mem[i]", "j")));
     EXPECT_EQ(gen.generate(*two_vars, 0), "mem_[0] = 10;\nmem_[1] = 9;\nmem_[2] = 8;");
-    EXPECT_TRUE(gen.loop_var_values.empty());
-    EXPECT_EQ(gen.local_names.count("i"), 0u);
-    EXPECT_EQ(gen.local_names.count("j"), 0u);
-    EXPECT_EQ(gen.unroll_depth, 0);
+    EXPECT_TRUE(gen.scope.loop_var_values.empty());
+    EXPECT_EQ(gen.scope.local_names.count("i"), 0u);
+    EXPECT_EQ(gen.scope.local_names.count("j"), 0u);
+    EXPECT_EQ(gen.scope.unroll_depth, 0);
 }
 
 TEST(ForStatement, RealLoopWhenUnrollingIsNotPossible) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto with_break = for_stmt("i", "0", "(i < 4)", "i++", body(if_stmt("(x == i)", body(break_stmt()))));
     EXPECT_EQ(gen.generate(*with_break, 0).find("for ([[maybe_unused]] int i = 0; (i < 4); i++) {\n"), 0u);
     auto unknown_bound = for_stmt("i", "0", "(i < n)", "i++", body(blocking("y", "i")));
@@ -140,7 +140,7 @@ TEST(ForStatement, RealLoopWhenUnrollingIsNotPossible) {
 }
 
 TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto just_fits = for_stmt("i", "0", "(i < 64)", "i++", body());
     EXPECT_EQ(gen.generate(*just_fits, 0), "");
     auto limit = for_stmt("i", "0", "(i < 65)", "i++", body());
@@ -166,7 +166,7 @@ TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
 }
 
 TEST(ForStatement, ErrorMessages) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto zero_step = for_stmt("i", "0", "(i < 4)", "i = i + 0", body());
     EXPECT_EQ(error_of([&] { gen.generate(*zero_step, 0); }), "Loop step cannot be zero");
     // A start known only at run time makes a real loop, not an error.
@@ -182,7 +182,7 @@ TEST(ForStatement, ErrorMessages) {
 }
 
 TEST(ForStatement, NestedLoops) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     // The inner bound depends on the outer variable: 0, 1 and 2 iterations.
     auto triangle = for_stmt("i", "0", "(i < 3)", "i++",
                              body(for_stmt("j", "0", "(j < i)", "j++", body(blocking("mem[((i * 4) + j)]", "1")))));
@@ -199,7 +199,7 @@ TEST(ForStatement, NestedLoops) {
 }
 
 TEST(ForStatement, UnrolledBodies) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto ifs = for_stmt("i", "0", "(i < 2)", "i++", body(if_stmt("x[i]", body(blocking("y", "i")))));
     const std::string if_text = gen.generate(*ifs, 0);
     EXPECT_NE(if_text.find("    y_ = 0;\n}\nif ("), std::string::npos) << if_text;
@@ -221,9 +221,9 @@ TEST(ForStatement, UnrolledBodies) {
 
 TEST(ForStatement, UnrolledAssignmentForms) {
     StatementCodeGenerator gen = make_generator();
-    gen.signal_widths["w"] = 32;
-    gen.signal_widths["a"] = 3;
-    gen.signal_widths["b"] = 5;
+    gen.tables.signal_widths["w"] = 32;
+    gen.tables.signal_widths["a"] = 3;
+    gen.tables.signal_widths["b"] = 5;
     auto run = [&](ir::StatementList loop_body) {
         return gen.generate(*for_stmt("i", "0", "(i < 1)", "i++", std::move(loop_body)), 0);
     };
@@ -244,7 +244,7 @@ TEST(ForStatement, UnrolledAssignmentForms) {
 }
 
 TEST(ForStatement, LoopUnrolledInsideARealLoopKeepsTheOuterValues) {
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     auto outer = for_stmt(
         "i", "0", "(i < 1)", "i++",
         body(for_stmt("j", "0", "(j < n)", "j++",
@@ -253,19 +253,19 @@ TEST(ForStatement, LoopUnrolledInsideARealLoopKeepsTheOuterValues) {
     EXPECT_EQ(gen.generate(*outer, 0),
               "for ([[maybe_unused]] int j = 0; (j < n_); j++) {\n    mem_[(0 + 0)] = j;\n    mem_[(0 + 1)] = j;\n"
               "    y_ = 0;\n}");
-    EXPECT_TRUE(gen.loop_var_values.empty());
+    EXPECT_TRUE(gen.scope.loop_var_values.empty());
 }
 
 TEST(RealForLoop, OuterValuesAndDeclarations) {
-    const StatementCodeGenerator gen = make_generator();
-    gen.loop_var_values = {{"k", 3}};
+    StatementCodeGenerator gen = make_generator();
+    gen.scope.loop_var_values = {{"k", 3}};
     auto loop = for_stmt("i", "0", "(i < k)", "i++",
                          body(blocking("y", "mem[k]"), decl("t", "int", 32, "0"), decl("t", "int", 32, "0"),
                               decl("t", "int", 32), break_stmt()));
     EXPECT_EQ(gen.generate_actual_for_loop(*loop, 0),
               "for ([[maybe_unused]] int i = 0; (i < 3); i++) {\n    y_ = mem_[3];\n    [[maybe_unused]] int t = 0;\n"
               "    t = 0;\n    /* skipped duplicate var: t */\n    break;\n}");
-    EXPECT_EQ(gen.local_names.count("i"), 0u);
+    EXPECT_EQ(gen.scope.local_names.count("i"), 0u);
 
     auto branches = if_stmt("(y == k)", body(std::make_unique<ir::ReturnStatement>("(k + 1)")), body(break_stmt()));
     EXPECT_EQ(gen.generate_with_outer_substitutions(*branches, 1),
@@ -274,7 +274,7 @@ TEST(RealForLoop, OuterValuesAndDeclarations) {
 
 TEST(ForStatement, UnrolledReturnsUseTheIterationValue) {
     StatementCodeGenerator gen = make_generator();
-    gen.return_width = 8;
+    gen.tables.return_width = 8;
     auto loop = for_stmt("i", "0", "(i < 2)", "i++", body(if_stmt("(y == i)", body(std::make_unique<ir::ReturnStatement>("i")))));
     EXPECT_EQ(gen.generate(*loop, 1),
               "    if ((y_ == 0)) {\n        return core::Value4(8, 0);\n    }\n"

@@ -21,8 +21,8 @@ class OperatorPass : public ::testing::Test {
 protected:
     StatementCodeGenerator gen;
     void SetUp() override {
-        gen.local_names = {"i", "v"};
-        gen.value4_locals = {"v"};
+        gen.scope.local_names = {"i", "v"};
+        gen.scope.value4_locals = {"v"};
     }
     void expect(const std::vector<testing::TextCase>& cases) {
         expect_translations(cases, [this](const std::string& s) { return gen.transform_arithmetic_shifts(s); });

@@ -14,9 +14,9 @@ class PartSelectPass : public ::testing::Test {
 protected:
     StatementCodeGenerator gen;
     void SetUp() override {
-        gen.local_names = {"i", "j", "k", "v", "arr"};
-        gen.value4_locals = {"v"};
-        gen.add_dpi_function("f", {}, {}, {}, {});
+        gen.scope.local_names = {"i", "j", "k", "v", "arr"};
+        gen.scope.value4_locals = {"v"};
+        gen.tables.add_dpi_function("f", {}, {}, {}, {});
     }
     void expect(const std::vector<testing::TextCase>& cases) {
         expect_translations(cases, [this](const std::string& s) { return gen.transform_part_selects(s); });
@@ -62,7 +62,7 @@ TEST_F(PartSelectPass, SelectsOfMembers) {
 }
 
 TEST_F(PartSelectPass, LocalArrays) {
-    gen.array_identifiers = {"arr"};
+    gen.scope.array_identifiers = {"arr"};
     expect({{"arr[k + 1]", "arr[k + 1]"},
             {"arr[k + n]", "arr[(k + n).to_uint64()]"},
             {"arr[2][j_]", "arr[2][j_.to_uint64()]"},

@@ -126,9 +126,9 @@ const std::vector<RuntimeCase>& cases() {
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.local_names = {"i", "v"};
-    gen.value4_locals = {"v"};
-    gen.add_dpi_function("c_bit", {"logic", "int"}, {0, 0}, {1, 32}, {false, false});
+    gen.scope.local_names = {"i", "v"};
+    gen.scope.value4_locals = {"v"};
+    gen.tables.add_dpi_function("c_bit", {"logic", "int"}, {0, 0}, {1, 32}, {false, false});
     return gen;
 }
 
@@ -217,7 +217,7 @@ TEST(RuntimeEvaluation, TranslatedExpressionsComputeFourStateValues) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
 
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
     std::string program = PRELUDE;
     const std::string x_init = StatementCodeGenerator::convert_sv_literal_to_cpp("8'b1010xxzz");
     program.replace(program.find("X_INIT"), 6, x_init);

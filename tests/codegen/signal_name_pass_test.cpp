@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(SignalNamePass, RenamesDesignIdentifiersOnly) {
-    gen.local_names = {"i", "arg"};
+    gen.scope.local_names = {"i", "arg"};
     expect_translations({{"data", "data_"},
                          {"(a + b)", "(a_ + b_)"},
                          {"core::Value4(8, x)", "core::Value4(8, x_)"},
@@ -116,8 +116,8 @@ TEST_F(SignalNamePass, SystemFunctions) {
 }
 
 TEST_F(SignalNamePass, IndicesOfMembersBecomeIntegers) {
-    gen.local_names = {"v", "i"};
-    gen.value4_locals = {"v"};
+    gen.scope.local_names = {"v", "i"};
+    gen.scope.value4_locals = {"v"};
     expect_translations({{"mem[idx]", "mem_[static_cast<uint32_t>(idx_.to_uint64())]"},
                          {"v[7:4]", "v[7:4]"},
                          {"w[7:4]", "w_[7:4]"},
@@ -129,10 +129,10 @@ TEST_F(SignalNamePass, IndicesOfMembersBecomeIntegers) {
 }
 
 TEST_F(SignalNamePass, ModuleFunctionArguments) {
-    gen.module_function_arg_widths["f"] = {1, 8};
-    gen.module_function_arg_widths["g"] = {8, 8};
-    gen.module_function_arg_widths["h"] = {8, 1};
-    gen.module_function_arg_widths["r"] = {0, 16, 0};  // real, logic [15:0], string
+    gen.tables.module_function_arg_widths["f"] = {1, 8};
+    gen.tables.module_function_arg_widths["g"] = {8, 8};
+    gen.tables.module_function_arg_widths["h"] = {8, 1};
+    gen.tables.module_function_arg_widths["r"] = {0, 16, 0};  // real, logic [15:0], string
     expect_translations({{"f(1, x)", "f(core::Logic4(1 != 0), x_)"},
                          {"g(1, x)", "g(core::Value4(32, 1), x_)"},
                          // Arguments after the first are classified without their blank.
@@ -151,10 +151,10 @@ TEST_F(SignalNamePass, ModuleFunctionArguments) {
 }
 
 TEST_F(SignalNamePass, DpiArguments) {
-    gen.add_dpi_function("c_fn", {"logic", "int", "longint", "string", "int"}, {0, 0, 0, 0, 1}, {1, 32, 64, 0, 32},
+    gen.tables.add_dpi_function("c_fn", {"logic", "int", "longint", "string", "int"}, {0, 0, 0, 0, 1}, {1, 32, 64, 0, 32},
                          {false, false, false, false, false});
-    gen.add_dpi_function("c_open", {"logic"}, {0}, {8}, {true});
-    gen.add_dpi_function("c_wide", {"bit", "integer", "reg"}, {0, 0, 0}, {16, 32, 8}, {false, false, false});
+    gen.tables.add_dpi_function("c_open", {"logic"}, {0}, {8}, {true});
+    gen.tables.add_dpi_function("c_wide", {"bit", "integer", "reg"}, {0, 0, 0}, {16, 32, 8}, {false, false, false});
     expect_translations(
         {{"c_fn(a, b, c, s, o)",
           "c_fn(static_cast<uint8_t>((a_).to_svLogic()), static_cast<int32_t>((b_).to_uint64()), "

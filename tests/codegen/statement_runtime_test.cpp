@@ -69,14 +69,14 @@ void print_uint(const char* key, const core::Value4& v) {
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.signal_widths = {{"acc", 32}, {"acc2", 32}, {"cnt", 32}, {"tri", 32}, {"s", 4},   {"lab", 4},
+    gen.tables.signal_widths = {{"acc", 32}, {"acc2", 32}, {"cnt", 32}, {"tri", 32}, {"s", 4},   {"lab", 4},
                          {"ws", 100}, {"r", 8},     {"q", 8},    {"d", 8},    {"x", 8},   {"a", 3},
                          {"b", 5},    {"v", 8},     {"p", 8},    {"o", 8},    {"byte8", 8}, {"bit1", 1},
                          {"sig", 32}, {"mem", 8}};
-    gen.array_signals = {"mem"};
-    gen.array_dims = {{"mem", {4}}};
-    gen.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
-    gen.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
+    gen.tables.array_signals = {"mem"};
+    gen.tables.array_dims = {{"mem", {4}}};
+    gen.tables.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
+    gen.tables.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
     return gen;
 }
 
@@ -84,9 +84,9 @@ std::string method(const std::string& name, const std::string& statements) {
     return "    void " + name + "() {\n" + statements + "    }\n";
 }
 
-std::string emit(const StatementCodeGenerator& gen, const ir::Statement& s) { return gen.generate(s, 2) + "\n"; }
+std::string emit(StatementCodeGenerator& gen, const ir::Statement& s) { return gen.generate(s, 2) + "\n"; }
 
-std::string loop_bodies(const StatementCodeGenerator& gen) {
+std::string loop_bodies(StatementCodeGenerator& gen) {
     std::string out;
     // Unrolled: acc = 0 + 1 + ... + 9.
     out += emit(gen, *for_stmt("i", "0", "(i < 10)", "i++", body(blocking("acc", "(acc + i)"))));
@@ -174,7 +174,7 @@ std::vector<CaseRun> case_runs() {
     return runs;
 }
 
-std::string case_methods(const StatementCodeGenerator& gen) {
+std::string case_methods(StatementCodeGenerator& gen) {
     std::string out;
     const std::vector<std::pair<std::string, Form>> forms = {
         {"case", Form::Case}, {"casez", Form::Casez}, {"casex", Form::Casex}};
@@ -186,7 +186,7 @@ std::string case_methods(const StatementCodeGenerator& gen) {
     return out;
 }
 
-std::string nonblocking_body(const StatementCodeGenerator& gen) {
+std::string nonblocking_body(StatementCodeGenerator& gen) {
     std::string out;
     out += emit(gen, *nonblocking("q", "d"));
     out += emit(gen, *nonblocking("x[3]", "1"));
@@ -199,7 +199,7 @@ std::string nonblocking_body(const StatementCodeGenerator& gen) {
     return out;
 }
 
-std::string dpi_body(const StatementCodeGenerator& gen) {
+std::string dpi_body(StatementCodeGenerator& gen) {
     return emit(gen, *task_call("c_get", {"sig"})) + emit(gen, *task_call("c_bits", {"byte8", "bit1", "byte8"}));
 }
 
@@ -211,7 +211,7 @@ const char* COMMIT = R"(    void commit() {
 TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
     const std::string compiler = find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
-    const StatementCodeGenerator gen = make_generator();
+    StatementCodeGenerator gen = make_generator();
 
     // The program includes the generated helper header from its own directory.
     const std::string dir_name = "codegen_statement_runtime";

@@ -184,7 +184,7 @@ TEST(FunctionAnalysis, ImplicitResultVariableDetection) {
 
 TEST(FunctionText, StatementGeneratorReceivesLocalsAndIsResetAfterwards) {
     StatementCodeGenerator stmt;
-    stmt.value4_locals.insert("earlier");
+    stmt.scope.value4_locals.insert("earlier");
     FunctionCodeGenerator gen;
     gen.stmt_gen = &stmt;
     auto fn = function("f", "logic", 8, {arg("a", "logic", 8), arg("r", "real", 64), arg("s", "string", 0)});
@@ -192,12 +192,12 @@ TEST(FunctionText, StatementGeneratorReceivesLocalsAndIsResetAfterwards) {
     const std::string text = gen.generate_definition(*fn);
     EXPECT_NE(text.find("    f_result = a;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    return f_result;\n}\n"), std::string::npos) << text;
-    for (const char* name : {"a", "r", "s", "f", "f_result"}) EXPECT_TRUE(stmt.local_names.count(name)) << name;
-    for (const char* name : {"earlier", "a", "f", "f_result"}) EXPECT_TRUE(stmt.value4_locals.count(name)) << name;
-    EXPECT_FALSE(stmt.value4_locals.count("r"));
-    EXPECT_FALSE(stmt.value4_locals.count("s"));
-    EXPECT_EQ(stmt.return_width, 0);
-    EXPECT_TRUE(stmt.lhs_replacements.empty());
+    for (const char* name : {"a", "r", "s", "f", "f_result"}) EXPECT_TRUE(stmt.scope.local_names.count(name)) << name;
+    for (const char* name : {"earlier", "a", "f", "f_result"}) EXPECT_TRUE(stmt.scope.value4_locals.count(name)) << name;
+    EXPECT_FALSE(stmt.scope.value4_locals.count("r"));
+    EXPECT_FALSE(stmt.scope.value4_locals.count("s"));
+    EXPECT_EQ(stmt.tables.return_width, 0);
+    EXPECT_TRUE(stmt.tables.lhs_replacements.empty());
 }
 
 }  // namespace

@@ -118,9 +118,9 @@ TEST_F(GeneratedCodeRun, CallsOfEveryArgumentWidthCompile) {
     write_text(dir_ / "functions.hpp", generate_functions_header(design));
 
     StatementCodeGenerator gen;
-    gen.module_function_arg_widths["mix"] = {1, 8, 100, 0, 0, 8};
-    gen.module_function_arg_dirs["mix"] = {0, 0, 0, 0, 0, 1};
-    gen.signal_widths = {{"x", 1}, {"y", 8}, {"big", 100}, {"name", 0}, {"ratio", 64}, {"out", 8}};
+    gen.tables.module_function_arg_widths["mix"] = {1, 8, 100, 0, 0, 8};
+    gen.tables.module_function_arg_dirs["mix"] = {0, 0, 0, 0, 0, 1};
+    gen.tables.signal_widths = {{"x", 1}, {"y", 8}, {"big", 100}, {"name", 0}, {"ratio", 64}, {"out", 8}};
     const std::string call1 = gen.transform_signal_names("mix(x, y, big, name, ratio, out)");
     const std::string call2 = gen.transform_signal_names("mix(1'b1, y + 8'd2, big, \"text\", 2.5, out)");
     write_text(dir_ / "main.cpp", "#include <cstdio>\n#include <string>\n#include \"functions.hpp\"\n"
@@ -236,13 +236,13 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
             widths.push_back(static_cast<uint32_t>(a.width));
             open.push_back(a.is_open_array);
         }
-        gen.add_dpi_function(import.name, types, dirs, widths, open);
+        gen.tables.add_dpi_function(import.name, types, dirs, widths, open);
     }
     const std::string add_call = gen.transform_signal_names("dpi_add(a, b)");
     const std::string parity_call = gen.transform_signal_names("dpi_parity(v)");
     const std::string mul_call = gen.transform_signal_names("dpi_mul(a, b)");
     const std::string wide_call = gen.transform_signal_names("dpi_wide(w, n)");
-    gen.signal_widths = {{"v", 8}, {"hi", 1}, {"low", 8}, {"flag", 1}, {"count", 32}};
+    gen.tables.signal_widths = {{"v", 8}, {"hi", 1}, {"low", 8}, {"flag", 1}, {"count", 32}};
     const std::string split_call = gen.generate(ir::TaskCallStatement("dpi_split", {"v", "hi", "low", "flag", "count"}), 1);
     const std::string name_call = gen.generate(ir::TaskCallStatement("dpi_name", {"label", "n"}), 1);
     write_text(dir_ / "user.c", R"(#include <stdint.h>

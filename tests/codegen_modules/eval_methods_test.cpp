@@ -182,7 +182,7 @@ TEST(ProcessGenerator, MethodTextsByKind) {
     ff.body.push_back(nba("q", "d"));
     EXPECT_EQ(pg.generate(ff, 1), "    // always_ff:  @(posedge clk)\n    void eval_ff_anonymous() {\n"
                                   "        q_next_ = d_;\n    }\n");
-    EXPECT_FALSE(pg.stmt_gen.in_always_ff);
+    EXPECT_FALSE(pg.stmt_gen.tables.in_always_ff);
 
     ir::Process levels("lv", ir::ProcessKind::Always);
     levels.sensitivity = {level("a"), level("b")};
@@ -232,7 +232,7 @@ TEST(ProcessGenerator, StatementsItCannotWriteAreReported) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Unknown statement kind");
     }
-    EXPECT_FALSE(pg.stmt_gen.in_always_ff);
+    EXPECT_FALSE(pg.stmt_gen.tables.in_always_ff);
 }
 
 TEST(ProcessMethods, TablesAreLoadedFromTheModule) {

@@ -36,14 +36,14 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
         if (signal.kind == ir::ExprKind::Call) {
             // Module functions whose arguments are all inputs; DPI imports keep the text path.
             const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
-            const bool known = gen.module_function_arg_widths.count(signal.name) > 0;
+            const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
             const bool inputs = std::all_of(dirs.begin(), dirs.end(), [](int32_t d) { return d == 0; });
             if (!known || !inputs || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size())
                 return std::nullopt;
             return signal.name;
         }
-        auto unrolled = gen.loop_var_values.find(signal.name);
-        if (unrolled != gen.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
+        auto unrolled = gen.scope.loop_var_values.find(signal.name);
+        if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
         std::string text = gen.transform_signal_names(signal.name);
         if (!is_name_text(text)) return std::nullopt;
         return text;
@@ -68,11 +68,11 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
     auto target = [this, nonblocking, select](const ir::Expr& signal) -> std::optional<std::string> {
         const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
         // Arrays are written only element by element; a whole-array write keeps the text path.
-        if (loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
+        if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
             return std::nullopt;
         std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
-        const bool local = local_names.count(name) > 0;
-        if (local && (nonblocking || (select && !array && !value4_locals.count(name)))) return std::nullopt;
+        const bool local = scope.local_names.count(name) > 0;
+        if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
         std::string text = transform_signal_names(name);
         if (!is_name_text(text)) return std::nullopt;
         if (nonblocking) {

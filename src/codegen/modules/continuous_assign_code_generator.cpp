@@ -251,7 +251,7 @@ std::string ContinuousAssignCodeGenerator::transform_signal_names(const std::str
 std::string ContinuousAssignCodeGenerator::translate_value(const std::string& value) const {
     StatementCodeGenerator gen;
     for (const auto& r : dpi_registrations)
-        gen.add_dpi_function(r.name, r.arg_types, r.arg_dirs, r.arg_widths, r.arg_open_arrays);
+        gen.tables.add_dpi_function(r.name, r.arg_types, r.arg_dirs, r.arg_widths, r.arg_open_arrays);
     std::string v = strip_signed_unsigned(value);
     v = gen.transform_signal_names(v);
     v = gen.transform_arithmetic_shifts(v);
@@ -320,7 +320,7 @@ std::string ContinuousAssignCodeGenerator::target_statement(const std::string& t
 
 std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& assign, int indent_level) const {
     StatementCodeGenerator tree_gen;
-    tree_gen.array_signals = array_signals;
+    tree_gen.tables.array_signals = array_signals;
     if (auto tree = tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, indent_level))
         return *tree;
     std::string target = assign.lhs;

@@ -247,26 +247,26 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
     const bool implicit = uses_implicit_return_variable(fn);
     std::string out;
     if (stmt_gen) {
-        stmt_gen->local_names.clear();
-        stmt_gen->clear_declared_loop_locals();
+        stmt_gen->scope.local_names.clear();
+        stmt_gen->scope.clear_declared_loop_locals();
         for (const auto& arg : fn.arguments) {
-            stmt_gen->local_names.insert(arg.name);
+            stmt_gen->scope.local_names.insert(arg.name);
             // Real and string arguments are plain C++ values, not four-state ones.
-            if (!is_real_type(arg.type) && !is_string_type(arg.type)) stmt_gen->value4_locals.insert(arg.name);
+            if (!is_real_type(arg.type) && !is_string_type(arg.type)) stmt_gen->scope.value4_locals.insert(arg.name);
         }
         if (implicit) {
-            stmt_gen->local_names.insert(n);
-            if (is_four_state(type)) stmt_gen->value4_locals.insert(n);
+            stmt_gen->scope.local_names.insert(n);
+            if (is_four_state(type)) stmt_gen->scope.value4_locals.insert(n);
         }
-        stmt_gen->return_width = static_cast<int32_t>(w);
+        stmt_gen->tables.return_width = static_cast<int32_t>(w);
     }
     if (implicit && type != "void") {
         out += result_declaration(type, w, r);
         if (stmt_gen) {
-            stmt_gen->local_names.insert(r);
-            if (is_four_state(type)) stmt_gen->value4_locals.insert(r);
-            stmt_gen->lhs_replacements[n] = r;
-            stmt_gen->value_replacements[n] = r;
+            stmt_gen->scope.local_names.insert(r);
+            if (is_four_state(type)) stmt_gen->scope.value4_locals.insert(r);
+            stmt_gen->tables.lhs_replacements[n] = r;
+            stmt_gen->tables.value_replacements[n] = r;
         }
     }
     for (const auto& statement : fn.body) {
@@ -276,9 +276,9 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
     if (implicit && type != "void") out += "    return " + r + ";\n";
     else if (type != "void") out += "    return " + default_result(type, w) + ";\n";
     if (stmt_gen) {
-        stmt_gen->return_width = 0;
-        stmt_gen->lhs_replacements.clear();
-        stmt_gen->value_replacements.clear();
+        stmt_gen->tables.return_width = 0;
+        stmt_gen->tables.lhs_replacements.clear();
+        stmt_gen->tables.value_replacements.clear();
     }
     return out;
 }

@@ -86,8 +86,8 @@ void load_function_tables(StatementCodeGenerator& stmt, const ir::Function& fn, 
         widths.push_back(real || arg.width < 0 ? 0 : static_cast<uint32_t>(arg.width));
         dirs.push_back(arg.direction);
     }
-    stmt.module_function_arg_widths[name] = widths;
-    stmt.module_function_arg_dirs[name] = dirs;
+    stmt.tables.module_function_arg_widths[name] = widths;
+    stmt.tables.module_function_arg_dirs[name] = dirs;
 }
 
 void load_design_tables(StatementCodeGenerator& stmt, const ir::Design& design) {

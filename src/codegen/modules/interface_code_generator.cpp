@@ -149,7 +149,7 @@ std::string InterfaceCodeGenerator::generate_functions(const ir::Interface& ifac
     if (iface.functions.empty()) return "";
     // The bodies run inside the struct: interface signals are its members.
     StatementCodeGenerator stmt;
-    for (const auto& s : iface.signals) stmt.signal_widths[s.name] = width_of(s);
+    for (const auto& s : iface.signals) stmt.tables.signal_widths[s.name] = width_of(s);
     for (const auto& fn : iface.functions) {
         if (!fn) continue;
         std::vector<uint32_t> widths;
@@ -159,8 +159,8 @@ std::string InterfaceCodeGenerator::generate_functions(const ir::Interface& ifac
             widths.push_back(real || arg.width < 0 ? 0 : static_cast<uint32_t>(arg.width));
             dirs.push_back(arg.direction);
         }
-        stmt.module_function_arg_widths[fn->name] = widths;
-        stmt.module_function_arg_dirs[fn->name] = dirs;
+        stmt.tables.module_function_arg_widths[fn->name] = widths;
+        stmt.tables.module_function_arg_dirs[fn->name] = dirs;
     }
     FunctionCodeGenerator gen;
     gen.stmt_gen = &stmt;

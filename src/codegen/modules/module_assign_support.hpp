@@ -37,7 +37,7 @@ DriverGroups group_drivers(const ir::Module& module);
 // select of a plain net (whose other bits are undriven).
 bool is_resolved_group(const ir::Module& module, const std::string& key, const std::vector<size_t>& indices);
 
-// Registers the module's DPI imports and then the design's on a generator.
+// Registers the module's DPI imports and then the design's on a generator or a table set.
 template <class Generator>
 void register_dpi_imports(Generator& generator, const ir::Module& module, const ir::Design* design) {
     auto add = [&generator](const ir::DPIImport& import) {

@@ -288,7 +288,7 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         out += "    void eval_assign_" + std::to_string(i) + "() {\n";
         const auto elements = flatten_concat_target(assign.lhs);
         StatementCodeGenerator tree_gen;
-        tree_gen.array_signals = gen.array_signals;
+        tree_gen.tables.array_signals = gen.array_signals;
         const auto tree = elements.size() >= 2
                               ? tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, 2)
                               : std::nullopt;
@@ -296,7 +296,7 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
             out += *tree + "\n";
         } else if (elements.size() >= 2) {
             StatementCodeGenerator stmt;
-            register_dpi_imports(stmt, module, design);
+            register_dpi_imports(stmt.tables, module, design);
             out += concat_element_lines(module, assign, elements, translate_value(stmt, assign.rhs));
         } else {
             out += "    " + gen.generate(assign, 1) + "\n";

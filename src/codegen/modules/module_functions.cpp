@@ -46,12 +46,12 @@ std::vector<int32_t> call_directions(const ir::Function& fn) {
 // next-state buffers, except writes of names the routine's arguments shadow.
 void redirect_register_writes(StatementCodeGenerator& stmt, const ir::Function& fn,
                               const std::set<std::string>& registers) {
-    stmt.lhs_replacements.clear();
+    stmt.tables.lhs_replacements.clear();
     if (fn.return_width != 0) return;
     std::set<std::string> arguments;
     for (const auto& arg : fn.arguments) arguments.insert(arg.name);
     for (const auto& name : registers)
-        if (!arguments.count(name)) stmt.lhs_replacements[name] = name + "_next";
+        if (!arguments.count(name)) stmt.tables.lhs_replacements[name] = name + "_next";
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module&
     StatementCodeGenerator stmt;
     for (const auto& fn : module.functions) {
         if (!fn) continue;
-        stmt.module_function_arg_widths[fn->name] = call_widths(*fn);
-        stmt.module_function_arg_dirs[fn->name] = call_directions(*fn);
+        stmt.tables.module_function_arg_widths[fn->name] = call_widths(*fn);
+        stmt.tables.module_function_arg_dirs[fn->name] = call_directions(*fn);
     }
     std::set<std::string> registers;
     for (const ir::Signal* reg : get_register_signals(module)) registers.insert(reg->name);
@@ -83,7 +83,7 @@ std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module&
         redirect_register_writes(stmt, *fn, registers);
         out += indent_definition(fn_gen.generate_definition(*fn));
     }
-    stmt.lhs_replacements.clear();
+    stmt.tables.lhs_replacements.clear();
     return out;
 }
 

@@ -132,7 +132,7 @@ std::string resolution_method(const ir::Module& module, const ir::Design* design
                       " drivers)\n";
     out += "    void eval_assign_" + std::to_string(indices.front()) + "() {\n";
     StatementCodeGenerator stmt;
-    register_dpi_imports(stmt, module, design);
+    register_dpi_imports(stmt.tables, module, design);
     for (size_t j = 0; j < indices.size(); ++j)
         out += driver_local(module, gen, stmt, key, module.continuous_assigns[indices[j]], j);
     out += "        // Resolve drivers\n";

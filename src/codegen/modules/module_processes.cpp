@@ -23,9 +23,9 @@ std::string method_name(const ir::Process& p) {
 }
 
 void register_array(StatementCodeGenerator& gen, const std::string& name, const ir::Signal& s) {
-    gen.array_signals.insert(name);
-    gen.array_dims[name] = s.unpacked_dims;
-    if (!s.dim_ascending.empty()) gen.array_flags[name] = s.dim_ascending;
+    gen.tables.array_signals.insert(name);
+    gen.tables.array_dims[name] = s.unpacked_dims;
+    if (!s.dim_ascending.empty()) gen.tables.array_flags[name] = s.dim_ascending;
 }
 
 // Array members of the interface behind a port or instance, under their own name
@@ -61,8 +61,8 @@ void register_interface_arrays(StatementCodeGenerator& gen, const std::vector<st
         size_t first = 0;
         while (list[first].first != entry.first) ++first;
         if (first < counts.size() && counts[first] != 0) {
-            gen.array_signals.insert(entry.first);
-            gen.array_dims[entry.first] = {counts[first]};
+            gen.tables.array_signals.insert(entry.first);
+            gen.tables.array_dims[entry.first] = {counts[first]};
         }
     }
 }
@@ -75,14 +75,14 @@ void register_function(StatementCodeGenerator& gen, const ir::Function& f, const
         widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
         dirs.push_back(arg.direction);
     }
-    gen.module_function_arg_widths[key] = widths;
-    gen.module_function_arg_dirs[key] = dirs;
+    gen.tables.module_function_arg_widths[key] = widths;
+    gen.tables.module_function_arg_dirs[key] = dirs;
 }
 
 void load_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design) {
     for (const auto& s : module.signals) {
         if (!s.unpacked_dims.empty()) register_array(gen, s.name, s);
-        if (s.is_associative) gen.array_signals.insert(s.name);
+        if (s.is_associative) gen.tables.array_signals.insert(s.name);
     }
     if (design != nullptr) {
         for (const auto& [port, type] : module.interface_ports) register_interface_members(gen, *design, port, type);
@@ -90,8 +90,8 @@ void load_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir
     }
     register_interface_arrays(gen, module.interface_ports, module.interface_port_counts);
     register_interface_arrays(gen, module.interface_instances, module.interface_instance_counts);
-    for (const auto& s : module.signals) gen.signal_widths[s.name] = static_cast<uint32_t>(s.width);
-    assign_support::register_dpi_imports(gen, module, design);
+    for (const auto& s : module.signals) gen.tables.signal_widths[s.name] = static_cast<uint32_t>(s.width);
+    assign_support::register_dpi_imports(gen.tables, module, design);
     for (const auto& f : module.functions)
         if (f) register_function(gen, *f, f->name);
     if (design == nullptr) return;
@@ -120,9 +120,9 @@ std::string ModuleCodeGenerator::generate_process_methods(const ir::Module& modu
     if (module.processes.empty()) return generate_coverage_methods();
     ProcessCodeGenerator pg;
     pg.coverage_instrumenter = coverage_instrumenter;
-    pg.stmt_gen.coverage_instrumenter = coverage_instrumenter;
+    pg.stmt_gen.tables.coverage_instrumenter = coverage_instrumenter;
     const auto functional_calls = functional_point_calls(module);
-    pg.stmt_gen.functional_point_calls = &functional_calls;
+    pg.stmt_gen.tables.functional_point_calls = &functional_calls;
     load_tables(pg.stmt_gen, module, design);
     std::string out;
     for (const auto& p : module.processes) {

@@ -42,7 +42,7 @@ std::string ProcessCodeGenerator::generate(const ir::Process& process, int inden
 std::string ProcessCodeGenerator::generate(const ir::Process& process, const ir::Module& module,
                                            int indent_level) const {
     coverage_file = CoverageInstrumenter::source_path_of(module);
-    stmt_gen.coverage_file = coverage_file;
+    stmt_gen.tables.coverage_file = coverage_file;
     if (static_cast<int>(process.kind) > static_cast<int>(ir::ProcessKind::AlwaysLatch)) return {};
     return is_clocked(process) ? generate_always_ff_with_toggle(process, module, indent_level)
                                : generate_always_comb_with_toggle(process, module, indent_level);
@@ -70,11 +70,11 @@ std::string ProcessCodeGenerator::generate_always_ff_with_toggle(const ir::Proce
 std::string ProcessCodeGenerator::method_text(const ir::Process& process, const ir::Module* module,
                                               int indent_level, bool clocked) const {
     const std::string indent = make_indent(indent_level);
-    stmt_gen.clear_declared_loop_locals();
-    stmt_gen.dpi_temp_counter = 0;
+    stmt_gen.scope.clear_declared_loop_locals();
+    stmt_gen.scope.dpi_temp_counter = 0;
     std::string out;
     if (clocked) {
-        stmt_gen.in_always_ff = true;
+        stmt_gen.tables.in_always_ff = true;
         const std::string sensitivity = generate_sensitivity_comment(process);
         out += indent + "// always_ff: " + process.name + (sensitivity.empty() ? "" : " " + sensitivity) + "\n";
         out += indent + "void " + make_ff_method_name(process.name) + "() {\n";
@@ -86,7 +86,7 @@ std::string ProcessCodeGenerator::method_text(const ir::Process& process, const 
         // The clocked flag ends with the body, also when the body's generation throws.
         struct ClockedFlagReset {
             StatementCodeGenerator& generator;
-            ~ClockedFlagReset() { generator.in_always_ff = false; }
+            ~ClockedFlagReset() { generator.tables.in_always_ff = false; }
         } reset{stmt_gen};
         out += body_text(process, indent_level + 1);
     }
@@ -100,7 +100,8 @@ std::string ProcessCodeGenerator::body_text(const ir::Process& process, int inde
     for (const auto& statement : process.body) {
         // One line point per statement: the statement generator writes the probe
         // itself when it holds the instrumenter, so it is added here only when not.
-        if (coverage_instrumenter != nullptr && stmt_gen.coverage_instrumenter == nullptr && statement->line != 0)
+        if (coverage_instrumenter != nullptr && stmt_gen.tables.coverage_instrumenter == nullptr &&
+            statement->line != 0)
             out += coverage_instrumenter->instrument_line(coverage_source_file(), statement->line);
         out += stmt_gen.generate(*statement, indent_level) + "\n";
     }

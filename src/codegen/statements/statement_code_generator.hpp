@@ -66,38 +66,13 @@ namespace korvel::codegen {
 class CoverageInstrumenter;
 class OperatorRewriter;
 
-class StatementCodeGenerator {
-public:
-    // ---------------------------------------------------------------------------
-    // Tables and per-scope state. The generators that own a statement generator
-    // load and reset these fields directly. Keys are plain SystemVerilog names
-    // (no trailing "_"); interface members also appear as "port.member", package
-    // functions as "package_function".
-    // ---------------------------------------------------------------------------
-
+// What describes the module (or the routine) being generated: loaded by the owning
+// generator before statements are generated, and only read while they are. Keys are
+// plain SystemVerilog names (no trailing "_"); interface members also appear as
+// "port.member", package functions as "package_function".
+struct ModuleTables {
     // Not owned; null when coverage is off.
     CoverageInstrumenter* coverage_instrumenter = nullptr;
-    // Next block id for branch coverage points; never reset.
-    mutable int32_t branch_block_counter = 0;
-    // Names that the signal-name pass leaves unrenamed (arguments, locals, loop
-    // variables, the function's name and result variable).
-    mutable std::set<std::string> local_names;
-    // Locals and arguments held as core::Value4.
-    mutable std::set<std::string> value4_locals;
-    // Locals declared as std::vector of values (local unpacked arrays).
-    mutable std::set<std::string> array_identifiers;
-    // Names already declared in the C++ scope of the body being generated.
-    mutable std::set<std::string> declared_loop_locals;
-    // Nesting depth of for statements being unrolled.
-    mutable int32_t unroll_depth = 0;
-    // Copies of the current body that the loops being unrolled around it make.
-    mutable int64_t unrolled_copies = 1;
-    // Nesting depth of the statements being generated; past kMaxStatementDepth the
-    // generation stops with a located error instead of exhausting the stack.
-    static constexpr int32_t kMaxStatementDepth = 2048;
-    mutable int32_t statement_depth = 0;
-    // Current value of each loop variable while an unrolled body is emitted.
-    mutable std::unordered_map<std::string, int32_t> loop_var_values;
     // Result width of the function being generated; 0 outside functions.
     int32_t return_width = 0;
     // Assignment-target identifier to the identifier written instead.
@@ -112,18 +87,16 @@ public:
     // Per unpacked dimension: true when the range is ascending.
     std::map<std::string, std::vector<bool>> array_flags;
     // Registered DPI imports and their per-argument tables (see add_dpi_function).
-    mutable std::set<std::string> dpi_functions;
-    mutable std::map<std::string, std::vector<std::string>> dpi_arg_types;
-    mutable std::map<std::string, std::vector<int32_t>> dpi_arg_dirs;
-    mutable std::map<std::string, std::vector<uint32_t>> dpi_arg_widths;
-    mutable std::map<std::string, std::vector<bool>> dpi_arg_open_arrays;
+    std::set<std::string> dpi_functions;
+    std::map<std::string, std::vector<std::string>> dpi_arg_types;
+    std::map<std::string, std::vector<int32_t>> dpi_arg_dirs;
+    std::map<std::string, std::vector<uint32_t>> dpi_arg_widths;
+    std::map<std::string, std::vector<bool>> dpi_arg_open_arrays;
     // Argument widths (0 for real arguments) and directions per function or task.
     std::map<std::string, std::vector<uint32_t>> module_function_arg_widths;
     std::map<std::string, std::vector<int32_t>> module_function_arg_dirs;
     // True while the body of a clocked process method is generated.
     bool in_always_ff = false;
-    // Number of the next DPI output temporary ("__dpi_tmp_" + number).
-    mutable int32_t dpi_temp_counter = 0;
     // Declared width of every signal of the module.
     std::map<std::string, uint32_t> signal_widths;
     // Source file named in coverage probes; "generated.sv" when empty.
@@ -132,18 +105,56 @@ public:
     // the statement each is keyed by (null: none).
     const std::map<const ir::Statement*, std::string>* functional_point_calls = nullptr;
 
-    // ---------------------------------------------------------------------------
-    // Table operations and lookups (statement_code_generator.cpp)
-    // ---------------------------------------------------------------------------
-
     // Registers one DPI import; an empty vector leaves its table unchanged.
     void add_dpi_function(const std::string& name, const std::vector<std::string>& types,
                           const std::vector<int32_t>& dirs, const std::vector<uint32_t>& widths,
-                          const std::vector<bool>& open_arrays) const;
+                          const std::vector<bool>& open_arrays);
+};
+
+// The state that generating statements changes: names declared in the body being
+// generated, loop variables being unrolled, nesting depths and numbering counters.
+struct BodyScope {
+    // Next block id for branch coverage points; never reset.
+    int32_t branch_block_counter = 0;
+    // Names that the signal-name pass leaves unrenamed (arguments, locals, loop
+    // variables, the function's name and result variable).
+    std::set<std::string> local_names;
+    // Locals and arguments held as core::Value4.
+    std::set<std::string> value4_locals;
+    // Locals declared as std::vector of values (local unpacked arrays).
+    std::set<std::string> array_identifiers;
+    // Names already declared in the C++ scope of the body being generated.
+    std::set<std::string> declared_loop_locals;
+    // Nesting depth of for statements being unrolled.
+    int32_t unroll_depth = 0;
+    // Copies of the current body that the loops being unrolled around it make.
+    int64_t unrolled_copies = 1;
+    // Nesting depth of the statements being generated.
+    int32_t statement_depth = 0;
+    // Current value of each loop variable while an unrolled body is emitted.
+    std::unordered_map<std::string, int32_t> loop_var_values;
+    // Number of the next DPI output temporary ("__dpi_tmp_" + number).
+    int32_t dpi_temp_counter = 0;
+
     // Empties the declared-name set and the local-array set of the current body.
     // value4_locals is kept: function generation relies on it surviving between
     // routines, and the owners reset it themselves where they need to.
-    void clear_declared_loop_locals() const;
+    void clear_declared_loop_locals();
+};
+
+class StatementCodeGenerator {
+public:
+    // The owning generators load `tables` before generating and reset `scope` per body.
+    ModuleTables tables;
+    BodyScope scope;
+
+    // Past this nesting depth of statements the generation stops with a located
+    // error instead of exhausting the stack.
+    static constexpr int32_t kMaxStatementDepth = 2048;
+
+    // ---------------------------------------------------------------------------
+    // Table operations and lookups (statement_code_generator.cpp)
+    // ---------------------------------------------------------------------------
 
     uint32_t get_signal_width(const std::string& name) const;
     bool is_array_identifier(const std::string& name) const;
@@ -158,7 +169,7 @@ public:
     std::vector<uint32_t> get_module_function_arg_widths(const std::string& name) const;
     std::vector<int32_t> get_module_function_arg_dirs(const std::string& name) const;
 
-    // coverage_file, or "generated.sv" when it is empty.
+    // tables.coverage_file, or "generated.sv" when it is empty.
     const std::string& coverage_source_file() const;
 
     // The indentation unit (four blanks) repeated level times; empty for level <= 0.
@@ -233,25 +244,25 @@ public:
 
     // Entry: the line probe (with an instrumenter and a source line) followed by
     // the statement's text. Throws "Unknown statement kind" for kinds it cannot emit.
-    std::string generate(const ir::Statement& statement, int indent) const;
-    std::string generate(const ir::BlockingAssignment& stmt, int indent) const;
-    std::string generate(const ir::NonblockingAssignment& stmt, int indent) const;
-    std::string generate(const ir::IfStatement& stmt, int indent) const;
-    std::string generate(const ir::CaseStatement& stmt, int indent) const;
-    std::string generate(const ir::ForLoopStatement& stmt, int indent) const;
-    std::string generate(const ir::WhileLoopStatement& stmt, int indent) const;
-    std::string generate(const ir::DoWhileLoopStatement& stmt, int indent) const;
-    std::string generate(const ir::RepeatLoopStatement& stmt, int indent) const;
-    std::string generate(const ir::ForeachLoopStatement& stmt, int indent) const;
-    std::string generate(const ir::VariableDeclStatement& stmt, int indent) const;
-    std::string generate(const ir::ReturnStatement& stmt, int indent) const;
+    std::string generate(const ir::Statement& statement, int indent);
+    std::string generate(const ir::BlockingAssignment& stmt, int indent);
+    std::string generate(const ir::NonblockingAssignment& stmt, int indent);
+    std::string generate(const ir::IfStatement& stmt, int indent);
+    std::string generate(const ir::CaseStatement& stmt, int indent);
+    std::string generate(const ir::ForLoopStatement& stmt, int indent);
+    std::string generate(const ir::WhileLoopStatement& stmt, int indent);
+    std::string generate(const ir::DoWhileLoopStatement& stmt, int indent);
+    std::string generate(const ir::RepeatLoopStatement& stmt, int indent);
+    std::string generate(const ir::ForeachLoopStatement& stmt, int indent);
+    std::string generate(const ir::VariableDeclStatement& stmt, int indent);
+    std::string generate(const ir::ReturnStatement& stmt, int indent);
     // A case statement in the form the IR records for it (case_form_of).
-    std::string generate_casez_casex(const ir::CaseStatement& stmt, int indent) const;
+    std::string generate_casez_casex(const ir::CaseStatement& stmt, int indent);
     // A case statement as an if / else-if chain matching labels by `form`.
-    std::string generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent) const;
+    std::string generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent);
     // A task call (is_task) or a function call used as a statement.
     std::string generate_call(const std::string& name, const std::vector<std::string>& args, bool is_task,
-                              int indent) const;
+                              int indent);
 
     // Typed expression trees (expressions/statement_trees.cpp): the C++ value of a tree and
     // the statement storing a tree value into a tree target; nothing where the emitter does
@@ -296,10 +307,10 @@ public:
     static std::string substitute_loop_var(const std::string& expr, const std::string& variable, int32_t value);
 
     // Real for loops and unrolled bodies.
-    std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) const;
-    std::string generate_with_outer_substitutions(const ir::Statement& statement, int indent) const;
+    std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent);
+    std::string generate_with_outer_substitutions(const ir::Statement& statement, int indent);
     std::string generate_with_loop_substitution(const ir::Statement& statement, const std::string& loop_var,
-                                                int value, int indent) const;
+                                                int value, int indent);
 
     // Iterations a for statement may unroll to, and statements the unrolled copies may
     // add up to; a loop beyond either is emitted as a real loop, so large loops cost
@@ -323,16 +334,16 @@ private:
     std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
     std::string translate_value(const std::string& text) const;      // passes 1 to 7
     std::string translate_condition(const std::string& text) const;  // passes 1 to 6, then a bool
-    std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent) const;
+    std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent);
     std::string line_probe_for(const ir::Statement& statement) const;
     std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
     std::string skipped_statement(const ir::Statement& statement, const char* what, int indent) const;
     std::string case_label_condition(const std::string& sel, const std::string& label, CaseForm form,
                                      bool unrolled) const;
     std::string unrolled_case(const ir::CaseStatement& stmt, const std::string& loop_var, int value,
-                              int indent) const;
+                              int indent);
     std::string unrolled_nested_for(const ir::ForLoopStatement& stmt, const std::string& loop_var, int value,
-                                    int indent) const;
+                                    int indent);
     std::string substitute_all(const std::string& text, const std::string& loop_var, int value) const;
     std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
     std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
@@ -342,7 +353,7 @@ private:
                                     bool nonblocking, int indent) const;
     uint32_t concat_piece_width(const std::string& piece) const;
     std::string unrolled_bit_index(const std::string& idx) const;
-    std::string dpi_call(const std::string& name, const std::vector<std::string>& args, int indent) const;
+    std::string dpi_call(const std::string& name, const std::vector<std::string>& args, int indent);
 };
 
 // The bit argument of set_bit: "0" and "1" become core::Logic4State names.

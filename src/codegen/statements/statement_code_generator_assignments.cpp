@@ -84,7 +84,7 @@ uint32_t StatementCodeGenerator::concat_piece_width(const std::string& piece) co
     }
     if (const auto select = trailing_select_width(piece)) return *select;
     const uint32_t width = std::max<uint32_t>(get_signal_width(cut), 1);
-    const bool bit_select = piece.size() > cut.size() && !array_signals.count(cut);
+    const bool bit_select = piece.size() > cut.size() && !tables.array_signals.count(cut);
     return bit_select ? 1 : width;
 }
 
@@ -174,7 +174,7 @@ std::string blocking_bit_index(const StatementCodeGenerator& gen, const std::str
 
 }  // namespace
 
-std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt, int indent) {
     if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), false, indent)) return *tree;
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
@@ -206,7 +206,7 @@ std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt,
         if (!name.empty() && name.back() == '_') name.pop_back();
         const bool plain_member =
             !base.empty() && base.back() == '_' && !is_array_identifier(name) && !is_array_signal(name);
-        if (value4_locals.count(name) || plain_member) {
+        if (scope.value4_locals.count(name) || plain_member) {
             const std::string idx = transform_part_selects(evaluate_constant_expr(text::trim(inside)));
             return ind + transform_part_selects(base) + ".set_bit(" + blocking_bit_index(*this, idx) + ", " +
                    wrap_rhs_for_set_bit(value) + ");";
@@ -215,7 +215,7 @@ std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt,
 
     const std::string plain = transform_part_selects(lhs);
     std::string v = strip_concat_for_array(plain, value);
-    if (local_names.count(plain) && !value4_locals.count(plain) && !array_identifiers.count(plain) &&
+    if (scope.local_names.count(plain) && !scope.value4_locals.count(plain) && !scope.array_identifiers.count(plain) &&
         (contains_any(v, {"core::Value4", ".slice(", ".slice_up(", ".slice_down(", ".bit("}) || text::ends_with(v, "_")))
         v = "core::sv_to_uint64(" + v + ")";
     return ind + plain + " = " + v + ";";
@@ -251,7 +251,7 @@ bool index_has_colon(const std::string& s) {
 
 }  // namespace
 
-std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& stmt, int indent) {
     if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), true, indent)) return *tree;
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
@@ -286,7 +286,7 @@ std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& st
             if (name.size() >= 7 && text::ends_with(name, "_next_")) name = name.substr(0, name.size() - 6);
             if (!name.empty() && name.back() == '_') name.pop_back();
             bool element = false;
-            if (array_identifiers.count(name) || is_array_signal(name)) {
+            if (scope.array_identifiers.count(name) || is_array_signal(name)) {
                 const auto n = static_cast<size_t>(std::count(prefix.begin(), prefix.end(), '['));
                 const std::vector<uint32_t> dims = get_array_dims(name);
                 element = (dims.empty() && n == 0) || dims.size() > n;
@@ -295,7 +295,7 @@ std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& st
                 std::string idx = evaluate_constant_expr(transform_part_selects(inside));
                 const bool numeric = !idx.empty() && idx.find_first_not_of("0123456789-") == std::string::npos;
                 const bool int_local =
-                    local_names.count(idx) && !is_value4_parameter(idx) && !is_array_identifier(idx);
+                    scope.local_names.count(idx) && !is_value4_parameter(idx) && !is_array_identifier(idx);
                 if (!numeric && !int_local &&
                     !contains_any(idx, {".to_uint64()", "static_cast<uint32_t>", ".to_uint32()"}))
                     idx = "(" + idx + ").to_uint64()";

@@ -57,7 +57,7 @@ T at_or(const std::vector<T>& v, size_t i, T fallback) {
 }  // namespace
 
 std::string StatementCodeGenerator::generate_call(const std::string& name, const std::vector<std::string>& args,
-                                                  bool is_task, int indent) const {
+                                                  bool is_task, int indent) {
     const std::string I = make_indent(indent);
     if (is_task && (name == "$readmemb" || name == "$readmemh")) {
         if (args.size() < 2) return I + "// $readmemb/$readmemh: insufficient arguments\n";
@@ -75,7 +75,7 @@ std::string StatementCodeGenerator::generate_call(const std::string& name, const
         if (args.size() == 3) return out + "[0].width(), " + a + ".to_uint64(), SIZE_MAX, -1);\n";
         return out + "[0].width(), " + a + ".to_uint64(), " + transform_signal_names(args[3]) + ".to_uint64(), -1);\n";
     }
-    if (dpi_functions.count(name)) {
+    if (tables.dpi_functions.count(name)) {
         for (int32_t dir : get_dpi_arg_dirs(name))
             if (dir == 1 || dir == 2) return dpi_call(name, args, indent);
     }
@@ -85,8 +85,9 @@ std::string StatementCodeGenerator::generate_call(const std::string& name, const
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = apply_passes(args[i], {2, 5, 6});
         const int32_t dir = at_or<int32_t>(dirs, i, -1);
-        auto width = signal_widths.find(args[i]);
-        if (in_always_ff && (dir == 1 || dir == 2) && width != signal_widths.end() && width->second != 0) {
+        auto width = tables.signal_widths.find(args[i]);
+        if (tables.in_always_ff && (dir == 1 || dir == 2) && width != tables.signal_widths.end() &&
+            width->second != 0) {
             a = transform_to_next_buffer(a);
         } else if (i < widths.size() && widths[i] == 1 && (dir == 0 || dir == -1) &&
                    a.find("core::Logic4") == std::string::npos && a.find(".is_one()") == std::string::npos) {
@@ -101,7 +102,7 @@ std::string StatementCodeGenerator::generate_call(const std::string& name, const
 }
 
 std::string StatementCodeGenerator::dpi_call(const std::string& name, const std::vector<std::string>& args,
-                                             int indent) const {
+                                             int indent) {
     const std::string I = make_indent(indent);
     const std::vector<int32_t> dirs = get_dpi_arg_dirs(name);
     const std::vector<std::string> types = get_dpi_arg_types(name);
@@ -118,12 +119,12 @@ std::string StatementCodeGenerator::dpi_call(const std::string& name, const std:
         arg.is_open_array = at_or<bool>(open, i, false);
         arg.is_string = at_or<std::string>(types, i, "") == "string";
         arg.c_type = dpi_temp_c_type(at_or<std::string>(types, i, ""), arg.width, i < types.size());
-        arg.temp_name = "__dpi_tmp_" + std::to_string(dpi_temp_counter++);
+        arg.temp_name = "__dpi_tmp_" + std::to_string(scope.dpi_temp_counter++);
         const std::string v = apply_passes(args[i], {2, 5, 6});
-        auto width = signal_widths.find(args[i]);
-        const bool is_signal = width != signal_widths.end() && width->second != 0;
+        auto width = tables.signal_widths.find(args[i]);
+        const bool is_signal = width != tables.signal_widths.end() && width->second != 0;
         arg.is_plain = !is_signal;
-        arg.target = in_always_ff && is_signal ? transform_to_next_buffer(v) : v;
+        arg.target = tables.in_always_ff && is_signal ? transform_to_next_buffer(v) : v;
         const std::string type = at_or<std::string>(types, i, "");
         if (!arg.is_open_array && DPICodeGenerator::is_packed_vector(type, arg.width)) {
             arg.packed_units = packed_units(type);

@@ -72,22 +72,22 @@ std::string StatementCodeGenerator::case_label_condition(const std::string& sel,
     return std::string(match_helper(form)) + "(" + sel + ", " + lab + ")";
 }
 
-std::string StatementCodeGenerator::generate(const ir::CaseStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::CaseStatement& stmt, int indent) {
     return generate_casez_casex(stmt, indent);
 }
 
-std::string StatementCodeGenerator::generate_casez_casex(const ir::CaseStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate_casez_casex(const ir::CaseStatement& stmt, int indent) {
     return generate_case(stmt, case_form_of(stmt), indent);
 }
 
-std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent) const {
+std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent) {
     const std::string ind = make_indent(indent);
     const std::string sel = apply_passes(stmt.selector, {1, 2, 3, 4, 5, 6});
     const std::vector<std::string> tree_conditions = tree_case_conditions(stmt);
     size_t label_number = 0;
-    const int32_t block = branch_block_counter++;
+    const int32_t block = scope.branch_block_counter++;
     uint32_t branch = 0;
-    const std::set<std::string> scope = declared_loop_locals;
+    const std::set<std::string> enclosing_locals = scope.declared_loop_locals;
     std::string out;
     bool opened = false;
     for (const ir::CaseItem& item : stmt.items) {
@@ -99,7 +99,7 @@ std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt,
             ++label_number;
             out += "if (" + condition + ") {\n";
             out += branch_probe_for(stmt.line, block, branch++, "case " + label);
-            declared_loop_locals = scope;
+            scope.declared_loop_locals = enclosing_locals;
             out += body_text(item.body, indent + 1);
             out += ind + "}";
         }
@@ -108,7 +108,7 @@ std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt,
     if (!opened) return out + body_text(stmt.default_body, indent);
     out += " else {\n";
     out += branch_probe_for(stmt.line, block, branch, "default");
-    declared_loop_locals = scope;
+    scope.declared_loop_locals = enclosing_locals;
     out += body_text(stmt.default_body, indent + 1);
     return out + ind + "}";
 }

@@ -45,22 +45,22 @@ std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::pars
     return result;
 }
 
-std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) {
     const std::string& name = stmt.name;
     const std::string& type = stmt.type;
-    local_names.insert(name);
+    scope.local_names.insert(name);
     // Four-state locals, one-bit ones included (as one-bit arguments are): not plain integers.
-    if (type == "core::Value4" || type == "core::Logic4") value4_locals.insert(name);
+    if (type == "core::Value4" || type == "core::Logic4") scope.value4_locals.insert(name);
     const std::string P = stmt.is_static ? "[[maybe_unused]] static " : "[[maybe_unused]] ";
     if (!stmt.is_static && (type == "core::Value4" || type == "core::Logic4" || type == "int")) {
-        if (declared_loop_locals.count(name)) return "/* skipped duplicate var: " + name + " */";
-        declared_loop_locals.insert(name);
+        if (scope.declared_loop_locals.count(name)) return "/* skipped duplicate var: " + name + " */";
+        scope.declared_loop_locals.insert(name);
     }
     const std::string I = make_indent(indent);
     const auto W = static_cast<uint32_t>(stmt.width);
     const std::string& init = stmt.init;
     if (type == "std::vector<core::Logic4>" || type == "std::vector<core::Value4>") {
-        array_identifiers.insert(name);
+        scope.array_identifiers.insert(name);
         const bool bits = type == "std::vector<core::Logic4>";
         const uint32_t count = bits ? W : W >> 16;
         const std::string element_width = std::to_string(W & 0xFFFFu);
@@ -100,7 +100,7 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
         if (text::ends_with(v, "_")) v += ".to_uint64()";
         else if (value) v = "(" + v + ").to_uint64()";
         else if (text::ends_with(v, ")") && paren != std::string::npos && paren > 0 &&
-                 module_function_arg_widths.count(callee_of(v)))
+                 tables.module_function_arg_widths.count(callee_of(v)))
             v = "static_cast<int>((" + v + ").to_uint64())";
         return I + P + "int " + name + " = " + v + ";";
     }
@@ -120,10 +120,10 @@ bool is_integer_arithmetic(const std::string& t) {
 
 }  // namespace
 
-std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, int indent) {
     const std::string I = make_indent(indent);
     if (stmt.value.empty()) return I + "return;";
-    const int32_t W = return_width;
+    const int32_t W = tables.return_width;
     const ir::Expr* tree = stmt.value_tree.get();
     if (W > 0 && tree && tree->type == ir::ValueType::Integral) {
         if (const std::optional<std::string> value = tree_value(tree)) {
@@ -145,10 +145,10 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
     std::string t = text::trim(v);
     if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = text::trim(t.substr(1, t.size() - 2));
     if (is_numeric_literal(t)) return value_form;
-    if (local_names.count(t) && !value4_locals.count(t)) return value_form;
+    if (scope.local_names.count(t) && !scope.value4_locals.count(t)) return value_form;
     if (is_integer_arithmetic(t)) return value_form;
-    for (const std::string& local : local_names) {
-        if (value4_locals.count(local) || array_identifiers.count(local)) continue;
+    for (const std::string& local : scope.local_names) {
+        if (scope.value4_locals.count(local) || scope.array_identifiers.count(local)) continue;
         if (local.empty() || t.find(local) != std::string::npos) return value_form;
     }
     return I + "return (" + v + ").slice(" + std::to_string(W - 1) + ", 0);";

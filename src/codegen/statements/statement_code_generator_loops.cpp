@@ -226,12 +226,12 @@ std::string StatementCodeGenerator::substitute_loop_var(const std::string& expr,
     return out;
 }
 
-std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) {
     const std::vector<std::string> step_vars = extract_loop_vars_from_step(stmt.step);
-    local_names.insert(stmt.loop_var);
-    for (const auto& v : step_vars) local_names.insert(v);
+    scope.local_names.insert(stmt.loop_var);
+    for (const auto& v : step_vars) scope.local_names.insert(v);
     auto outer = [&](std::string t) {
-        for (const auto& [name, value] : loop_var_values) t = substitute_loop_var(t, name, value);
+        for (const auto& [name, value] : scope.loop_var_values) t = substitute_loop_var(t, name, value);
         return t;
     };
     const std::string init = outer(stmt.init);
@@ -258,19 +258,20 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
     std::string out = ind + "for ([[maybe_unused]] int " + stmt.loop_var + " = " + start + "; " + cond + "; " + step +
                       ") {\n";
     for (const auto& s : stmt.body)
-        out += (loop_var_values.empty() ? generate(*s, indent + 1) : generate_with_outer_substitutions(*s, indent + 1)) +
+        out += (scope.loop_var_values.empty() ? generate(*s, indent + 1)
+                                               : generate_with_outer_substitutions(*s, indent + 1)) +
                "\n";
     out += ind + "}";
-    local_names.erase(stmt.loop_var);
-    for (const auto& v : step_vars) local_names.erase(v);
+    scope.local_names.erase(stmt.loop_var);
+    for (const auto& v : step_vars) scope.local_names.erase(v);
     return out;
 }
 
 std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::Statement& statement,
-                                                                      int indent) const {
+                                                                      int indent) {
     const std::string ind = make_indent(indent);
     auto outer = [&](std::string t) {
-        for (const auto& [name, value] : loop_var_values) t = substitute_loop_var(t, name, value);
+        for (const auto& [name, value] : scope.loop_var_values) t = substitute_loop_var(t, name, value);
         return t;
     };
     switch (statement.kind()) {
@@ -296,10 +297,10 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
     case ir::StatementKind::VariableDecl: {
         const auto& s = static_cast<const ir::VariableDeclStatement&>(statement);
         const std::string init = outer(s.init);
-        if (!declared_loop_locals.count(s.name)) {
+        if (!scope.declared_loop_locals.count(s.name)) {
             ir::VariableDeclStatement copy(s.name, s.type, s.width, init);
             std::string out = generate(copy, indent);
-            declared_loop_locals.insert(s.name);
+            scope.declared_loop_locals.insert(s.name);
             return out;
         }
         if (!s.init.empty() && !init.empty())

@@ -318,9 +318,10 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
                 }
                 continue;
             }
-            if (auto replaced = value_replacements.find(name); replaced != value_replacements.end() && !scoped)
+            if (auto replaced = tables.value_replacements.find(name);
+                replaced != tables.value_replacements.end() && !scoped)
                 out += replaced->second;
-            else if (local_names.count(name) || qualified) out += name;
+            else if (scope.local_names.count(name) || qualified) out += name;
             else if (keywords().count(name) && (!type_words().count(name) || in_type_position(s, start_of_name, end)))
                 out += name;
             else out += name + "_";
@@ -355,7 +356,7 @@ std::string StatementCodeGenerator::rename_index(const std::string& s, size_t& p
                        contains(index, ".slice_up(") || contains(index, ".slice_down(") ||
                        (text::ends_with(index, ")") &&
                         (contains(index, "_(") || contains(index, "_,") || contains(index, "_)")));
-        for (const auto& local : value4_locals) convert = convert || contains(index, local);
+        for (const auto& local : scope.value4_locals) convert = convert || contains(index, local);
         if (convert) index = "static_cast<uint32_t>(" + index + ".to_uint64())";
     }
     pos = j < s.size() ? j + 1 : s.size();

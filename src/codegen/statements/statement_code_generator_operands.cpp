@@ -51,8 +51,8 @@ bool StatementCodeGenerator::needs_value4_wrap_for_method(const std::string& p) 
     for (const char* marker : {".slice(", ".slice_up(", ".slice_down(", ".signed_", ".arith_shift_"})
         if (contains(s, marker)) return false;
     if (is_value4_parameter(s)) return false;
-    if (local_names.count(s)) return true;
-    for (const auto& local : local_names)
+    if (scope.local_names.count(s)) return true;
+    for (const auto& local : scope.local_names)
         if (!is_value4_parameter(local) && contains(p, local)) return true;
     if (!s.empty() && text::is_ident_start(s[0])) {
         bool identifier = true;
@@ -66,9 +66,9 @@ bool StatementCodeGenerator::is_integer_operand(const std::string& p) const {
     if (p.empty() || contains(p, "core::Value4") || contains(p, ".")) return false;
     const std::string s = text::rtrim(p);
     if (text::ends_with(s, "_")) return false;
-    if (local_names.count(s) && !value4_locals.count(s)) return true;
-    for (const auto& local : local_names) {
-        if (value4_locals.count(local)) continue;
+    if (scope.local_names.count(s) && !scope.value4_locals.count(s)) return true;
+    for (const auto& local : scope.local_names) {
+        if (scope.value4_locals.count(local)) continue;
         if (local.empty() || contains(p, local)) return true;
     }
     return only_chars_of(p, "%()*+-/");

@@ -336,8 +336,9 @@ private:
 
     bool to_real(bool is_signed, size_t len) {
         const std::string x = pseudo_call_argument(len);
-        const bool four_state = gen_.value4_locals.count(x) || contains(x, ".slice(") || contains(x, ".slice_up(") ||
-                                contains(x, ".slice_down(") || contains(x, "core::Value4") || text::ends_with(x, "_");
+        const bool four_state = gen_.scope.value4_locals.count(x) || contains(x, ".slice(") ||
+                                contains(x, ".slice_up(") || contains(x, ".slice_down(") ||
+                                contains(x, "core::Value4") || text::ends_with(x, "_");
         if (four_state) out_ += "static_cast<double>(" + x + (is_signed ? ".to_int64())" : ".to_uint64())");
         else out_ += "static_cast<double>(" + x + ")";
         return true;
@@ -354,7 +355,7 @@ private:
 
     std::string marker_operand(const std::string& as_cut, const std::string& trimmed) const {
         if (gen_.is_integer_operand(trimmed)) return wrap32(trimmed);
-        if (gen_.value4_locals.count(trimmed)) return trimmed + ".sign_extend(32)";
+        if (gen_.scope.value4_locals.count(trimmed)) return trimmed + ".sign_extend(32)";
         return as_cut;
     }
 

@@ -11,19 +11,19 @@
 namespace korvel::codegen {
 
 std::string StatementCodeGenerator::line_probe_for(const ir::Statement& statement) const {
-    if (coverage_instrumenter == nullptr || statement.line == 0) return {};
-    std::string out = coverage_instrumenter->instrument_line(coverage_source_file(), statement.line);
-    if (functional_point_calls != nullptr) {
-        const auto calls = functional_point_calls->find(&statement);
-        if (calls != functional_point_calls->end()) out += calls->second;
+    if (tables.coverage_instrumenter == nullptr || statement.line == 0) return {};
+    std::string out = tables.coverage_instrumenter->instrument_line(coverage_source_file(), statement.line);
+    if (tables.functional_point_calls != nullptr) {
+        const auto calls = tables.functional_point_calls->find(&statement);
+        if (calls != tables.functional_point_calls->end()) out += calls->second;
     }
     return out;
 }
 
 std::string StatementCodeGenerator::branch_probe_for(uint32_t line, int32_t block, uint32_t branch,
                                                      const std::string& label) const {
-    if (coverage_instrumenter == nullptr) return {};
-    return coverage_instrumenter
+    if (tables.coverage_instrumenter == nullptr) return {};
+    return tables.coverage_instrumenter
         ->instrument_branch(coverage_source_file(), line, static_cast<uint32_t>(block), branch, label)
         .second;
 }

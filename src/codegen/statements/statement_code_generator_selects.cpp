@@ -233,7 +233,7 @@ private:
     std::string pass(const std::string& s) const { return gen_.transform_part_selects(s); }
 
     bool plain_integer_local(const std::string& name) const {
-        return gen_.local_names.count(name) && !gen_.value4_locals.count(name);
+        return gen_.scope.local_names.count(name) && !gen_.scope.value4_locals.count(name);
     }
 
     // Consumes the bracket group at i_; returns its content.
@@ -247,7 +247,7 @@ private:
 
     bool member_test(const std::string& t) const {
         for (const auto& ref : member_refs(t))
-            if (!gen_.local_names.count(ref)) return true;
+            if (!gen_.scope.local_names.count(ref)) return true;
         return false;
     }
 
@@ -265,8 +265,8 @@ private:
     }
 
     std::string rule_a(const std::string& name, const std::string& t) const {
-        if (has_slice_marker(t) || gen_.value4_locals.count(t)) return to_uint64(t);
-        if (gen_.array_identifiers.count(name)) {
+        if (has_slice_marker(t) || gen_.scope.value4_locals.count(t)) return to_uint64(t);
+        if (gen_.scope.array_identifiers.count(name)) {
             const bool simple = t.empty() || text::all_digits(t) || plain_integer_local(t);
             if (!simple && !only_integer_locals(t)) return to_uint64(t);
         }
@@ -274,9 +274,9 @@ private:
     }
 
     std::string rule_b(const std::string& name, const std::string& t) const {
-        if (has_slice_marker(t) || gen_.value4_locals.count(t)) return t + ".to_uint64()";
-        if (gen_.array_identifiers.count(name)) {
-            if (text::all_digits(t) || gen_.local_names.count(t)) return t;
+        if (has_slice_marker(t) || gen_.scope.value4_locals.count(t)) return t + ".to_uint64()";
+        if (gen_.scope.array_identifiers.count(name)) {
+            if (text::all_digits(t) || gen_.scope.local_names.count(t)) return t;
             return t + ".to_uint64()";
         }
         return t;
@@ -288,7 +288,7 @@ private:
     }
 
     std::string rule_d(const std::string& t) const {
-        if (has_slice_marker(t) || gen_.value4_locals.count(t) || !member_refs(t).empty())
+        if (has_slice_marker(t) || gen_.scope.value4_locals.count(t) || !member_refs(t).empty())
             return to_uint64(t);
         return t;
     }
@@ -302,7 +302,7 @@ private:
     void selects_after_name(const std::string& name) {
         const std::string content = take_group();
         const Select first = classify(content, true);
-        const bool integer_local = plain_integer_local(name) && !gen_.array_identifiers.count(name);
+        const bool integer_local = plain_integer_local(name) && !gen_.scope.array_identifiers.count(name);
         switch (first.kind) {
             case SelectKind::Index:
                 if (integer_local) {

@@ -88,7 +88,7 @@ std::string StatementCodeGenerator::translate_condition(const std::string& text)
     return wrap_condition_for_bool(apply_passes(text, {1, 2, 3, 4, 5, 6}));
 }
 
-std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) const {
+std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) {
     std::string out;
     for (const auto& statement : body) out += generate(*statement, indent) + "\n";
     return out;
@@ -104,17 +104,17 @@ std::string StatementCodeGenerator::skipped_statement(const ir::Statement& state
            "/* non-synthesizable statement skipped */";
 }
 
-std::string StatementCodeGenerator::generate(const ir::Statement& statement, int indent) const {
-    if (statement_depth >= kMaxStatementDepth) {
+std::string StatementCodeGenerator::generate(const ir::Statement& statement, int indent) {
+    if (scope.statement_depth >= kMaxStatementDepth) {
         throw std::runtime_error(coverage_source_file() + ":" + std::to_string(statement.line) +
                                  ": statement nesting depth limit of " + std::to_string(kMaxStatementDepth) +
                                  " exceeded in code generation");
     }
-    ++statement_depth;
+    ++scope.statement_depth;
     struct Leave {
         int32_t& depth;
         ~Leave() { --depth; }
-    } leave{statement_depth};
+    } leave{scope.statement_depth};
     const std::string probe = line_probe_for(statement);
     using K = ir::StatementKind;
     switch (statement.kind()) {
@@ -146,11 +146,11 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
     throw std::runtime_error("Unknown statement kind");
 }
 
-std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
     const std::string cond = tree ? *tree : translate_condition(stmt.condition);
-    const int32_t block = branch_block_counter++;
+    const int32_t block = scope.branch_block_counter++;
     if (stmt.then_body.empty() && !stmt.else_body.empty()) {
         std::string out = ind + "if (!(" + cond + ")) {\n";
         out += branch_probe_for(stmt.line, block, 1, "false");
@@ -159,10 +159,10 @@ std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int in
     }
     std::string out = ind + "if (" + cond + ") {\n";
     out += branch_probe_for(stmt.line, block, 0, "true");
-    const std::set<std::string> scope = declared_loop_locals;
+    const std::set<std::string> enclosing_locals = scope.declared_loop_locals;
     out += body_text(stmt.then_body, indent + 1);
     if (!stmt.else_body.empty()) {
-        declared_loop_locals = scope;
+        scope.declared_loop_locals = enclosing_locals;
         out += ind + "} else {\n";
         out += branch_probe_for(stmt.line, block, 1, "false");
         out += body_text(stmt.else_body, indent + 1);
@@ -170,19 +170,19 @@ std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int in
     return out + ind + "}";
 }
 
-std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     return ind + "while (" + translate_condition(stmt.condition) + ") {\n" + body_text(stmt.body, indent + 1) +
            ind + "}";
 }
 
-std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" +
            translate_condition(stmt.condition) + ");";
 }
 
-std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     const std::string n = repeat_count_text(*this, stmt.count);
     if (runs_no_iteration(n)) return ind + "// repeat (0) - no iterations";
@@ -190,7 +190,7 @@ std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt
            body_text(stmt.body, indent + 1) + ind + "}";
 }
 
-std::string StatementCodeGenerator::generate(const ir::ForeachLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::ForeachLoopStatement& stmt, int indent) {
     std::vector<size_t> named;
     for (size_t p = 0; p < stmt.loop_vars.size(); ++p)
         if (!stmt.loop_vars[p].empty()) named.push_back(p);
@@ -202,7 +202,7 @@ std::string StatementCodeGenerator::generate(const ir::ForeachLoopStatement& stm
         return ind + "// foreach over " + stmt.array + " - bounds unknown at compile time\n" + ind +
                "// TODO: Need runtime foreach support";
     }
-    for (size_t p : named) local_names.insert(stmt.loop_vars[p]);
+    for (size_t p : named) scope.local_names.insert(stmt.loop_vars[p]);
     std::string out;
     for (int j = 0; j < k; ++j) {
         const size_t p = named[static_cast<size_t>(j)];
@@ -212,7 +212,7 @@ std::string StatementCodeGenerator::generate(const ir::ForeachLoopStatement& stm
                " <= " + std::to_string(range.second) + "; ++" + v + ") {\n";
     }
     out += body_text(stmt.body, indent + k);
-    for (size_t p : named) local_names.erase(stmt.loop_vars[p]);
+    for (size_t p : named) scope.local_names.erase(stmt.loop_vars[p]);
     for (int m = k; m >= 1; --m) out += make_indent(indent + m - 1) + "}\n";
     if (!out.empty() && out.back() == '\n') out.pop_back();
     return out;

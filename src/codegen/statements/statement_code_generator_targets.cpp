@@ -96,11 +96,11 @@ std::vector<std::string> split_concat_target(const std::string& target) {
 }
 
 std::string StatementCodeGenerator::apply_lhs_identifier_replacement(const std::string& target) const {
-    if (lhs_replacements.empty()) return target;
+    if (tables.lhs_replacements.empty()) return target;
     const size_t bracket = target.find('[');
     const std::string base = target.substr(0, bracket);
-    auto it = lhs_replacements.find(base);
-    if (it == lhs_replacements.end()) return target;
+    auto it = tables.lhs_replacements.find(base);
+    if (it == tables.lhs_replacements.end()) return target;
     return it->second + (bracket == std::string::npos ? std::string() : target.substr(bracket));
 }
 

@@ -173,7 +173,7 @@ std::string StatementCodeGenerator::unrolled_bit_index(const std::string& idx) c
 std::string StatementCodeGenerator::substitute_all(const std::string& text, const std::string& loop_var,
                                                    int value) const {
     std::string t = substitute_loop_var(text, loop_var, value);
-    for (const auto& [name, v] : loop_var_values)
+    for (const auto& [name, v] : scope.loop_var_values)
         if (name != loop_var) t = substitute_loop_var(t, name, v);
     return t;
 }
@@ -311,7 +311,7 @@ std::string StatementCodeGenerator::unrolled_nonblocking(const std::string& targ
 }
 
 std::string StatementCodeGenerator::unrolled_case(const ir::CaseStatement& stmt, const std::string& loop_var,
-                                                  int value, int indent) const {
+                                                  int value, int indent) {
     const std::string ind = make_indent(indent);
     const CaseForm form = case_form_of(stmt);
     const std::string sel = apply_passes(substitute_all(stmt.selector, loop_var, value), {2, 3, 4, 5, 6});
@@ -344,15 +344,15 @@ std::string StatementCodeGenerator::unrolled_case(const ir::CaseStatement& stmt,
 }
 
 std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStatement& stmt, const std::string& loop_var,
-                                                        int value, int indent) const {
+                                                        int value, int indent) {
     if (body_leaves_early(stmt.body)) return generate_actual_for_loop(stmt, indent);
     const std::string& inner = stmt.loop_var;
-    local_names.insert(inner);
+    scope.local_names.insert(inner);
     // Every enclosing loop's value goes into the header, so that a condition may
     // name the variable of any outer level.
     auto header = [&](const std::string& text) {
         std::string t = inner == loop_var ? text : substitute_loop_var(text, loop_var, value);
-        for (const auto& [name, v] : loop_var_values)
+        for (const auto& [name, v] : scope.loop_var_values)
             if (name != loop_var && name != inner) t = substitute_loop_var(t, name, v);
         return t;
     };
@@ -366,9 +366,9 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
     if (!is_counting_step(header(stmt.step), inner)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(header(stmt.step), inner);
     if (step == 0) throw std::runtime_error("Nested loop step cannot be zero");
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, unrolled_copies))
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, scope.unrolled_copies))
         return generate_actual_for_loop(stmt, indent);
-    const UnrolledCopies copies(unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
+    const UnrolledCopies copies(scope.unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 
     std::string out;
     bool first = true;
@@ -376,7 +376,7 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
         auto nested = [&](const std::string& text) {
             std::string t = substitute_loop_var(text, loop_var, value);
             t = substitute_loop_var(t, inner, v);
-            for (const auto& [name, val] : loop_var_values)
+            for (const auto& [name, val] : scope.loop_var_values)
                 if (name != loop_var && name != inner) t = substitute_loop_var(t, name, val);
             return t;
         };
@@ -387,10 +387,10 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
                 piece = unrolled_nested_blocking(nested(a.lhs), nested(a.rhs), indent);
             } else if (s->kind() == ir::StatementKind::VariableDecl) {
                 const auto& d = static_cast<const ir::VariableDeclStatement&>(*s);
-                local_names.insert(d.name);
+                scope.local_names.insert(d.name);
                 const std::string init =
                     d.init.empty() ? d.init : substitute_loop_var(substitute_loop_var(d.init, loop_var, value), inner, v);
-                if (declared_loop_locals.count(d.name)) {
+                if (scope.declared_loop_locals.count(d.name)) {
                     piece = d.init.empty() ? make_indent(indent) + "/* skipped orphaned loop var: " + d.name + " */"
                                            : make_indent(indent) + d.name + " = " +
                                                  apply_passes(init, {2, 3, 4, 5, 6}) + ";";
@@ -399,9 +399,9 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
                     piece = generate(copy, indent);
                 }
             } else {
-                loop_var_values[inner] = v;
+                scope.loop_var_values[inner] = v;
                 piece = generate_with_loop_substitution(*s, loop_var, value, indent);
-                loop_var_values.erase(inner);
+                scope.loop_var_values.erase(inner);
             }
             out += (first ? "" : "\n") + fold_brackets(piece, ALL_MARKERS);
             first = false;
@@ -412,7 +412,7 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
 
 std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::Statement& statement,
                                                                     const std::string& loop_var, int value,
-                                                                    int indent) const {
+                                                                    int indent) {
     const std::string ind = make_indent(indent);
     switch (statement.kind()) {
     case ir::StatementKind::BlockingAssignment: {
@@ -448,9 +448,9 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
         return unrolled_nested_for(static_cast<const ir::ForLoopStatement&>(statement), loop_var, value, indent);
     case ir::StatementKind::VariableDecl: {
         const auto& d = static_cast<const ir::VariableDeclStatement&>(statement);
-        local_names.insert(d.name);
+        scope.local_names.insert(d.name);
         const std::string init = d.init.empty() ? d.init : substitute_all(d.init, loop_var, value);
-        if (declared_loop_locals.count(d.name)) {
+        if (scope.declared_loop_locals.count(d.name)) {
             if (d.init.empty()) return ind + "/* skipped orphaned loop var: " + d.name + " */";
             return ind + d.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
         }
@@ -467,7 +467,7 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
     }
 }
 
-std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, int indent) const {
+std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, int indent) {
     if (body_leaves_early(stmt.body)) return generate_actual_for_loop(stmt, indent);
     // A start value known only at run time (a signal, say) makes a real loop.
     const std::optional<int32_t> start_value = constant_start(stmt.init);
@@ -481,9 +481,9 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     const int32_t step = parse_loop_step(stmt.step, stmt.loop_var);
     if (step == 0) throw std::runtime_error("Loop step cannot be zero");
     // A loop too long to unroll (a large memory initialisation, say) stays a loop.
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, unrolled_copies))
+    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, scope.unrolled_copies))
         return generate_actual_for_loop(stmt, indent);
-    const UnrolledCopies copies(unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
+    const UnrolledCopies copies(scope.unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 
     std::unordered_map<std::string, int32_t> values;
     static const std::regex assignment("([a-zA-Z_][a-zA-Z0-9_]*)\\s*=\\s*([^,]+)");
@@ -498,21 +498,21 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     const std::vector<std::string> step_vars = extract_loop_vars_from_step(stmt.step);
     for (const std::string& name : step_vars) {
         deltas[name] = parse_step_delta(stmt.step, name);
-        local_names.insert(name);
+        scope.local_names.insert(name);
     }
     values.try_emplace(stmt.loop_var, start);
     deltas[stmt.loop_var] = step;
-    local_names.insert(stmt.loop_var);
-    ++unroll_depth;
+    scope.local_names.insert(stmt.loop_var);
+    ++scope.unroll_depth;
 
     // A loop unrolled inside the body of a real loop that itself stands in an
     // unrolled loop keeps the enclosing values visible and hands them back.
-    const std::unordered_map<std::string, int32_t> enclosing = loop_var_values;
+    const std::unordered_map<std::string, int32_t> enclosing = scope.loop_var_values;
     std::string out;
     bool first = true;
     for (int32_t v = start; condition_holds(v, bound, inclusive, ascending); v = wrapping_add(v, step)) {
-        loop_var_values = enclosing;
-        for (const auto& [name, value] : values) loop_var_values[name] = value;
+        scope.loop_var_values = enclosing;
+        for (const auto& [name, value] : values) scope.loop_var_values[name] = value;
         for (const auto& s : stmt.body) {
             out += (first ? "" : "\n") + generate_with_loop_substitution(*s, stmt.loop_var, v, indent);
             first = false;
@@ -522,10 +522,10 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
             value = wrapping_add(value, d == deltas.end() ? 0 : d->second);
         }
     }
-    loop_var_values = enclosing;
-    for (const std::string& name : step_vars) local_names.erase(name);
-    local_names.erase(stmt.loop_var);
-    --unroll_depth;
+    scope.loop_var_values = enclosing;
+    for (const std::string& name : step_vars) scope.local_names.erase(name);
+    scope.local_names.erase(stmt.loop_var);
+    --scope.unroll_depth;
     return out;
 }
 
