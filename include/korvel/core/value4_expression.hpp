@@ -167,12 +167,10 @@ inline Value4 le(const Value4& a, const Value4& b, bool s) {
 inline Value4 gt(const Value4& a, const Value4& b, bool s) { return lt(b, a, s); }
 inline Value4 ge(const Value4& a, const Value4& b, bool s) { return le(b, a, s); }
 
-// A case item against the selector (IEEE 1800 12.5), both extended to the wider width:
+// Two values of one width compared as a case item and its selector (IEEE 1800 12.5):
 // form 0 (case) compares every bit including x and z, form 1 (casez) ignores positions
 // holding z on either side, form 2 (casex) positions holding x or z on either side.
-inline bool case_match(const Value4& a, const Value4& b, int form, bool is_signed) {
-    const uint32_t w = std::max(a.width(), b.width());
-    const Value4 x = resize(a, w, is_signed), y = resize(b, w, is_signed);
+inline bool case_words_match(const Value4& x, const Value4& y, int form) {
     for (uint32_t i = 0; i < x.word_count(); ++i) {
         const uint32_t xa = x.aval_word(i), xb = x.bval_word(i), ya = y.aval_word(i), yb = y.bval_word(i);
         uint32_t ignore = 0;
@@ -181,6 +179,13 @@ inline bool case_match(const Value4& a, const Value4& b, int form, bool is_signe
         if (((xa ^ ya) | (xb ^ yb)) & ~ignore) return false;
     }
     return true;
+}
+// A case item against the selector, both extended to the wider width first.
+inline bool case_match(const Value4& a, const Value4& b, int form, bool is_signed) {
+    // Items of the selector's own width (the usual case) are compared without copies.
+    if (a.width() == b.width()) return case_words_match(a, b, form);
+    const uint32_t w = std::max(a.width(), b.width());
+    return case_words_match(resize(a, w, is_signed), resize(b, w, is_signed), form);
 }
 
 // ---- arithmetic ---------------------------------------------------------------------------
