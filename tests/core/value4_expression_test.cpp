@@ -97,5 +97,24 @@ TEST(Value4Expression, ElementsOfArraysOutsideTheRangeReadX) {
     EXPECT_EQ(text(ex::element(ex::element(bits, 1, 0), 0, 0, 1)), "x");
 }
 
+// A stored value of the operand's width is read in place; another width reads a
+// resized copy that leaves the stored value alone. Array elements likewise.
+TEST(Value4Expression, OperandsAreReadInPlaceOrResized) {
+    const Value4 x = ex::bits("1x01");
+    EXPECT_EQ(&ex::v(x, 4), &x);
+    EXPECT_EQ(text(ex::v(x, 2)), "01");
+    EXPECT_EQ(text(ex::v(x, 6)), "001x01");
+    EXPECT_EQ(text(Value4::bit_xor(ex::v(x, 6), ex::v(x, 6))), "000x00");
+    EXPECT_EQ(text(x), "1x01");
+    struct Array {  // an array class over its element vector
+        std::vector<Value4> data_;
+        size_t size() const { return data_.size(); }
+    } const mem{{Value4(4, 3), ex::bits("z001")}};
+    EXPECT_EQ(&ex::element(mem, 1, 0, 4), &mem.data_[1]);
+    EXPECT_EQ(text(ex::element(mem, 1, 0, 6)), "00z001");
+    EXPECT_EQ(text(Value4::add(ex::element(mem, 0, 0, 4), ex::element(mem, 2, 0, 4))), "xxxx");
+    EXPECT_EQ(text(ex::element(mem, -1, 0, 4)), "xxxx");
+}
+
 }  // namespace
 }  // namespace korvel::core

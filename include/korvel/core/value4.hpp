@@ -189,6 +189,9 @@ public:
     uint32_t word_count() const noexcept { return nwords_; }
     std::span<const uint32_t> aval() const noexcept { return {a_ptr(), nwords_}; }
     std::span<const uint32_t> bval() const noexcept { return {b_ptr(), nwords_}; }
+    // Both planes of a value of at most 64 bits (word_count() <= 2) as 64-bit words.
+    uint64_t aval64() const noexcept { return small_a(); }
+    uint64_t bval64() const noexcept { return small_b(); }
     uint32_t aval_word(uint32_t i) const noexcept { return i < nwords_ ? a_ptr()[i] : 0; }
     uint32_t bval_word(uint32_t i) const noexcept { return i < nwords_ ? b_ptr()[i] : 0; }
     // Sets word i of both planes (VPI vector words); the top word is masked.
@@ -376,6 +379,8 @@ public:
     Logic4 reduce_and() const noexcept;
     Logic4 reduce_or() const noexcept;
     Logic4 reduce_xor() const noexcept;
+    Logic4 reduce_and_wide() const noexcept;
+    Logic4 reduce_or_wide() const noexcept;
 
 private:
     friend class Value4BitRef;

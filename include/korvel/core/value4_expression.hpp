@@ -19,16 +19,30 @@
 
 namespace korvel::core::ex {
 
+// The out-of-line paths of the inlined operations below.
+inline Value4 eq_wide(const Value4& a, const Value4& b);
+inline int signed_order(const Value4& a, const Value4& b);
+inline std::optional<int64_t> index_wide(const Value4& i, bool is_signed);
+inline Value4 read_outside(const Value4& x, int64_t low, uint32_t w);
+
 // ---- operands ----------------------------------------------------------------------------
 
-// Any stored representation of an integral value as a Value4 of w bits: a member or
-// local Value4, a one-bit Logic4 or bit reference, or a C++ integer local.
+// A stored Value4 read as an operand of w bits: the value itself when it has that
+// width (the usual case: no copy), else the value resized into `resized`, a
+// temporary that lives until the end of the full expression holding the read.
+KORVEL_VALUE4_HOT const Value4& v(const Value4& x, uint32_t w, Value4&& resized = Value4()) {
+    if (x.width() == w) [[likely]]
+        return x;
+    resized = Value4(w, x);
+    return resized;
+}
+
+// Any other stored representation of an integral value as a Value4 of w bits: a
+// one-bit Logic4 or bit reference, or a C++ integer local.
 template <class T>
-Value4 v(const T& x, uint32_t w) {
+KORVEL_VALUE4_HOT Value4 v(const T& x, uint32_t w) {
     using B = std::remove_cvref_t<T>;
-    if constexpr (std::same_as<B, Value4>) {
-        return x.width() == w ? x : Value4(w, x);
-    } else if constexpr (std::same_as<B, bool>) {
+    if constexpr (std::same_as<B, bool>) {
         return Value4(w, static_cast<uint64_t>(x));
     } else if constexpr (std::integral<B>) {
         return Value4(w, static_cast<int64_t>(x));
@@ -49,7 +63,7 @@ inline Value4 bits(std::string_view digits) {
     return r;
 }
 
-inline Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
+KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
 
 // ---- sizing -------------------------------------------------------------------------------
 
@@ -87,26 +101,26 @@ inline Value4 from_real(double r, uint32_t w) {
 
 // ---- truth values and logical operators ----------------------------------------------------
 
-inline Logic4State test(const Value4& x) { return x.reduce_or().state(); }
+KORVEL_VALUE4_HOT Logic4State test(const Value4& x) { return x.reduce_or().state(); }
 
-inline bool known(Logic4State s) { return s == Logic4State::ZERO || s == Logic4State::ONE; }
-inline Value4 from_state(Logic4State s) { return Value4(Logic4(known(s) ? s : Logic4State::X)); }
-inline Logic4State negate(Logic4State s) {
+KORVEL_VALUE4_HOT bool known(Logic4State s) { return s == Logic4State::ZERO || s == Logic4State::ONE; }
+KORVEL_VALUE4_HOT Value4 from_state(Logic4State s) { return Value4(Logic4(known(s) ? s : Logic4State::X)); }
+KORVEL_VALUE4_HOT Logic4State negate(Logic4State s) {
     return s == Logic4State::ZERO ? Logic4State::ONE : s == Logic4State::ONE ? Logic4State::ZERO : Logic4State::X;
 }
-inline Logic4State both(Logic4State a, Logic4State b) {
+KORVEL_VALUE4_HOT Logic4State both(Logic4State a, Logic4State b) {
     if (a == Logic4State::ZERO || b == Logic4State::ZERO) return Logic4State::ZERO;
     return a == Logic4State::ONE && b == Logic4State::ONE ? Logic4State::ONE : Logic4State::X;
 }
-inline Logic4State either(Logic4State a, Logic4State b) {
+KORVEL_VALUE4_HOT Logic4State either(Logic4State a, Logic4State b) {
     if (a == Logic4State::ONE || b == Logic4State::ONE) return Logic4State::ONE;
     return a == Logic4State::ZERO && b == Logic4State::ZERO ? Logic4State::ZERO : Logic4State::X;
 }
 
-inline Value4 logical_not(const Value4& x) { return from_state(negate(test(x))); }
-inline Value4 logical_and(const Value4& a, const Value4& b) { return from_state(both(test(a), test(b))); }
-inline Value4 logical_or(const Value4& a, const Value4& b) { return from_state(either(test(a), test(b))); }
-inline Value4 implies(const Value4& a, const Value4& b) { return from_state(either(negate(test(a)), test(b))); }
+KORVEL_VALUE4_HOT Value4 logical_not(const Value4& x) { return from_state(negate(test(x))); }
+KORVEL_VALUE4_HOT Value4 logical_and(const Value4& a, const Value4& b) { return from_state(both(test(a), test(b))); }
+KORVEL_VALUE4_HOT Value4 logical_or(const Value4& a, const Value4& b) { return from_state(either(test(a), test(b))); }
+KORVEL_VALUE4_HOT Value4 implies(const Value4& a, const Value4& b) { return from_state(either(negate(test(a)), test(b))); }
 inline Value4 equivalent(const Value4& a, const Value4& b) {
     const Logic4State x = test(a), y = test(b);
     if (!known(x) || !known(y)) return Value4(1);
@@ -114,15 +128,23 @@ inline Value4 equivalent(const Value4& a, const Value4& b) {
 }
 
 // Reductions as one-bit values.
-inline Value4 reduce(Logic4 r, bool invert) { return from_state(invert ? negate(r.state()) : r.state()); }
+KORVEL_VALUE4_HOT Value4 reduce(Logic4 r, bool invert) { return from_state(invert ? negate(r.state()) : r.state()); }
 
 // True only for a known nonzero value (a condition that holds).
-inline bool holds(const Value4& x) { return test(x) == Logic4State::ONE; }
+KORVEL_VALUE4_HOT bool holds(const Value4& x) { return test(x) == Logic4State::ONE; }
 
 // ---- comparisons --------------------------------------------------------------------------
 
 // a == b: 0 when a known bit differs, x when an unknown bit leaves it open, else 1.
-inline Value4 eq(const Value4& a, const Value4& b) {
+KORVEL_VALUE4_HOT Value4 eq(const Value4& a, const Value4& b) {
+    if (a.word_count() <= 2 && b.word_count() <= 2) [[likely]] {
+        const uint64_t unk = a.bval64() | b.bval64();
+        if ((a.aval64() ^ b.aval64()) & ~unk) return truth(false);
+        return unk ? Value4(Logic4(Logic4State::X)) : truth(true);
+    }
+    return eq_wide(a, b);
+}
+inline Value4 eq_wide(const Value4& a, const Value4& b) {
     bool unknown = false;
     const uint32_t n = std::max(a.word_count(), b.word_count());
     for (uint32_t i = 0; i < n; ++i) {
@@ -132,7 +154,7 @@ inline Value4 eq(const Value4& a, const Value4& b) {
     }
     return unknown ? Value4(1) : truth(true);
 }
-inline Value4 ne(const Value4& a, const Value4& b) { return from_state(negate(eq(a, b).get_bit(0))); }
+KORVEL_VALUE4_HOT Value4 ne(const Value4& a, const Value4& b) { return from_state(negate(eq(a, b).get_bit(0))); }
 inline Value4 case_eq(const Value4& a, const Value4& b) { return truth(a.case_eq(b)); }
 inline Value4 case_ne(const Value4& a, const Value4& b) { return truth(!a.case_eq(b)); }
 
@@ -150,27 +172,30 @@ inline Value4 wild_eq(const Value4& a, const Value4& b) {
 inline Value4 wild_ne(const Value4& a, const Value4& b) { return from_state(negate(wild_eq(a, b).get_bit(0))); }
 
 // Order of two known values: -1, 0 or 1.
-inline int order(const Value4& a, const Value4& b, bool is_signed) {
+KORVEL_VALUE4_HOT int order(const Value4& a, const Value4& b, bool is_signed) {
     if (!is_signed) return Value4::compare_unsigned(a, b);
+    return signed_order(a, b);
+}
+inline int signed_order(const Value4& a, const Value4& b) {
     const uint32_t w = std::max(a.width(), b.width());
     const Value4 x = a.sign_extend(w), y = b.sign_extend(w);
     const bool nx = x.get_bit(w - 1) == Logic4State::ONE, ny = y.get_bit(w - 1) == Logic4State::ONE;
     if (nx != ny) return nx ? -1 : 1;
     return Value4::compare_unsigned(x, y);
 }
-inline Value4 lt(const Value4& a, const Value4& b, bool s) {
+KORVEL_VALUE4_HOT Value4 lt(const Value4& a, const Value4& b, bool s) {
     return a.known_pair(b) ? truth(order(a, b, s) < 0) : Value4(1);
 }
-inline Value4 le(const Value4& a, const Value4& b, bool s) {
+KORVEL_VALUE4_HOT Value4 le(const Value4& a, const Value4& b, bool s) {
     return a.known_pair(b) ? truth(order(a, b, s) <= 0) : Value4(1);
 }
-inline Value4 gt(const Value4& a, const Value4& b, bool s) { return lt(b, a, s); }
-inline Value4 ge(const Value4& a, const Value4& b, bool s) { return le(b, a, s); }
+KORVEL_VALUE4_HOT Value4 gt(const Value4& a, const Value4& b, bool s) { return lt(b, a, s); }
+KORVEL_VALUE4_HOT Value4 ge(const Value4& a, const Value4& b, bool s) { return le(b, a, s); }
 
 // Two values of one width compared as a case item and its selector (IEEE 1800 12.5):
 // form 0 (case) compares every bit including x and z, form 1 (casez) ignores positions
 // holding z on either side, form 2 (casex) positions holding x or z on either side.
-inline bool case_words_match(const Value4& x, const Value4& y, int form) {
+KORVEL_VALUE4_HOT bool case_words_match(const Value4& x, const Value4& y, int form) {
     for (uint32_t i = 0; i < x.word_count(); ++i) {
         const uint32_t xa = x.aval_word(i), xb = x.bval_word(i), ya = y.aval_word(i), yb = y.bval_word(i);
         uint32_t ignore = 0;
@@ -181,7 +206,7 @@ inline bool case_words_match(const Value4& x, const Value4& y, int form) {
     return true;
 }
 // A case item against the selector, both extended to the wider width first.
-inline bool case_match(const Value4& a, const Value4& b, int form, bool is_signed) {
+KORVEL_VALUE4_HOT bool case_match(const Value4& a, const Value4& b, int form, bool is_signed) {
     // Items of the selector's own width (the usual case) are compared without copies.
     if (a.width() == b.width()) return case_words_match(a, b, form);
     const uint32_t w = std::max(a.width(), b.width());
@@ -207,13 +232,13 @@ inline Value4 pow(const Value4& a, const Value4& b, bool a_signed, bool b_signed
     return Value4(w, 0);
 }
 
-inline Value4 shl(const Value4& a, const Value4& n) { return Value4::shift_left(a, n); }
-inline Value4 shr(const Value4& a, const Value4& n) { return Value4::shift_right(a, n); }
-inline Value4 ashr(const Value4& a, const Value4& n, bool s) {
+KORVEL_VALUE4_HOT Value4 shl(const Value4& a, const Value4& n) { return Value4::shift_left(a, n); }
+KORVEL_VALUE4_HOT Value4 shr(const Value4& a, const Value4& n) { return Value4::shift_right(a, n); }
+KORVEL_VALUE4_HOT Value4 ashr(const Value4& a, const Value4& n, bool s) {
     return s ? a.arith_shift_right_signed(n) : Value4::shift_right(a, n);
 }
 
-inline Value4 bxnor(const Value4& a, const Value4& b) { return Value4::bit_not(Value4::bit_xor(a, b)); }
+KORVEL_VALUE4_HOT Value4 bxnor(const Value4& a, const Value4& b) { return Value4::bit_not(Value4::bit_xor(a, b)); }
 
 // ---- conditional --------------------------------------------------------------------------
 
@@ -230,7 +255,7 @@ inline Value4 merge(const Value4& a, const Value4& b) {
 
 // c ? t() : f(), evaluating only the branch taken; an unknown condition merges both.
 template <class T, class F>
-Value4 choose(const Value4& c, T&& t, F&& f) {
+KORVEL_VALUE4_HOT Value4 choose(const Value4& c, T&& t, F&& f) {
     switch (test(c)) {
         case Logic4State::ONE: return t();
         case Logic4State::ZERO: return f();
@@ -251,9 +276,16 @@ double choose_real(const Value4& c, T&& t, F&& f) {
 // ---- selects ------------------------------------------------------------------------------
 
 // The value of an index, or nothing when it has x or z bits.
-inline std::optional<int64_t> index(const Value4& i, bool is_signed) {
+KORVEL_VALUE4_HOT std::optional<int64_t> index(const Value4& i, bool is_signed) {
+    if (i.width() <= 64) [[likely]] {
+        if (i.has_unknown()) return std::nullopt;
+        return is_signed ? i.to_int64() : static_cast<int64_t>(std::min<uint64_t>(i.to_uint64(), INT64_MAX / 4));
+    }
+    return index_wide(i, is_signed);
+}
+inline std::optional<int64_t> index_wide(const Value4& i, bool is_signed) {
     if (i.has_unknown()) return std::nullopt;
-    if (i.width() > 64) {
+    {
         const Value4 high = i.slice(i.width() - 1, 63);
         const bool fits = high.is_zero() || (is_signed && Value4::bit_not(high).is_zero());
         if (!fits) return is_signed && i.get_bit(i.width() - 1) == Logic4State::ONE ? INT64_MIN / 4 : INT64_MAX / 4;
@@ -262,8 +294,12 @@ inline std::optional<int64_t> index(const Value4& i, bool is_signed) {
 }
 
 // w bits of x starting at bit position low; positions outside x read as x.
-inline Value4 read(const Value4& x, int64_t low, uint32_t w) {
-    if (low >= 0 && static_cast<uint64_t>(low) + w <= x.width()) return x.slice(static_cast<uint64_t>(low) + w - 1, static_cast<uint64_t>(low));
+KORVEL_VALUE4_HOT Value4 read(const Value4& x, int64_t low, uint32_t w) {
+    if (low >= 0 && static_cast<uint64_t>(low) + w <= x.width()) [[likely]]
+        return x.slice(static_cast<uint64_t>(low) + w - 1, static_cast<uint64_t>(low));
+    return read_outside(x, low, w);
+}
+inline Value4 read_outside(const Value4& x, int64_t low, uint32_t w) {
     Value4 r(w);
     for (uint32_t k = 0; k < w; ++k) {
         const int64_t p = low + k;
@@ -274,14 +310,14 @@ inline Value4 read(const Value4& x, int64_t low, uint32_t w) {
 
 // The select of `index` along a dimension whose bit position is sign * index + offset,
 // scaled by the element width; an unknown index reads as x.
-inline Value4 read(const Value4& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale,
+KORVEL_VALUE4_HOT Value4 read(const Value4& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale,
                    uint32_t w) {
     if (!index) return Value4(w);
     return read(x, (sign * *index + offset) * static_cast<int64_t>(scale), w);
 }
 
 // Writes the low w bits of value at bit position low of x; bits outside x are not written.
-inline void write(Value4& x, int64_t low, uint32_t w, const Value4& value) {
+KORVEL_VALUE4_HOT void write(Value4& x, int64_t low, uint32_t w, const Value4& value) {
     if (low >= 0 && static_cast<uint64_t>(low) + w <= x.width()) {
         x.set_slice_up(static_cast<uint64_t>(low), w, Value4(w, value));
         return;
@@ -304,11 +340,25 @@ void write(T& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uin
 // ---- arrays -------------------------------------------------------------------------------
 
 // Element `index - lower` of an array of values (any container with size() and an
-// indexing operator); x when the index is unknown or outside.
+// indexing operator) as an operand of w bits; x when the index is unknown or outside.
+// A stored Value4 element of that width is read in place; anything else is made
+// into `made`, a temporary living until the end of the full expression.
 template <class A>
-Value4 element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w) {
-    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) return Value4(w);
-    return v(a[static_cast<size_t>(*index - lower)], w);
+KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w,
+                                        Value4&& made = Value4()) {
+    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) [[unlikely]] {
+        made = Value4(w);
+        return made;
+    }
+    const auto i = static_cast<size_t>(*index - lower);
+    if constexpr (requires { { a.data_[i] } -> std::same_as<const Value4&>; }) {
+        return v(a.data_[i], w, std::move(made));  // an array class over its element vector
+    } else if constexpr (std::same_as<decltype(a[i]), const Value4&>) {
+        return v(a[i], w, std::move(made));
+    } else {
+        made = v(a[i], w);
+        return made;
+    }
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.
@@ -322,7 +372,7 @@ const std::vector<E>& element(const std::vector<std::vector<E>>& a, std::optiona
 // The stored element `index - lower` of an array (through a pointer, so that selects of
 // selects chain), or null when the index is unknown or outside: such writes do nothing.
 template <class A>
-auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
+KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
     if (!a || !index || *index < lower || *index - lower >= static_cast<int64_t>(a->size()))
         return static_cast<E*>(nullptr);
@@ -346,15 +396,15 @@ struct Arg {
 // ---- assignment ---------------------------------------------------------------------------
 
 // Stores a value into a target of any stored representation (keeping the target's width).
-inline void store(Value4& target, const Value4& value) { target = value; }
-inline void store(Logic4& target, const Value4& value) { target = Logic4(value.get_bit(0)); }
+KORVEL_VALUE4_HOT void store(Value4& target, const Value4& value) { target = value; }
+KORVEL_VALUE4_HOT void store(Logic4& target, const Value4& value) { target = Logic4(value.get_bit(0)); }
 template <std::integral T>
-void store(T& target, const Value4& value) {
+KORVEL_VALUE4_HOT void store(T& target, const Value4& value) {
     target = static_cast<T>(value.to_uint64());
 }
 inline void store(double& target, double value) { target = value; }
 template <class T>
-void store(T* target, const Value4& value) {
+KORVEL_VALUE4_HOT void store(T* target, const Value4& value) {
     if (target) store(*target, value);
 }
 template <class T>

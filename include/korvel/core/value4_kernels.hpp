@@ -396,7 +396,15 @@ inline int Value4::wildcard_compare(const Value4& y) const noexcept {
 
 // ---- reductions -------------------------------------------------------------------------
 
-inline Logic4 Value4::reduce_and() const noexcept {
+KORVEL_VALUE4_HOT Logic4 Value4::reduce_and() const noexcept {
+    if (is_small() && width_ != 0) [[likely]] {
+        const uint64_t a = small_a(), b = small_b();
+        if (~a & ~b & detail::mask64(width_)) return Logic4State::ZERO;
+        return b ? Logic4(Logic4State::X) : Logic4(Logic4State::ONE);
+    }
+    return reduce_and_wide();
+}
+inline Logic4 Value4::reduce_and_wide() const noexcept {
     bool unknown = false;
     for (uint32_t i = 0; i < nwords_; ++i) {
         const uint32_t m = (i + 1 == nwords_) ? detail::top_word_mask(width_) : ~0u;
@@ -406,7 +414,15 @@ inline Logic4 Value4::reduce_and() const noexcept {
     }
     return unknown ? Logic4(Logic4State::X) : Logic4(Logic4State::ONE);
 }
-inline Logic4 Value4::reduce_or() const noexcept {
+KORVEL_VALUE4_HOT Logic4 Value4::reduce_or() const noexcept {
+    if (is_small()) [[likely]] {
+        const uint64_t a = small_a(), b = small_b();
+        if (a & ~b) return Logic4State::ONE;
+        return b ? Logic4(Logic4State::X) : Logic4(Logic4State::ZERO);
+    }
+    return reduce_or_wide();
+}
+inline Logic4 Value4::reduce_or_wide() const noexcept {
     bool unknown = false;
     for (uint32_t i = 0; i < nwords_; ++i) {
         if (a_ptr()[i] & ~b_ptr()[i]) return Logic4State::ONE;
@@ -414,7 +430,11 @@ inline Logic4 Value4::reduce_or() const noexcept {
     }
     return unknown ? Logic4(Logic4State::X) : Logic4(Logic4State::ZERO);
 }
-inline Logic4 Value4::reduce_xor() const noexcept {
+KORVEL_VALUE4_HOT Logic4 Value4::reduce_xor() const noexcept {
+    if (is_small()) [[likely]] {
+        if (small_b()) return Logic4State::X;
+        return Logic4((std::popcount(small_a()) & 1) != 0);
+    }
     unsigned parity = 0;
     for (uint32_t i = 0; i < nwords_; ++i) {
         if (b_ptr()[i]) return Logic4State::X;
