@@ -91,5 +91,72 @@ int main() {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// Assignments over arrays run together only when a value one of them reads
+// changed: a second eval() with nothing changed runs none of them, a changed
+// array element runs them all, a value put into an array they write is
+// recomputed, and a value put into a signal they only write stays.
+TEST(EvalOrderRun, RunsOverArraysSkipWhileTheArraysHoldStill) {
+    if (cxx_compiler().empty()) GTEST_SKIP() << "no C++ compiler found";
+    ir::Module m("m");
+    for (const char* s : {"y"}) m.add_signal(vector_signal(s));
+    ir::Signal s("s", 4, ir::SignalDirection::Internal);
+    s.unpacked_dims = {4};
+    m.add_signal(s);
+    ir::Signal a("a", 4, ir::SignalDirection::Internal);
+    a.unpacked_dims = {2};
+    m.add_signal(a);
+    add_assign(m, "y", "a[0] + a[1]");   // 0
+    add_assign(m, "a[0]", "s[0] ^ s[3]");  // 1
+    add_assign(m, "a[1]", "s[1]");         // 2
+    const std::string eval = make_out_of_line(ModuleCodeGenerator().generate_eval_method(m), "M::");
+    const std::string inputs = ModuleCodeGenerator().generate_eval_input_declarations(m);
+
+    const std::string program = R"(#include <iostream>
+#include "korvel/core/settle.hpp"
+#include "korvel/sim/sv_arrays.hpp"
+using namespace korvel;
+using korvel::sim::helpers::SvArray;
+uint64_t sim_time = 0;
+struct M {
+    core::Value4 y_{4, 0};
+    SvArray s_{4, {core::Value4(4, 1), core::Value4(4, 2), core::Value4(4, 4), core::Value4(4, 8)}};
+    SvArray a_{4, 2};
+    int runs = 0;
+)" + inputs + R"(
+    void eval_assign_0() { ++runs; y_ = a_[0] + a_[1]; }
+    void eval_assign_1() { ++runs; a_[0] = s_[0] ^ s_[3]; }
+    void eval_assign_2() { ++runs; a_[1] = s_[1]; }
+    void eval();
+};
+)" + eval + R"(
+int main() {
+    M m;
+    auto show = [&] { std::cout << "y=" << m.y_.to_uint64() << " runs=" << m.runs << "\n"; };
+    m.eval();
+    m.eval();
+    show();
+    m.s_[3] = core::Value4(4, 0);
+    m.eval();
+    show();
+    m.a_[1] = core::Value4(4, 7);
+    m.eval();
+    show();
+    m.y_ = core::Value4(4, 15);
+    m.eval();
+    show();
+}
+)";
+    const fs::path dir = fs::temp_directory_path() / ("korvel_eval_runs_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    write_text(dir / "main.cpp", program);
+    const ProgramResult r = build_and_run(dir, {"main.cpp"});
+    ASSERT_TRUE(r.built) << r.build_log << "\n" << inputs << eval;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    // y = (1 ^ 8) + 2 = 11, then (1 ^ 0) + 2 = 3; the put into a[1] is recomputed
+    // from s[1]; the put into y stays while nothing the run reads changes.
+    EXPECT_EQ(r.output, "y=11 runs=3\ny=3 runs=6\ny=3 runs=9\ny=15 runs=9\n") << eval;
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace korvel::codegen

@@ -164,6 +164,42 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
         << header;
 }
 
+// Consecutive assignments and processes without gates of their own (they read
+// arrays) run together when one comparison of everything they read is cheap
+// enough; a unit with an effect ends the run, and a run over large arrays, like
+// a single unit, runs every time.
+TEST(EvalOrder, RunsOverArraysShareOneGate) {
+    ir::Module m("m");
+    m.add_signal(array_signal("s", 4, {4}));
+    m.add_signal(array_signal("a", 4, {2}));
+    m.add_signal(array_signal("big", 4, {4096}));
+    for (const char* s : {"y", "z", "k", "w"}) m.add_signal(signal(s, 4));
+    add_assign(m, "y", "a[0] + a[1]", 4);  // 0: after both writers of a
+    add_assign(m, "a[0]", "s[0] ^ s[3]", 4);
+    add_assign(m, "a[1]", "s[1]", 4);
+    add_process(m, "shows", ir::ProcessKind::AlwaysComb)
+        .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"y"}));
+    add_assign(m, "z", "big[0]", 4);
+    add_assign(m, "w", "big[1] ^ big[2]", 4);
+    add_assign(m, "k", "s[2]", 4);
+    const std::string run =
+        "        if (!eval_run_0_inputs_ || !core::same_values(*eval_run_0_inputs_, std::tie(a_, s_))) {\n"
+        "            eval_assign_1();\n"
+        "            eval_assign_2();\n"
+        "            eval_assign_0();\n"
+        "            eval_run_0_inputs_ = std::tie(a_, s_);\n"
+        "        }\n";
+    EXPECT_EQ(eval_body(m), run +
+                                "        eval_shows();\n"
+                                "        eval_assign_3();\n"
+                                "        eval_assign_4();\n"
+                                "        eval_assign_5();\n"
+                                "    }\n");
+    EXPECT_EQ(ModuleCodeGenerator().generate_eval_input_declarations(m),
+              "    std::optional<decltype(std::make_tuple(a_, s_))> eval_run_0_inputs_;  // read by the run of 3 "
+              "units starting with assign a[0] at its last run\n");
+}
+
 // Units whose effects cannot be seen keep the fixed passes of the earlier
 // evaluation: every process in source order, assignments, children, and the
 // assignments again.

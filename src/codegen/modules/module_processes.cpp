@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "codegen/modules/combinational_order.hpp"
 #include "codegen/generated_text.hpp"
@@ -156,22 +159,35 @@ const char* const kEvalHead =
 // else empty (it runs on every eval()). Comparing the inputs must stay cheaper
 // than running: an assignment reads one element of an array it names, so it is
 // gated only when it reads no array.
-std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
-    constexpr size_t kMaxGateInputs = 8;
-    constexpr uint64_t kMaxGateElements = 256;
-    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
-    std::string members;
+constexpr uint64_t kMaxGateElements = 256;
+
+// The number of stored values of the module's signals `names` (array elements
+// counted one by one), or nothing when one is not a plain signal of the module
+// whose value can be kept and compared.
+std::optional<uint64_t> gate_elements(const ir::Module& module, const std::set<std::string>& names, bool arrays) {
     uint64_t elements = 0;
-    for (const auto& name : unit.reads) {
+    for (const auto& name : names) {
         const ir::Signal* s = module.find_signal(name);
-        if (s == nullptr || s->is_associative || (!arrays && !s->unpacked_dims.empty())) return {};
+        if (s == nullptr || s->is_associative || (!arrays && !s->unpacked_dims.empty())) return std::nullopt;
         uint64_t count = 1;
         for (uint32_t size : s->unpacked_dims) count *= size;
         elements += count;
-        if (elements > kMaxGateElements) return {};
-        members += (members.empty() ? "" : ", ") + member_access(name);
     }
+    return elements;
+}
+
+std::string member_list(const std::set<std::string>& names) {
+    std::string members;
+    for (const auto& name : names) members += (members.empty() ? "" : ", ") + member_access(name);
     return members;
+}
+
+std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
+    constexpr size_t kMaxGateInputs = 8;
+    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
+    const std::optional<uint64_t> elements = gate_elements(module, unit.reads, arrays);
+    if (!elements || *elements > kMaxGateElements) return {};
+    return member_list(unit.reads);
 }
 
 // The combinational units of a module in source order (processes, assignment
@@ -259,6 +275,74 @@ std::string loop_group_text(const ir::Module& module, const std::vector<Combinat
     return out;
 }
 
+// One step of eval(): a loop group, one unit, or a run of consecutive units
+// that run together.
+struct EvalStep {
+    std::vector<size_t> units;  // indices into the units, in evaluation order
+    bool loop = false;
+    // Members whose values decide whether the step runs; empty when it runs
+    // every time.
+    std::string gate_inputs;
+    std::string inputs_member;  // where their values at the last run are kept
+    std::string comment;        // what the kept values are
+};
+
+// A unit that may join a run: no gate of its own (it reads arrays or many
+// values), no other effect than its writes, no loop, and only signals of the
+// module read.
+bool joins_runs(const ir::Module& module, const CombinationalUnit& unit) {
+    return unit.gate_inputs.empty() && unit.pure && !unit.self_loop && !unit.reads.empty() &&
+           gate_elements(module, unit.reads, true).has_value();
+}
+
+// Consecutive side-effect-free units without gates of their own run together,
+// and only when a value one of them reads changed since their last run: one
+// comparison of everything they read replaces running each of them (an array
+// they read is compared once for all instead of on every read, so a long run of
+// assignments over arrays is skipped while the arrays hold still). A run is
+// gated when it reads at most a few values per unit.
+std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<CombinationalUnit>& units) {
+    constexpr uint64_t kRunElementsPerUnit = 4;
+    std::vector<EvalStep> steps;
+    std::vector<size_t> run;
+    auto flush_run = [&]() {
+        if (run.empty()) return;
+        std::set<std::string> reads;
+        for (size_t u : run) reads.insert(units[u].reads.begin(), units[u].reads.end());
+        const uint64_t elements = gate_elements(module, reads, true).value_or(UINT64_MAX);
+        if (run.size() > 1 && elements <= std::max<uint64_t>(kMaxGateElements, kRunElementsPerUnit * run.size())) {
+            EvalStep step{run, false, member_list(reads), "", ""};
+            step.inputs_member = "eval_run_" + std::to_string(steps.size()) + "_inputs_";
+            step.comment = "read by the run of " + std::to_string(run.size()) + " units starting with " +
+                           units[run.front()].label + " at its last run";
+            steps.push_back(std::move(step));
+        } else {
+            for (size_t u : run) {
+                const std::string method = units[u].call.substr(0, units[u].call.size() - 3);
+                steps.push_back({{u}, false, units[u].gate_inputs, method + "_inputs_",
+                                 "read by " + method + "() at its last run"});
+            }
+        }
+        run.clear();
+    };
+    for (const auto& group : order_units(units)) {
+        const bool loop = group.size() > 1 || units[group.front()].self_loop;
+        if (!loop && joins_runs(module, units[group.front()])) {
+            run.push_back(group.front());
+            continue;
+        }
+        flush_run();
+        if (loop) {
+            steps.push_back({group, true, "", "", ""});
+        } else {
+            run.push_back(group.front());
+            flush_run();
+        }
+    }
+    flush_run();
+    return steps;
+}
+
 }  // namespace
 
 std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
@@ -266,23 +350,21 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
     const auto units = combinational_units(module, children);
     if (units.empty()) return generate_eval_passes(module, children);
     std::string out = kEvalHead;
-    for (const auto& group : order_units(units)) {
-        if (group.size() > 1 || units[group.front()].self_loop) {
-            out += loop_group_text(module, units, group);
+    for (const EvalStep& step : eval_steps(module, units)) {
+        if (step.loop) {
+            out += loop_group_text(module, units, step.units);
             continue;
         }
-        // A process or assignment that reads only a few signals runs when one
-        // of them changed since its last run.
-        const CombinationalUnit& unit = units[group.front()];
-        if (unit.gate_inputs.empty()) {
-            out += "        " + unit.call + "\n";
+        // Units that read only a few values run when one of them changed since
+        // their last run.
+        if (step.gate_inputs.empty()) {
+            for (size_t u : step.units) out += "        " + units[u].call + "\n";
             continue;
         }
-        const std::string method = unit.call.substr(0, unit.call.size() - 3);
-        out += "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" +
-               unit.gate_inputs + "))) {\n";
-        out += "            " + unit.call + "\n";
-        out += "            " + method + "_inputs_ = std::tie(" + unit.gate_inputs + ");\n";
+        const std::string& kept = step.inputs_member;
+        out += "        if (!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + step.gate_inputs + "))) {\n";
+        for (size_t u : step.units) out += "            " + units[u].call + "\n";
+        out += "            " + kept + " = std::tie(" + step.gate_inputs + ");\n";
         out += "        }\n";
     }
     return out + "    }\n";
@@ -291,12 +373,10 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
 std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
     const auto units = combinational_units(module, collect_merged_child_instances(module));
     std::string out;
-    for (const auto& group : order_units(units)) {
-        const CombinationalUnit& unit = units[group.front()];
-        if (group.size() > 1 || unit.self_loop || unit.gate_inputs.empty()) continue;
-        const std::string method = unit.call.substr(0, unit.call.size() - 3);
-        out += "    std::optional<decltype(std::make_tuple(" + unit.gate_inputs + "))> " + method +
-               "_inputs_;  // read by " + method + "() at its last run\n";
+    for (const EvalStep& step : eval_steps(module, units)) {
+        if (step.gate_inputs.empty()) continue;
+        out += "    std::optional<decltype(std::make_tuple(" + step.gate_inputs + "))> " + step.inputs_member +
+               ";  // " + step.comment + "\n";
     }
     return out;
 }
