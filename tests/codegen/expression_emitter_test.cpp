@@ -176,6 +176,98 @@ TEST(ExpressionEmitter, EmittedValuesMatchTheStandard) {
     EXPECT_EQ(result.values.at("v"), "10110010");
 }
 
+// Trees of at most 64 bits over known values are computed on plain words; their
+// results must be the four-state operations' results, over inputs at the edges
+// (zero, all ones, sign bits, shift amounts at and past the width). The program
+// prints every tree twice: as emitted, and with the known-value condition forced
+// false, which takes the four-state operations.
+TEST(ExpressionEmitter, KnownValuesOnWordsMatchTheFourStateOperations) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const ExprPtr a = sig("a", 8), b = sig("b", 8), c = sig("c", 8, true), c2 = sig("c2", 8, true);
+    const ExprPtr d = sig("d", 64), e = sig("e", 64), l = sig("l", 1), n = sig("n", 32, true);
+    const ExprPtr sd = sig("sd", 64, true);
+    auto bin = [](BinaryOp op, ExprPtr x, ExprPtr y, uint32_t w, bool sg = false) { return make_binary(op, x, y, w, sg); };
+    auto un = [](UnaryOp op, ExprPtr x, uint32_t w) { return make_unary(op, x, w, false); };
+    const std::vector<std::pair<std::string, ExprPtr>> trees = {
+        {"add", bin(BinaryOp::Add, a, b, 8)},
+        {"sub", bin(BinaryOp::Sub, a, b, 8)},
+        {"mul", bin(BinaryOp::Mul, d, e, 64)},
+        {"add64", bin(BinaryOp::Add, d, e, 64)},
+        {"and_or_xor", bin(BinaryOp::Xor, bin(BinaryOp::And, a, b, 8), bin(BinaryOp::Or, a, c, 8), 8)},
+        {"xnor", bin(BinaryOp::Xnor, a, b, 8)},
+        {"neg_not", bin(BinaryOp::Add, un(UnaryOp::Minus, a, 8), un(UnaryOp::Not, b, 8), 8)},
+        {"shl", bin(BinaryOp::Shl, a, b, 8)},
+        {"shr64", bin(BinaryOp::Shr, d, b, 64)},
+        {"ashr_signed", bin(BinaryOp::AShr, c, b, 8, true)},
+        {"ashr_signed64", bin(BinaryOp::AShr, sd, b, 64, true)},
+        {"ashr_unsigned", bin(BinaryOp::AShr, a, b, 8)},
+        {"lt_signed", bin(BinaryOp::Lt, c, c2, 1)},
+        {"ge_signed", bin(BinaryOp::Ge, c, c2, 1)},
+        {"le_unsigned", bin(BinaryOp::Le, a, b, 1)},
+        {"gt_unsigned64", bin(BinaryOp::Gt, d, e, 1)},
+        {"eq_ne", bin(BinaryOp::Or, bin(BinaryOp::Eq, a, b, 1), bin(BinaryOp::CaseNe, d, e, 1), 1)},
+        {"logical", bin(BinaryOp::Implies, bin(BinaryOp::LogicalAnd, a, l, 1),
+                        bin(BinaryOp::Equiv, un(UnaryOp::LogicalNot, b, 1), bin(BinaryOp::LogicalOr, c, n, 1), 1), 1)},
+        {"reduce", concat({un(UnaryOp::ReduceAnd, a, 1), un(UnaryOp::ReduceNand, a, 1), un(UnaryOp::ReduceOr, b, 1),
+                           un(UnaryOp::ReduceNor, b, 1), un(UnaryOp::ReduceXor, d, 1), un(UnaryOp::ReduceXnor, d, 1)})},
+        {"concat", concat({a, part(b, 3, 0, 7, 0), l})},
+        {"concat64", concat({l, part(d, 62, 0, 63, 0)})},
+        {"widen_signed", bin(BinaryOp::Sub, make_convert(c, 16, true), make_convert(c2, 16, true), 16, true)},
+        {"widen_unsigned_narrow", bin(BinaryOp::Add, make_convert(a, 16, false), make_convert(d, 16, false), 16)},
+        {"int_operand", bin(BinaryOp::Add, n, make_convert(a, 32, true), 32, true)},
+        {"ternary", make_ternary(select(ExprKind::BitSelect, a, k(32, 0), 1, 7, 0), d, e)},
+        {"selects", concat({select(ExprKind::BitSelect, d, k(32, 63), 1, 63, 0), part(d, 40, 9, 63, 0),
+                            indexed(e, k(32, 60), 4, true, 0, 63)})},
+    };
+    const char* values = R"(
+    const uint64_t as[] = {0, 0xff, 0x80, 0x7f, 0x35, 1, 0xc3};
+    const uint64_t bs[] = {0, 0xff, 7, 8, 200, 63, 64};
+    const uint64_t cs[] = {0x80, 0x7f, 0xff, 0, 0x81, 1, 0xfe};
+    const uint64_t ds[] = {0, ~0ULL, 0x8000000000000000ULL, 1, 0x0123456789abcdefULL, 0xffffffffULL, 0xfedcba9876543210ULL};
+    const uint64_t es[] = {0, 1, 0x8000000000000000ULL, ~0ULL, 0x0123456789abcdefULL, 0x100000000ULL, 3};
+    for (int it = 0; it < 7; ++it) {
+        a_ = core::Value4(8, as[it]); b_ = core::Value4(8, bs[it]); c_ = core::Value4(8, cs[it]);
+        c2_ = core::Value4(8, cs[6 - it]); d_ = core::Value4(64, ds[it]); e_ = core::Value4(64, es[it]);
+        sd_ = core::Value4(64, ds[6 - it]); l_ = core::Logic4(it % 2 == 1); n_ = it * 1000 - 2500;
+)";
+    ExpressionEmitter emitter(members);
+    std::string body = values;
+    for (const auto& [name, tree] : trees) {
+        std::optional<std::string> text = emitter.value(*tree);
+        ASSERT_TRUE(text) << name;
+        EXPECT_NE(text->find("core::ex::word("), std::string::npos) << name << ": " << *text;
+        std::string four_state = *text;
+        for (size_t at; (at = four_state.find("core::ex::is_known(")) != std::string::npos;)
+            four_state.replace(at, 19, "!sizeof(");
+        for (const auto& [form, code] : {std::pair{"word", *text}, std::pair{"four", four_state}})
+            body += "        std::printf(\"" + name + "_%d_" + form + "=%s\\n\", it, (" + code +
+                    ").to_binary_string().c_str());\n";
+    }
+    body += "    }\n";
+    const std::string program = R"(#include <cstdio>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    core::Value4 a_{8, 0}, b_{8, 0}, c_{8, 0}, c2_{8, 0}, d_{64, 0}, e_{64, 0}, sd_{64, 0};
+    core::Logic4 l_{false};
+    int n_ = 0;
+    void run();
+};
+void Model::run() {)" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "expression_emitter_words");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    for (const auto& [name, tree] : trees) {
+        for (int it = 0; it < 7; ++it) {
+            const std::string key = name + "_" + std::to_string(it) + "_";
+            ASSERT_TRUE(result.values.count(key + "word") && result.values.count(key + "four")) << key;
+            EXPECT_EQ(result.values.at(key + "word"), result.values.at(key + "four")) << key << to_text(*tree);
+            EXPECT_EQ(result.values.at(key + "word").find_first_of("xz"), std::string::npos) << key;
+        }
+    }
+}
+
 TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     ExpressionEmitter emitter(members);
     auto call = std::make_shared<Expr>();

@@ -65,6 +65,38 @@ inline Value4 bits(std::string_view digits) {
 
 KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
 
+// ---- known values as plain words ------------------------------------------------------------
+// Generated code computes an expression of at most 64 bits on uint64_t words when
+// every value it reads is known (no x or z bit): the four-state result is then
+// the two-state one.
+
+KORVEL_VALUE4_HOT bool is_known(const Value4& x) { return !x.has_unknown(); }
+KORVEL_VALUE4_HOT bool is_known(Logic4 x) { return x.state() == Logic4State::ZERO || x.state() == Logic4State::ONE; }
+template <std::integral T>
+KORVEL_VALUE4_HOT bool is_known(T) {
+    return true;
+}
+
+// The low w bits of a known stored value, as v(x, w) would read them.
+KORVEL_VALUE4_HOT uint64_t word(const Value4& x, uint32_t w) { return x.to_uint64() & detail::mask64(w); }
+KORVEL_VALUE4_HOT uint64_t word(Logic4 x, uint32_t w) { return w == 0 ? 0 : uint64_t{x.is_one()}; }
+template <std::integral T>
+KORVEL_VALUE4_HOT uint64_t word(T x, uint32_t w) {
+    return static_cast<uint64_t>(static_cast<int64_t>(x)) & detail::mask64(w);
+}
+
+KORVEL_VALUE4_HOT int64_t signed_word(uint64_t x, uint32_t w) { return detail::sign_extend64(x, w); }
+KORVEL_VALUE4_HOT uint64_t sign_extend_word(uint64_t x, uint32_t w) { return static_cast<uint64_t>(signed_word(x, w)); }
+
+// x << n and x >> n within w bits; an arithmetic shift fills with x's sign bit.
+KORVEL_VALUE4_HOT uint64_t shift_left_word(uint64_t x, uint64_t n, uint32_t w) {
+    return n >= w ? 0 : (x << n) & detail::mask64(w);
+}
+KORVEL_VALUE4_HOT uint64_t shift_right_word(uint64_t x, uint64_t n, uint32_t w, bool arithmetic) {
+    if (!arithmetic) return n >= w ? 0 : x >> n;
+    return static_cast<uint64_t>(signed_word(x, w) >> (n >= w ? w - 1 : n)) & detail::mask64(w);
+}
+
 // ---- sizing -------------------------------------------------------------------------------
 
 // x truncated or extended to w bits; sign-extended when x is signed.

@@ -1,5 +1,7 @@
 #include "codegen/expressions/expression_emitter.hpp"
 
+#include "codegen/expressions/two_state_emitter.hpp"
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -104,7 +106,7 @@ const char* sign_flag(bool is_signed) { return is_signed ? "true" : "false"; }
 
 std::optional<std::string> ExpressionEmitter::value(const ir::Expr& expr) const {
     try {
-        return emit(expr);
+        return with_known_form(expr, emit(expr));
     } catch (const NotCovered&) {
         return std::nullopt;
     }
@@ -288,6 +290,23 @@ Position select_position(const ir::Expr& e, const std::function<std::string(cons
 
 }  // namespace
 
+std::optional<int64_t> constant_select_low(const ir::Expr& select) {
+    try {
+        const Position p = select_position(select, [](const ir::Expr&) -> std::string { throw NotCovered{}; });
+        return p.constant;
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
+// A tree of at most 64 bits is computed on plain words while every value it reads
+// is known, and by the four-state operations otherwise.
+std::string ExpressionEmitter::with_known_form(const ir::Expr& e, std::string four_state) const {
+    const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_).emit(e);
+    if (!known) return four_state;
+    return fmt::format("({} ? core::Value4({}, {}) : {})", known->condition, e.width, known->word, four_state);
+}
+
 std::string ExpressionEmitter::select(const ir::Expr& e) const {
     const ir::Expr& from = *e.operands[0];
     if (from.type != ir::ValueType::Integral) throw NotCovered{};
@@ -407,7 +426,7 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
             return indent + *name + " = " + real(rhs) + ";";
         }
         if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
-        const std::string value = integral(rhs);
+        const std::string value = with_known_form(rhs, integral(rhs));
         if (lhs.kind != ir::ExprKind::Concat) return indent + store_piece(lhs, value, target);
         // The pieces take the value's bits from the most significant end, in source order.
         std::string out = indent + "{\n" + indent + "    const core::Value4 __tree_value = " + value + ";\n";

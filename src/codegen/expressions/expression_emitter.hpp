@@ -12,6 +12,7 @@
 // keeps the text path for that expression.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 #include "korvel/ir/expression.hpp"
 
 namespace korvel::codegen {
+
+// The bit position (from the least significant bit) of a bit, part, indexed or member
+// select whose position is constant, or nothing when it is computed at run time.
+std::optional<int64_t> constant_select_low(const ir::Expr& select);
 
 class ExpressionEmitter {
 public:
@@ -55,6 +60,7 @@ private:
     std::string call(const ir::Expr& e) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
+    std::string with_known_form(const ir::Expr& e, std::string four_state) const;
 };
 
 }  // namespace korvel::codegen

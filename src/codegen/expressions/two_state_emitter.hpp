@@ -1,0 +1,49 @@
+// Writes the known-value form of an expression tree: C++ over plain uint64_t words
+// for trees whose every node is at most 64 bits wide, valid while every signal the
+// tree reads holds only 0 and 1 bits.
+//
+// Usage:
+//   TwoStateEmitter two_state(resolver);
+//   std::optional<TwoStateEmitter::Form> f = two_state.emit(*tree);
+//   // f->condition: "core::ex::known(a_) && core::ex::known(b_)" (or "true")
+//   // f->word:      "((core::ex::word(a_) + core::ex::word(b_)) & UINT64_C(0xff))"
+//
+// With every operand known, IEEE 1800 four-state results are the two-state
+// results of the same operations, so generated code computes the word when the
+// condition holds and falls back to the four-state operations otherwise. Trees
+// holding a node whose known-value result still needs the four-state rules
+// (division by zero, selects outside the value or at a computed position,
+// array elements, calls, reals) have no known-value form.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "codegen/expressions/expression_emitter.hpp"
+#include "korvel/ir/expression.hpp"
+
+namespace korvel::codegen {
+
+class TwoStateEmitter {
+public:
+    struct Form {
+        std::string condition;  // true when every signal read is known
+        std::string word;       // the result's bits, zero above the tree's width
+    };
+
+    explicit TwoStateEmitter(ExpressionEmitter::Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    // The known-value form of a tree with at least one operation, or nothing.
+    std::optional<Form> emit(const ir::Expr& tree) const;
+
+private:
+    ExpressionEmitter::Resolver resolver_;
+
+    std::string word(const ir::Expr& e, std::set<std::string>& reads) const;
+    std::string unary(const ir::Expr& e, std::set<std::string>& reads) const;
+    std::string binary(const ir::Expr& e, std::set<std::string>& reads) const;
+    std::string select(const ir::Expr& e, std::set<std::string>& reads) const;
+};
+
+}  // namespace korvel::codegen
