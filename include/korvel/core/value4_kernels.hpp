@@ -246,10 +246,10 @@ KORVEL_VALUE4_HOT Value4 Value4::shift_right(const Value4& x, uint64_t n) {
     return r;
 }
 
-inline Value4 Value4::shift_left(const Value4& x, const Value4& n) {
+KORVEL_VALUE4_HOT Value4 Value4::shift_left(const Value4& x, const Value4& n) {
     return n.has_unknown() ? all_unknown(x.width_) : shift_left(x, n.index_value());
 }
-inline Value4 Value4::shift_right(const Value4& x, const Value4& n) {
+KORVEL_VALUE4_HOT Value4 Value4::shift_right(const Value4& x, const Value4& n) {
     return n.has_unknown() ? all_unknown(x.width_) : shift_right(x, n.index_value());
 }
 
