@@ -392,6 +392,12 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:
             return named(expr.as<NamedValueExpression>());
+        case ExpressionKind::HierarchicalValue: {
+            // A parameter of another scope (c.INNER) is its value; other hierarchical
+            // references keep the text path.
+            const ConstantValue* value = expr.as<HierarchicalValueExpression>().symbol_value();
+            return value ? constant_node(*value, expr.type()) : nullptr;
+        }
         case ExpressionKind::LValueReference:
             return lvalue_;
         case ExpressionKind::UnaryOp:
