@@ -5,6 +5,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_text_rules.hpp"
 #include "sv/symbols/symbol.hpp"
 
 namespace korvel::frontend {
@@ -345,7 +346,7 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         // assignments, which the tree does not hold).
         const std::optional<Shape> shape = shape_of(call.type());
         if (!shape || shape->type == ir::ValueType::Other || call.this_object() ||
-            call.get_subroutine_kind() != SubroutineKind::Function)
+            call.get_subroutine_kind() != SubroutineKind::Function || !called_instance_text(call).empty())
             return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
         e->name = std::string(call.get_subroutine_name());
