@@ -42,8 +42,10 @@ std::string start_vector(const ir::Signal& s) {
 // The declaration of a scalar variable or of a net without a start value of its own.
 std::string plain_scalar(const ir::Signal& s, const std::string& member) {
     const bool unknown = ir::starts_unknown(s);
-    if (s.width == 1) return "    core::Logic4 " + member + (unknown ? "{core::Logic4State::X};" : "{core::Logic4State::ZERO};");
-    return "    core::Value4 " + member + (unknown ? " = core::Value4(" + num(s.width) + ");" : "{" + num(s.width) + ", 0ULL};");
+    if (s.width == 1)
+        return "    core::Logic4 " + member + (unknown ? "{core::Logic4State::X};" : "{core::Logic4State::ZERO};");
+    const std::string w = num(s.width);
+    return "    core::Value4 " + member + (unknown ? " = core::Value4(" + w + ");" : "{" + w + ", 0ULL};");
 }
 
 // A scalar of width W above 1 with every bit set.
