@@ -225,8 +225,13 @@ std::string expression_to_string(const Expression& expr) {
                                         expr.type().get_bit_width());
         case ExpressionKind::NamedValue:
             return named_value_text(expr.as<NamedValueExpression>());
-        case ExpressionKind::HierarchicalValue:
-            return hierarchical_text(expr.as<HierarchicalValueExpression>());
+        case ExpressionKind::HierarchicalValue: {
+            // A parameter of another scope (c.INNER) is written as its value.
+            const auto& hier = expr.as<HierarchicalValueExpression>();
+            if (const ConstantValue* value = hier.symbol_value(); value && value->is_integer())
+                return folded_integer_text(value->integer());
+            return hierarchical_text(hier);
+        }
         case ExpressionKind::LValueReference:
             return lvalue_reference_text(expr);
         case ExpressionKind::UnaryOp:

@@ -15,6 +15,7 @@
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "sv/binding/bind_context.hpp"
+#include "sv/syntax/syntax_nodes.hpp"
 #include "sv/types/builtin_types.hpp"
 #include "sv/types/enum_type.hpp"
 
@@ -125,6 +126,8 @@ std::string subroutine_call_text(const CallExpression& call) {
     const SubroutineInfo* info = call.subroutine();
     const bool dpi = info && info->is_dpi_import;
     std::string name = dpi ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
+    // A routine of an interface or child instance (second.sum8()) is called on that instance.
+    if (std::string scope = called_instance_text(call); !scope.empty()) name = scope + "." + name;
     // Package functions are generated under package-prefixed names; a DPI import is a C
     // function, whose one global name the package does not change.
     if (info && !dpi && !info->package_name.empty()) name = fmt::format("{}_{}", info->package_name, name);
@@ -142,6 +145,15 @@ std::string subroutine_call_text(const CallExpression& call) {
 }
 
 }  // namespace
+
+std::string called_instance_text(const CallExpression& call) {
+    if (call.is_system_call() || !call.syntax()) return {};
+    const auto* member = call.syntax()->as_if<MemberAccessExpressionSyntax>();
+    if (!member || !member->left()) return {};
+    std::string text = member->left()->to_string();
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return text;
+}
 
 std::string call_to_string(const CallExpression& call) {
     const std::string_view name = call.get_subroutine_name();

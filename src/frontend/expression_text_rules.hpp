@@ -29,6 +29,9 @@ std::string streaming_to_string(const sv::StreamingConcatenationExpression& stre
 
 // Calls of system functions, user functions, DPI imports and built-in methods.
 std::string call_to_string(const sv::CallExpression& call);
+// The instance path a user routine is called through ("second" for second.sum8()), empty for a
+// routine of the calling scope.
+std::string called_instance_text(const sv::CallExpression& call);
 
 // Assignment patterns.
 std::string simple_pattern_to_string(const sv::SimpleAssignmentPatternExpression& pattern);

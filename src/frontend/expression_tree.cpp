@@ -5,6 +5,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_text_rules.hpp"
 #include "sv/symbols/symbol.hpp"
 
 namespace korvel::frontend {
@@ -345,7 +346,7 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         // assignments, which the tree does not hold).
         const std::optional<Shape> shape = shape_of(call.type());
         if (!shape || shape->type == ir::ValueType::Other || call.this_object() ||
-            call.get_subroutine_kind() != SubroutineKind::Function)
+            call.get_subroutine_kind() != SubroutineKind::Function || !called_instance_text(call).empty())
             return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
         e->name = std::string(call.get_subroutine_name());
@@ -392,6 +393,12 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:
             return named(expr.as<NamedValueExpression>());
+        case ExpressionKind::HierarchicalValue: {
+            // A parameter of another scope (c.INNER) is its value; other hierarchical
+            // references keep the text path.
+            const ConstantValue* value = expr.as<HierarchicalValueExpression>().symbol_value();
+            return value ? constant_node(*value, expr.type()) : nullptr;
+        }
         case ExpressionKind::LValueReference:
             return lvalue_;
         case ExpressionKind::UnaryOp:

@@ -75,6 +75,7 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
             signal.net_kind = slang_net_kind_to_ir(net->net_type().get_net_kind());
         } else {
             signal.is_variable = sv::VariableSymbol::is_kind(internal->kind);
+            signal.four_state = signal.is_variable && declared.is_four_state();
         }
     }
     return signal;

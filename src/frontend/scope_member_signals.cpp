@@ -91,6 +91,7 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
     }
     if (!signal) return;
     signal->is_variable = owner.is_variable;
+    signal->four_state = owner.is_variable && element->is_four_state();
     signal->set_array_dimensions(std::move(dims));
     signal->dim_ascending = std::move(ascending);
     walk.module.add_signal(std::move(*signal));
@@ -151,6 +152,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, integral_width_or(type, 0));
             record_packed_range(signal, type);
             signal.is_variable = true;
+            signal.four_state = type.is_four_state();
             if (auto text = initial_value_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
             walk.module.add_signal(std::move(signal));
             return;
@@ -158,6 +160,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
         case VariableRule::Struct: {
             ir::Signal signal = internal_signal(name, static_cast<std::int32_t>(type.get_bitstream_width()));
             signal.is_variable = true;
+            signal.four_state = type.is_four_state();
             walk.module.add_signal(std::move(signal));
             return;
         }

@@ -119,6 +119,9 @@ void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
             ir::Signal& signal = result.signals.emplace_back(std::string(member->name), integral_width_or(type, 1),
                                                              ir::SignalDirection::Internal);
             signal.is_variable = member->kind != sv::SymbolKind::Net;
+            // The record keeps no initial values: only variables without one start at x.
+            const auto* variable = member->as_if<sv::VariableSymbol>();
+            signal.four_state = variable && !variable->get_initializer() && type.is_four_state();
             record_packed_range(signal, type);
         } else if (member->kind == sv::SymbolKind::Subroutine) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();

@@ -171,6 +171,7 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
         // A local array's pattern comes in storage order: the declaration keeps no range.
     if (variable.initializer) decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
     decl->is_static = !variable.is_automatic;
+    decl->four_state = variable.type != nullptr && variable.type->is_four_state();
     return decl;
 }
 

@@ -109,18 +109,27 @@ TEST(Declarations, Forms) {
         std::string name, type;
         int32_t width;
         std::string init, expected;
+        // Without an initialiser a four-state local starts at x, a two-state one at 0.
+        bool four_state = true;
     };
     const std::vector<Case> cases = {
-        {"l", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 l(false);"},
+        {"l", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 l(false);", false},
+        {"lx", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 lx;"},
         {"v", "core::Value4", 8, "5", "    [[maybe_unused]] core::Value4 v(8, 5);"},
         {"e", "core::Value4", 8, "", "    [[maybe_unused]] core::Value4 e(8);"},
+        {"b", "core::Value4", 8, "", "    [[maybe_unused]] core::Value4 b(8, 0ULL);", false},
         {"fv", "core::Value4", 8, "f(sig)", "    [[maybe_unused]] core::Value4 fv = f(sig_);"},
         {"n", "int", 32, "sig", "    [[maybe_unused]] int n = sig_.to_uint64();"},
         {"z", "int", 32, "", "    [[maybe_unused]] int z = 0;"},
         {"d", "double", 64, "", "    [[maybe_unused]] double d;"},
-        {"lv", "std::vector<core::Logic4>", 4, "", "    [[maybe_unused]] std::vector<core::Logic4> lv(4);"},
+        {"lv", "std::vector<core::Logic4>", 4, "",
+         "    [[maybe_unused]] std::vector<core::Logic4> lv(4, core::Logic4());"},
+        {"bv", "std::vector<core::Logic4>", 4, "",
+         "    [[maybe_unused]] std::vector<core::Logic4> bv(4, core::Logic4(false));", false},
         {"vv", "std::vector<core::Value4>", (3 << 16) | 12, "",
          "    [[maybe_unused]] std::vector<core::Value4> vv(3, core::Value4(12));"},
+        {"wv", "std::vector<core::Value4>", (3 << 16) | 12, "",
+         "    [[maybe_unused]] std::vector<core::Value4> wv(3, core::Value4(12, 0ULL));", false},
         // Array patterns: a default fills every element, a list of the right length gives each.
         {"vd", "std::vector<core::Value4>", (4 << 16) | 8, "'{default: 8'd17}",
          "    [[maybe_unused]] std::vector<core::Value4> vd(4, core::Value4(8, core::Value4(8, 17)));"},
@@ -134,6 +143,7 @@ TEST(Declarations, Forms) {
     };
     for (const auto& c : cases) {
         ir::VariableDeclStatement d(c.name, c.type, c.width, c.init);
+        d.four_state = c.four_state;
         EXPECT_EQ(gen.generate(d, 1), c.expected) << c.name;
     }
     EXPECT_TRUE(gen.is_value4_parameter("v"));

@@ -73,11 +73,12 @@ TEST(ModuleFunctions, DeclarationsAndDefinitionsInClassBodyForm) {
     }
 }
 
-// Tasks write registers through their next-state buffers, unless an argument of
-// the same name shadows the register; functions with a result write registers
-// directly.
+// In an interface body (whose buffers are copied whole at the commit) tasks write
+// registers through their next-state buffers, unless an argument of the same name
+// shadows the register; functions with a result write registers directly.
 TEST(ModuleFunctions, RegisterWritesOfTasksGoToNextStateBuffers) {
     auto m = module_with_registers();
+    m->is_interface = true;
     auto& load = add_function(*m, "load", "void", 0);
     load.arguments.push_back(argument("v", 8));
     load.body.push_back(blocking("q", "v"));
@@ -105,6 +106,20 @@ TEST(ModuleFunctions, RegisterWritesOfTasksGoToNextStateBuffers) {
     EXPECT_EQ(shadow_text.find("q_next_"), std::string::npos) << shadow_text;
     EXPECT_EQ(result_text.find("_next_"), std::string::npos) << result_text;
     EXPECT_NE(result_text.find("q_ = "), std::string::npos) << result_text;
+}
+
+// A task's blocking write of a module register is seen at once (a later read in the
+// calling process gets the new value): it writes the register, and the register's
+// buffer commits only what non-blocking assignments wrote.
+TEST(ModuleFunctions, TaskWritesOfModuleRegistersAreImmediate) {
+    auto m = module_with_registers();
+    auto& load = add_function(*m, "load", "void", 0);
+    load.arguments.push_back(argument("v", 8));
+    load.body.push_back(blocking("q", "v"));
+    ModuleCodeGenerator gen;
+    const std::string text = gen.generate_function_definitions(*m);
+    EXPECT_EQ(text.find("_next"), std::string::npos) << text;
+    EXPECT_NE(text.find("q_ = "), std::string::npos) << text;
 }
 
 TEST(ModuleFunctions, ModuleWithoutRegistersRedirectsNothing) {

@@ -108,6 +108,49 @@ TEST(InternalDeclarations, ScalarsSuppliesAndInitialValues) {
     }
 }
 
+ir::Signal four_state(ir::Signal s) {
+    s.four_state = true;
+    return s;
+}
+
+// Four-state variables without an initial value start with every bit x (scalars, every element
+// of arrays of each shape, output ports); an initial value, a net kind or a two-state type keeps
+// the other start values.
+TEST(InternalDeclarations, FourStateVariablesStartUnknown) {
+    const std::vector<DeclarationCase> cases = {
+        {four_state(signal("b", 1)), "    core::Logic4 b_{core::Logic4State::X};\n"},
+        {four_state(signal("v", 12)), "    core::Value4 v_ = core::Value4(12);  // [11:0]\n"},
+        {four_state(signal("wide", 100)), "    core::Value4 wide_ = core::Value4(100);  // [99:0]\n"},
+        {with_init(four_state(signal("n", 8)), "5"), "    core::Value4 n_ = core::Value4(8, 5ULL);  // [7:0] init=5\n"},
+        {four_state(signal("w8", 8, SignalDirection::Internal, ir::kNetWire)),
+         "    core::Value4 w8_ = sv_undriven(8);  // net\n"},
+        {four_state(array_signal("mem", 8, {16})), "    SvArray mem_{8, 16UL, core::Value4(8)};  // [7:0] [0:15]\n"},
+        {four_state(array_signal("bits", 1, {4})),
+         "    std::vector<core::Logic4> bits_ = std::vector<core::Logic4>(4, core::Logic4(core::Logic4State::X));  "
+         "// [0:3]\n"},
+        {four_state(array_signal("t8", 8, {2, 3})),
+         "    std::vector<std::vector<core::Value4>> t8_ = std::vector<std::vector<core::Value4>>(2, "
+         "std::vector<core::Value4>(3, core::Value4(8)));  // [7:0][2][3]\n"},
+        {four_state(array_signal("c1", 1, {2, 3, 4})),
+         "    std::vector<std::vector<std::vector<core::Logic4>>> c1_ = std::vector<std::vector<std::vector<core::Logic4>>>"
+         "(2, std::vector<std::vector<core::Logic4>>(3, std::vector<core::Logic4>(4, core::Logic4(core::Logic4State::X))));"
+         "  // [2][3][4]\n"},
+        {array_signal("two", 8, {4}), "    SvArray two_{8, 4UL};  // [7:0] [0:3]\n"},
+    };
+    ModuleCodeGenerator gen;
+    for (const auto& c : cases) {
+        ir::Module m("m");
+        m.add_signal(c.signal);
+        EXPECT_EQ(gen.generate_internal_signal_declarations(m), c.expected) << c.signal.name;
+    }
+    ir::Module m("m");
+    m.add_signal(four_state(signal("q", 4, SignalDirection::Output)));
+    m.add_signal(four_state(signal("i", 1, SignalDirection::Input, ir::kNetWire)));
+    EXPECT_EQ(gen.generate_port_declarations(m),
+              "    core::Value4 q_ = core::Value4(4);  // output [3:0]\n"
+              "    core::Logic4 i_{core::Logic4State::ZERO};  // input\n");
+}
+
 ir::Signal descending(ir::Signal s) {
     s.dim_ascending = {false};
     return s;

@@ -236,6 +236,32 @@ TEST(Registers, InterfacePortMembersWrittenThroughTheModport) {
                   "    }\n");
 }
 
+// A module writing members of an interface it instantiates itself commits them; an
+// instance it does not write is left alone, and a parent commits such a module.
+TEST(Registers, OwnInterfaceInstanceMembersWrittenByTheModule) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(signal("kept", 4));
+    design.interfaces.push_back(std::move(iface));
+    auto m = std::make_unique<ir::Module>("m");
+    m->add_interface_instance("b", "bus", 0);
+    m->add_interface_instance("idle", "bus", 0);
+    add_process(*m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("b.kept", "d"));
+    const ir::Module& writer = *m;
+    design.add_module(std::move(m));
+    auto top = std::make_unique<ir::Module>("top");
+    top->child_instances.push_back(child("u", "m"));
+    const ir::Module& top_ref = *top;
+    design.add_module(std::move(top));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_commit_registers_method(writer), kCommitHead + "        b_.kept_ = b_.kept_next_;\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(writer),
+              kInitHead + "        b_.kept_next_ = b_.kept_;\n    }\n");
+    EXPECT_EQ(gen.generate_commit_registers_method(top_ref), kCommitHead + "        u_.commit_registers();\n    }\n");
+}
+
 TEST(Registers, BodiesOfOneDefinitionAreMerged) {
     ir::Design design;
     auto a = std::make_unique<ir::Module>("u0");

@@ -559,7 +559,7 @@ int main() {
 }
 )";
 
-TEST(GeneratedModelRuns, ModuleFunctionsAndTasksWriteThroughBuffers) {
+TEST(GeneratedModelRuns, ModuleFunctionsAndTasksFollowTheSchedulingOrder) {
     const std::string compiler = find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler found";
     ir::Design design;
@@ -578,7 +578,9 @@ TEST(GeneratedModelRuns, ModuleFunctionsAndTasksWriteThroughBuffers) {
         << "generated model does not compile:\n" << log;
     const fs::path output = dir / "output.txt";
     ASSERT_EQ(std::system(("'" + binary.string() + "' > '" + output.string() + "' 2>/dev/null").c_str()), 0);
-    EXPECT_EQ(read_file(output), "fired_low 0 q 6 y 7\nfired_low 0 q 42 y 43\nfired_low 0 q 0 y 1\n");
+    // The task's blocking write of q (d + 1) takes effect at once; the earlier q <= q, which
+    // sampled the old q, then restores it at the commit (as Icarus runs the same design).
+    EXPECT_EQ(read_file(output), "fired_low 0 q 0 y 1\nfired_low 0 q 0 y 1\nfired_low 0 q 0 y 1\n");
 }
 
 }  // namespace

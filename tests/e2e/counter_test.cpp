@@ -67,6 +67,10 @@ TEST_F(Counter, VcdHoldsTheValuesAtTheirTimes) {
     EXPECT_EQ(vcd->timescale, "1ps");
     // The clock toggles every 5 time units from 0.
     EXPECT_EQ(vcd->value_at("counter.clk", 0), "0");
+    // The count variable is x until the first clock edge resets it.
+    EXPECT_EQ(vcd->value_at("counter.count", 0), "xxxxxxxx");
+    EXPECT_EQ(vcd->value_at("counter.count", 4), "xxxxxxxx");
+    EXPECT_EQ(vcd->value_at("counter.count", 5), "00000000");
     EXPECT_EQ(vcd->value_at("counter.clk", 5), "1");
     EXPECT_EQ(vcd->value_at("counter.clk", 10), "0");
     EXPECT_EQ(vcd->value_at("counter.rst", 19), "1");

@@ -172,12 +172,13 @@ TEST_F(Coverage, TogglesFollowTheCounterAndSkipClockNames) {
     EXPECT_EQ(records_of(leaf, "TGDA"), (std::vector<std::string>{"TGDA:0,hit_,0,0to1,1", "TGDA:0,hit_,0,1to0,1"}));
 }
 
-// States are told apart by their encoding (RUN is 11, DONE is 10).
+// States are told apart by their encoding (RUN is 11, DONE is 10). The state
+// register starts at x, which is no state, until the reset writes IDLE.
 TEST_F(Coverage, StateMachineStatesAndTransitions) {
     const auto file = result();
     const auto& top = file.sections.at(source("top/cov.sv").string());
     EXPECT_EQ(records_of(top, "FSMDA"),
-              (std::vector<std::string>{"FSMDA:32,state,2'b0,28", "FSMDA:32,state,2'b10,1", "FSMDA:32,state,2'b11,1"}));
+              (std::vector<std::string>{"FSMDA:32,state,2'b0,27", "FSMDA:32,state,2'b10,1", "FSMDA:32,state,2'b11,1"}));
     EXPECT_EQ(records_of(top, "FSMTDA"),
               (std::vector<std::string>{"FSMTDA:32,state,2'b0,2'b11,1", "FSMTDA:32,state,2'b11,2'b10,1",
                                         "FSMTDA:32,state,2'b10,2'b0,1"}));
@@ -246,10 +247,11 @@ TEST_F(Coverage, LcovAndGenhtmlAcceptTheFiles) {
         EXPECT_TRUE(fs::exists(html / "top" / "cov.sv.gcov.html"));
         EXPECT_TRUE(fs::exists(html / "leaf" / "cov.sv.gcov.html"));
     }
-    // The summary of the run counts the hit lines: 18 of the 19 line records
-    // on 18 distinct lines (line 33 holds two statements; line 36 never ran).
+    // The summary of the run counts the hit lines: the 19 line records on 18
+    // distinct lines (line 33 holds two statements); the default branch on line 36
+    // runs once, while the state register is still x before the reset.
     const RunResult summary = run({"lcov", "--summary", (run_dir_ / "coverage.info").string()}, elsewhere);
-    EXPECT_TRUE(has(summary.out + summary.err, "lines......: 94.4% (17 of 18 lines)")) << summary.out << summary.err;
+    EXPECT_TRUE(has(summary.out + summary.err, "lines......: 100.0% (18 of 18 lines)")) << summary.out << summary.err;
 }
 
 // Two runs of different length merged by `korvel coverage merge`: every record

@@ -207,6 +207,39 @@ TEST(DesignConversionModules, MembersAreCollectedIntoTheModule) {
     EXPECT_EQ(top.processes[0]->kind, ir::ProcessKind::AlwaysFF);
 }
 
+// Routines and parameters of other instances: a function of an interface instance or of a
+// child is called on that instance (the text path, not the tree), a function of the module
+// itself keeps its plain name, and a child's parameter read by hierarchical name is its value.
+TEST(DesignConversionModules, RoutinesAndParametersOfOtherInstances) {
+    Converted c(
+        "interface bus_if; logic [7:0] data; function automatic logic [7:0] twice(); return data << 1; endfunction\n"
+        "endinterface\n"
+        "module leaf #(parameter int N = 2) (input logic [7:0] d);\n"
+        "  localparam int INNER = N * 2 + 1;\n"
+        "  function automatic logic [7:0] get(); return d; endfunction\n"
+        "endmodule\n"
+        "module top(input logic [7:0] a, output logic [7:0] o1, o2, o3, o4);\n"
+        "  bus_if bus();\n"
+        "  leaf #(.N(5)) u(.d(a));\n"
+        "  function automatic logic [7:0] own(); return a; endfunction\n"
+        "  assign o1 = bus.twice();\n"
+        "  assign o2 = u.get() + 8'd1;\n"
+        "  assign o3 = own();\n"
+        "  assign o4 = a + u.INNER;\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    const ir::Module& top = c.module("top");
+    std::map<std::string, const ir::ContinuousAssign*> assigned;
+    for (const ir::ContinuousAssign& a : top.continuous_assigns) assigned[a.lhs] = &a;
+    for (const char* target : {"o1", "o2", "o3", "o4"}) ASSERT_TRUE(assigned.count(target)) << target;
+    EXPECT_EQ(assigned["o1"]->rhs, "bus.twice()");
+    EXPECT_EQ(assigned["o1"]->rhs_tree, nullptr);
+    EXPECT_NE(assigned["o2"]->rhs.find("u.get()"), std::string::npos) << assigned["o2"]->rhs;
+    EXPECT_EQ(assigned["o3"]->rhs, "own()");
+    EXPECT_NE(assigned["o4"]->rhs.find("11"), std::string::npos) << assigned["o4"]->rhs;
+    EXPECT_EQ(assigned["o4"]->rhs.find("INNER"), std::string::npos) << assigned["o4"]->rhs;
+}
+
 // References into generate blocks name the generate-prefixed members: signals of loop entries
 // and nested blocks, and instances inside them, in continuous assignments and in procedural
 // code, also when the path starts with the module's own name.

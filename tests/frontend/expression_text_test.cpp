@@ -8,6 +8,8 @@
 #include "frontend/constant_text.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
+#include "korvel/ir/expression.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/symbol_kind.hpp"
 #include "sv_binding/bind_fixture.hpp"
@@ -258,6 +260,27 @@ TEST(ExpressionTextNames, HierarchicalPath) {
     const sv::Expression& typed = f.bind("logic [7:0] v;", "v");
     f.add_hierarchical("u_core.u_alu.result", typed.type());
     EXPECT_EQ(render(f, "", "u_core.u_alu.result"), "u_core.u_alu.result");
+}
+
+// A parameter of another scope read by its hierarchical name (c.INNER) is written as its
+// value, in the text and in the expression tree: the child's class has no member for it.
+TEST(ExpressionTextNames, HierarchicalParameterIsItsValue) {
+    BindFixture f;
+    const sv::Type& type = f.bind("int i;", "i").type();
+    const sv::ConstantValue value(sv::SvInt(32, 11, true));
+    const auto& parameter = f.env().make<sv::HierarchicalValueExpression>(
+        type, nullptr, "INNER", std::vector<sv::HierarchicalPathElement>{{nullptr, "c", {}}, {nullptr, "INNER", {}}},
+        &value, nullptr, sv::SourceRange{});
+    EXPECT_EQ(expression_to_string(parameter), "32'd11");
+    const ir::ExprPtr tree = build_expression_tree(parameter);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->kind, ir::ExprKind::Constant);
+    EXPECT_EQ(ir::to_text(*tree), "11");
+    const auto& signal = f.env().make<sv::HierarchicalValueExpression>(
+        type, nullptr, "result", std::vector<sv::HierarchicalPathElement>{{nullptr, "c", {}}, {nullptr, "result", {}}},
+        nullptr, nullptr, sv::SourceRange{});
+    EXPECT_EQ(expression_to_string(signal), "c.result");
+    EXPECT_EQ(build_expression_tree(signal), nullptr);
 }
 
 // A symbol standing for a variable, an instance or a generate scope.

@@ -52,6 +52,42 @@ TEST(ScopeMemberSignals, WidthsAndUnpackedDimensions) {
     }
 }
 
+// Four-state variables (logic, reg, integer, four-state structs and arrays of them, in the
+// module and in generate blocks) start at x; two-state ones (bit, int, byte, structs of bits),
+// variables with an initial value and nets do not.
+TEST(ScopeMemberSignals, FourStateVariablesWithoutInitialValueStartUnknown) {
+    struct Case {
+        std::string decl;
+        std::string name;
+        bool four_state;
+        bool starts_unknown;
+    };
+    const std::vector<Case> cases = {
+        {"logic [7:0] v;", "v", true, true},
+        {"reg r;", "r", true, true},
+        {"integer i;", "i", true, true},
+        {"logic [7:0] init = 8'h5a;", "init", true, false},
+        {"logic [3:0] mem [0:7];", "mem", true, true},
+        {"logic grid [2][3];", "grid", true, true},
+        {"struct packed { logic [3:0] a; bit [3:0] b; } ps;", "ps", true, true},
+        {"struct { logic [3:0] a; logic b; } us;", "us", true, true},
+        {"bit [7:0] b;", "b", false, false},
+        {"int n;", "n", false, false},
+        {"byte y;", "y", false, false},
+        {"bit [7:0] bmem [4];", "bmem", false, false},
+        {"struct packed { bit [3:0] a; bit [3:0] b; } bs;", "bs", false, false},
+        {"wire [7:0] w;", "w", false, false},
+        {"for (genvar g = 0; g < 2; g++) begin : lane logic [3:0] acc; end", "lane_1__acc", true, true},
+    };
+    for (const Case& c : cases) {
+        CollectedModule m("module top; " + c.decl + " endmodule");
+        ASSERT_EQ(m.errors(), "") << c.decl;
+        const ir::Signal& s = m.signal(c.name);
+        EXPECT_EQ(s.four_state, c.four_state) << c.decl;
+        EXPECT_EQ(ir::starts_unknown(s), c.starts_unknown) << c.decl;
+    }
+}
+
 // The declared packed range is kept when it spans the whole value; variables are told
 // apart from nets.
 TEST(ScopeMemberSignals, PackedRangesAndVariables) {

@@ -40,6 +40,9 @@ public:
     bool is_reg = false;
     // Declared as a variable (not a net): VPI shows it as vpiReg.
     bool is_variable = false;
+    // A variable of a four-state type: without an initial value it starts with every bit x
+    // (two-state variables start at 0, nets undriven at z).
+    bool four_state = false;
     std::string source_file;
     std::int32_t source_line = 0;
     // Declared bounds (left, right) of the packed range when they are known and
@@ -56,6 +59,11 @@ public:
     // Key width in bits, 0 for a non-integral key.
     std::int32_t assoc_key_width = 0;
 };
+
+// True for a variable that starts with every bit x: four-state and without an initial value.
+inline bool starts_unknown(const Signal& signal) {
+    return signal.four_state && signal.net_kind == kNetVariable && signal.initial_value.empty();
+}
 
 // True for the signals that a built simulator registers with its signal bridge
 // and so shows to VPI clients: every signal but strings and associative arrays.

@@ -176,6 +176,8 @@ public:
     // Empty when there is no initialiser.
     std::string init;
     bool is_static = false;
+    // Of a four-state type: without an initialiser it starts with every bit x, else at 0.
+    bool four_state = false;
 };
 
 class TaskCallStatement : public Statement {

@@ -17,11 +17,12 @@ std::string num(std::int64_t v) { return std::to_string(v); }
 
 std::uint32_t width_of(const ir::Signal& s) { return s.width > 0 ? static_cast<std::uint32_t>(s.width) : 0; }
 
-std::string initialiser(std::uint32_t w) {
-    if (w < 2) return "{core::Logic4State::ZERO}";
-    std::string out = "{";
-    out += std::to_string(w);
-    return out + ", 0ULL}";
+// Four-state variables start with every bit x, everything else at 0.
+std::string initialiser(const ir::Signal& s) {
+    const std::uint32_t w = width_of(s);
+    const bool unknown = ir::starts_unknown(s);
+    if (w < 2) return unknown ? "{core::Logic4State::X}" : "{core::Logic4State::ZERO}";
+    return "{" + std::to_string(w) + (unknown ? "}" : ", 0ULL}");
 }
 
 std::string range_comment(std::uint32_t w) { return w > 1 ? " [" + std::to_string(w - 1) + ":0]" : ""; }
@@ -98,7 +99,7 @@ std::string InterfaceCodeGenerator::generate_signals(const ir::Interface& iface)
     for (const auto& s : iface.signals) {
         const std::uint32_t w = width_of(s);
         const std::string d = direction_to_string(s.direction);
-        out += "    " + get_cpp_type_for_width(w) + " " + s.name + "_" + initialiser(w) + ";";
+        out += "    " + get_cpp_type_for_width(w) + " " + s.name + "_" + initialiser(s) + ";";
         if (!d.empty() || w > 1) out += "  //" + (d.empty() ? "" : " " + d) + range_comment(w);
         out += "\n";
     }
@@ -109,7 +110,7 @@ std::string InterfaceCodeGenerator::generate_next_buffers(const ir::Interface& i
     std::string out;
     for (const auto& s : iface.signals) {
         const std::uint32_t w = width_of(s);
-        out += "    " + get_cpp_type_for_width(w) + " " + s.name + "_next_" + initialiser(w) +
+        out += "    " + get_cpp_type_for_width(w) + " " + s.name + "_next_" + initialiser(s) +
                ";  // next-state buffer" + range_comment(w) + "\n";
     }
     return out;

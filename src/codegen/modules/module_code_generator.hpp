@@ -39,6 +39,7 @@
 namespace korvel::codegen {
 
 class CoverageInstrumenter;
+class StatementCodeGenerator;
 
 // A module that cannot be turned into compilable C++ (for example an array with
 // more than three unpacked dimensions). The message is a complete "Error: " line.
@@ -189,6 +190,10 @@ bool has_initial_recursive(const std::string& definition_name, const ir::Design*
                            std::set<std::string>& visited);
 // "." and "[" become "_", "]" is removed: a.b[3] becomes a_b_3.
 std::string flatten_signal_name(const std::string& name);
+
+// Fills the generator's tables with what a process or routine of `module` may name: its
+// arrays (also those of its interfaces), signal widths and the routines it may call.
+void load_statement_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design);
 std::string strip_modport(const std::string& interface_type);
 std::string extract_modport(const std::string& interface_type);
 const ir::Interface* find_interface_fuzzy(const ir::Design* design, const std::string& name);

@@ -26,24 +26,11 @@ std::string indent_definition(const std::string& text) {
     return out + "\n";
 }
 
-// Argument widths as calls see them: 0 for floating arguments.
-std::vector<uint32_t> call_widths(const ir::Function& fn) {
-    std::vector<uint32_t> widths;
-    for (const auto& arg : fn.arguments) {
-        const bool floating = arg.type == "real" || arg.type == "shortreal" || arg.type == "realtime";
-        widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
-    }
-    return widths;
-}
-
-std::vector<int32_t> call_directions(const ir::Function& fn) {
-    std::vector<int32_t> dirs;
-    for (const auto& arg : fn.arguments) dirs.push_back(arg.direction);
-    return dirs;
-}
-
 // Blocking writes of registers inside a routine without a result go to the
 // next-state buffers, except writes of names the routine's arguments shadow.
+// Only registers whose buffer is copied whole at the commit are listed: a
+// blocking write must be seen at once, and buffers that commit only their
+// written elements keep a direct write of the register.
 void redirect_register_writes(StatementCodeGenerator& stmt, const ir::Function& fn,
                               const std::set<std::string>& registers) {
     stmt.tables.lhs_replacements.clear();
@@ -67,13 +54,10 @@ std::string ModuleCodeGenerator::generate_function_declarations(const ir::Module
 std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module& module) const {
     if (module.functions.empty()) return {};
     StatementCodeGenerator stmt;
-    for (const auto& fn : module.functions) {
-        if (!fn) continue;
-        stmt.tables.module_function_arg_widths[fn->name] = call_widths(*fn);
-        stmt.tables.module_function_arg_dirs[fn->name] = call_directions(*fn);
-    }
+    load_statement_tables(stmt, module, design);
     std::set<std::string> registers;
-    for (const ir::Signal* reg : get_register_signals(module)) registers.insert(reg->name);
+    for (const ir::Signal* reg : get_register_signals(module))
+        if (module.is_interface || reg->is_associative) registers.insert(reg->name);
 
     FunctionCodeGenerator fn_gen;
     fn_gen.stmt_gen = &stmt;

@@ -30,6 +30,24 @@ std::string direction_word(SignalDirection d) {
     }
 }
 
+// The value a bit or an element of `s` starts with: x for four-state variables without an
+// initial value, else 0.
+std::string start_bit(const ir::Signal& s) {
+    return ir::starts_unknown(s) ? "core::Logic4(core::Logic4State::X)" : "core::Logic4(core::Logic4State::ZERO)";
+}
+std::string start_vector(const ir::Signal& s) {
+    return ir::starts_unknown(s) ? "core::Value4(" + num(s.width) + ")" : "core::Value4(" + num(s.width) + ", 0ULL)";
+}
+
+// The declaration of a scalar variable or of a net without a start value of its own.
+std::string plain_scalar(const ir::Signal& s, const std::string& member) {
+    const bool unknown = ir::starts_unknown(s);
+    if (s.width == 1)
+        return "    core::Logic4 " + member + (unknown ? "{core::Logic4State::X};" : "{core::Logic4State::ZERO};");
+    const std::string w = num(s.width);
+    return "    core::Value4 " + member + (unknown ? " = core::Value4(" + w + ");" : "{" + w + ", 0ULL};");
+}
+
 // A scalar of width W above 1 with every bit set.
 std::string supply1_vector(const std::string& member, int32_t w) {
     if (w > 64) return "    core::Value4 " + member + " = core::Value4::bit_not(core::Value4(" + num(w) + ", 0ULL));";
@@ -62,33 +80,29 @@ std::string array_declaration(const ir::Signal& s, const std::string& dir_word) 
     const std::string lead = dir_word.empty() ? "" : dir_word + " ";
     const auto& d = s.unpacked_dims;
     const bool bit = s.width == 1;
+    const std::string element = bit ? start_bit(s) : start_vector(s);
     if (d.size() == 1) {
         if (bit)
-            return "    std::vector<core::Logic4> " + n + " = std::vector<core::Logic4>(" + num(d[0]) +
-                   ", core::Logic4(core::Logic4State::ZERO));  // " + lead + "[0:" + num(int64_t{d[0]} - 1) + "]\n";
-        return "    SvArray " + n + "{" + w + ", " + num(d[0]) + "UL};  // " + lead + "[" + wm1 + ":0] [0:" +
-               num(int64_t{d[0]} - 1) + "]\n";
+            return "    std::vector<core::Logic4> " + n + " = std::vector<core::Logic4>(" + num(d[0]) + ", " + element +
+                   ");  // " + lead + "[0:" + num(int64_t{d[0]} - 1) + "]\n";
+        return "    SvArray " + n + "{" + w + ", " + num(d[0]) + "UL" + (ir::starts_unknown(s) ? ", " + element : "") +
+               "};  // " + lead + "[" + wm1 + ":0] [0:" + num(int64_t{d[0]} - 1) + "]\n";
     }
     if (d.size() == 2) {
         const std::string a = num(d[0]), b = num(d[1]);
         if (bit)
             return "    std::vector<std::vector<core::Logic4>> " + n + " = std::vector<std::vector<core::Logic4>>(" + a +
-                   ", std::vector<core::Logic4>(" + b + ", core::Logic4(core::Logic4State::ZERO)));  // " + lead +
-                   "[" + a + "][" + b + "]\n";
+                   ", std::vector<core::Logic4>(" + b + ", " + element + "));  // " + lead + "[" + a + "][" + b + "]\n";
         return "    std::vector<std::vector<core::Value4>> " + n + " = std::vector<std::vector<core::Value4>>(" + a +
-               ", std::vector<core::Value4>(" + b + ", core::Value4(" + w + ", 0ULL)));  // " + lead + "[" + wm1 +
-               ":0][" + a + "][" + b + "]\n";
+               ", std::vector<core::Value4>(" + b + ", " + element + "));  // " + lead + "[" + wm1 + ":0][" + a +
+               "][" + b + "]\n";
     }
     const std::string a = num(d[0]), b = num(d[1]), c = num(d[2]);
-    if (bit)
-        return "    std::vector<std::vector<std::vector<core::Logic4>>> " + n +
-               " = std::vector<std::vector<std::vector<core::Logic4>>>(" + a + ", std::vector<std::vector<core::Logic4>>(" +
-               b + ", std::vector<core::Logic4>(" + c + ", core::Logic4(core::Logic4State::ZERO))));  // " + lead + "[" +
-               a + "][" + b + "][" + c + "]\n";
-    return "    std::vector<std::vector<std::vector<core::Value4>>> " + n +
-           " = std::vector<std::vector<std::vector<core::Value4>>>(" + a + ", std::vector<std::vector<core::Value4>>(" +
-           b + ", std::vector<core::Value4>(" + c + ", core::Value4(" + w + ", 0ULL))));  // " + lead + "[" + wm1 +
-           ":0][" + a + "][" + b + "][" + c + "]\n";
+    const std::string type = bit ? "core::Logic4" : "core::Value4";
+    const std::string comment = bit ? "" : "[" + wm1 + ":0]";
+    return "    std::vector<std::vector<std::vector<" + type + ">>> " + n + " = std::vector<std::vector<std::vector<" +
+           type + ">>>(" + a + ", std::vector<std::vector<" + type + ">>(" + b + ", std::vector<" + type + ">(" + c +
+           ", " + element + ")));  // " + lead + comment + "[" + a + "][" + b + "][" + c + "]\n";
 }
 
 std::string port_declaration(const ir::Signal& s) {
@@ -103,13 +117,13 @@ std::string port_declaration(const ir::Signal& s) {
     if (s.width == 1) {
         if (s.net_kind == ir::kNetSupply1) return "    core::Logic4 " + n + "{core::Logic4State::ONE};  // " + dir + " supply1\n";
         if (s.net_kind == ir::kNetSupply0) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // " + dir + " supply0\n";
-        return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // " + dir + "\n";
+        return plain_scalar(s, n) + "  // " + dir + "\n";
     }
     const std::string range = " [" + num(s.width - 1) + ":0]";
     if (s.net_kind == ir::kNetSupply1) return supply1_vector(n, s.width) + "  // " + dir + range + " supply1\n";
     if (s.net_kind == ir::kNetSupply0)
         return "    core::Value4 " + n + "{" + num(s.width) + ", 0ULL};  // " + dir + range + " supply0\n";
-    return "    core::Value4 " + n + "{" + num(s.width) + ", 0ULL};  // " + dir + range + "\n";
+    return plain_scalar(s, n) + "  // " + dir + range + "\n";
 }
 
 // The values of a one-dimensional array's initial value in storage order: a positional list
@@ -159,7 +173,7 @@ std::string internal_scalar(const ir::Signal& s) {
         if (s.net_kind == ir::kNetSupply1) return "    core::Logic4 " + n + "{core::Logic4State::ONE};  // supply1\n";
         if (s.net_kind == ir::kNetSupply0) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // supply0\n";
         if (!init.empty()) return "    core::Logic4 " + n + "{" + StatementCodeGenerator::convert_sv_literal_to_cpp(init) + "};\n";
-        return "    core::Logic4 " + n + "{core::Logic4State::ZERO};\n";
+        return plain_scalar(s, n) + "\n";
     }
     const std::string range = "  // [" + num(s.width - 1) + ":0]";
     if (s.net_kind == ir::kNetSupply1) return supply1_vector(n, s.width) + range + " supply1\n";
@@ -172,7 +186,7 @@ std::string internal_scalar(const ir::Signal& s) {
             v = "core::Value4(" + num(s.width) + ", " + l + "ULL)";
         return "    core::Value4 " + n + " = " + v + ";" + range + " init=" + init + "\n";
     }
-    return "    core::Value4 " + n + "{" + num(s.width) + ", 0ULL};" + range + "\n";
+    return plain_scalar(s, n) + range + "\n";
 }
 
 std::string internal_declaration(const ir::Signal& s) {

@@ -82,7 +82,9 @@ void register_function(StatementCodeGenerator& gen, const ir::Function& f, const
     gen.tables.module_function_arg_dirs[key] = dirs;
 }
 
-void load_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design) {
+}  // namespace
+
+void load_statement_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design) {
     for (const auto& s : module.signals) {
         if (!s.unpacked_dims.empty()) register_array(gen, s.name, s);
         if (s.is_associative) gen.tables.array_signals.insert(s.name);
@@ -110,6 +112,8 @@ void load_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir
     }
 }
 
+namespace {
+
 // Lowest assignment index of every target, ascending.
 std::vector<size_t> called_assign_indices(const ir::Module& module) {
     std::set<size_t> called;
@@ -126,7 +130,7 @@ std::string ModuleCodeGenerator::generate_process_methods(const ir::Module& modu
     pg.stmt_gen.tables.coverage_instrumenter = coverage_instrumenter;
     const auto functional_calls = functional_point_calls(module);
     pg.stmt_gen.tables.functional_point_calls = &functional_calls;
-    load_tables(pg.stmt_gen, module, design);
+    load_statement_tables(pg.stmt_gen, module, design);
     std::string out;
     for (const auto& p : module.processes) {
         if (!p) continue;

@@ -106,12 +106,20 @@ bool has_clocked_process(const ir::Module& m) {
     return false;
 }
 
-// Nonblocking writes into members of the module's own interface ports.
+// True when a target names a member of the interface port or instance `name`.
+bool targets_member_of(const std::set<std::string>& targets, const std::string& name) {
+    for (const auto& target : targets)
+        if (target.rfind(name + ".", 0) == 0) return true;
+    return false;
+}
+
+// Nonblocking writes into members of the module's own interface ports or instances.
 bool writes_interface_ports(const ir::Module& m) {
-    if (m.interface_ports.empty()) return false;
-    for (const auto& target : module_nba_targets(m))
-        for (const auto& port : m.interface_ports)
-            if (target.rfind(port.first + ".", 0) == 0) return true;
+    if (m.interface_ports.empty() && m.interface_instances.empty()) return false;
+    const auto targets = module_nba_targets(m);
+    for (const auto* list : {&m.interface_ports, &m.interface_instances})
+        for (const auto& entry : *list)
+            if (targets_member_of(targets, entry.first)) return true;
     return false;
 }
 
@@ -388,6 +396,10 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
             out += port_member_lines(design, port, type, port + "_", std::string(8, ' '), targets, walk);
         }
     }
+    // Members of the module's own (single) interface instances that its processes write.
+    for (const auto& [instance, type] : single_interface_instances(module))
+        if (targets_member_of(targets, instance))
+            out += port_member_lines(design, instance, type, instance + "_", std::string(8, ' '), targets, walk);
     return out + "    }\n";
 }
 

@@ -76,15 +76,18 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
             for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
             return I + P + type + " " + name + "{" + list + "};";
         }
-        if (bits) return I + P + type + " " + name + "(" + std::to_string(count) + ");";
-        return I + P + type + " " + name + "(" + std::to_string(count) + ", core::Value4(" + element_width + "));";
+        const std::string start = bits ? (stmt.four_state ? "core::Logic4()" : "core::Logic4(false)")
+                                       : stmt.four_state ? "core::Value4(" + element_width + ")"
+                                                         : "core::Value4(" + element_width + ", 0ULL)";
+        return I + P + type + " " + name + "(" + std::to_string(count) + ", " + start + ");";
     }
     if (type == "core::Logic4") {
-        if (init.empty()) return I + P + "core::Logic4 " + name + "(false);";
+        if (init.empty()) return I + P + "core::Logic4 " + name + (stmt.four_state ? ";" : "(false);");
         return I + P + "core::Logic4 " + name + "(" + apply_passes(init, {2, 3, 4, 5, 6, 7}) + ");";
     }
     if (type == "core::Value4") {
-        if (init.empty()) return I + P + "core::Value4 " + name + "(" + std::to_string(W) + ");";
+        if (init.empty())
+            return I + P + "core::Value4 " + name + "(" + std::to_string(W) + (stmt.four_state ? ");" : ", 0ULL);");
         const std::string v = apply_passes(init, {2, 3, 4, 5, 6, 7});
         if (is_value_call(v)) return I + P + "core::Value4 " + name + " = " + v + ";";
         return I + P + "core::Value4 " + name + "(" + std::to_string(W) + ", " + v + ");";

@@ -396,6 +396,7 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
                                                  apply_passes(init, {2, 3, 4, 5, 6}) + ";";
                 } else {
                     ir::VariableDeclStatement copy(d.name, d.type, d.width, init);
+                    copy.four_state = d.four_state;
                     piece = generate(copy, indent);
                 }
             } else {
@@ -455,6 +456,7 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
             return ind + d.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
         }
         ir::VariableDeclStatement copy(d.name, d.type, d.width, init);
+        copy.four_state = d.four_state;
         return generate(copy, indent);
     }
     case ir::StatementKind::Return: {

@@ -1,6 +1,7 @@
 // What a Python testbench discovers through VPI: variables and nets, packed
-// ranges in both directions, bit selects, real variables, parameters, and an
-// interface instance whose parameters size types outside it.
+// ranges in both directions, bit selects, real variables, parameters, an
+// interface instance whose parameters size types outside it, and variables
+// never written, which read x.
 interface cfg_if #(parameter int DEPTH = 4, parameter int W = 8);
   localparam int TOTAL = DEPTH * W;
   logic [W-1:0] data;
@@ -16,6 +17,9 @@ module model_top(output logic [7:0] desc);
   logic [0:7] asc;
   wire [3:0] w;
   real r;
+  logic [3:0] unset;
+  logic unset_bit;
+  wire [3:0] seen = unset | {3'b0, unset_bit};
   assign w = 4'b1001;
   initial begin
     bus.data = 8'h3C;

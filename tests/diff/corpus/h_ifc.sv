@@ -1,7 +1,7 @@
 // Interfaces with modports: a valid/ready stream passed from a producer
 // through a register stage to a consumer, a parameterised interface, and a
 // function of the interface called through its instance. Icarus 11 cannot
-// take interface ports, so this fixture has no Icarus golden.
+// take interface ports: the golden comes from Verilator (--oracle verilator).
 module h_ifc(
   input logic clk,
   input logic rst,

@@ -1,6 +1,6 @@
-// A task that writes a module memory, called from a clocked process: the
-// writes are generated as bit writes of the memory ("no member named 'set_bit'
-// in SvArray").
+// A task that writes module memory elements, called from a clocked process:
+// its blocking writes are element writes, seen at once by the read of the
+// same process.
 module task_memory(
   input logic clk,
   input logic rst,
