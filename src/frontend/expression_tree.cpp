@@ -5,6 +5,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_tree_aggregates.hpp"
 #include "sv/symbols/symbol.hpp"
 
 namespace korvel::frontend {
@@ -35,6 +36,9 @@ private:
     ir::ExprPtr member(const MemberAccessExpression& access);
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
+    SubtreeBuilder subtrees() {
+        return [this](const Expression& operand) { return build(operand); };
+    }
 };
 
 // The node's value class and width, or nothing for a type the tree does not carry.
@@ -148,6 +152,8 @@ std::optional<int64_t> constant_int(const Expression& expr) {
     return value->integer().as_int64();
 }
 
+void set_range(ir::Expr& e, const Type& selected);
+
 std::string symbol_name(const NamedValueExpression& named) {
     // Locals and arguments named like C++ words carry the name their declarations got.
     if (auto renamed = renamed_local(named)) return *renamed;
@@ -185,6 +191,9 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
     if (!shape) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
     e->name = symbol_name(named);
+    // Whole unpacked arrays keep their declared range: copies and compares pair elements
+    // left to right.
+    if (shape->type == ir::ValueType::Other) set_range(*e, named.type());
     return e;
 }
 
@@ -307,19 +316,21 @@ ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
     if (select.selection_kind() == RangeSelectionKind::Simple) {
         const std::optional<int64_t> left = constant_int(select.left());
         const std::optional<int64_t> right = constant_int(select.right());
-        if (!left || !right || element_width != 1) return nullptr;
+        if (!left || !right || element_width == 0) return nullptr;
         auto e = node(ir::ExprKind::PartSelect, *shape);
         set_range(*e, selected);
         e->msb = static_cast<int32_t>(*left);
         e->lsb = static_cast<int32_t>(*right);
+        e->element_width = element_width;
         e->operands.push_back(std::move(value));
         return e;
     }
     ir::ExprPtr base = build(select.left());
     const std::optional<int64_t> width = constant_int(select.right());
-    if (!base || !width || element_width != 1 || base->type != ir::ValueType::Integral) return nullptr;
+    if (!base || !width || element_width == 0 || base->type != ir::ValueType::Integral) return nullptr;
     auto e = node(ir::ExprKind::IndexedSelect, *shape);
     set_range(*e, selected);
+    e->element_width = element_width;
     e->up = select.selection_kind() == RangeSelectionKind::IndexedUp;
     e->operands = {std::move(value), std::move(base)};
     return e;
@@ -372,6 +383,9 @@ ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
     if (!shape || !operand || shape->type == ir::ValueType::Other || operand->type == ir::ValueType::Other)
         return nullptr;
     if (conversion.conversion_kind() == ConversionKind::BitstreamCast) return nullptr;
+    if (operand->kind == ir::ExprKind::Streaming && shape->type == ir::ValueType::Integral &&
+        operand->width < shape->width)
+        return justify_stream(operand, shape->width);
     auto e = node(ir::ExprKind::Convert, *shape);
     e->operands.push_back(std::move(operand));
     return e;
@@ -416,6 +430,12 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return call(expr.as<CallExpression>());
         case ExpressionKind::Conversion:
             return conversion(expr.as<ConversionExpression>());
+        case ExpressionKind::Streaming:
+            return build_streaming_tree(expr.as<StreamingConcatenationExpression>(), subtrees());
+        case ExpressionKind::SimpleAssignmentPattern:
+        case ExpressionKind::StructuredAssignmentPattern:
+        case ExpressionKind::ReplicatedAssignmentPattern:
+            return build_pattern_tree(expr, subtrees());
         default:
             return nullptr;
     }
@@ -432,6 +452,7 @@ bool is_target_kind(const ir::Expr& e) {
         case ir::ExprKind::Member:
             return is_target_kind(*e.operands[0]);
         case ir::ExprKind::Concat:
+        case ir::ExprKind::Streaming:
             for (const ir::ExprPtr& operand : e.operands)
                 if (!is_target_kind(*operand)) return false;
             return true;

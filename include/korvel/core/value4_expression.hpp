@@ -5,6 +5,7 @@
 // and every result is a Value4 of the operation's own width: comparisons and
 // logical operators give one bit that is x when the result is ambiguous.
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -366,5 +367,66 @@ template <class T>
 void write(T* target, int64_t low, uint32_t w, const Value4& value) {
     if (target) write(*target, low, w, value);
 }
+
+// ---- streaming and whole arrays ------------------------------------------------------------
+
+// {<< slice {x}}: the slices of x, cut from its least significant end (the last one may be
+// shorter), in reverse order: the lowest slice becomes the most significant (IEEE 1800 11.4.14.2).
+inline Value4 stream_left(const Value4& x, uint32_t slice) {
+    const uint32_t w = x.width();
+    if (slice == 0 || slice >= w) return x;
+    Value4 r(w, 0u);
+    int64_t high = w;
+    for (uint32_t low = 0; low < w; low += slice) {
+        const uint32_t n = std::min(slice, w - low);
+        high -= n;
+        r.set_slice_up(static_cast<uint64_t>(high), n, x.slice(low + n - 1, low));
+    }
+    return r;
+}
+
+// The target bits of `{<< slice {...}} = x`: the inverse of stream_left, so that streaming
+// the targets back gives x (slices cut from the most significant end of x).
+inline Value4 unstream_left(const Value4& x, uint32_t slice) {
+    const uint32_t w = x.width();
+    if (slice == 0 || slice >= w) return x;
+    Value4 r(w, 0u);
+    int64_t high = w;
+    for (uint32_t low = 0; low < w; low += slice) {
+        const uint32_t n = std::min(slice, w - low);
+        high -= n;
+        r.set_slice_up(low, n, x.slice(static_cast<uint64_t>(high) + n - 1, static_cast<uint64_t>(high)));
+    }
+    return r;
+}
+
+// a == b of two unpacked arrays of one shape, element by element: 0 when an element
+// differs in a known bit, else x when an element compares unknown, else 1 (IEEE 1800 11.2.2).
+// (Arrays are any containers with size() and indexing: vectors, the models' bounds-safe arrays.)
+template <class A>
+Logic4State array_eq_state(const A& a, const A& b);
+template <class E>
+Logic4State element_eq_state(const E& a, const E& b) {
+    if constexpr (std::same_as<E, Value4>) return eq(a, b).get_bit(0);
+    else if constexpr (std::integral<E>) return a == b ? Logic4State::ONE : Logic4State::ZERO;
+    else if constexpr (requires { a.size(); }) return array_eq_state(a, b);
+    else return eq(Value4(Logic4(a)), Value4(Logic4(b))).get_bit(0);
+}
+template <class A>
+Logic4State array_eq_state(const A& a, const A& b) {
+    if (a.size() != b.size()) return Logic4State::ZERO;
+    Logic4State result = Logic4State::ONE;
+    for (size_t k = 0; k < a.size(); ++k) {
+        using E = std::remove_cvref_t<decltype(a[k])>;
+        const Logic4State s = element_eq_state<E>(a[k], b[k]);
+        if (s == Logic4State::ZERO) return s;
+        if (!known(s)) result = Logic4State::X;
+    }
+    return result;
+}
+template <class A>
+Value4 array_eq(const A& a, const A& b) { return from_state(array_eq_state(a, b)); }
+template <class A>
+Value4 array_ne(const A& a, const A& b) { return from_state(negate(array_eq_state(a, b))); }
 
 }  // namespace korvel::core::ex
