@@ -184,11 +184,13 @@ TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     call->width = 8;
     EXPECT_FALSE(emitter.value(*call));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), call, 8, false)));
-    auto streaming = std::make_shared<Expr>();
-    streaming->kind = ExprKind::Streaming;
-    streaming->width = 8;
-    streaming->operands.push_back(v());
-    EXPECT_FALSE(emitter.value(*streaming));
+    // A string value (strings keep the text path).
+    auto text = std::make_shared<Expr>();
+    text->kind = ExprKind::StringConstant;
+    text->type = ValueType::String;
+    text->name = "ab";
+    EXPECT_FALSE(emitter.value(*text));
+    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, text, text, 1, false)));
     // A known callee: the arguments go through the argument proxy.
     ExpressionEmitter calls([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
     call->operands.push_back(v());
