@@ -6,7 +6,9 @@
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_tree_aggregates.hpp"
+#include "frontend/expression_text.hpp"
 #include "sv/symbols/symbol.hpp"
+#include "sv/symbols/value_symbol.hpp"
 
 namespace korvel::frontend {
 
@@ -36,6 +38,8 @@ private:
     ir::ExprPtr member(const MemberAccessExpression& access);
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
+    ir::ExprPtr unpacked_struct(const Expression& value);
+    ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
     SubtreeBuilder subtrees() {
         return [this](const Expression& operand) { return build(operand); };
     }
@@ -340,13 +344,50 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(access.type());
-    if (!field || !shape || !container.is_packed_struct() || shape->type != ir::ValueType::Integral) return nullptr;
-    ir::ExprPtr value = build(access.value());
+    if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
+    if (!container.is_packed_struct() && !container.is_unpacked_struct()) return nullptr;
+    ir::ExprPtr value = container.is_packed_struct() ? build(access.value()) : unpacked_struct(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);
     e->name = std::string(field->name);
     e->lsb = static_cast<int32_t>(field->bit_offset);
     e->operands.push_back(std::move(value));
+    return e;
+}
+
+// A variable of an unpacked struct whose members are all integral is stored as one vector
+// of their bits, the first member lowest (the members' bit offsets): its members are read
+// and written as selects of that vector.
+ir::ExprPtr TreeBuilder::unpacked_struct(const Expression& value) {
+    const auto* named = value.as_if<NamedValueExpression>();
+    const Type& type = value.type().get_canonical_type();
+    if (!named || named->value_kind() != ValueSymbolKind::Variable || !type.is_unpacked_struct()) return nullptr;
+    bool two_state = true;
+    for (const StructField& field : type.as<StructUnionType>().fields()) {
+        if (!field.type || !field.type->is_integral()) return nullptr;
+        two_state = two_state && !field.type->is_four_state();
+    }
+    const uint64_t width = type.get_bitstream_width();
+    if (width == 0 || width > UINT32_MAX) return nullptr;
+    auto e = node(ir::ExprKind::Signal, Shape{ir::ValueType::Integral, static_cast<uint32_t>(width), false, two_state});
+    e->name = symbol_name(*named);
+    return e;
+}
+
+// A child's signal or parameter, or a signal of an interface reached through a port.
+ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
+    if (hier.symbol_value()) return constant_node(*hier.symbol_value(), hier.type());
+    const Symbol* symbol = hier.symbol();
+    const std::optional<Shape> shape = shape_of(hier.type());
+    if (!symbol || !shape || !is_value_kind(symbol->kind)) return nullptr;
+    if (const auto* parameter = symbol->as_if<ParameterSymbol>()) {
+        const ConstantValue& value = parameter->get_value();
+        return value.bad() ? nullptr : constant_node(value, hier.type());
+    }
+    if (symbol->kind == SymbolKind::EnumValue) return nullptr;
+    auto e = node(ir::ExprKind::Signal, *shape);
+    e->name = expression_to_string(hier);  // the path as the generated model names it
+    if (shape->type == ir::ValueType::Other) set_range(*e, hier.type());
     return e;
 }
 
@@ -406,6 +447,8 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:
             return named(expr.as<NamedValueExpression>());
+        case ExpressionKind::HierarchicalValue:
+            return hierarchical(expr.as<HierarchicalValueExpression>());
         case ExpressionKind::LValueReference:
             return lvalue_;
         case ExpressionKind::UnaryOp:

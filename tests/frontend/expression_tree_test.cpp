@@ -98,7 +98,8 @@ TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
         {"int a;", "", "a++", ""},
         {"string s;", "", "s", ""},
         {"logic [7:0] m [2];", "", "{<<{m}}", ""},
-        {"typedef struct { logic [3:0] a; } s_t; s_t s;", "", "s.a", ""},
+        // An unpacked struct with a member that is not integral is not one stored vector.
+        {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
     });
 }
 
@@ -134,6 +135,28 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, ir::ExprKind::Streaming);
     EXPECT_EQ(target->width, 12u);
+}
+
+TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {
+    // Members of an unpacked struct of integral members select its stored vector, the first
+    // member lowest.
+    BindFixture f;
+    ir::ExprPtr member = build_expression_tree(
+        f.bind("typedef struct { logic [3:0] a; logic [7:0] b; bit c; } s_t; s_t s;", "s.b"));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(ir::to_text(*member), "s.b");
+    EXPECT_EQ(member->kind, ir::ExprKind::Member);
+    EXPECT_EQ(member->width, 8u);
+    EXPECT_EQ(member->lsb, 4);
+    EXPECT_EQ(member->operands[0]->width, 13u);
+    BindFixture t;
+    EXPECT_TRUE(build_target_tree(t.bind("typedef struct { logic [3:0] a; logic [7:0] b; } s_t; s_t s;", "s.a")));
+    // A child's parameter is its value.
+    BindFixture g;
+    g.add_hierarchical("u.P", g.types().int_type(), sv::ConstantValue(sv::SvInt(32, 6, true)));
+    ir::ExprPtr parameter = build_expression_tree(g.bind("logic [7:0] a;", "u.P + 1"));
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(ir::to_text(*parameter), "(6 + 1)");
 }
 
 TEST(ExpressionTree, TargetsAreNamesSelectsAndConcatenations) {
