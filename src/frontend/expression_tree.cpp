@@ -39,6 +39,7 @@ private:
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
     ir::ExprPtr unpacked_struct(const Expression& value);
+    ir::ExprPtr array_slice(const RangeSelectExpression& select);
     ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
     SubtreeBuilder subtrees() {
         return [this](const Expression& operand) { return build(operand); };
@@ -311,6 +312,7 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
 ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
+    if (shape && selected.is_fixed_size_unpacked_array()) return array_slice(select);
     if (!shape || !selected.is_integral() || shape->type != ir::ValueType::Integral) return nullptr;
     ir::ExprPtr value = build(select.value());
     if (!value) return nullptr;
@@ -351,6 +353,23 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     auto e = node(ir::ExprKind::Member, *shape);
     e->name = std::string(field->name);
     e->lsb = static_cast<int32_t>(field->bit_offset);
+    e->operands.push_back(std::move(value));
+    return e;
+}
+
+// A slice of an unpacked array with constant bounds (`m[1:2]`): a PartSelect whose value is
+// an array, used in whole-array copies.
+ir::ExprPtr TreeBuilder::array_slice(const RangeSelectExpression& select) {
+    const std::optional<int64_t> left = constant_int(select.left());
+    const std::optional<int64_t> right = constant_int(select.right());
+    ir::ExprPtr value = build(select.value());
+    if (select.selection_kind() != RangeSelectionKind::Simple || !left || !right || !value ||
+        value->type != ir::ValueType::Other)
+        return nullptr;
+    auto e = node(ir::ExprKind::PartSelect, Shape{ir::ValueType::Other, 0, false, false});
+    set_range(*e, select.value().type());
+    e->msb = static_cast<int32_t>(*left);
+    e->lsb = static_cast<int32_t>(*right);
     e->operands.push_back(std::move(value));
     return e;
 }
@@ -421,6 +440,11 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
     const std::optional<Shape> shape = shape_of(conversion.type());
     ir::ExprPtr operand = build(conversion.operand());
+    // An unpacked array assigned to one of other bounds pairs the elements left to right: the
+    // value itself, as the copy reads it.
+    if (shape && operand && shape->type == ir::ValueType::Other && operand->type == ir::ValueType::Other &&
+        conversion.is_implicit() && conversion.operand().type().is_fixed_size_unpacked_array())
+        return operand;
     if (!shape || !operand || shape->type == ir::ValueType::Other || operand->type == ir::ValueType::Other)
         return nullptr;
     if (conversion.conversion_kind() == ConversionKind::BitstreamCast) return nullptr;

@@ -1,11 +1,12 @@
 // The tree emitter's aggregate kinds compiled against the runtime headers and run: selects of
 // whole multi-bit elements, streams read and written (slices that do not divide the stream,
-// wider sources), unpacked-array patterns that read their own target, whole-array compares.
+// wider sources), unpacked-array patterns that read their own target, overlapping slice copies,
+// whole-array compares.
 //
 // Signals of the model (C++ members the resolver names):
 //   w_   logic [3:0][7:0] = 32'h12345678     a_ logic [0:3][3:0] = 16'habcd (a[0] = 4'ha)
 //   i_   int = 1      j_ int = 3             lo_ logic [3:0]     t_ logic [7:0]
-//   pair_ logic [7:0] pair [0:1] = {1, 2}
+//   pair_ logic [7:0] pair [0:1] = {1, 2}     row_ logic [1:0] row [0:3] = {0, 1, 2, 3}
 //   xa_, xb_, xc_ logic [3:0] [0:1] = {1, x}, {1, x}, {2, x}
 
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ struct Model {
     core::Value4 lo_{4, 0u};
     core::Value4 t_{8, 0u};
     std::vector<core::Value4> pair_ = {core::Value4(8, 1), core::Value4(8, 2)};
+    std::vector<core::Value4> row_ = {core::Value4(2, 0), core::Value4(2, 1), core::Value4(2, 2), core::Value4(2, 3)};
     std::vector<core::Value4> xa_ = {core::Value4(4, 1), core::Value4(4)};
     std::vector<core::Value4> xb_ = {core::Value4(4, 1), core::Value4(4)};
     std::vector<core::Value4> xc_ = {core::Value4(4, 2), core::Value4(4)};
@@ -154,7 +156,24 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     std::optional<std::string> swapped = emitter.store(*pair, *swap, members, "    ");
     ASSERT_TRUE(swapped);
     stores.push_back(*swapped);
+    // row[0:2] = row[1:3] reads the overlapping source before writing.
+    auto slice = [](int32_t msb, int32_t lsb) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::PartSelect;
+        e->type = ValueType::Other;
+        e->msb = msb;
+        e->lsb = lsb;
+        e->range_left = 0;
+        e->range_right = 3;
+        e->operands.push_back(array("row", 0, 3));
+        return e;
+    };
+    std::optional<std::string> shifted = emitter.store(*slice(0, 2), *slice(1, 3), members, "    ");
+    ASSERT_TRUE(shifted);
+    stores.push_back(*shifted);
     for (const std::string& store : stores) body += store + "\n";
+    body += "    std::printf(\"row=%s%s%s%s\\n\", row_[0].to_binary_string().c_str(), row_[1].to_binary_string().c_str(), "
+            "row_[2].to_binary_string().c_str(), row_[3].to_binary_string().c_str());\n";
     body += "    std::printf(\"lo=%s\\nt=%s\\nt_restreamed=%s\\npair=%s%s\\n\", lo_.to_binary_string().c_str(), "
             "t_.to_binary_string().c_str(), core::ex::stream_left(t_, 3).to_binary_string().c_str(), "
             "pair_[0].to_binary_string().c_str(), pair_[1].to_binary_string().c_str());\n";
@@ -172,6 +191,7 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     EXPECT_EQ(result.values.at("t"), "10101101");
     EXPECT_EQ(result.values.at("t_restreamed"), "10110110");
     EXPECT_EQ(result.values.at("pair"), "0000001000000001");
+    EXPECT_EQ(result.values.at("row"), "01101111");
 }
 
 TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {

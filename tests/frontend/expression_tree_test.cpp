@@ -129,6 +129,14 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     ASSERT_TRUE(packed);
     EXPECT_EQ(packed->type, ir::ValueType::Integral);
     EXPECT_EQ(packed->width, 12u);
+    // A slice of an unpacked array is a whole-array value with the slice's bounds.
+    BindFixture s;
+    ir::ExprPtr slice = build_target_tree(s.bind("logic [7:0] m [0:3];", "m[1:2]"));
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->kind, ir::ExprKind::PartSelect);
+    EXPECT_EQ(slice->type, ir::ValueType::Other);
+    EXPECT_EQ(slice->msb, 1);
+    EXPECT_EQ(slice->lsb, 2);
     // Stream targets: {<< 4 {a, b}} = ... is a target of two names.
     BindFixture h;
     ir::ExprPtr target = build_target_tree(h.bind("logic [7:0] a; logic [3:0] b;", "{<<4{a, b}}"));

@@ -400,6 +400,21 @@ inline Value4 unstream_left(const Value4& x, uint32_t slice) {
     return r;
 }
 
+// Copies `count` elements of src from position src_first to dst from position dst_first
+// (whole-array assignments of slices, IEEE 1800 7.6); the source is read before any element is
+// written, so overlapping slices of one array copy correctly.
+template <class D, class S>
+void copy_elements(D* dst, int64_t dst_first, const S& src, int64_t src_first, int64_t count) {
+    using E = std::remove_cvref_t<decltype(src[size_t{0}])>;
+    if (!dst || count <= 0 || src_first < 0 || dst_first < 0 ||
+        src_first + count > static_cast<int64_t>(src.size()) || dst_first + count > static_cast<int64_t>(dst->size()))
+        return;
+    std::vector<E> copied;
+    copied.reserve(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k) copied.push_back(src[static_cast<size_t>(src_first + k)]);
+    for (int64_t k = 0; k < count; ++k) (*dst)[static_cast<size_t>(dst_first + k)] = copied[static_cast<size_t>(k)];
+}
+
 // a == b of two unpacked arrays of one shape, element by element: 0 when an element
 // differs in a known bit, else x when an element compares unknown, else 1 (IEEE 1800 11.2.2).
 // (Arrays are any containers with size() and indexing: vectors, the models' bounds-safe arrays.)

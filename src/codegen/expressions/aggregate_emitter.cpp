@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,12 +16,34 @@ namespace korvel::codegen {
 
 namespace {
 
-bool same_direction(const ir::Expr& a, const ir::Expr& b) {
-    return (a.range_left >= a.range_right) == (b.range_left >= b.range_right);
+// The indices of a whole-array value: a stored array's declared range, a slice's bounds.
+struct Indices {
+    int64_t left = 0;
+    int64_t right = 0;
+    int64_t size() const { return std::max(left, right) - std::min(left, right) + 1; }
+    bool descending() const { return left >= right; }
+};
+
+std::optional<Indices> indices_of(const ir::Expr& e) {
+    if (e.type != ir::ValueType::Other) return std::nullopt;
+    if (e.kind == ir::ExprKind::Signal || e.kind == ir::ExprKind::Pattern) return Indices{e.range_left, e.range_right};
+    if (e.kind == ir::ExprKind::PartSelect) return Indices{e.msb, e.lsb};
+    return std::nullopt;
 }
 
-int64_t range_size(const ir::Expr& e) {
-    return std::max(e.range_left, e.range_right) - std::min(e.range_left, e.range_right) + 1;
+// Two arrays whose elements pair by storage position: one size, one direction.
+bool aligned(const ir::Expr& a, const ir::Expr& b) {
+    const std::optional<Indices> x = indices_of(a);
+    const std::optional<Indices> y = indices_of(b);
+    return x && y && x->size() == y->size() && x->descending() == y->descending();
+}
+
+int64_t range_size(const ir::Expr& e) { return indices_of(e) ? indices_of(e)->size() : -1; }
+
+// Storage position of a slice's lowest element in the array it selects from.
+int64_t slice_first(const ir::Expr& e) {
+    if (e.kind != ir::ExprKind::PartSelect) return 0;
+    return std::min(e.msb, e.lsb) - std::min(e.range_left, e.range_right);
 }
 
 // Index of the k-th element counted from the left of the declared range.
@@ -68,8 +91,7 @@ std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
     const bool unequal = e.binary_op == ir::BinaryOp::Ne || e.binary_op == ir::BinaryOp::CaseNe;
     if ((!equal && !unequal) || e.binary_op == ir::BinaryOp::CaseEq || e.binary_op == ir::BinaryOp::CaseNe)
         throw NotCovered{};
-    if (left.kind != ir::ExprKind::Signal || right.kind != ir::ExprKind::Signal || !same_direction(left, right) ||
-        range_size(left) != range_size(right))
+    if (left.kind != ir::ExprKind::Signal || right.kind != ir::ExprKind::Signal || !aligned(left, right))
         throw NotCovered{};
     return fmt::format("core::ex::array_{}({}, {})", equal ? "eq" : "ne", array_value(left), array_value(right));
 }
@@ -113,12 +135,17 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
             out += fmt::format("{}    core::ex::store({}, __pattern{});\n", indent, stores[k].first, k);
         return out + indent + "}";
     }
-    if (lhs.kind != ir::ExprKind::Signal || rhs.kind != ir::ExprKind::Signal || rhs.type != ir::ValueType::Other ||
-        !same_direction(lhs, rhs) || range_size(lhs) != range_size(rhs))
-        throw NotCovered{};
-    std::optional<std::string> name = target(lhs);
-    if (!name) throw NotCovered{};
-    return fmt::format("{}{} = {};", indent, *name, array_value(rhs));
+    if (!aligned(lhs, rhs) || rhs.kind == ir::ExprKind::Pattern) throw NotCovered{};
+    if (lhs.kind == ir::ExprKind::Signal && rhs.kind == ir::ExprKind::Signal) {
+        std::optional<std::string> name = target(lhs);
+        if (!name) throw NotCovered{};
+        return fmt::format("{}{} = {};", indent, *name, array_value(rhs));
+    }
+    // Slices: the elements between the bounds, lowest index first on both sides.
+    const ir::Expr& to = lhs.kind == ir::ExprKind::PartSelect ? *lhs.operands[0] : lhs;
+    const ir::Expr& from = rhs.kind == ir::ExprKind::PartSelect ? *rhs.operands[0] : rhs;
+    return fmt::format("{}core::ex::copy_elements({}, {}, {}, {}, {});", indent, array_target(to, target),
+                       slice_first(lhs), array_value(from), slice_first(rhs), range_size(lhs));
 }
 
 // The element each integral value of a (nested) pattern goes to, leftmost element first.
