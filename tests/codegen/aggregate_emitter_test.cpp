@@ -17,6 +17,7 @@
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "compile_and_run.hpp"
+#include "emitter_cases.hpp"
 #include "korvel/ir/expression.hpp"
 
 namespace korvel::codegen {
@@ -76,11 +77,7 @@ ExprPtr element(const ExprPtr& from, int64_t index, int32_t left, int32_t right,
     return e;
 }
 
-struct Case {
-    std::string name;
-    ExprPtr tree;
-    std::string expected;  // bits, most significant first
-};
+using Case = testing::EmitterCase;
 
 std::vector<Case> cases() {
     auto w = sig("w", 32);
@@ -134,12 +131,7 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
     ExpressionEmitter emitter(members);
-    std::string body;
-    for (const Case& c : cases()) {
-        std::optional<std::string> text = emitter.value(*c.tree);
-        ASSERT_TRUE(text) << c.name;
-        body += "    std::printf(\"" + c.name + "=%s\\n\", (" + *text + ").to_binary_string().c_str());\n";
-    }
+    std::string body = testing::print_cases(emitter, cases());
     // {>>{lo}} = 12'habc takes the leftmost bits; {<< 3 {t}} = 8'b1011_0110 unpacks so that
     // streaming t again gives the source back; '{pair[1], pair[0]} into pair swaps.
     std::vector<std::string> stores = {
@@ -177,16 +169,10 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     body += "    std::printf(\"lo=%s\\nt=%s\\nt_restreamed=%s\\npair=%s%s\\n\", lo_.to_binary_string().c_str(), "
             "t_.to_binary_string().c_str(), core::ex::stream_left(t_, 3).to_binary_string().c_str(), "
             "pair_[0].to_binary_string().c_str(), pair_[1].to_binary_string().c_str());\n";
-    const std::string program =
-        std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
-    const testing::RunResult result = testing::compile_and_run(compiler, program, "aggregate_emitter");
+    const testing::RunResult result = testing::run_model(compiler, kModel, body, "aggregate_emitter");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
-    for (const Case& c : cases()) {
-        auto it = result.values.find(c.name);
-        ASSERT_NE(it, result.values.end()) << c.name;
-        EXPECT_EQ(it->second, c.expected) << c.name << ": " << to_text(*c.tree);
-    }
+    testing::expect_cases(result, cases());
     EXPECT_EQ(result.values.at("lo"), "1010");
     EXPECT_EQ(result.values.at("t"), "10101101");
     EXPECT_EQ(result.values.at("t_restreamed"), "10110110");

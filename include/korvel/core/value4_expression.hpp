@@ -370,35 +370,28 @@ void write(T* target, int64_t low, uint32_t w, const Value4& value) {
 
 // ---- streaming and whole arrays ------------------------------------------------------------
 
-// {<< slice {x}}: the slices of x, cut from its least significant end (the last one may be
-// shorter), in reverse order: the lowest slice becomes the most significant (IEEE 1800 11.4.14.2).
-inline Value4 stream_left(const Value4& x, uint32_t slice) {
+// Moves the slices of x (`slice` bits each, the last one possibly shorter) between the two
+// orders of a `<<` stream: packing takes them from the least significant end of x and lays
+// them down from the most significant end of the result; unpacking is the reverse.
+inline Value4 reverse_slices(const Value4& x, uint32_t slice, bool pack) {
     const uint32_t w = x.width();
     if (slice == 0 || slice >= w) return x;
     Value4 r(w, 0u);
-    int64_t high = w;
+    uint64_t high = w;
     for (uint32_t low = 0; low < w; low += slice) {
         const uint32_t n = std::min(slice, w - low);
         high -= n;
-        r.set_slice_up(static_cast<uint64_t>(high), n, x.slice(low + n - 1, low));
+        const uint64_t from = pack ? low : high;
+        r.set_slice_up(pack ? high : low, n, x.slice(from + n - 1, from));
     }
     return r;
 }
 
-// The target bits of `{<< slice {...}} = x`: the inverse of stream_left, so that streaming
-// the targets back gives x (slices cut from the most significant end of x).
-inline Value4 unstream_left(const Value4& x, uint32_t slice) {
-    const uint32_t w = x.width();
-    if (slice == 0 || slice >= w) return x;
-    Value4 r(w, 0u);
-    int64_t high = w;
-    for (uint32_t low = 0; low < w; low += slice) {
-        const uint32_t n = std::min(slice, w - low);
-        high -= n;
-        r.set_slice_up(low, n, x.slice(static_cast<uint64_t>(high) + n - 1, static_cast<uint64_t>(high)));
-    }
-    return r;
-}
+// {<< slice {x}}: the lowest slice becomes the most significant (IEEE 1800 11.4.14.2).
+inline Value4 stream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, true); }
+
+// The target bits of `{<< slice {...}} = x`: streaming them back gives x.
+inline Value4 unstream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, false); }
 
 // Copies `count` elements of src from position src_first to dst from position dst_first
 // (whole-array assignments of slices, IEEE 1800 7.6); the source is read before any element is
