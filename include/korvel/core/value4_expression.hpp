@@ -393,6 +393,17 @@ inline Value4 stream_left(const Value4& x, uint32_t slice) { return reverse_slic
 // The target bits of `{<< slice {...}} = x`: streaming them back gives x.
 inline Value4 unstream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, false); }
 
+template <class D, class S>
+void copy_array(D* dst, const S& src);
+
+// One element of an array copy; arrays stored differently (a local's vector, a member's
+// bounds-safe array) are copied element by element.
+template <class D, class S>
+void assign_element(D& dst, const S& src) {
+    if constexpr (std::is_assignable_v<D&, const S&>) dst = src;
+    else copy_array(&dst, src);
+}
+
 // Copies `count` elements of src from position src_first to dst from position dst_first
 // (whole-array assignments of slices, IEEE 1800 7.6); the source is read before any element is
 // written, so overlapping slices of one array copy correctly.
@@ -405,36 +416,43 @@ void copy_elements(D* dst, int64_t dst_first, const S& src, int64_t src_first, i
     std::vector<E> copied;
     copied.reserve(static_cast<size_t>(count));
     for (int64_t k = 0; k < count; ++k) copied.push_back(src[static_cast<size_t>(src_first + k)]);
-    for (int64_t k = 0; k < count; ++k) (*dst)[static_cast<size_t>(dst_first + k)] = copied[static_cast<size_t>(k)];
+    for (int64_t k = 0; k < count; ++k) assign_element((*dst)[static_cast<size_t>(dst_first + k)], copied[static_cast<size_t>(k)]);
+}
+
+// A whole unpacked array assigned from one of the same shape.
+template <class D, class S>
+void copy_array(D* dst, const S& src) {
+    if (!dst) return;
+    if constexpr (std::is_same_v<D, S>) *dst = src;
+    else copy_elements(dst, 0, src, 0, static_cast<int64_t>(std::min(dst->size(), src.size())));
 }
 
 // a == b of two unpacked arrays of one shape, element by element: 0 when an element
 // differs in a known bit, else x when an element compares unknown, else 1 (IEEE 1800 11.2.2).
 // (Arrays are any containers with size() and indexing: vectors, the models' bounds-safe arrays.)
-template <class A>
-Logic4State array_eq_state(const A& a, const A& b);
-template <class E>
-Logic4State element_eq_state(const E& a, const E& b) {
-    if constexpr (std::same_as<E, Value4>) return eq(a, b).get_bit(0);
-    else if constexpr (std::integral<E>) return a == b ? Logic4State::ONE : Logic4State::ZERO;
-    else if constexpr (requires { a.size(); }) return array_eq_state(a, b);
+template <class A, class B>
+Logic4State array_eq_state(const A& a, const B& b);
+template <class X, class Y>
+Logic4State element_eq_state(const X& a, const Y& b) {
+    if constexpr (std::same_as<X, Value4> && std::same_as<Y, Value4>) return eq(a, b).get_bit(0);
+    else if constexpr (std::integral<X> && std::integral<Y>) return a == b ? Logic4State::ONE : Logic4State::ZERO;
+    else if constexpr (requires { a.size(); b.size(); }) return array_eq_state(a, b);
     else return eq(Value4(Logic4(a)), Value4(Logic4(b))).get_bit(0);
 }
-template <class A>
-Logic4State array_eq_state(const A& a, const A& b) {
+template <class A, class B>
+Logic4State array_eq_state(const A& a, const B& b) {
     if (a.size() != b.size()) return Logic4State::ZERO;
     Logic4State result = Logic4State::ONE;
     for (size_t k = 0; k < a.size(); ++k) {
-        using E = std::remove_cvref_t<decltype(a[k])>;
-        const Logic4State s = element_eq_state<E>(a[k], b[k]);
+        const Logic4State s = element_eq_state(a[k], b[k]);
         if (s == Logic4State::ZERO) return s;
         if (!known(s)) result = Logic4State::X;
     }
     return result;
 }
-template <class A>
-Value4 array_eq(const A& a, const A& b) { return from_state(array_eq_state(a, b)); }
-template <class A>
-Value4 array_ne(const A& a, const A& b) { return from_state(negate(array_eq_state(a, b))); }
+template <class A, class B>
+Value4 array_eq(const A& a, const B& b) { return from_state(array_eq_state(a, b)); }
+template <class A, class B>
+Value4 array_ne(const A& a, const B& b) { return from_state(negate(array_eq_state(a, b))); }
 
 }  // namespace korvel::core::ex

@@ -136,11 +136,8 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
         return out + indent + "}";
     }
     if (!aligned(lhs, rhs) || rhs.kind == ir::ExprKind::Pattern) throw NotCovered{};
-    if (lhs.kind == ir::ExprKind::Signal && rhs.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(lhs);
-        if (!name) throw NotCovered{};
-        return fmt::format("{}{} = {};", indent, *name, array_value(rhs));
-    }
+    if (lhs.kind == ir::ExprKind::Signal && rhs.kind == ir::ExprKind::Signal)
+        return fmt::format("{}core::ex::copy_array({}, {});", indent, array_target(lhs, target), array_value(rhs));
     // Slices: the elements between the bounds, lowest index first on both sides.
     const ir::Expr& to = lhs.kind == ir::ExprKind::PartSelect ? *lhs.operands[0] : lhs;
     const ir::Expr& from = rhs.kind == ir::ExprKind::PartSelect ? *rhs.operands[0] : rhs;
