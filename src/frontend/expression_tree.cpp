@@ -305,6 +305,12 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     if (!unpacked && !selected.is_integral()) return nullptr;
     auto e = node(unpacked ? ir::ExprKind::ElementSelect : ir::ExprKind::BitSelect, *shape);
     set_range(*e, selected);
+    if (shape->type == ir::ValueType::Other) {
+        // A sub-array keeps its own declared range for whole-array copies and compares.
+        const ConstantRange range = select.type().get_canonical_type().get_fixed_range();
+        e->msb = range.left;
+        e->lsb = range.right;
+    }
     e->operands = {std::move(value), std::move(index)};
     return e;
 }

@@ -79,7 +79,8 @@ struct Expr {
     // Selects: the declared range of the dimension selected from ([7:0], [8:1], [0:15]).
     std::int32_t range_left = 0;
     std::int32_t range_right = 0;
-    // PartSelect: the written bounds; Member: the member's lowest bit.
+    // PartSelect: the written bounds; Member: the member's lowest bit; ElementSelect of a
+    // sub-array: the sub-array's declared range.
     std::int32_t msb = 0;
     std::int32_t lsb = 0;
     // IndexedSelect: true for [base +: width], false for [base -: width].

@@ -27,7 +27,7 @@ struct Indices {
 std::optional<Indices> indices_of(const ir::Expr& e) {
     if (e.type != ir::ValueType::Other) return std::nullopt;
     if (e.kind == ir::ExprKind::Signal || e.kind == ir::ExprKind::Pattern) return Indices{e.range_left, e.range_right};
-    if (e.kind == ir::ExprKind::PartSelect) return Indices{e.msb, e.lsb};
+    if (e.kind == ir::ExprKind::PartSelect || e.kind == ir::ExprKind::ElementSelect) return Indices{e.msb, e.lsb};
     return std::nullopt;
 }
 
@@ -83,7 +83,8 @@ std::string ExpressionEmitter::array_value(const ir::Expr& e) const {
     throw NotCovered{};
 }
 
-// == and != of whole unpacked arrays declared in the same direction (elements pair by position).
+// == and != of whole unpacked arrays (or sub-arrays) declared in the same direction (elements
+// pair by position).
 std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
     const ir::Expr& left = *e.operands[0];
     const ir::Expr& right = *e.operands[1];
@@ -91,7 +92,7 @@ std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
     const bool unequal = e.binary_op == ir::BinaryOp::Ne || e.binary_op == ir::BinaryOp::CaseNe;
     if ((!equal && !unequal) || e.binary_op == ir::BinaryOp::CaseEq || e.binary_op == ir::BinaryOp::CaseNe)
         throw NotCovered{};
-    if (left.kind != ir::ExprKind::Signal || right.kind != ir::ExprKind::Signal || !aligned(left, right))
+    if (left.kind == ir::ExprKind::PartSelect || right.kind == ir::ExprKind::PartSelect || !aligned(left, right))
         throw NotCovered{};
     return fmt::format("core::ex::array_{}({}, {})", equal ? "eq" : "ne", array_value(left), array_value(right));
 }
@@ -136,7 +137,7 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
         return out + indent + "}";
     }
     if (!aligned(lhs, rhs) || rhs.kind == ir::ExprKind::Pattern) throw NotCovered{};
-    if (lhs.kind == ir::ExprKind::Signal && rhs.kind == ir::ExprKind::Signal)
+    if (lhs.kind != ir::ExprKind::PartSelect && rhs.kind != ir::ExprKind::PartSelect)
         return fmt::format("{}core::ex::copy_array({}, {});", indent, array_target(lhs, target), array_value(rhs));
     // Slices: the elements between the bounds, lowest index first on both sides.
     const ir::Expr& to = lhs.kind == ir::ExprKind::PartSelect ? *lhs.operands[0] : lhs;
