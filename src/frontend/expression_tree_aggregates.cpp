@@ -76,9 +76,13 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
     return e;
 }
 
+// Patterns of more elements than this keep the text path rather than becoming one node per
+// element.
+constexpr std::size_t kMaxPatternElements = 65536;
+
 ir::ExprPtr build_pattern_tree(const Expression& pattern, const SubtreeBuilder& build) {
     const std::optional<std::vector<const Expression*>> elements = pattern_elements(pattern);
-    if (!elements || elements->empty()) return nullptr;
+    if (!elements || elements->empty() || elements->size() > kMaxPatternElements) return nullptr;
     const Type& type = pattern.type().get_canonical_type();
     std::shared_ptr<ir::Expr> e;
     if (type.is_integral()) {

@@ -16,6 +16,10 @@ namespace korvel::codegen {
 
 namespace {
 
+// Nested patterns of more elements than this (a '{default: ...} of a large two-dimensional
+// memory) keep the text path rather than one statement per element.
+constexpr std::size_t kMaxPatternStores = 1024;
+
 // The indices of a whole-array value: a stored array's declared range, a slice's bounds.
 struct Indices {
     int64_t left = 0;
@@ -127,8 +131,10 @@ std::string ExpressionEmitter::store_stream(const ir::Expr& lhs, const ir::Expr&
 std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                            const std::string& indent) const {
     if (rhs.kind == ir::ExprKind::Pattern && rhs.type == ir::ValueType::Other) {
+        if (std::optional<std::string> filled = fill_pattern(lhs, rhs, target, indent)) return *filled;
         std::vector<std::pair<std::string, std::string>> stores;
         pattern_stores(array_target(lhs, target), rhs, stores);
+        if (stores.size() > kMaxPatternStores) throw NotCovered{};
         std::string out = indent + "{\n";
         for (std::size_t k = 0; k < stores.size(); ++k)
             out += fmt::format("{}    const core::Value4 __pattern{} = {};\n", indent, k, stores[k].second);
@@ -144,6 +150,25 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
     const ir::Expr& from = rhs.kind == ir::ExprKind::PartSelect ? *rhs.operands[0] : rhs;
     return fmt::format("{}core::ex::copy_elements({}, {}, {}, {}, {});", indent, array_target(to, target),
                        slice_first(lhs), array_value(from), slice_first(rhs), range_size(lhs));
+}
+
+// A one-dimensional pattern giving every element one value ('{default: v}, '{n{v}}): a loop
+// over the elements, however large the array.
+std::optional<std::string> ExpressionEmitter::fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern,
+                                                           const Resolver& target, const std::string& indent) const {
+    if (pattern.operands.size() < 2 || static_cast<int64_t>(pattern.operands.size()) != range_size(pattern))
+        return std::nullopt;
+    const ir::Expr& first = *pattern.operands[0];
+    if (first.type != ir::ValueType::Integral) return std::nullopt;
+    const std::string value = integral(first);
+    for (const ir::ExprPtr& operand : pattern.operands)
+        if (operand->type != ir::ValueType::Integral || integral(*operand) != value) return std::nullopt;
+    const int64_t lower = std::min(pattern.range_left, pattern.range_right);
+    const int64_t upper = std::max(pattern.range_left, pattern.range_right);
+    return fmt::format(
+        "{0}{{\n{0}    const core::Value4 __pattern = {1};\n{0}    for (int64_t __k = {2}; __k <= {3}; ++__k) "
+        "core::ex::store(core::ex::at({4}, __k, {2}), __pattern);\n{0}}}",
+        indent, value, lower, upper, array_target(lhs, target));
 }
 
 // The element each integral value of a (nested) pattern goes to, leftmost element first.

@@ -73,6 +73,8 @@ private:
                              const std::string& indent) const;
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
+    std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
+                                            const std::string& indent) const;
     void pattern_stores(const std::string& array, const ir::Expr& pattern,
                         std::vector<std::pair<std::string, std::string>>& stores) const;
 };
