@@ -197,5 +197,19 @@ TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
     EXPECT_FALSE(emitter.store(*array("pair", 0, 3), *short_pattern, members, ""));
 }
 
+TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
+    ExpressionEmitter emitter(members);
+    auto fill = std::make_shared<Expr>();
+    fill->kind = ExprKind::Pattern;
+    fill->type = ValueType::Other;
+    fill->range_left = 4095;
+    fill->range_right = 0;
+    fill->operands.assign(4096, k(8, 0x11));
+    std::optional<std::string> text = emitter.store(*array("big", 4095, 0), *fill, members, "");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("for (int64_t __k = 0; __k <= 4095; ++__k)"), std::string::npos) << *text;
+    EXPECT_LT(text->size(), 400u);
+}
+
 }  // namespace
 }  // namespace korvel::codegen
