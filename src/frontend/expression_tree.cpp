@@ -6,7 +6,10 @@
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/expression_tree_aggregates.hpp"
+#include "frontend/expression_text.hpp"
 #include "sv/symbols/symbol.hpp"
+#include "sv/symbols/value_symbol.hpp"
 
 namespace korvel::frontend {
 
@@ -36,6 +39,12 @@ private:
     ir::ExprPtr member(const MemberAccessExpression& access);
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
+    ir::ExprPtr unpacked_struct(const Expression& value);
+    ir::ExprPtr array_slice(const RangeSelectExpression& select);
+    ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
+    SubtreeBuilder subtrees() {
+        return [this](const Expression& operand) { return build(operand); };
+    }
 };
 
 // The node's value class and width, or nothing for a type the tree does not carry.
@@ -149,6 +158,8 @@ std::optional<int64_t> constant_int(const Expression& expr) {
     return value->integer().as_int64();
 }
 
+void set_range(ir::Expr& e, const Type& selected);
+
 std::string symbol_name(const NamedValueExpression& named) {
     // Locals and arguments named like C++ words carry the name their declarations got.
     if (auto renamed = renamed_local(named)) return *renamed;
@@ -186,6 +197,9 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
     if (!shape) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
     e->name = symbol_name(named);
+    // Whole unpacked arrays keep their declared range: copies and compares pair elements
+    // left to right.
+    if (shape->type == ir::ValueType::Other) set_range(*e, named.type());
     return e;
 }
 
@@ -292,6 +306,12 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     if (!unpacked && !selected.is_integral()) return nullptr;
     auto e = node(unpacked ? ir::ExprKind::ElementSelect : ir::ExprKind::BitSelect, *shape);
     set_range(*e, selected);
+    if (shape->type == ir::ValueType::Other) {
+        // A sub-array keeps its own declared range for whole-array copies and compares.
+        const ConstantRange range = select.type().get_canonical_type().get_fixed_range();
+        e->msb = range.left;
+        e->lsb = range.right;
+    }
     e->operands = {std::move(value), std::move(index)};
     return e;
 }
@@ -299,6 +319,7 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
 ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
+    if (shape && selected.is_fixed_size_unpacked_array()) return array_slice(select);
     if (!shape || !selected.is_integral() || shape->type != ir::ValueType::Integral) return nullptr;
     ir::ExprPtr value = build(select.value());
     if (!value) return nullptr;
@@ -308,19 +329,21 @@ ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
     if (select.selection_kind() == RangeSelectionKind::Simple) {
         const std::optional<int64_t> left = constant_int(select.left());
         const std::optional<int64_t> right = constant_int(select.right());
-        if (!left || !right || element_width != 1) return nullptr;
+        if (!left || !right || element_width == 0) return nullptr;
         auto e = node(ir::ExprKind::PartSelect, *shape);
         set_range(*e, selected);
         e->msb = static_cast<int32_t>(*left);
         e->lsb = static_cast<int32_t>(*right);
+        e->element_width = element_width;
         e->operands.push_back(std::move(value));
         return e;
     }
     ir::ExprPtr base = build(select.left());
     const std::optional<int64_t> width = constant_int(select.right());
-    if (!base || !width || element_width != 1 || base->type != ir::ValueType::Integral) return nullptr;
+    if (!base || !width || element_width == 0 || base->type != ir::ValueType::Integral) return nullptr;
     auto e = node(ir::ExprKind::IndexedSelect, *shape);
     set_range(*e, selected);
+    e->element_width = element_width;
     e->up = select.selection_kind() == RangeSelectionKind::IndexedUp;
     e->operands = {std::move(value), std::move(base)};
     return e;
@@ -330,13 +353,67 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(access.type());
-    if (!field || !shape || !container.is_packed_struct() || shape->type != ir::ValueType::Integral) return nullptr;
-    ir::ExprPtr value = build(access.value());
+    if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
+    if (!container.is_packed_struct() && !container.is_unpacked_struct()) return nullptr;
+    ir::ExprPtr value = container.is_packed_struct() ? build(access.value()) : unpacked_struct(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);
     e->name = std::string(field->name);
     e->lsb = static_cast<int32_t>(field->bit_offset);
     e->operands.push_back(std::move(value));
+    return e;
+}
+
+// A slice of an unpacked array with constant bounds (`m[1:2]`): a PartSelect whose value is
+// an array, used in whole-array copies.
+ir::ExprPtr TreeBuilder::array_slice(const RangeSelectExpression& select) {
+    const std::optional<int64_t> left = constant_int(select.left());
+    const std::optional<int64_t> right = constant_int(select.right());
+    ir::ExprPtr value = build(select.value());
+    if (select.selection_kind() != RangeSelectionKind::Simple || !left || !right || !value ||
+        value->type != ir::ValueType::Other)
+        return nullptr;
+    auto e = node(ir::ExprKind::PartSelect, Shape{ir::ValueType::Other, 0, false, false});
+    set_range(*e, select.value().type());
+    e->msb = static_cast<int32_t>(*left);
+    e->lsb = static_cast<int32_t>(*right);
+    e->operands.push_back(std::move(value));
+    return e;
+}
+
+// A variable of an unpacked struct whose members are all integral is stored as one vector
+// of their bits, the first member lowest (the members' bit offsets): its members are read
+// and written as selects of that vector.
+ir::ExprPtr TreeBuilder::unpacked_struct(const Expression& value) {
+    const auto* named = value.as_if<NamedValueExpression>();
+    const Type& type = value.type().get_canonical_type();
+    if (!named || named->value_kind() != ValueSymbolKind::Variable || !type.is_unpacked_struct()) return nullptr;
+    bool two_state = true;
+    for (const StructField& field : type.as<StructUnionType>().fields()) {
+        if (!field.type || !field.type->is_integral()) return nullptr;
+        two_state = two_state && !field.type->is_four_state();
+    }
+    const uint64_t width = type.get_bitstream_width();
+    if (width == 0 || width > UINT32_MAX) return nullptr;
+    auto e = node(ir::ExprKind::Signal, Shape{ir::ValueType::Integral, static_cast<uint32_t>(width), false, two_state});
+    e->name = symbol_name(*named);
+    return e;
+}
+
+// A child's signal or parameter, or a signal of an interface reached through a port.
+ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
+    if (hier.symbol_value()) return constant_node(*hier.symbol_value(), hier.type());
+    const Symbol* symbol = hier.symbol();
+    const std::optional<Shape> shape = shape_of(hier.type());
+    if (!symbol || !shape || !is_value_kind(symbol->kind)) return nullptr;
+    if (const auto* parameter = symbol->as_if<ParameterSymbol>()) {
+        const ConstantValue& value = parameter->get_value();
+        return value.bad() ? nullptr : constant_node(value, hier.type());
+    }
+    if (symbol->kind == SymbolKind::EnumValue) return nullptr;
+    auto e = node(ir::ExprKind::Signal, *shape);
+    e->name = expression_to_string(hier);  // the path as the generated model names it
+    if (shape->type == ir::ValueType::Other) set_range(*e, hier.type());
     return e;
 }
 
@@ -370,9 +447,17 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
     const std::optional<Shape> shape = shape_of(conversion.type());
     ir::ExprPtr operand = build(conversion.operand());
+    // An unpacked array assigned to one of other bounds pairs the elements left to right: the
+    // value itself, as the copy reads it.
+    if (shape && operand && shape->type == ir::ValueType::Other && operand->type == ir::ValueType::Other &&
+        conversion.is_implicit() && conversion.operand().type().is_fixed_size_unpacked_array())
+        return operand;
     if (!shape || !operand || shape->type == ir::ValueType::Other || operand->type == ir::ValueType::Other)
         return nullptr;
     if (conversion.conversion_kind() == ConversionKind::BitstreamCast) return nullptr;
+    if (operand->kind == ir::ExprKind::Streaming && shape->type == ir::ValueType::Integral &&
+        operand->width < shape->width)
+        return justify_stream(operand, shape->width);
     auto e = node(ir::ExprKind::Convert, *shape);
     e->operands.push_back(std::move(operand));
     return e;
@@ -393,12 +478,8 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:
             return named(expr.as<NamedValueExpression>());
-        case ExpressionKind::HierarchicalValue: {
-            // A parameter of another scope (c.INNER) is its value; other hierarchical
-            // references keep the text path.
-            const ConstantValue* value = expr.as<HierarchicalValueExpression>().symbol_value();
-            return value ? constant_node(*value, expr.type()) : nullptr;
-        }
+        case ExpressionKind::HierarchicalValue:
+            return hierarchical(expr.as<HierarchicalValueExpression>());
         case ExpressionKind::LValueReference:
             return lvalue_;
         case ExpressionKind::UnaryOp:
@@ -423,6 +504,12 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return call(expr.as<CallExpression>());
         case ExpressionKind::Conversion:
             return conversion(expr.as<ConversionExpression>());
+        case ExpressionKind::Streaming:
+            return build_streaming_tree(expr.as<StreamingConcatenationExpression>(), subtrees());
+        case ExpressionKind::SimpleAssignmentPattern:
+        case ExpressionKind::StructuredAssignmentPattern:
+        case ExpressionKind::ReplicatedAssignmentPattern:
+            return build_pattern_tree(expr, subtrees());
         default:
             return nullptr;
     }
@@ -439,6 +526,7 @@ bool is_target_kind(const ir::Expr& e) {
         case ir::ExprKind::Member:
             return is_target_kind(*e.operands[0]);
         case ir::ExprKind::Concat:
+        case ir::ExprKind::Streaming:
             for (const ir::ExprPtr& operand : e.operands)
                 if (!is_target_kind(*operand)) return false;
             return true;

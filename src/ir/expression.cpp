@@ -1,5 +1,6 @@
 #include "korvel/ir/expression.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -51,7 +52,8 @@ std::string select_text(const Expr& e) {
         case ExprKind::PartSelect:
             return fmt::format("{}[{}:{}]", value, e.msb, e.lsb);
         default:
-            return fmt::format("{}[{} {}: {}]", value, to_text(*e.operands[1]), e.up ? '+' : '-', e.width);
+            return fmt::format("{}[{} {}: {}]", value, to_text(*e.operands[1]), e.up ? '+' : '-',
+                               e.width / std::max<std::uint32_t>(e.element_width, 1));
     }
 }
 

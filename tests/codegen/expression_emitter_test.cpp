@@ -14,6 +14,7 @@
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "compile_and_run.hpp"
+#include "emitter_cases.hpp"
 #include "korvel/ir/expression.hpp"
 
 namespace korvel::codegen {
@@ -61,11 +62,7 @@ ExprPtr concat(std::vector<ExprPtr> items) {
     return e;
 }
 
-struct Case {
-    std::string name;
-    ExprPtr tree;
-    std::string expected;  // bits, most significant first
-};
+using Case = testing::EmitterCase;
 
 std::vector<Case> cases() {
     auto mem = make_signal("mem", 0, false, ValueType::Other);
@@ -146,12 +143,7 @@ TEST(ExpressionEmitter, EmittedValuesMatchTheStandard) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
     ExpressionEmitter emitter(members);
-    std::string body;
-    for (const Case& c : cases()) {
-        std::optional<std::string> text = emitter.value(*c.tree);
-        ASSERT_TRUE(text) << c.name;
-        body += "    std::printf(\"" + c.name + "=%s\\n\", (" + *text + ").to_binary_string().c_str());\n";
-    }
+    std::string body = testing::print_cases(emitter, cases());
     // {w[15:8], lo} = 12'habc and an indexed write into [8:1] through an int index.
     auto target = concat({part(sig("w", 16), 15, 8, 15, 0), sig("lo", 4)});
     std::optional<std::string> store = emitter.store(*target, *k(12, 0xabc), members, "    ");
@@ -161,16 +153,10 @@ TEST(ExpressionEmitter, EmittedValuesMatchTheStandard) {
     body += *store + "\n" + *write + "\n";
     body += "    std::printf(\"w=%s\\nlo=%s\\nv=%s\\n\", w_.to_binary_string().c_str(), lo_.to_binary_string().c_str(), "
             "v_.to_binary_string().c_str());\n";
-    const std::string program =
-        std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
-    const testing::RunResult result = testing::compile_and_run(compiler, program, "expression_emitter");
+    const testing::RunResult result = testing::run_model(compiler, kModel, body, "expression_emitter");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
-    for (const Case& c : cases()) {
-        auto it = result.values.find(c.name);
-        ASSERT_NE(it, result.values.end()) << c.name;
-        EXPECT_EQ(it->second, c.expected) << c.name << ": " << to_text(*c.tree);
-    }
+    testing::expect_cases(result, cases());
     EXPECT_EQ(result.values.at("w"), "1010101100000000");
     EXPECT_EQ(result.values.at("lo"), "1100");
     EXPECT_EQ(result.values.at("v"), "10110010");
@@ -276,11 +262,13 @@ TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     call->width = 8;
     EXPECT_FALSE(emitter.value(*call));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), call, 8, false)));
-    auto streaming = std::make_shared<Expr>();
-    streaming->kind = ExprKind::Streaming;
-    streaming->width = 8;
-    streaming->operands.push_back(v());
-    EXPECT_FALSE(emitter.value(*streaming));
+    // A string value (strings keep the text path).
+    auto text = std::make_shared<Expr>();
+    text->kind = ExprKind::StringConstant;
+    text->type = ValueType::String;
+    text->name = "ab";
+    EXPECT_FALSE(emitter.value(*text));
+    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, text, text, 1, false)));
     // A known callee: the arguments go through the argument proxy.
     ExpressionEmitter calls([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
     call->operands.push_back(v());

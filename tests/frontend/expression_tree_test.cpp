@@ -74,6 +74,8 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
         {"logic [7:0] w; int b;", "", "w[b -: 2]", "w[b -: 2]"},
         {"logic [7:0] m [4:7]; int i;", "", "m[i]", "m[i]"},
         {"logic [1:0][2:0][3:0] p; int i, j;", "", "p[i][j]", "p[i][j]"},
+        {"logic [3:0][7:0] w;", "", "w[2:1]", "w[2:1]"},
+        {"logic [3:0][7:0] w; int i;", "", "w[i +: 2]", "w[i +: 2]"},
         {"typedef struct packed { logic [3:0] hi; logic [3:0] lo; } s_t; s_t s;", "", "s.hi", "s.hi"},
         {"logic [7:0] b;", "", "{8{b[7]}}", "{8{b[7]}}"},
         {"logic [3:0] a, b;", "", "{a, b, 2'b1x}", "{a, b, 2'b1x}"},
@@ -84,14 +86,85 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
     ir::ExprPtr packed = build_expression_tree(g.bind("logic [1:0][2:0][3:0] p; int i;", "p[i]"));
     ASSERT_TRUE(packed);
     EXPECT_EQ(packed->width, 12u);
+    BindFixture h;
+    ir::ExprPtr slice = build_expression_tree(h.bind("logic [3:0][7:0] w; int i;", "w[i -: 3]"));
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->width, 24u);
+    EXPECT_EQ(slice->element_width, 8u);
 }
 
 TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
     check_table({
         {"int a;", "", "a++", ""},
         {"string s;", "", "s", ""},
-        {"logic [7:0] a;", "", "{<<{a}}", ""},
+        {"logic [7:0] m [2];", "", "{<<{m}}", ""},
+        // An unpacked struct with a member that is not integral is not one stored vector.
+        {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
     });
+}
+
+TEST(ExpressionTree, StreamsAndPatterns) {
+    check_table({
+        {"logic [7:0] a; logic [3:0] b;", "", "{<<4{a, b}}", "{<<4{a, b}}"},
+        {"logic [7:0] a;", "", "{>>{a}}", "{>>{a}}"},
+        // A stream into a wider target is left-justified (IEEE 1800 11.4.14).
+        {"logic [7:0] a; logic [11:0] y;", "y", "{<<{a}}", "{{<<1{a}}, 4'd0}"},
+        {"logic [3:0] a; logic [3:0][3:0] p;", "p", "'{a, a, 4'd1, a}", "'{a, a, 4'd1, a}"},
+        {"logic [3:0] a; logic [3:0][3:0] p;", "p", "'{1: a, default: 4'hc}", "'{4'd12, 4'd12, a, 4'd12}"},
+        {"logic [3:0] a; logic [0:3][3:0] p;", "p", "'{1: a, default: 4'hc}", "'{4'd12, a, 4'd12, 4'd12}"},
+        {"logic [3:0] a; logic [3:0][3:0] p;", "p", "'{2{a, 4'd1}}", "'{a, 4'd1, a, 4'd1}"},
+        {"typedef struct packed { logic [3:0] op; logic f; } c_t; c_t c; logic [3:0] a;", "c", "'{f: 1'b1, op: a}",
+         "'{a, 1'd1}"},
+        {"logic [7:0] a, b; logic [7:0] m [0:1][1:0];", "m", "'{default: a}", "'{'{a, a}, '{a, a}}"},
+    });
+    // Patterns of unpacked arrays keep the array's declared range; packed ones are integral.
+    BindFixture f;
+    ir::ExprPtr unpacked = build_expression_tree(f.bind_into("logic [7:0] m [4:6]; logic [7:0] a;", "m", "'{a, a, a}"));
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(unpacked->type, ir::ValueType::Other);
+    EXPECT_EQ(unpacked->range_left, 4);
+    EXPECT_EQ(unpacked->range_right, 6);
+    BindFixture g;
+    ir::ExprPtr packed = build_expression_tree(g.bind_into("logic [1:0][5:0] p; logic [5:0] a;", "p", "'{a, a}"));
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->type, ir::ValueType::Integral);
+    EXPECT_EQ(packed->width, 12u);
+    // A slice of an unpacked array is a whole-array value with the slice's bounds.
+    BindFixture s;
+    ir::ExprPtr slice = build_target_tree(s.bind("logic [7:0] m [0:3];", "m[1:2]"));
+    ASSERT_TRUE(slice);
+    EXPECT_EQ(slice->kind, ir::ExprKind::PartSelect);
+    EXPECT_EQ(slice->type, ir::ValueType::Other);
+    EXPECT_EQ(slice->msb, 1);
+    EXPECT_EQ(slice->lsb, 2);
+    // Stream targets: {<< 4 {a, b}} = ... is a target of two names.
+    BindFixture h;
+    ir::ExprPtr target = build_target_tree(h.bind("logic [7:0] a; logic [3:0] b;", "{<<4{a, b}}"));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->kind, ir::ExprKind::Streaming);
+    EXPECT_EQ(target->width, 12u);
+}
+
+TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {
+    // Members of an unpacked struct of integral members select its stored vector, the first
+    // member lowest.
+    BindFixture f;
+    ir::ExprPtr member = build_expression_tree(
+        f.bind("typedef struct { logic [3:0] a; logic [7:0] b; bit c; } s_t; s_t s;", "s.b"));
+    ASSERT_TRUE(member);
+    EXPECT_EQ(ir::to_text(*member), "s.b");
+    EXPECT_EQ(member->kind, ir::ExprKind::Member);
+    EXPECT_EQ(member->width, 8u);
+    EXPECT_EQ(member->lsb, 4);
+    EXPECT_EQ(member->operands[0]->width, 13u);
+    BindFixture t;
+    EXPECT_TRUE(build_target_tree(t.bind("typedef struct { logic [3:0] a; logic [7:0] b; } s_t; s_t s;", "s.a")));
+    // A child's parameter is its value.
+    BindFixture g;
+    g.add_hierarchical("u.P", g.types().int_type(), sv::ConstantValue(sv::SvInt(32, 6, true)));
+    ir::ExprPtr parameter = build_expression_tree(g.bind("logic [7:0] a;", "u.P + 1"));
+    ASSERT_TRUE(parameter);
+    EXPECT_EQ(ir::to_text(*parameter), "(6 + 1)");
 }
 
 TEST(ExpressionTree, TargetsAreNamesSelectsAndConcatenations) {

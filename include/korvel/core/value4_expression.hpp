@@ -5,6 +5,7 @@
 // and every result is a Value4 of the operation's own width: comparisons and
 // logical operators give one bit that is x when the result is ambiguous.
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -448,5 +449,92 @@ template <class T>
 void write(T* target, int64_t low, uint32_t w, const Value4& value) {
     if (target) write(*target, low, w, value);
 }
+
+// ---- streaming and whole arrays ------------------------------------------------------------
+
+// Moves the slices of x (`slice` bits each, the last one possibly shorter) between the two
+// orders of a `<<` stream: packing takes them from the least significant end of x and lays
+// them down from the most significant end of the result; unpacking is the reverse.
+inline Value4 reverse_slices(const Value4& x, uint32_t slice, bool pack) {
+    const uint32_t w = x.width();
+    if (slice == 0 || slice >= w) return x;
+    Value4 r(w, 0u);
+    uint64_t high = w;
+    for (uint32_t low = 0; low < w; low += slice) {
+        const uint32_t n = std::min(slice, w - low);
+        high -= n;
+        const uint64_t from = pack ? low : high;
+        r.set_slice_up(pack ? high : low, n, x.slice(from + n - 1, from));
+    }
+    return r;
+}
+
+// {<< slice {x}}: the lowest slice becomes the most significant (IEEE 1800 11.4.14.2).
+inline Value4 stream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, true); }
+
+// The target bits of `{<< slice {...}} = x`: streaming them back gives x.
+inline Value4 unstream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, false); }
+
+template <class D, class S>
+void copy_array(D* dst, const S& src);
+
+// One element of an array copy; arrays stored differently (a local's vector, a member's
+// bounds-safe array) are copied element by element.
+template <class D, class S>
+void assign_element(D& dst, const S& src) {
+    if constexpr (std::is_assignable_v<D&, const S&>) dst = src;
+    else copy_array(&dst, src);
+}
+
+// Copies `count` elements of src from position src_first to dst from position dst_first
+// (whole-array assignments of slices, IEEE 1800 7.6); the source is read before any element is
+// written, so overlapping slices of one array copy correctly.
+template <class D, class S>
+void copy_elements(D* dst, int64_t dst_first, const S& src, int64_t src_first, int64_t count) {
+    using E = std::remove_cvref_t<decltype(src[size_t{0}])>;
+    if (!dst || count <= 0 || src_first < 0 || dst_first < 0 ||
+        src_first + count > static_cast<int64_t>(src.size()) || dst_first + count > static_cast<int64_t>(dst->size()))
+        return;
+    std::vector<E> copied;
+    copied.reserve(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k) copied.push_back(src[static_cast<size_t>(src_first + k)]);
+    for (int64_t k = 0; k < count; ++k) assign_element((*dst)[static_cast<size_t>(dst_first + k)], copied[static_cast<size_t>(k)]);
+}
+
+// A whole unpacked array assigned from one of the same shape.
+template <class D, class S>
+void copy_array(D* dst, const S& src) {
+    if (!dst) return;
+    if constexpr (std::is_same_v<D, S>) *dst = src;
+    else copy_elements(dst, 0, src, 0, static_cast<int64_t>(std::min(dst->size(), src.size())));
+}
+
+// a == b of two unpacked arrays of one shape, element by element: 0 when an element
+// differs in a known bit, else x when an element compares unknown, else 1 (IEEE 1800 11.2.2).
+// (Arrays are any containers with size() and indexing: vectors, the models' bounds-safe arrays.)
+template <class A, class B>
+Logic4State array_eq_state(const A& a, const B& b);
+template <class X, class Y>
+Logic4State element_eq_state(const X& a, const Y& b) {
+    if constexpr (std::same_as<X, Value4> && std::same_as<Y, Value4>) return eq(a, b).get_bit(0);
+    else if constexpr (std::integral<X> && std::integral<Y>) return a == b ? Logic4State::ONE : Logic4State::ZERO;
+    else if constexpr (requires { a.size(); b.size(); }) return array_eq_state(a, b);
+    else return eq(Value4(Logic4(a)), Value4(Logic4(b))).get_bit(0);
+}
+template <class A, class B>
+Logic4State array_eq_state(const A& a, const B& b) {
+    if (a.size() != b.size()) return Logic4State::ZERO;
+    Logic4State result = Logic4State::ONE;
+    for (size_t k = 0; k < a.size(); ++k) {
+        const Logic4State s = element_eq_state(a[k], b[k]);
+        if (s == Logic4State::ZERO) return s;
+        if (!known(s)) result = Logic4State::X;
+    }
+    return result;
+}
+template <class A, class B>
+Value4 array_eq(const A& a, const B& b) { return from_state(array_eq_state(a, b)); }
+template <class A, class B>
+Value4 array_ne(const A& a, const B& b) { return from_state(negate(array_eq_state(a, b))); }
 
 }  // namespace korvel::core::ex

@@ -26,7 +26,7 @@ enum class ExprKind : std::int32_t {
     Ternary,        // operands: condition, true value, false value
     BitSelect,      // operands: value, index; one element of `width` bits
     PartSelect,     // operands[0]; constant `msb` and `lsb` in declared indices
-    IndexedSelect,  // operands: value, base; `width` bits up (`up`) or down from base
+    IndexedSelect,  // operands: value, base; `width` bits (whole elements) up (`up`) or down from base
     ElementSelect,  // operands: unpacked array, index; one array element
     Concat,         // operands in source order, most significant first
     Replicate,      // `count` copies of operands[0]
@@ -79,11 +79,15 @@ struct Expr {
     // Selects: the declared range of the dimension selected from ([7:0], [8:1], [0:15]).
     std::int32_t range_left = 0;
     std::int32_t range_right = 0;
-    // PartSelect: the written bounds; Member: the member's lowest bit.
+    // PartSelect: the written bounds; Member: the member's lowest bit; ElementSelect of a
+    // sub-array: the sub-array's declared range.
     std::int32_t msb = 0;
     std::int32_t lsb = 0;
     // IndexedSelect: true for [base +: width], false for [base -: width].
     bool up = true;
+    // PartSelect and IndexedSelect: bits per element of the selected dimension (a packed
+    // array of multi-bit elements selects whole elements: `w[2:1]` of `logic [3:0][7:0] w`).
+    std::uint32_t element_width = 1;
 
     // The constant's value when it fits 64 bits and has no x/z bits.
     bool constant_value(std::uint64_t& value) const;

@@ -2,6 +2,7 @@
 
 #include "codegen/expressions/two_state_emitter.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -11,9 +12,6 @@
 namespace korvel::codegen {
 
 namespace {
-
-// Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
-struct NotCovered {};
 
 bool descending(const ir::Expr& select) { return select.range_left >= select.range_right; }
 
@@ -149,6 +147,8 @@ std::string ExpressionEmitter::integral(const ir::Expr& e) const {
         case ir::ExprKind::Convert: return convert(e);
         case ir::ExprKind::Inside: return inside(e);
         case ir::ExprKind::Call: return fmt::format("core::ex::v({}, {})", call(e), e.width);
+        case ir::ExprKind::Streaming: return streaming(e);
+        case ir::ExprKind::Pattern: return pattern(e);
         default: throw NotCovered{};
     }
 }
@@ -216,6 +216,7 @@ std::string ExpressionEmitter::binary(const ir::Expr& e) const {
     const ir::Expr& left = *e.operands[0];
     const ir::Expr& right = *e.operands[1];
     if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
+    if (left.type == ir::ValueType::Other || right.type == ir::ValueType::Other) return array_compare(e);
     const std::string a = integral(left);
     const std::string b = integral(right);
     if (e.binary_op == ir::BinaryOp::Power)
@@ -261,15 +262,16 @@ Position select_position(const ir::Expr& e, const std::function<std::string(cons
             p.constant = e.lsb;
             return p;
         case ir::ExprKind::PartSelect:
-            p.constant = down ? e.lsb - right : right - e.lsb;
+            p.constant = (down ? e.lsb - right : right - e.lsb) * static_cast<int64_t>(e.element_width);
             return p;
         case ir::ExprKind::BitSelect:
             p.sign = down ? 1 : -1;
             p.offset = down ? -right : right;
             p.scale = e.width;
             break;
-        default: {  // IndexedSelect
-            const int64_t w = e.width;
+        default: {  // IndexedSelect: positions counted in whole elements, then scaled
+            const int64_t w = e.width / std::max<uint32_t>(e.element_width, 1);
+            p.scale = std::max<uint32_t>(e.element_width, 1);
             p.sign = down ? 1 : -1;
             if (e.up) p.offset = down ? -right : right - w + 1;
             else p.offset = down ? 1 - w - right : right;
@@ -425,21 +427,29 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
             if (!name) return std::nullopt;
             return indent + *name + " = " + real(rhs) + ";";
         }
+        if (lhs.type == ir::ValueType::Other) return store_array(lhs, rhs, target, indent);
         if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
+        if (lhs.kind == ir::ExprKind::Streaming) return store_stream(lhs, rhs, target, indent);
         const std::string value = with_known_form(rhs, integral(rhs));
         if (lhs.kind != ir::ExprKind::Concat) return indent + store_piece(lhs, value, target);
-        // The pieces take the value's bits from the most significant end, in source order.
-        std::string out = indent + "{\n" + indent + "    const core::Value4 __tree_value = " + value + ";\n";
-        int64_t high = lhs.width;
-        for (const ir::ExprPtr& piece : lhs.operands) {
-            high -= piece->width;
-            const std::string part = fmt::format("core::ex::read(__tree_value, INT64_C({}), {})", high, piece->width);
-            out += indent + "    " + store_piece(*piece, part, target) + "\n";
-        }
-        return out + indent + "}";
+        return store_pieces(lhs.operands, lhs.width, value, target, indent);
     } catch (const NotCovered&) {
         return std::nullopt;
     }
+}
+
+// The pieces take the value's bits from the most significant end, in source order.
+std::string ExpressionEmitter::store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width,
+                                            const std::string& value, const Resolver& target,
+                                            const std::string& indent) const {
+    std::string out = indent + "{\n" + indent + "    const core::Value4 __tree_value = " + value + ";\n";
+    int64_t high = width;
+    for (const ir::ExprPtr& piece : pieces) {
+        high -= piece->width;
+        const std::string part = fmt::format("core::ex::read(__tree_value, INT64_C({}), {})", high, piece->width);
+        out += indent + "    " + store_piece(*piece, part, target) + "\n";
+    }
+    return out + indent + "}";
 }
 
 }  // namespace korvel::codegen

@@ -8,7 +8,7 @@
 // Every integral node becomes an expression of type core::Value4 with exactly the node's
 // width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
 // which gives IEEE 1800 four-state results. A tree holding a node kind the emitter does not
-// write yet (system calls, streaming, assignment patterns, strings) gives nothing, and the caller
+// write yet (system calls, strings, unpacked structs) gives nothing, and the caller
 // keeps the text path for that expression.
 #pragma once
 
@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "korvel/ir/expression.hpp"
 
@@ -44,6 +46,9 @@ public:
                                      const std::string& indent) const;
 
 private:
+    // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
+    struct NotCovered {};
+
     Resolver resolver_;
 
     std::string emit(const ir::Expr& e) const;
@@ -61,6 +66,23 @@ private:
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
+    std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
+                             const Resolver& target, const std::string& indent) const;
+
+    // Aggregates (aggregate_emitter.cpp): streams, patterns and whole unpacked arrays.
+    std::string streaming(const ir::Expr& e) const;
+    std::string pattern(const ir::Expr& e) const;
+    std::string array_compare(const ir::Expr& e) const;
+    std::string array_value(const ir::Expr& e) const;
+    std::string array_target(const ir::Expr& lhs, const Resolver& target) const;
+    std::string store_stream(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
+                             const std::string& indent) const;
+    std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
+                            const std::string& indent) const;
+    std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
+                                            const std::string& indent) const;
+    void pattern_stores(const std::string& array, const ir::Expr& pattern,
+                        std::vector<std::pair<std::string, std::string>>& stores) const;
 };
 
 }  // namespace korvel::codegen

@@ -1,0 +1,111 @@
+#include "frontend/expression_tree_aggregates.hpp"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+std::shared_ptr<ir::Expr> integral_node(ir::ExprKind kind, const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = kind;
+    e->width = type.get_bit_width();
+    e->is_signed = type.is_signed();
+    e->two_state = !type.is_four_state();
+    return e;
+}
+
+// The values a pattern gives its elements or members, leftmost first; replicated patterns
+// repeat their written items.
+std::optional<std::vector<const Expression*>> pattern_elements(const Expression& pattern) {
+    std::vector<const Expression*> out;
+    switch (pattern.kind) {
+        case ExpressionKind::SimpleAssignmentPattern:
+            for (const Expression* e : pattern.as<SimpleAssignmentPatternExpression>().elements()) out.push_back(e);
+            return out;
+        case ExpressionKind::StructuredAssignmentPattern:
+            for (const Expression* e : pattern.as<StructuredAssignmentPatternExpression>().elements()) out.push_back(e);
+            return out;
+        case ExpressionKind::ReplicatedAssignmentPattern: {
+            const auto& replicated = pattern.as<ReplicatedAssignmentPatternExpression>();
+            const ConstantValue* count = replicated.count().get_constant();
+            if (!count || !count->is_integer() || count->integer().has_unknown()) return std::nullopt;
+            const std::optional<int64_t> n = count->integer().as_int64();
+            if (!n) return std::nullopt;
+            for (int64_t k = 0; k < *n; ++k)
+                for (const Expression* e : replicated.elements()) out.push_back(e);
+            return out;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ir::ExprPtr build_streaming_tree(const StreamingConcatenationExpression& streaming, const SubtreeBuilder& build) {
+    const Type& type = streaming.type().get_canonical_type();
+    if (!type.is_integral()) return nullptr;
+    auto e = integral_node(ir::ExprKind::Streaming, type);
+    e->count = streaming.slice_size();
+    uint32_t total = 0;
+    for (const StreamingConcatenationExpression::Stream& stream : streaming.streams()) {
+        ir::ExprPtr operand = build(stream.with_expr ? *stream.with_expr : *stream.operand);
+        if (!operand || operand->type != ir::ValueType::Integral) return nullptr;
+        total += operand->width;
+        e->operands.push_back(std::move(operand));
+    }
+    if (e->operands.empty() || total != e->width) return nullptr;
+    return e;
+}
+
+ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
+    if (!stream || stream->width >= width) return stream;
+    auto e = std::make_shared<ir::Expr>(*stream);
+    e->kind = ir::ExprKind::Concat;
+    e->width = width;
+    e->is_signed = false;
+    e->operands = {stream, ir::make_constant(width - stream->width, 0, false)};
+    return e;
+}
+
+// Patterns of more elements than this keep the text path rather than becoming one node per
+// element.
+constexpr std::size_t kMaxPatternElements = 65536;
+
+ir::ExprPtr build_pattern_tree(const Expression& pattern, const SubtreeBuilder& build) {
+    const std::optional<std::vector<const Expression*>> elements = pattern_elements(pattern);
+    if (!elements || elements->empty() || elements->size() > kMaxPatternElements) return nullptr;
+    const Type& type = pattern.type().get_canonical_type();
+    std::shared_ptr<ir::Expr> e;
+    if (type.is_integral()) {
+        e = integral_node(ir::ExprKind::Pattern, type);
+    } else if (type.is_fixed_size_unpacked_array()) {
+        e = std::make_shared<ir::Expr>();
+        e->kind = ir::ExprKind::Pattern;
+        e->type = ir::ValueType::Other;
+        const ConstantRange range = type.get_fixed_range();
+        e->range_left = range.left;
+        e->range_right = range.right;
+    } else {
+        return nullptr;  // unpacked structs are not carried by the tree
+    }
+    uint32_t total = 0;
+    for (const Expression* element : *elements) {
+        ir::ExprPtr value = element ? build(*element) : nullptr;
+        if (!value || value->type == ir::ValueType::Real || value->type == ir::ValueType::String) return nullptr;
+        total += value->width;
+        e->operands.push_back(std::move(value));
+    }
+    if (e->type == ir::ValueType::Integral && total != e->width) return nullptr;
+    return e;
+}
+
+}  // namespace korvel::frontend

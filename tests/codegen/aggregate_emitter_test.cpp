@@ -1,0 +1,215 @@
+// The tree emitter's aggregate kinds compiled against the runtime headers and run: selects of
+// whole multi-bit elements, streams read and written (slices that do not divide the stream,
+// wider sources), unpacked-array patterns that read their own target, overlapping slice copies,
+// whole-array compares.
+//
+// Signals of the model (C++ members the resolver names):
+//   w_   logic [3:0][7:0] = 32'h12345678     a_ logic [0:3][3:0] = 16'habcd (a[0] = 4'ha)
+//   i_   int = 1      j_ int = 3             lo_ logic [3:0]     t_ logic [7:0]
+//   pair_ logic [7:0] pair [0:1] = {1, 2}     row_ logic [1:0] row [0:3] = {0, 1, 2, 3}
+//   xa_, xb_, xc_ logic [3:0] [0:1] = {1, x}, {1, x}, {2, x}
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codegen/expressions/expression_emitter.hpp"
+#include "compile_and_run.hpp"
+#include "emitter_cases.hpp"
+#include "korvel/ir/expression.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace korvel::ir;
+
+ExprPtr sig(const char* name, uint32_t width) { return make_signal(name, width, false); }
+ExprPtr k(uint32_t w, uint64_t value) { return make_constant(w, value, false); }
+
+ExprPtr array(const char* name, int32_t left, int32_t right) {
+    auto e = std::make_shared<Expr>(*make_signal(name, 0, false, ValueType::Other));
+    e->range_left = left;
+    e->range_right = right;
+    return e;
+}
+
+// A select of whole elements of `element_width` bits from a dimension declared [left:right].
+ExprPtr elements(ExprKind kind, ExprPtr from, ExprPtr base, uint32_t count, uint32_t element_width, int32_t left,
+                 int32_t right, bool up = true) {
+    auto e = std::make_shared<Expr>();
+    e->kind = kind;
+    e->width = count * element_width;
+    e->element_width = element_width;
+    e->range_left = left;
+    e->range_right = right;
+    e->up = up;
+    e->operands.push_back(std::move(from));
+    if (base) e->operands.push_back(std::move(base));
+    return e;
+}
+ExprPtr part(ExprPtr from, int32_t msb, int32_t lsb, uint32_t element_width, int32_t left, int32_t right) {
+    auto e = std::const_pointer_cast<Expr>(elements(ExprKind::PartSelect, std::move(from), nullptr,
+                                                    static_cast<uint32_t>(std::abs(msb - lsb) + 1), element_width,
+                                                    left, right));
+    e->msb = msb;
+    e->lsb = lsb;
+    return e;
+}
+
+ExprPtr stream(uint32_t slice, std::vector<ExprPtr> items) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Streaming;
+    e->count = slice;
+    for (const ExprPtr& item : items) e->width += item->width;
+    e->operands = std::move(items);
+    return e;
+}
+
+ExprPtr element(const ExprPtr& from, int64_t index, int32_t left, int32_t right, uint32_t width) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::ElementSelect;
+    e->width = width;
+    e->range_left = left;
+    e->range_right = right;
+    e->operands = {from, k(32, static_cast<uint64_t>(index))};
+    return e;
+}
+
+using Case = testing::EmitterCase;
+
+std::vector<Case> cases() {
+    auto w = sig("w", 32);
+    auto a = sig("a", 16);
+    auto compare = [](BinaryOp op, const char* left, const char* right) {
+        return make_binary(op, array(left, 0, 1), array(right, 0, 1), 1, false);
+    };
+    return {
+        {"part_elements", part(w, 2, 1, 8, 3, 0), "0011010001010110"},
+        {"part_ascending", part(a, 1, 2, 4, 0, 3), "10111100"},
+        {"indexed_up_var", elements(ExprKind::IndexedSelect, w, sig("i", 32), 2, 8, 3, 0), "0011010001010110"},
+        {"indexed_up_outside", elements(ExprKind::IndexedSelect, w, sig("j", 32), 2, 8, 3, 0),
+         "xxxxxxxx00010010"},
+        {"indexed_ascending_up", elements(ExprKind::IndexedSelect, a, sig("i", 32), 2, 4, 0, 3), "10111100"},
+        {"indexed_ascending_down", elements(ExprKind::IndexedSelect, a, k(32, 2), 2, 4, 0, 3, false), "10111100"},
+        {"indexed_down_const", elements(ExprKind::IndexedSelect, w, k(32, 3), 3, 8, 3, 0, false),
+         "000100100011010001010110"},
+        // {<< 4 {6'b11_0101}} is 6'b0101_11 and {<< 2 {{<< {4'b1101}}}} is 4'b1110 (IEEE 1800 11.4.14.2).
+        {"stream_short_slice", stream(4, {k(6, 0b110101)}), "010111"},
+        {"stream_nested", stream(2, {stream(1, {k(4, 0b1101)})}), "1110"},
+        {"stream_right", stream(0, {k(4, 0b1100), k(2, 0b01)}), "110001"},
+        {"array_eq_unknown", compare(BinaryOp::Eq, "xa", "xb"), "x"},
+        {"array_eq_known_differs", compare(BinaryOp::Eq, "xa", "xc"), "0"},
+        {"array_ne_known_differs", compare(BinaryOp::Ne, "xa", "xc"), "1"},
+    };
+}
+
+std::optional<std::string> members(const Expr& signal) { return signal.name + "_"; }
+
+const char* kModel = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    core::Value4 w_{32, 0x12345678u};
+    core::Value4 a_{16, 0xabcdu};
+    int i_ = 1;
+    int j_ = 3;
+    core::Value4 lo_{4, 0u};
+    core::Value4 t_{8, 0u};
+    std::vector<core::Value4> pair_ = {core::Value4(8, 1), core::Value4(8, 2)};
+    std::vector<core::Value4> row_ = {core::Value4(2, 0), core::Value4(2, 1), core::Value4(2, 2), core::Value4(2, 3)};
+    std::vector<core::Value4> xa_ = {core::Value4(4, 1), core::Value4(4)};
+    std::vector<core::Value4> xb_ = {core::Value4(4, 1), core::Value4(4)};
+    std::vector<core::Value4> xc_ = {core::Value4(4, 2), core::Value4(4)};
+    void run();
+};
+)";
+
+TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    std::string body = testing::print_cases(emitter, cases());
+    // {>>{lo}} = 12'habc takes the leftmost bits; {<< 3 {t}} = 8'b1011_0110 unpacks so that
+    // streaming t again gives the source back; '{pair[1], pair[0]} into pair swaps.
+    std::vector<std::string> stores = {
+        *emitter.store(*stream(0, {sig("lo", 4)}), *k(12, 0xabc), members, "    "),
+        *emitter.store(*stream(3, {sig("t", 8)}), *k(8, 0b10110110), members, "    "),
+    };
+    auto pair = array("pair", 0, 1);
+    auto swap = std::make_shared<Expr>();
+    swap->kind = ExprKind::Pattern;
+    swap->type = ValueType::Other;
+    swap->range_left = 0;
+    swap->range_right = 1;
+    swap->operands = {element(pair, 1, 0, 1, 8), element(pair, 0, 0, 1, 8)};
+    std::optional<std::string> swapped = emitter.store(*pair, *swap, members, "    ");
+    ASSERT_TRUE(swapped);
+    stores.push_back(*swapped);
+    // row[0:2] = row[1:3] reads the overlapping source before writing.
+    auto slice = [](int32_t msb, int32_t lsb) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::PartSelect;
+        e->type = ValueType::Other;
+        e->msb = msb;
+        e->lsb = lsb;
+        e->range_left = 0;
+        e->range_right = 3;
+        e->operands.push_back(array("row", 0, 3));
+        return e;
+    };
+    std::optional<std::string> shifted = emitter.store(*slice(0, 2), *slice(1, 3), members, "    ");
+    ASSERT_TRUE(shifted);
+    stores.push_back(*shifted);
+    for (const std::string& store : stores) body += store + "\n";
+    body += "    std::printf(\"row=%s%s%s%s\\n\", row_[0].to_binary_string().c_str(), row_[1].to_binary_string().c_str(), "
+            "row_[2].to_binary_string().c_str(), row_[3].to_binary_string().c_str());\n";
+    body += "    std::printf(\"lo=%s\\nt=%s\\nt_restreamed=%s\\npair=%s%s\\n\", lo_.to_binary_string().c_str(), "
+            "t_.to_binary_string().c_str(), core::ex::stream_left(t_, 3).to_binary_string().c_str(), "
+            "pair_[0].to_binary_string().c_str(), pair_[1].to_binary_string().c_str());\n";
+    const testing::RunResult result = testing::run_model(compiler, kModel, body, "aggregate_emitter");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    testing::expect_cases(result, cases());
+    EXPECT_EQ(result.values.at("lo"), "1010");
+    EXPECT_EQ(result.values.at("t"), "10101101");
+    EXPECT_EQ(result.values.at("t_restreamed"), "10110110");
+    EXPECT_EQ(result.values.at("pair"), "0000001000000001");
+    EXPECT_EQ(result.values.at("row"), "01101111");
+}
+
+TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
+    ExpressionEmitter emitter(members);
+    // Whole arrays of opposite directions pair elements in reverse: not copied as a whole.
+    EXPECT_FALSE(emitter.store(*array("p", 0, 1), *array("q", 1, 0), members, ""));
+    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, array("p", 0, 3), array("q", 0, 1), 1, false)));
+    // A stream target wider than its source.
+    EXPECT_FALSE(emitter.store(*stream(0, {sig("t", 8)}), *k(4, 1), members, ""));
+    // A pattern with fewer values than the array's elements.
+    auto short_pattern = std::make_shared<Expr>();
+    short_pattern->kind = ExprKind::Pattern;
+    short_pattern->type = ValueType::Other;
+    short_pattern->range_left = 0;
+    short_pattern->range_right = 3;
+    short_pattern->operands = {k(8, 1)};
+    EXPECT_FALSE(emitter.store(*array("pair", 0, 3), *short_pattern, members, ""));
+}
+
+TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
+    ExpressionEmitter emitter(members);
+    auto fill = std::make_shared<Expr>();
+    fill->kind = ExprKind::Pattern;
+    fill->type = ValueType::Other;
+    fill->range_left = 4095;
+    fill->range_right = 0;
+    fill->operands.assign(4096, k(8, 0x11));
+    std::optional<std::string> text = emitter.store(*array("big", 4095, 0), *fill, members, "");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("for (int64_t __k = 0; __k <= 4095; ++__k)"), std::string::npos) << *text;
+    EXPECT_LT(text->size(), 400u);
+}
+
+}  // namespace
+}  // namespace korvel::codegen
