@@ -293,10 +293,11 @@ Position select_position(const ir::Expr& e, const std::function<std::string(cons
 }  // namespace
 
 std::optional<int64_t> constant_select_low(const ir::Expr& select) {
+    struct VariableIndex {};
     try {
-        const Position p = select_position(select, [](const ir::Expr&) -> std::string { throw NotCovered{}; });
+        const Position p = select_position(select, [](const ir::Expr&) -> std::string { throw VariableIndex{}; });
         return p.constant;
-    } catch (const NotCovered&) {
+    } catch (const VariableIndex&) {
         return std::nullopt;
     }
 }
