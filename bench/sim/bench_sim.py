@@ -26,8 +26,8 @@ the ratios of Korvel's speed to the others'. With a VPI run and its model-alone
 variant both run, the VPI cost per clock cycle (the difference of their times per
 cycle) is printed.
 
---memory also runs every simulator at two run lengths (its timed cycle count and
-ten times that) and prints its peak resident size at each: a simulator whose
+--memory also runs every simulator at two run lengths (its timed cycle count, or
+--memory-cycles, and ten times that) and prints its peak resident size at each: a simulator whose
 memory follows the design, not the run length, shows the same size twice.
 
 --frontend times the front end instead: scripts/gen_big.py of the benchmark
@@ -40,7 +40,7 @@ the ratio of the two totals (2.0 is linear growth).
 Usage: bench_sim.py [--bench DIR] [--korvel PATH] [--work DIR] [--designs a,b]
                     [--sims kv,kv_O3,vl,iv,kv_model,kv_O3_model,vl_model] [--runs K]
                     [--scale F] [--kv-scale F] [--model-passes N] [--jobs N] [--no-build]
-                    [--memory] [--frontend]
+                    [--memory] [--memory-cycles N] [--frontend]
 """
 import argparse
 import math
@@ -150,13 +150,30 @@ def run(cmd, cwd=None, env=None):
 
 
 def run_peak_memory(cmd, env=None):
-    """Runs `cmd`; returns its peak resident size in KiB."""
+    """Runs `cmd`; returns its peak resident size in KiB (VmHWM, read while it runs).
+
+    The rusage of a child is no use here: it includes the resident size of this
+    script, which the child had before its exec. The high-water mark only grows,
+    so the last reading misses at most the last few milliseconds of the run.
+    """
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
+    peak = 0
+    while True:
+        try:
+            with open(f"/proc/{proc.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+        try:
+            proc.wait(timeout=0.005)
+            break
+        except subprocess.TimeoutExpired:
+            continue
     if proc.returncode != 0:
         raise SystemExit(f"bench_sim: command failed ({proc.returncode}): {' '.join(cmd)}")
-    return usage.ru_maxrss
+    return peak
 
 
 class Bench:
@@ -329,15 +346,15 @@ def print_vpi_cost(designs, sims, rates):
                 print(f"  {design}: {1e9 / vpi - 1e9 / alone:,.0f} ns (model alone {1e9 / alone:,.0f} ns)")
 
 
-def print_memory(bench, designs, sims):
-    """Peak resident size of every simulator at its timed cycle count and ten times that."""
+def print_memory(bench, designs, sims, cycles=None):
+    """Peak resident size of every simulator at `cycles` (else its timed cycle count) and ten times that."""
     print("\nPeak resident size (MiB) at two run lengths (cycles):\n")
     print("| design | sim | cycles | peak | cycles x10 | peak | growth |")
     print("|---|---|---|---|---|---|---|")
     grown = []
     for design in designs:
         for sim in sims:
-            short = bench.cycles(sim, design)
+            short = cycles or bench.cycles(sim, design)
             peaks = []
             for cycles in (short, 10 * short):
                 cmd, env = bench.command(sim, design, cycles)
@@ -434,6 +451,8 @@ def main():
     parser.add_argument("--no-build", action="store_true", help="reuse the builds of an earlier run")
     parser.add_argument("--memory", action="store_true",
                         help="also print each simulator's peak resident size at two run lengths")
+    parser.add_argument("--memory-cycles", type=int, default=None,
+                        help="the shorter run length of --memory for every simulator (default: its timed count)")
     parser.add_argument("--frontend", action="store_true",
                         help="time korvel compile up to generated C++ on the large design instead")
     args = parser.parse_args()
@@ -480,7 +499,7 @@ def main():
     print_table(designs, sims, rates)
     print_vpi_cost(designs, sims, rates)
     if args.memory:
-        print_memory(bench, designs, sims)
+        print_memory(bench, designs, sims, args.memory_cycles)
     if mismatches:
         raise SystemExit(f"bench_sim: {mismatches} output mismatch(es)")
 
