@@ -356,8 +356,8 @@ def print_memory(bench, designs, sims, cycles=None):
         for sim in sims:
             short = cycles or bench.cycles(sim, design)
             peaks = []
-            for cycles in (short, 10 * short):
-                cmd, env = bench.command(sim, design, cycles)
+            for length in (short, 10 * short):
+                cmd, env = bench.command(sim, design, length)
                 peaks.append(run_peak_memory(cmd, env))
             growth = peaks[1] - peaks[0]
             print(f"| {design} | {sim} | {short:,} | {peaks[0] / 1024:.1f} | {10 * short:,} | "
