@@ -373,20 +373,28 @@ Hold hold_of(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, con
     return Hold::None;
 }
 
+// A binding whose value a client wrote and the model has not taken yet stays as
+// it is; a forced one gets the forced value put back into the model (`push`).
+// True when the binding was one of those.
+template <class Push>
+bool held_back(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, const std::string& name,
+               bool any_pending, bool any_forced, Push push) {
+    if (!any_pending && !any_forced) return false;
+    const Hold hold = hold_of(ctx, known, name, any_pending, any_forced);
+    if (hold == Hold::Forced)
+        if (const SignalValue* entry = ctx.find_value(name)) push(*entry);
+    return hold != Hold::None;
+}
+
 }  // namespace
 
 void SignalBridge::copy_narrow(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending,
                                bool any_forced) {
     Link& link = narrow_links_[index];
-    if (any_pending || any_forced) {
-        const SignalBinding& binding = bindings_[index];
-        const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
-        if (hold == Hold::Pending) return;  // not yet in the model
-        if (hold == Hold::Forced) {
-            if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_narrow(binding, *entry);
-            return;
-        }
-    }
+    const SignalBinding& binding = bindings_[index];
+    if (held_back(ctx, link.entry, binding.vpi_name, any_pending, any_forced,
+                  [&](const SignalValue& entry) { push_narrow(binding, entry); }))
+        return;
     store_narrow(ctx, index, link, unchanged);
     update_check(index, link);
 }
@@ -394,15 +402,10 @@ void SignalBridge::copy_narrow(VpiValueContext& ctx, std::size_t index, bool unc
 void SignalBridge::copy_wide(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending,
                              bool any_forced) {
     Link& link = wide_links_[index];
-    if (any_pending || any_forced) {
-        const WideSignalBinding& binding = wide_bindings_[index];
-        const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
-        if (hold == Hold::Pending) return;
-        if (hold == Hold::Forced) {
-            if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_wide(binding, *entry);
-            return;
-        }
-    }
+    const WideSignalBinding& binding = wide_bindings_[index];
+    if (held_back(ctx, link.entry, binding.vpi_name, any_pending, any_forced,
+                  [&](const SignalValue& entry) { push_wide(binding, entry); }))
+        return;
     store_wide(ctx, index, link, unchanged);
     update_wide_check(index, link);
 }
