@@ -26,9 +26,21 @@ the ratios of Korvel's speed to the others'. With a VPI run and its model-alone
 variant both run, the VPI cost per clock cycle (the difference of their times per
 cycle) is printed.
 
+--memory also runs every simulator at two run lengths (its timed cycle count, or
+--memory-cycles, and ten times that) and prints its peak resident size at each: a simulator whose
+memory follows the design, not the run length, shows the same size twice.
+
+--frontend times the front end instead: scripts/gen_big.py of the benchmark
+folder writes the large design at full and at half size, and `korvel compile`
+runs on each until the generated C++ and its CMake project are written (the run
+is stopped when the C++ build would start). It prints the CPU seconds of each
+stage (parse and elaborate, convert to IR, check and generate C++) per size and
+the ratio of the two totals (2.0 is linear growth).
+
 Usage: bench_sim.py [--bench DIR] [--korvel PATH] [--work DIR] [--designs a,b]
                     [--sims kv,kv_O3,vl,iv,kv_model,kv_O3_model,vl_model] [--runs K]
                     [--scale F] [--kv-scale F] [--model-passes N] [--jobs N] [--no-build]
+                    [--memory] [--memory-cycles N] [--frontend]
 """
 import argparse
 import math
@@ -36,6 +48,7 @@ import os
 import re
 import resource
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -134,6 +147,33 @@ def run(cmd, cwd=None, env=None):
         raise SystemExit(f"bench_sim: command failed ({proc.returncode}): {' '.join(cmd)}")
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return proc.stdout, cpu
+
+
+def run_peak_memory(cmd, env=None):
+    """Runs `cmd`; returns its peak resident size in KiB (VmHWM, read while it runs).
+
+    The rusage of a child is no use here: it includes the resident size of this
+    script, which the child had before its exec. The high-water mark only grows,
+    so the last reading misses at most the last few milliseconds of the run.
+    """
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = 0
+    while True:
+        try:
+            with open(f"/proc/{proc.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+        try:
+            proc.wait(timeout=0.005)
+            break
+        except subprocess.TimeoutExpired:
+            continue
+    if proc.returncode != 0:
+        raise SystemExit(f"bench_sim: command failed ({proc.returncode}): {' '.join(cmd)}")
+    return peak
 
 
 class Bench:
@@ -306,6 +346,94 @@ def print_vpi_cost(designs, sims, rates):
                 print(f"  {design}: {1e9 / vpi - 1e9 / alone:,.0f} ns (model alone {1e9 / alone:,.0f} ns)")
 
 
+def print_memory(bench, designs, sims, cycles=None):
+    """Peak resident size of every simulator at `cycles` (else its timed cycle count) and ten times that."""
+    print("\nPeak resident size (MiB) at two run lengths (cycles):\n")
+    print("| design | sim | cycles | peak | cycles x10 | peak | growth |")
+    print("|---|---|---|---|---|---|---|")
+    grown = []
+    for design in designs:
+        for sim in sims:
+            short = cycles or bench.cycles(sim, design)
+            peaks = []
+            for length in (short, 10 * short):
+                cmd, env = bench.command(sim, design, length)
+                peaks.append(run_peak_memory(cmd, env))
+            growth = peaks[1] - peaks[0]
+            print(f"| {design} | {sim} | {short:,} | {peaks[0] / 1024:.1f} | {10 * short:,} | "
+                  f"{peaks[1] / 1024:.1f} | {growth / 1024:+.1f} |", flush=True)
+            # Allocator noise stays far below a megabyte and a few percent.
+            if growth > max(1024, peaks[0] // 20):
+                grown.append(f"{design}/{sim}")
+    if grown:
+        print(f"\nmemory grows with the run length: {', '.join(grown)}")
+
+
+# What `korvel compile` prints when a stage begins.
+FRONTEND_STAGES = [("parse", "[1/4]"), ("convert", "[2/4]"), ("generate", "[3/4]"), ("build", "[4/4]")]
+
+
+def process_cpu_seconds(pid):
+    """User + system CPU seconds of a running process so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def frontend_run(korvel, source, out):
+    """CPU seconds of each compile stage up to the generated C++ (the build is not run)."""
+    shutil.rmtree(out, ignore_errors=True)
+    proc = subprocess.Popen([korvel, "compile", source, "--top", "top", "-o", out, "-j", "1"],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1,
+                            start_new_session=True)
+    marks = {}
+    lines = []
+    for line in proc.stdout:
+        lines.append(line)
+        for stage, marker in FRONTEND_STAGES:
+            if marker in line and stage not in marks:
+                marks[stage] = process_cpu_seconds(proc.pid)
+        if "build" in marks:
+            os.killpg(proc.pid, signal.SIGTERM)
+            break
+    proc.stdout.close()
+    proc.wait()
+    if "build" not in marks:
+        sys.stdout.write("".join(lines[-20:]))
+        raise SystemExit(f"bench_sim: korvel compile of {source} stopped before the C++ build")
+    names = [stage for stage, _ in FRONTEND_STAGES]
+    return {names[i]: marks[names[i + 1]] - marks[names[i]] for i in range(len(names) - 1)}
+
+
+def frontend(args, korvel):
+    """Front-end CPU time on the large generated design at half and full size."""
+    work = os.path.join(os.path.abspath(args.work), "frontend")
+    os.makedirs(work, exist_ok=True)
+    generator = os.path.join(args.bench, "scripts", "gen_big.py")
+    sizes = {"half": ["--leaves", "425", "--tiles", "20", "--clusters", "5"], "full": []}
+    sources = {}
+    for size, extra in sizes.items():
+        sources[size] = os.path.join(work, f"big_{size}.sv")
+        subprocess.run([sys.executable, generator, "-o", sources[size], *extra], check=True)
+    samples = {size: [] for size in sizes}
+    for round_index in range(args.runs):
+        for size in sizes:
+            samples[size].append(frontend_run(korvel, sources[size], os.path.join(work, f"out_{size}")))
+        print(f"round {round_index + 1} of {args.runs} done", flush=True)
+    stages = [stage for stage, _ in FRONTEND_STAGES[:-1]]
+    print("\nkorvel compile up to generated C++, CPU seconds (median):\n")
+    print("| size | lines | " + " | ".join(stages) + " | total |")
+    print("|---|---|" + "---|" * (len(stages) + 1))
+    totals = {}
+    for size in sizes:
+        medians = {stage: statistics.median(run[stage] for run in samples[size]) for stage in stages}
+        totals[size] = statistics.median(sum(run.values()) for run in samples[size])
+        lines = sum(1 for _ in open(sources[size]))
+        print(f"| {size} | {lines:,} | " + " | ".join(f"{medians[s]:.2f}" for s in stages)
+              + f" | {totals[size]:.2f} |")
+    print(f"\nfull / half: {totals['full'] / max(totals['half'], 1e-6):.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bench", default=default_bench_folder(),
@@ -321,7 +449,16 @@ def main():
                         help="eval() calls after each clock edge in Korvel's model-alone main")
     parser.add_argument("--jobs", type=int, default=3, help="parallel jobs of the C++ builds")
     parser.add_argument("--no-build", action="store_true", help="reuse the builds of an earlier run")
+    parser.add_argument("--memory", action="store_true",
+                        help="also print each simulator's peak resident size at two run lengths")
+    parser.add_argument("--memory-cycles", type=int, default=None,
+                        help="the shorter run length of --memory for every simulator (default: its timed count)")
+    parser.add_argument("--frontend", action="store_true",
+                        help="time korvel compile up to generated C++ on the large design instead")
     args = parser.parse_args()
+    if args.frontend:
+        frontend(args, os.path.abspath(args.korvel))
+        return
     designs = args.designs.split(",")
     sims = args.sims.split(",")
     for name in designs:
@@ -361,6 +498,8 @@ def main():
              for d in designs}
     print_table(designs, sims, rates)
     print_vpi_cost(designs, sims, rates)
+    if args.memory:
+        print_memory(bench, designs, sims, args.memory_cycles)
     if mismatches:
         raise SystemExit(f"bench_sim: {mismatches} output mismatch(es)")
 

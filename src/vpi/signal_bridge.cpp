@@ -176,13 +176,22 @@ void SignalBridge::describe(Link& link, const Storage& storage, std::uint32_t wo
     link.offset = static_cast<std::uint32_t>(offset);
 }
 
-void SignalBridge::refresh_groups() {
+bool SignalBridge::refresh_groups() {
+    bool moved = false;
     for (Group& group : groups_) {
         void* first = group.element_at(group.array, group.row == kNoGroup ? 0 : group.row, 0);
         if (first == group.first) continue;
         group.first = first;
         ++group.epoch;
+        moved = true;
     }
+    if (!moved) return false;
+    // Element addresses are found again by the full look at each binding.
+    for (std::size_t i = 0; i < narrow_checks_.size(); ++i)
+        if (narrow_links_[i].group != kNoGroup) narrow_checks_[i].at = nullptr;
+    for (std::size_t i = 0; i < wide_checks_.size(); ++i)
+        if (wide_links_[i].group != kNoGroup) wide_checks_[i].at = nullptr;
+    return true;
 }
 
 void SignalBridge::reset_links(const VpiValueContext& ctx) {
@@ -199,6 +208,14 @@ void SignalBridge::reset_links(const VpiValueContext& ctx) {
         describe(wide_links_[i], wide_bindings_[i].storage, word_count(wide_bindings_[i].width), wide_offsets_[i]);
     for (std::size_t i : narrow_inputs_) narrow_links_[i].input = true;
     for (std::size_t i : wide_inputs_) wide_links_[i].input = true;
+    narrow_checks_.assign(bindings_.size(), NarrowCheck{});
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        narrow_checks_[i].access = narrow_links_[i].access;
+        narrow_checks_[i].input = narrow_links_[i].input;
+    }
+    wide_checks_.assign(wide_bindings_.size(), WideCheck{});
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
+        wide_checks_[i] = WideCheck{nullptr, wide_links_[i].offset, wide_links_[i].words, wide_links_[i].input};
     linked_ctx_ = &ctx;
     linked_generation_ = ctx.store_generation();
 }
@@ -226,8 +243,10 @@ SignalBridge::StoreEntry* SignalBridge::find_entry(VpiValueContext& ctx, Link& l
         } else if (~other < wide_links_.size()) {
             wide_links_[~other].shared = true;
         }
+        drop_check(other);
     }
     link.shared = entry.binding_shared;
+    if (link.shared) drop_check(index);
     return link.entry;
 }
 
@@ -330,6 +349,7 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
 
 void SignalBridge::push_pending(std::size_t index, const SignalValue& entry) {
     // The client's value is in the entry now, not the one the binding stored.
+    drop_check(index);
     if (index < bindings_.size()) {
         narrow_links_[index].copied = false;
         if (!bindings_[index].is_input) push_narrow(bindings_[index], entry);
@@ -353,53 +373,68 @@ Hold hold_of(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, con
     return Hold::None;
 }
 
+// A binding whose value a client wrote and the model has not taken yet stays as
+// it is; a forced one gets the forced value put back into the model (`push`).
+// True when the binding was one of those.
+template <class Push>
+bool held_back(VpiValueContext& ctx, const VpiValueContext::StoreEntry* known, const std::string& name,
+               bool any_pending, bool any_forced, Push push) {
+    if (!any_pending && !any_forced) return false;
+    const Hold hold = hold_of(ctx, known, name, any_pending, any_forced);
+    if (hold == Hold::Forced)
+        if (const SignalValue* entry = ctx.find_value(name)) push(*entry);
+    return hold != Hold::None;
+}
+
 }  // namespace
+
+void SignalBridge::copy_narrow(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending,
+                               bool any_forced) {
+    Link& link = narrow_links_[index];
+    const SignalBinding& binding = bindings_[index];
+    if (held_back(ctx, link.entry, binding.vpi_name, any_pending, any_forced,
+                  [&](const SignalValue& entry) { push_narrow(binding, entry); }))
+        return;
+    store_narrow(ctx, index, link, unchanged);
+    update_check(index, link);
+}
+
+void SignalBridge::copy_wide(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending,
+                             bool any_forced) {
+    Link& link = wide_links_[index];
+    const WideSignalBinding& binding = wide_bindings_[index];
+    if (held_back(ctx, link.entry, binding.vpi_name, any_pending, any_forced,
+                  [&](const SignalValue& entry) { push_wide(binding, entry); }))
+        return;
+    store_wide(ctx, index, link, unchanged);
+    update_wide_check(index, link);
+}
 
 void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
     check_links(ctx);
-    refresh_groups();
+    const bool moved = refresh_groups();
     const bool unchanged = seen_outside_writes_ == ctx.outside_writes();
     const bool any_pending = ctx.has_pending_writes();
     const bool any_forced = ctx.has_forced();
-    const bool held = any_pending || any_forced;
-    const bool fast = unchanged && !held;
-    for (std::size_t i = 0; i < bindings_.size(); ++i) {
-        Link& link = narrow_links_[i];
-        if (link.input && !include_inputs) continue;
-        // A value equal to the one this binding stored needs nothing more.
-        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
-            const void* at = known_address(link);
-            if (at && read_narrow(link.access, at) == link.value) continue;
-        }
-        const SignalBinding& binding = bindings_[i];
-        if (held) {
-            const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
-            if (hold == Hold::Pending) continue;  // not yet in the model
-            if (hold == Hold::Forced) {
-                if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_narrow(binding, *entry);
-                continue;
-            }
-        }
-        store_narrow(ctx, i, link, unchanged);
+    // A value equal to the one its binding stored needs nothing more while only
+    // this bridge wrote entries.
+    const bool fast = unchanged && !any_pending && !any_forced && !moved;
+    const std::size_t narrow_count = narrow_checks_.size();
+    const NarrowCheck* narrow = narrow_checks_.data();
+    for (std::size_t i = 0; i < narrow_count; ++i) {
+        const NarrowCheck& check = narrow[i];
+        if (check.input && !include_inputs) continue;
+        if (fast && check.at && read_narrow(check.access, check.at) == check.value) continue;
+        copy_narrow(ctx, i, unchanged, any_pending, any_forced);
     }
+    const std::size_t wide_count = wide_checks_.size();
+    const WideCheck* wide = wide_checks_.data();
     const std::uint32_t* copies = wide_copies_.data();
-    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
-        Link& link = wide_links_[i];
-        if (link.input && !include_inputs) continue;
-        if (fast && link.copied && !link.shared && link.access != Access::Functions) {
-            const void* at = known_address(link);
-            if (at && same_as_copy(*static_cast<const core::Value4*>(at), copies + link.offset, link.words)) continue;
-        }
-        const WideSignalBinding& binding = wide_bindings_[i];
-        if (held) {
-            const Hold hold = hold_of(ctx, link.entry, binding.vpi_name, any_pending, any_forced);
-            if (hold == Hold::Pending) continue;
-            if (hold == Hold::Forced) {
-                if (const SignalValue* entry = ctx.find_value(binding.vpi_name)) push_wide(binding, *entry);
-                continue;
-            }
-        }
-        store_wide(ctx, i, link, unchanged);
+    for (std::size_t i = 0; i < wide_count; ++i) {
+        const WideCheck& check = wide[i];
+        if (check.input && !include_inputs) continue;
+        if (fast && check.at && same_as_copy(*check.at, copies + check.offset, check.words)) continue;
+        copy_wide(ctx, i, unchanged, any_pending, any_forced);
     }
     seen_outside_writes_ = ctx.outside_writes();
 }

@@ -100,18 +100,15 @@ int VpiHandleContext::get_cb_reason(VpiObject* callback) {
     return static_cast<VpiCallbackObject*>(callback)->reason;
 }
 
-const VpiHandleContext::CallbackList& VpiHandleContext::list_callbacks() {
+const VpiHandleContext::CallbackList& VpiHandleContext::list_callbacks(int reason) {
     if (callback_lists_.size() <= list_depth_) callback_lists_.resize(list_depth_ + 1);
     CallbackList& list = callback_lists_[list_depth_++];
     list.clear();
-    for (std::size_t slot = 0; slot < callbacks.size(); ++slot)
-        if (callbacks[slot]) list.emplace_back(slot, callbacks[slot]->serial);
+    for (std::size_t slot = 0; slot < callbacks.size(); ++slot) {
+        const VpiCallbackObject* cb = callbacks[slot].get();
+        if (cb && cb->active && cb->reason == reason) list.emplace_back(slot, cb->serial);
+    }
     return list;
-}
-
-VpiCallbackObject* VpiHandleContext::callback_in_slot(std::size_t slot, std::uint64_t serial) const {
-    if (slot >= callbacks.size() || !callbacks[slot] || callbacks[slot]->serial != serial) return nullptr;
-    return callbacks[slot].get();
 }
 
 void VpiHandleContext::call_routine(VpiCallbackObject& callback) {
@@ -135,7 +132,7 @@ int VpiHandleContext::invoke_callbacks(int reason) {
     // Most reasons have no callback in most time steps: no list to make then.
     if (count_active_callbacks(reason) == 0) return 0;
     const bool one_shot = is_one_shot_reason(reason);
-    const CallbackList& list = list_callbacks();
+    const CallbackList& list = list_callbacks(reason);
     // Routines may dispatch again (a force fires cbForce): that dispatch lists
     // into a list of its own, so this one stays valid.
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -160,7 +157,7 @@ int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
     if (!initialized) return -1;
     int count = 0;
     if (active_by_reason_[cbAfterDelay] == 0) return 0;
-    const CallbackList& list = list_callbacks();
+    const CallbackList& list = list_callbacks(cbAfterDelay);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto [slot, serial] = list[i];
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
@@ -189,10 +186,6 @@ bool VpiHandleContext::has_pending_callbacks() const {
     return active_by_reason_[cbNextSimTime] + active_by_reason_[cbAfterDelay] != 0;
 }
 
-std::size_t VpiHandleContext::count_active_callbacks(int reason) const {
-    return reason >= 1 && reason <= 31 ? active_by_reason_[reason] : 0;
-}
-
 void VpiHandleContext::invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value) {
     if (!object || !initialized) return;
     std::uint32_t width = 1;
@@ -200,7 +193,7 @@ void VpiHandleContext::invoke_value_change_callbacks(VpiObject* object, s_vpi_va
         const int size = get_property(vpiSize, object);
         width = size > 1 ? static_cast<std::uint32_t>(size) : 1;
     }
-    const CallbackList& list = list_callbacks();
+    const CallbackList& list = list_callbacks(cbValueChange);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto [slot, serial] = list[i];
         VpiCallbackObject* cb = callback_in_slot(slot, serial);

@@ -2,7 +2,7 @@
 
 namespace korvel::vpi {
 
-void VpiErrorState::clear() {
+void VpiErrorState::reset() {
     level_ = 0;
     routine_.clear();
     message_.clear();

@@ -51,8 +51,12 @@ bool VpiHandleContext::has_kind(const VpiObject* object, Kind kind) const {
 }
 
 bool VpiHandleContext::is_element(const VpiObject* object) const { return has_kind(object, Kind::Element); }
-bool VpiHandleContext::is_bit_select(const VpiObject* object) const { return has_kind(object, Kind::BitSelect); }
-bool VpiHandleContext::is_int_const(const VpiObject* object) const { return has_kind(object, Kind::IntConst); }
+bool VpiHandleContext::is_bit_select(const VpiObject* object) const {
+    return object && (object->type == vpiRegBit || object->type == vpiNetBit) && has_kind(object, Kind::BitSelect);
+}
+bool VpiHandleContext::is_int_const(const VpiObject* object) const {
+    return object && object->type == vpiConstant && has_kind(object, Kind::IntConst);
+}
 
 bool VpiHandleContext::is_signal(const VpiObject* object) const {
     return object && is_signal_type(object->type) && !is_element(object);

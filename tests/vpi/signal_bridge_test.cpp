@@ -363,6 +363,51 @@ TEST_F(Bridge, TypedBindingsReachTheirMembers) {
     EXPECT_EQ(clk.state(), core::Logic4State::ONE);
 }
 
+// A client's write reaches the model; when the model then returns to the value
+// the bridge last stored, the store must follow it back (the bridge may not take
+// its old copy as still stored). Checked for a bit, a word, a real and elements.
+TEST_F(Bridge, ModelReturningToItsStoredValueAfterAClientWriteIsStored) {
+    SignalBridge typed;
+    core::Logic4 bit{core::Logic4State::ZERO};
+    core::Value4 data(8, 5);
+    double r = 1.5;
+    std::vector<std::vector<core::Value4>> mem(2, std::vector<core::Value4>(3, core::Value4(8, 5)));
+    std::vector<core::Logic4> bits(2, core::Logic4(core::Logic4State::ZERO));
+    typed.bind("top.clk", bit, false);
+    typed.bind("top.data", data, 8, false);
+    typed.bind("top.r", r, false);
+    typed.bind_element("top.mem[1][2]", mem, 1, 2, 8, false);
+    typed.bind_element("top.g_0__s", bits, 1, 1, false);
+    typed.initial_sync_module_to_vpi(ctx);
+    typed.sync_module_to_vpi(ctx);  // a steady copy between
+
+    struct Case {
+        const char* name;
+        int written;
+        int model;
+    };
+    const Case cases[] = {{"top.clk", 1, 0}, {"top.data", 7, 5}, {"top.mem[1][2]", 9, 5}, {"top.g_0__s", 1, 0}};
+    for (const Case& c : cases) put_int(vpi_handle_by_name(c.name, nullptr), c.written);
+    s_vpi_value real_value{};
+    real_value.format = vpiRealVal;
+    real_value.value.real = 4.0;
+    vpi_put_value(vpi_handle_by_name("top.r", nullptr), &real_value, nullptr, vpiNoDelay);
+    typed.sync_vpi_to_module(ctx);
+    ASSERT_EQ(data.to_uint64(), 7u);
+    ASSERT_EQ(r, 4.0);
+    for (const Case& c : cases) EXPECT_EQ(get_int(vpi_handle_by_name(c.name, nullptr)), c.written) << c.name;
+
+    bit = core::Logic4(core::Logic4State::ZERO);
+    data = core::Value4(8, 5);
+    r = 1.5;
+    mem[1][2] = core::Value4(8, 5);
+    bits[1] = core::Logic4(core::Logic4State::ZERO);
+    typed.sync_module_to_vpi(ctx);
+    for (const Case& c : cases) EXPECT_EQ(get_int(vpi_handle_by_name(c.name, nullptr)), c.model) << c.name;
+    vpi_get_value(vpi_handle_by_name("top.r", nullptr), &real_value);
+    EXPECT_EQ(real_value.value.real, 1.5);
+}
+
 // The model of the steady-cycle test: data counts the rising edges of clk.
 struct Counting : SimulationModel {
     Model& m;

@@ -188,8 +188,8 @@ private:
         void* first = nullptr;
         std::uint64_t epoch = 1;
     };
-    // Notes the groups whose storage moved since the last call.
-    void refresh_groups();
+    // Notes the groups whose storage moved since the last call; true when one did.
+    bool refresh_groups();
     // The model address of a typed binding's value.
     void* model_address(const Storage& storage, Link& link) {
         if (storage.group == kNoGroup) return storage.object;
@@ -239,6 +239,46 @@ private:
     }
     void store_narrow(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
     void store_wide(VpiValueContext& ctx, std::size_t index, Link& link, bool unchanged);
+    // Model -> store of one binding that the quick check did not pass.
+    void copy_narrow(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending, bool any_forced);
+    void copy_wide(VpiValueContext& ctx, std::size_t index, bool unchanged, bool any_pending, bool any_forced);
+
+    // The quick check of a binding in a model -> store copy: the model value at
+    // `at` equal to what the binding stored means there is nothing to do. `at` is
+    // set only while that holds on its own (the link's copy is valid, not shared,
+    // its address known), so that an unchanged binding costs one read of these
+    // contiguous records and of the model. Narrow bindings compare with `value`,
+    // wide ones with their words in wide_copies_.
+    struct NarrowCheck {
+        const void* at = nullptr;
+        std::uint64_t value = 0;
+        Access access = Access::Functions;
+        bool input = false;
+    };
+    struct WideCheck {
+        const core::Value4* at = nullptr;
+        std::uint32_t offset = 0;
+        std::uint32_t words = 0;
+        bool input = false;
+    };
+    // Brings the check of binding `index` up to date with its link.
+    void update_check(std::size_t index, const Link& link) {
+        NarrowCheck& check = narrow_checks_[index];
+        check.at = link.copied && !link.shared && link.access != Access::Functions ? known_address(link) : nullptr;
+        check.value = link.value;
+    }
+    void update_wide_check(std::size_t index, const Link& link) {
+        wide_checks_[index].at = link.copied && !link.shared && link.access != Access::Functions
+                                     ? static_cast<const core::Value4*>(known_address(link))
+                                     : nullptr;
+    }
+    // The binding (narrow i, wide ~i) must be looked at in full by the next copy.
+    void drop_check(std::size_t index) {
+        if (index < narrow_checks_.size())
+            narrow_checks_[index].at = nullptr;
+        else if (~index < wide_checks_.size())
+            wide_checks_[~index].at = nullptr;
+    }
 
     std::vector<SignalBinding> bindings_;
     std::vector<WideSignalBinding> wide_bindings_;
@@ -250,6 +290,8 @@ private:
     std::size_t indexed_count_ = 0;
     std::vector<Link> narrow_links_;
     std::vector<Link> wide_links_;
+    std::vector<NarrowCheck> narrow_checks_;
+    std::vector<WideCheck> wide_checks_;
     // Indices of the input bindings.
     std::vector<std::size_t> narrow_inputs_;
     std::vector<std::size_t> wide_inputs_;

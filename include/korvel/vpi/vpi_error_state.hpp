@@ -11,7 +11,9 @@ namespace korvel::vpi {
 
 class VpiErrorState {
 public:
-    void clear();
+    void clear() {
+        if (level_ != 0 || !message_.empty()) reset();
+    }
     // Records a refusal of `routine` (a VPI function name) at `level`.
     void report(const char* routine, const std::string& message, int level = vpiError);
     // The level of the last error, 0 when the last call succeeded. Fills `info`
@@ -21,6 +23,7 @@ public:
     const std::string& message() const { return message_; }
 
 private:
+    void reset();
     int level_ = 0;
     std::string routine_;
     std::string message_;

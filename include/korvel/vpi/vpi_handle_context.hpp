@@ -75,7 +75,9 @@ public:
     std::uint64_t get_next_callback_time(std::uint64_t from) const;
     int invoke_timed_callbacks(std::uint64_t time);
     bool has_pending_callbacks() const;
-    std::size_t count_active_callbacks(int reason) const;
+    std::size_t count_active_callbacks(int reason) const {
+        return reason >= 1 && reason <= 31 ? active_by_reason_[reason] : 0;
+    }
 
     // True for the reasons whose callbacks fire once and are then gone.
     static bool is_one_shot_reason(int reason);
@@ -99,16 +101,20 @@ protected:
     // Brings the stored value of a value-change callback up to date from `given`
     // (an entry of `width` bits for `vpiVectorVal`), in the format registered.
     void update_callback_value(VpiCallbackObject& callback, const s_vpi_value& given, std::uint32_t width);
-    // (slot, serial) of every occupied slot, in slot order, into a list of the
-    // current dispatch depth (kept between dispatches: listing allocates nothing
-    // once the lists have grown).
+    // (slot, serial) of every active callback of `reason`, in slot order, into a
+    // list of the current dispatch depth (kept between dispatches: listing
+    // allocates nothing once the lists have grown). A dispatch checks each again
+    // when its turn comes: an earlier routine may have removed it.
     using CallbackList = std::vector<std::pair<std::size_t, std::uint64_t>>;
-    const CallbackList& list_callbacks();
+    const CallbackList& list_callbacks(int reason);
     // Ends the use of the list the last list_callbacks() handed out.
     void end_callback_list() { --list_depth_; }
     // Marks a callback inactive and updates the per-reason count.
     void deactivate(VpiCallbackObject& callback);
-    VpiCallbackObject* callback_in_slot(std::size_t slot, std::uint64_t serial) const;
+    VpiCallbackObject* callback_in_slot(std::size_t slot, std::uint64_t serial) const {
+        if (slot >= callbacks.size() || !callbacks[slot] || callbacks[slot]->serial != serial) return nullptr;
+        return callbacks[slot].get();
+    }
     // Marks a fired one-shot callback as gone and frees its slot.
     void retire_callback(VpiCallbackObject& callback);
 
