@@ -169,7 +169,10 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     decl->type = std::move(type.type);
     decl->width = type.width;
         // A local array's pattern comes in storage order: the declaration keeps no range.
-    if (variable.initializer) decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
+    if (variable.initializer) {
+        decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
+        decl->init_tree = build_expression_tree(*variable.initializer);
+    }
     decl->is_static = !variable.is_automatic;
     return decl;
 }

@@ -118,14 +118,17 @@ ir::StatementList count_body() {
 // Statements that count iterations into cnt_, printed after each loop.
 std::vector<std::pair<std::string, std::string>> loops(StatementCodeGenerator& gen) {
     std::vector<std::pair<std::string, std::string>> out;
-    const ExprPtr x_nonzero = make_binary(BinaryOp::Ne, sig("x", 8), make_constant(8, 0, false), 1, false);
+    // x == 8'b1100_0000 is x (bit 6 is unknown); cnt < 5 bounds the loops should x hold.
+    const ExprPtr x_nonzero = make_binary(
+        BinaryOp::LogicalAnd, make_binary(BinaryOp::Eq, sig("x", 8), make_constant(8, 0xc0, false), 1, false),
+        make_binary(BinaryOp::Lt, sig("cnt", 8), make_constant(8, 5, false), 1, false), 1, false);
     ir::WhileLoopStatement while_x;
-    while_x.condition = "x != 0";
+    while_x.condition = "x == 8'hc0 && cnt < 5";
     while_x.condition_tree = x_nonzero;  // x: the loop does not run
     while_x.body = count_body();
     out.emplace_back("while_x", gen.generate(while_x, 1));
     ir::DoWhileLoopStatement do_x;
-    do_x.condition = "x != 0";
+    do_x.condition = "x == 8'hc0 && cnt < 5";
     do_x.condition_tree = x_nonzero;  // runs once, then the x condition ends it
     do_x.body = count_body();
     out.emplace_back("do_x", gen.generate(do_x, 1));

@@ -189,6 +189,9 @@ public:
     std::int32_t width = 0;
     // Empty when there is no initialiser.
     std::string init;
+    // The typed tree of the initialiser (converted to the declared type); null where the tree
+    // does not cover it.
+    ExprPtr init_tree;
     bool is_static = false;
 };
 

@@ -314,6 +314,9 @@ public:
     // they cover the header, else from the header text.
     std::string for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text);
     std::string for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text);
+    // The declaration of a local initialised from its typed tree ("type name = value;"), or
+    // nothing when the tree does not cover the initialiser.
+    std::optional<std::string> tree_initializer(const ir::VariableDeclStatement& stmt) const;
     // True when the loop's condition tree reads anything but its own variable, `outer` and the
     // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
     // run time, so the loop is not unrolled.

@@ -336,6 +336,7 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
         const std::string init = outer(s.init);
         if (!scope.declared_loop_locals.count(s.name)) {
             ir::VariableDeclStatement copy(s.name, s.type, s.width, init);
+            copy.init_tree = s.init_tree;
             std::string out = generate(copy, indent);
             scope.declared_loop_locals.insert(s.name);
             return out;
