@@ -8,6 +8,7 @@
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/expression_tree_aggregates.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree_calls.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
 
@@ -419,20 +420,10 @@ ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
 
 ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
     if (!call.is_system_call()) {
-        // A user function called with input arguments only (output arguments bind as
-        // assignments, which the tree does not hold).
         const std::optional<Shape> shape = shape_of(call.type());
-        if (!shape || shape->type == ir::ValueType::Other || call.this_object() ||
-            call.get_subroutine_kind() != SubroutineKind::Function || !called_instance_text(call).empty())
-            return nullptr;
+        if (!shape || shape->type == ir::ValueType::Other || !called_instance_text(call).empty()) return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
-        e->name = std::string(call.get_subroutine_name());
-        for (const Expression* argument : call.arguments()) {
-            ir::ExprPtr built = argument ? build(*argument) : nullptr;
-            if (!built || built->type == ir::ValueType::Other) return nullptr;
-            e->operands.push_back(std::move(built));
-        }
-        return e;
+        return build_user_call(call, std::move(e), [this](const Expression& argument) { return build(argument); });
     }
     const std::string_view name = call.get_subroutine_name();
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
@@ -441,7 +432,7 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         if (!shape || !operand || operand->type != ir::ValueType::Integral) return nullptr;
         return ir::make_convert(std::move(operand), shape->width, shape->is_signed);
     }
-    return nullptr;
+    return build_system_call(call, [this](const Expression& argument) { return build(argument); });
 }
 
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {

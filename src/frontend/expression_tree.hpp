@@ -22,4 +22,8 @@ ir::ExprPtr build_expression_tree(const sv::Expression& expr, const ir::ExprPtr&
 // Tree of an assignment target: names, selects and concatenations of them; null otherwise.
 ir::ExprPtr build_target_tree(const sv::Expression& target);
 
+// The match condition of one item of a `case inside`: `selector inside {item}`, the item a
+// value or a `[low:high]` range; null when not covered.
+ir::ExprPtr build_case_inside_match(const sv::Expression& selector, const sv::Expression& item);
+
 }  // namespace korvel::frontend

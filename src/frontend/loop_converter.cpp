@@ -11,6 +11,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/statement_converter.hpp"
 
 namespace korvel::frontend {
@@ -113,6 +114,23 @@ void set_for_header_variables(const sv::ForLoopStatement& statement, ir::ForLoop
     }
 }
 
+// Trees of the steps written as assignments (`i = i + 2`, `i += 3`); increments keep their
+// text, which is C++ already. Any other step leaves the trees empty.
+void set_step_trees(const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
+    std::vector<ir::ExprPtr> targets, values;
+    for (const Expression* step : statement.steps()) {
+        auto* assignment = step ? step->as_if<AssignmentExpression>() : nullptr;
+        if (!assignment) return;
+        ir::ExprPtr target = build_target_tree(assignment->left());
+        ir::ExprPtr value = target ? build_expression_tree(assignment->right(), target) : nullptr;
+        if (!value || target->kind != ir::ExprKind::Signal) return;
+        targets.push_back(std::move(target));
+        values.push_back(std::move(value));
+    }
+    loop.step_targets = std::move(targets);
+    loop.step_values = std::move(values);
+}
+
 }  // namespace
 
 void collect_body(const Statement& statement, const std::set<std::string>& skip, ir::StatementList& body) {
@@ -140,12 +158,16 @@ void collect_body(const Statement& statement, const std::set<std::string>& skip,
 std::unique_ptr<ir::Statement> convert_for_loop_statement(const sv::ForLoopStatement& statement) {
     auto loop = std::make_unique<ir::ForLoopStatement>();
     set_for_header_variables(statement, *loop);
-    if (statement.stop_expr()) loop->condition = expression_to_string(*statement.stop_expr());
+    if (statement.stop_expr()) {
+        loop->condition = expression_to_string(*statement.stop_expr());
+        loop->condition_tree = build_expression_tree(*statement.stop_expr());
+    }
     for (const Expression* step : statement.steps()) {
         if (!step) continue;
         if (!loop->step.empty()) loop->step += ", ";
         loop->step += step_text(*step);
     }
+    set_step_trees(statement, *loop);
     std::set<std::string> skip;
     for (const LocalVariable* var : statement.loop_vars()) skip.insert(std::string(var->name));
     collect_for_loop_var_names(statement.body(), skip);
@@ -156,6 +178,7 @@ std::unique_ptr<ir::Statement> convert_for_loop_statement(const sv::ForLoopState
 std::unique_ptr<ir::Statement> convert_while_loop_statement(const sv::WhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::WhileLoopStatement>();
     loop->condition = expression_to_string(statement.cond());
+    loop->condition_tree = build_expression_tree(statement.cond());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(statement.body(), skip, loop->body);
@@ -165,6 +188,7 @@ std::unique_ptr<ir::Statement> convert_while_loop_statement(const sv::WhileLoopS
 std::unique_ptr<ir::Statement> convert_do_while_loop_statement(const sv::DoWhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::DoWhileLoopStatement>();
     loop->condition = expression_to_string(statement.cond());
+    loop->condition_tree = build_expression_tree(statement.cond());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(statement.body(), skip, loop->body);
@@ -175,6 +199,7 @@ std::unique_ptr<ir::Statement> convert_repeat_loop_statement(const sv::RepeatLoo
     auto loop = std::make_unique<ir::RepeatLoopStatement>();
     loop->count = try_get_constant_int(statement.count());
     if (loop->count.empty()) loop->count = expression_to_string(statement.count());
+    loop->count_tree = build_expression_tree(statement.count());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(statement.body(), skip, loop->body);

@@ -169,7 +169,10 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     decl->type = std::move(type.type);
     decl->width = type.width;
         // A local array's pattern comes in storage order: the declaration keeps no range.
-    if (variable.initializer) decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
+    if (variable.initializer) {
+        decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
+        decl->init_tree = build_expression_tree(*variable.initializer);
+    }
     decl->is_static = !variable.is_automatic;
     decl->four_state = variable.type != nullptr && variable.type->is_four_state();
     return decl;
@@ -269,9 +272,9 @@ std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& s
     auto result = std::make_unique<ir::CaseStatement>();
     result->selector = expression_to_string(statement.expr());
     result->form = case_form(statement.condition());
-    // `case inside` matches differently from the forms the IR records; it keeps the text path.
-    if (statement.condition() != CaseStatementCondition::Inside)
-        result->selector_tree = build_expression_tree(statement.expr());
+    // `case inside` items hold their whole match conditions instead of values to compare.
+    result->inside = statement.condition() == CaseStatementCondition::Inside;
+    if (!result->inside) result->selector_tree = build_expression_tree(statement.expr());
     std::set<std::string> skip;
     for (const auto& item : statement.items()) {
         if (item.stmt) collect_for_loop_var_names(*item.stmt, skip);
@@ -281,7 +284,10 @@ std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& s
         ir::CaseItem converted;
         for (const Expression* label : item.expressions) {
             if (label) converted.labels.push_back(expression_to_string(*label));
-            if (label && result->selector_tree) converted.label_trees.push_back(build_expression_tree(*label));
+            if (label && result->inside)
+                converted.label_trees.push_back(build_case_inside_match(statement.expr(), *label));
+            else if (label && result->selector_tree)
+                converted.label_trees.push_back(build_expression_tree(*label));
         }
         const bool all_trees = converted.label_trees.size() == converted.labels.size() &&
                                std::all_of(converted.label_trees.begin(), converted.label_trees.end(),

@@ -180,5 +180,52 @@ TEST(ExpressionTree, TargetsAreNamesSelectsAndConcatenations) {
     EXPECT_FALSE(build_target_tree(h.bind("logic [7:0] a;", "a + 1")));
 }
 
+// A call keeps the callee's declared result type, and its arguments arrive converted to the
+// formals' types (IEEE 1800 13.5): an 8-bit operand passed to an int formal is widened first.
+TEST(ExpressionTree, CallsKeepTheResultTypeAndConvertArguments) {
+    const std::string f = "function automatic logic [3:0] low(int x); return x[3:0]; endfunction ";
+    check_table({
+        {"logic [69:0] w;", "", "$clog2(w)", "$clog2(w)"},
+        {"logic [7:0] a; logic [15:0] y;", "y", "$countones(a) + a", "16'((unsigned'($countones(a)) + 32'(a)))"},
+        {"logic [7:0] a; logic [2:0] y;", "y", "{$onehot(a), $onehot0(a), $isunknown(a)}",
+         "unsigned'({$onehot(a), $onehot0(a), $isunknown(a)})"},
+        {"real r; int y;", "y", "$rtoi(r)", "signed'($rtoi(r))"},
+        {"logic [7:0] a; real y;", "y", "$itor(a)", "$itor(a)"},
+        {"real r; logic [63:0] y;", "y", "$realtobits(r)", "unsigned'($realtobits(r))"},
+        {"logic [63:0] t;", "t", "$time", "$time()"},
+        {f + "logic [7:0] a; logic [7:0] y;", "y", "low(a) + a[7]", "(8'(low(signed'(32'(a)))) + 8'(a[7]))"},
+        // Not evaluated at run time: $bits of a fixed-size value folds; a task is no value.
+        {"logic [7:0] a;", "", "$bits(a)", "8"},
+        {"int a;", "", "$random(a)", ""},
+    });
+    BindFixture g;
+    ir::ExprPtr clog = build_expression_tree(g.bind("logic [69:0] w;", "$clog2(w)"));
+    ASSERT_TRUE(clog);
+    EXPECT_EQ(clog->width, 32u);
+    EXPECT_TRUE(clog->is_signed);
+    BindFixture h;
+    ir::ExprPtr itor = build_expression_tree(h.bind("logic [7:0] a;", "$itor(a)"));
+    ASSERT_TRUE(itor);
+    EXPECT_EQ(itor->type, ir::ValueType::Real);
+}
+
+// A case inside item is matched as `selector inside {item}`, both at the common width of the
+// selector and every item (here 32 bits, from the unsized range bound).
+TEST(ExpressionTree, CaseInsideItemsBecomeMatchConditions) {
+    BindFixture f;
+    const auto& stmt = f.bind_stmt("logic [7:0] a; logic [3:0] b; logic y;",
+                                   "case (a) inside [1:b]: y = 0; 8'b1?0?_0000, 8'd7: y = 1; endcase")
+                           .as<sv::CaseStatement>();
+    std::vector<std::string> printed;
+    for (const auto& item : stmt.items())
+        for (const sv::Expression* label : item.expressions) {
+            ir::ExprPtr match = build_case_inside_match(stmt.expr(), *label);
+            printed.push_back(match ? ir::to_text(*match) : "");
+        }
+    EXPECT_EQ(printed, (std::vector<std::string>{"(32'(a) inside {[32'd1:32'(b)]})",
+                                                 "(32'(a) inside {32'b0000000000000000000000001z0z0000})",
+                                                 "(32'(a) inside {32'd7})"}));
+}
+
 }  // namespace
 }  // namespace korvel::frontend

@@ -17,6 +17,7 @@
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/core/value4_kernels.hpp"
+#include "korvel/core/value4_system_functions.hpp"
 
 namespace korvel::core::ex {
 
@@ -106,8 +107,9 @@ inline Value4 resize(const Value4& x, uint32_t w, bool is_signed) {
     return x.sign_extend(w);
 }
 
+// x and z bits count as 0 (IEEE 1800 6.12.2).
 inline double to_real(const Value4& x, bool is_signed) {
-    if (x.has_unknown()) return 0.0;
+    if (x.has_unknown()) return to_real(known_ones(x), is_signed);
     if (x.width() <= 64) return is_signed ? static_cast<double>(x.to_int64()) : static_cast<double>(x.to_uint64());
     const bool negative = is_signed && x.get_bit(x.width() - 1) == Logic4State::ONE;
     const Value4 magnitude = negative ? Value4::neg(x) : x;
@@ -165,6 +167,15 @@ KORVEL_VALUE4_HOT Value4 reduce(Logic4 r, bool invert) { return from_state(inver
 
 // True only for a known nonzero value (a condition that holds).
 KORVEL_VALUE4_HOT bool holds(const Value4& x) { return test(x) == Logic4State::ONE; }
+
+// The number of iterations of a repeat loop: a count with x or z bits, or a negative one,
+// runs no iteration (IEEE 1800 12.7.2).
+inline int64_t loop_count(const Value4& x, bool is_signed) {
+    if (x.has_unknown()) return 0;
+    if (is_signed && x.get_bit(x.width() - 1) == Logic4State::ONE) return 0;
+    if (x.width() > 63 && !x.slice(x.width() - 1, 63).is_zero()) return INT64_MAX;
+    return static_cast<int64_t>(x.to_uint64());
+}
 
 // ---- comparisons --------------------------------------------------------------------------
 

@@ -81,6 +81,9 @@ public:
     // Empty when there is no default item.
     StatementList default_body;
     CaseForm form = CaseForm::Case;
+    // A `case inside`: each label tree is the item's whole match condition (a one-bit
+    // `inside` of the selector), and the selector tree is left null.
+    bool inside = false;
 };
 
 class ForLoopStatement : public Statement {
@@ -93,6 +96,11 @@ public:
     std::string init;
     std::string condition;
     std::string step;
+    // The typed trees of the condition and of each step assignment (one per step); null
+    // (or empty) where the tree does not cover them.
+    ExprPtr condition_tree;
+    std::vector<ExprPtr> step_targets;
+    std::vector<ExprPtr> step_values;
     StatementList body;
 };
 
@@ -103,6 +111,8 @@ public:
     StatementKind kind() const override;
 
     std::string condition;
+    // The typed tree of the condition; null where the tree does not cover it.
+    ExprPtr condition_tree;
     StatementList body;
 };
 
@@ -113,6 +123,8 @@ public:
     StatementKind kind() const override;
 
     std::string count;
+    // The typed tree of the count; null where the tree does not cover it.
+    ExprPtr count_tree;
     StatementList body;
 };
 
@@ -132,6 +144,8 @@ public:
     StatementKind kind() const override;
 
     std::string condition;
+    // The typed tree of the condition; null where the tree does not cover it.
+    ExprPtr condition_tree;
     StatementList body;
 };
 
@@ -175,6 +189,9 @@ public:
     std::int32_t width = 0;
     // Empty when there is no initialiser.
     std::string init;
+    // The typed tree of the initialiser (converted to the declared type); null where the tree
+    // does not cover it.
+    ExprPtr init_tree;
     bool is_static = false;
     // Of a four-state type: without an initialiser it starts with every bit x, else at 0.
     bool four_state = false;

@@ -146,7 +146,9 @@ std::string ExpressionEmitter::integral(const ir::Expr& e) const {
             return fmt::format("({}).replicate({})", integral(*e.operands[0]), e.count);
         case ir::ExprKind::Convert: return convert(e);
         case ir::ExprKind::Inside: return inside(e);
-        case ir::ExprKind::Call: return fmt::format("core::ex::v({}, {})", call(e), e.width);
+        case ir::ExprKind::Call:
+            if (is_system_call(e)) return system_call(e);
+            return fmt::format("core::ex::v({}, {})", call(e), e.width);
         case ir::ExprKind::Streaming: return streaming(e);
         case ir::ExprKind::Pattern: return pattern(e);
         default: throw NotCovered{};
@@ -172,21 +174,11 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
         }
         case ir::ExprKind::Ternary: return ternary(e);
         case ir::ExprKind::Convert: return convert(e);
-        case ir::ExprKind::Call: return "static_cast<double>(" + call(e) + ")";
+        case ir::ExprKind::Call:
+            if (is_system_call(e)) return system_call(e);
+            return "static_cast<double>(" + call(e) + ")";
         default: throw NotCovered{};
     }
-}
-
-std::string ExpressionEmitter::call(const ir::Expr& e) const {
-    std::optional<std::string> callee = resolver_(e);
-    if (!callee) throw NotCovered{};
-    std::string arguments;
-    for (const ir::ExprPtr& argument : e.operands) {
-        if (!arguments.empty()) arguments += ", ";
-        arguments += argument->type == ir::ValueType::Real ? real(*argument)
-                                                            : "core::ex::Arg{" + integral(*argument) + "}";
-    }
-    return *callee + "(" + arguments + ")";
 }
 
 std::string ExpressionEmitter::unary(const ir::Expr& e) const {

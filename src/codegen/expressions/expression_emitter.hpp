@@ -8,7 +8,7 @@
 // Every integral node becomes an expression of type core::Value4 with exactly the node's
 // width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
 // which gives IEEE 1800 four-state results. A tree holding a node kind the emitter does not
-// write yet (system calls, strings, unpacked structs) gives nothing, and the caller
+// write yet (strings, unpacked structs with non-integral members) gives nothing, and the caller
 // keeps the text path for that expression.
 #pragma once
 
@@ -50,6 +50,10 @@ private:
     struct NotCovered {};
 
     Resolver resolver_;
+
+    static bool is_system_call(const ir::Expr& e);
+    std::string system_call(const ir::Expr& e) const;
+    std::string argument(const ir::Expr& e, ir::ValueType type) const;
 
     std::string emit(const ir::Expr& e) const;
     std::string integral(const ir::Expr& e) const;

@@ -95,6 +95,7 @@ std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr
 }
 
 std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt) const {
+    if (stmt.inside) return tree_inside_conditions(stmt);
     const ir::Expr* selector = stmt.selector_tree.get();
     if (!selector || selector->type != ir::ValueType::Integral) return {};
     const std::optional<std::string> sel = tree_value(selector);
@@ -109,6 +110,19 @@ std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::
             const bool is_signed = selector->is_signed && label->is_signed;
             out.push_back("core::ex::case_match(" + *sel + ", " + *text + ", " + std::to_string(form) + ", " +
                           (is_signed ? "true" : "false") + ")");
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> StatementCodeGenerator::tree_inside_conditions(const ir::CaseStatement& stmt) const {
+    std::vector<std::string> out;
+    for (const ir::CaseItem& item : stmt.items) {
+        if (item.label_trees.size() != item.labels.size()) return {};
+        for (const ir::ExprPtr& label : item.label_trees) {
+            std::optional<std::string> condition = tree_condition(label.get());
+            if (!condition) return {};
+            out.push_back(std::move(*condition));
         }
     }
     return out;

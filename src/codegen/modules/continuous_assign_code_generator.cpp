@@ -321,6 +321,8 @@ std::string ContinuousAssignCodeGenerator::target_statement(const std::string& t
 std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& assign, int indent_level) const {
     StatementCodeGenerator tree_gen;
     tree_gen.tables.array_signals = array_signals;
+    tree_gen.tables.module_function_arg_widths = function_arg_widths;
+    tree_gen.tables.module_function_arg_dirs = function_arg_dirs;
     if (auto tree = tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, indent_level))
         return *tree;
     std::string target = assign.lhs;

@@ -5,6 +5,7 @@
 // set_slice_up / set_slice_down call when the target selects bits.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     // associative arrays and arrays of interface ports or instances.
     std::set<std::string> array_signals;
     std::vector<DpiRegistration> dpi_registrations;
+    // The functions a value may call (module, design and package functions): argument widths
+    // (0 for reals) and directions by C++ name.
+    std::map<std::string, std::vector<uint32_t>> function_arg_widths;
+    std::map<std::string, std::vector<int32_t>> function_arg_dirs;
 
     // Indentation followed by one statement, without a line end.
     std::string generate(const ir::ContinuousAssign& assign, int indent_level) const;

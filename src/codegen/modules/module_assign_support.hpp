@@ -58,6 +58,36 @@ void register_dpi_imports(Generator& generator, const ir::Module& module, const 
         for (const auto& import : design->dpi_imports) add(import);
 }
 
+// Calls add(name, argument widths, argument directions) for every function the module may call:
+// its own, the design's and the packages' (these also under their package-qualified C++
+// name). Real arguments have width 0.
+template <class Add>
+void for_each_function(const ir::Module& module, const ir::Design* design, Add add) {
+    auto one = [&add](const ir::Function& f, const std::string& key) {
+        std::vector<uint32_t> widths;
+        std::vector<int32_t> dirs;
+        for (const auto& arg : f.arguments) {
+            const bool floating = arg.type == "real" || arg.type == "shortreal" || arg.type == "realtime";
+            widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
+            dirs.push_back(arg.direction);
+        }
+        add(key, std::move(widths), std::move(dirs));
+    };
+    for (const auto& f : module.functions)
+        if (f) one(*f, f->name);
+    if (design == nullptr) return;
+    for (const auto& f : design->functions)
+        if (f) one(*f, f->name);
+    for (const auto& pkg : design->packages) {
+        if (!pkg) continue;
+        for (const auto& f : pkg->functions) {
+            if (!f) continue;
+            one(*f, f->name);
+            one(*f, pkg->name + "_" + f->name);
+        }
+    }
+}
+
 // A value text through $signed/$unsigned stripping and expression passes 2 to 7.
 std::string translate_value(const StatementCodeGenerator& generator, const std::string& value);
 

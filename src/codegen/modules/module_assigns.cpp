@@ -280,6 +280,11 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
     add_arrays(module.interface_ports, module.interface_port_counts);
     add_arrays(module.interface_instances, module.interface_instance_counts);
     register_dpi_imports(gen, module, design);
+    for_each_function(module, design, [&gen](const std::string& name, std::vector<uint32_t> widths,
+                                             std::vector<int32_t> dirs) {
+        gen.function_arg_widths[name] = std::move(widths);
+        gen.function_arg_dirs[name] = std::move(dirs);
+    });
 
     std::string out;
     for (size_t i = 0; i < module.continuous_assigns.size(); ++i) {
@@ -289,6 +294,8 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         const auto elements = flatten_concat_target(assign.lhs);
         StatementCodeGenerator tree_gen;
         tree_gen.tables.array_signals = gen.array_signals;
+        tree_gen.tables.module_function_arg_widths = gen.function_arg_widths;
+        tree_gen.tables.module_function_arg_dirs = gen.function_arg_dirs;
         const auto tree = elements.size() >= 2
                               ? tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, 2)
                               : std::nullopt;

@@ -70,18 +70,6 @@ void register_interface_arrays(StatementCodeGenerator& gen, const std::vector<st
     }
 }
 
-void register_function(StatementCodeGenerator& gen, const ir::Function& f, const std::string& key) {
-    std::vector<uint32_t> widths;
-    std::vector<int32_t> dirs;
-    for (const auto& arg : f.arguments) {
-        const bool floating = arg.type == "real" || arg.type == "shortreal" || arg.type == "realtime";
-        widths.push_back(floating ? 0u : static_cast<uint32_t>(arg.width));
-        dirs.push_back(arg.direction);
-    }
-    gen.tables.module_function_arg_widths[key] = widths;
-    gen.tables.module_function_arg_dirs[key] = dirs;
-}
-
 }  // namespace
 
 void load_statement_tables(StatementCodeGenerator& gen, const ir::Module& module, const ir::Design* design) {
@@ -97,19 +85,11 @@ void load_statement_tables(StatementCodeGenerator& gen, const ir::Module& module
     register_interface_arrays(gen, module.interface_instances, module.interface_instance_counts);
     for (const auto& s : module.signals) gen.tables.signal_widths[s.name] = static_cast<uint32_t>(s.width);
     assign_support::register_dpi_imports(gen.tables, module, design);
-    for (const auto& f : module.functions)
-        if (f) register_function(gen, *f, f->name);
-    if (design == nullptr) return;
-    for (const auto& f : design->functions)
-        if (f) register_function(gen, *f, f->name);
-    for (const auto& pkg : design->packages) {
-        if (!pkg) continue;
-        for (const auto& f : pkg->functions) {
-            if (!f) continue;
-            register_function(gen, *f, f->name);
-            register_function(gen, *f, pkg->name + "_" + f->name);
-        }
-    }
+    assign_support::for_each_function(module, design, [&gen](const std::string& name, std::vector<uint32_t> widths,
+                                                             std::vector<int32_t> dirs) {
+        gen.tables.module_function_arg_widths[name] = std::move(widths);
+        gen.tables.module_function_arg_dirs[name] = std::move(dirs);
+    });
 }
 
 namespace {

@@ -272,6 +272,8 @@ public:
                                           int indent) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
     std::optional<std::string> tree_condition(const ir::Expr* tree) const;
+    // Conditions of the labels of a `case inside`, or nothing when a label is not covered.
+    std::vector<std::string> tree_inside_conditions(const ir::CaseStatement& stmt) const;
     // One C++ bool per label of the statement, in order; empty when a tree is missing.
     std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
 
@@ -308,6 +310,17 @@ public:
 
     // Real for loops and unrolled bodies.
     std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent);
+    // The C++ condition and step of a for loop that stays a loop: from the typed trees where
+    // they cover the header, else from the header text.
+    std::string for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text);
+    std::string for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text);
+    // The declaration of a local initialised from its typed tree ("type name = value;"), or
+    // nothing when the tree does not cover the initialiser.
+    std::optional<std::string> tree_initializer(const ir::VariableDeclStatement& stmt) const;
+    // True when the loop's condition tree reads anything but its own variable, `outer` and the
+    // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
+    // run time, so the loop is not unrolled.
+    bool condition_reads_state(const ir::ForLoopStatement& stmt, const std::string& outer) const;
     std::string generate_with_outer_substitutions(const ir::Statement& statement, int indent);
     std::string generate_with_loop_substitution(const ir::Statement& statement, const std::string& loop_var,
                                                 int value, int indent);

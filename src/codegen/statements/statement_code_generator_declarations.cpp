@@ -45,6 +45,25 @@ std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::pars
     return result;
 }
 
+std::optional<std::string> StatementCodeGenerator::tree_initializer(const ir::VariableDeclStatement& stmt) const {
+    const ir::Expr* tree = stmt.init_tree.get();
+    if (!tree) return std::nullopt;
+    if (stmt.type == "double") {
+        if (tree->type != ir::ValueType::Real) return std::nullopt;
+        std::optional<std::string> value = tree_value(tree);
+        return value ? std::optional("double " + stmt.name + " = " + *value + ";") : std::nullopt;
+    }
+    const bool value4 = stmt.type == "core::Value4";
+    if (tree->type != ir::ValueType::Integral || (!value4 && stmt.type != "core::Logic4" && stmt.type != "int"))
+        return std::nullopt;
+    if (value4 && tree->width != static_cast<uint32_t>(stmt.width)) return std::nullopt;
+    std::optional<std::string> value = tree_value(tree);
+    if (!value) return std::nullopt;
+    if (value4) return "core::Value4 " + stmt.name + " = " + *value + ";";
+    if (stmt.type == "int") return "int " + stmt.name + " = static_cast<int>((" + *value + ").to_uint64());";
+    return "core::Logic4 " + stmt.name + "((" + *value + ").get_bit(0));";
+}
+
 std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) {
     const std::string& name = stmt.name;
     const std::string& type = stmt.type;
@@ -81,6 +100,7 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
                                                          : "core::Value4(" + element_width + ", 0ULL)";
         return I + P + type + " " + name + "(" + std::to_string(count) + ", " + start + ");";
     }
+    if (std::optional<std::string> value = tree_initializer(stmt)) return I + P + *value;
     if (type == "core::Logic4") {
         if (init.empty()) return I + P + "core::Logic4 " + name + (stmt.four_state ? ";" : "(false);");
         return I + P + "core::Logic4 " + name + "(" + apply_passes(init, {2, 3, 4, 5, 6, 7}) + ");";

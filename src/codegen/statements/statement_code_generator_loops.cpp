@@ -2,6 +2,7 @@
 // variable substitution) and real C++ for loops.
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -226,6 +227,46 @@ std::string StatementCodeGenerator::substitute_loop_var(const std::string& expr,
     return out;
 }
 
+std::string StatementCodeGenerator::for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text) {
+    if (std::optional<std::string> tree = tree_condition(stmt.condition_tree.get())) return *tree;
+    if (text.empty()) return text;
+    std::string cond = apply_passes(text, {2, 6});
+    cond = replace_all(cond, "__slt", "<");
+    cond = replace_all(cond, "__sle", "<=");
+    cond = replace_all(cond, "__sgt", ">");
+    return replace_all(cond, "__sge", ">=");
+}
+
+std::string StatementCodeGenerator::for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text) {
+    if (stmt.step_targets.empty() || stmt.step_targets.size() != stmt.step_values.size()) return text;
+    std::string steps;
+    for (size_t k = 0; k < stmt.step_targets.size(); ++k) {
+        std::optional<std::string> store = tree_store(stmt.step_targets[k].get(), stmt.step_values[k].get(), false, 0);
+        if (!store || store->empty() || store->back() != ';' || store->find('\n') != std::string::npos) return text;
+        store->pop_back();
+        steps += (steps.empty() ? "" : ", ") + *store;
+    }
+    return steps;
+}
+
+namespace {
+
+bool reads_state(const ir::Expr& e, const std::function<bool(const std::string&)>& is_counter) {
+    if (e.kind == ir::ExprKind::Call) return true;
+    if (e.kind == ir::ExprKind::Signal && !is_counter(e.name)) return true;
+    return std::any_of(e.operands.begin(), e.operands.end(),
+                       [&](const ir::ExprPtr& operand) { return operand && reads_state(*operand, is_counter); });
+}
+
+}  // namespace
+
+bool StatementCodeGenerator::condition_reads_state(const ir::ForLoopStatement& stmt, const std::string& outer) const {
+    if (!stmt.condition_tree) return false;
+    return reads_state(*stmt.condition_tree, [&](const std::string& name) {
+        return name == stmt.loop_var || name == outer || scope.loop_var_values.count(name) > 0;
+    });
+}
+
 std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent) {
     const std::vector<std::string> step_vars = extract_loop_vars_from_step(stmt.step);
     scope.local_names.insert(stmt.loop_var);
@@ -248,12 +289,8 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
                 start = "static_cast<int>((" + start + ").to_uint64())";
         }
     }
-    std::string cond = apply_passes(outer(stmt.condition), {2, 6});
-    cond = replace_all(cond, "__slt", "<");
-    cond = replace_all(cond, "__sle", "<=");
-    cond = replace_all(cond, "__sgt", ">");
-    cond = replace_all(cond, "__sge", ">=");
-    const std::string step = outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step));
+    const std::string cond = for_loop_condition(stmt, outer(stmt.condition));
+    const std::string step = for_loop_step(stmt, outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step)));
     const std::string ind = make_indent(indent);
     std::string out = ind + "for ([[maybe_unused]] int " + stmt.loop_var + " = " + start + "; " + cond + "; " + step +
                       ") {\n";
@@ -300,6 +337,7 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
         if (!scope.declared_loop_locals.count(s.name)) {
             ir::VariableDeclStatement copy(s.name, s.type, s.width, init);
             copy.four_state = s.four_state;
+            copy.init_tree = s.init_tree;
             std::string out = generate(copy, indent);
             scope.declared_loop_locals.insert(s.name);
             return out;

@@ -172,18 +172,29 @@ std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int in
 
 std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
-    return ind + "while (" + translate_condition(stmt.condition) + ") {\n" + body_text(stmt.body, indent + 1) +
-           ind + "}";
+    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
+    return ind + "while (" + (tree ? *tree : translate_condition(stmt.condition)) + ") {\n" +
+           body_text(stmt.body, indent + 1) + ind + "}";
 }
 
 std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
+    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
     return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" +
-           translate_condition(stmt.condition) + ");";
+           (tree ? *tree : translate_condition(stmt.condition)) + ");";
 }
 
 std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
+    // A count known only at run time is read once, before the first iteration (IEEE 1800 12.7.2).
+    const ir::Expr* count = stmt.count_tree.get();
+    const std::optional<std::string> value =
+        count && count->kind != ir::ExprKind::Constant && count->type == ir::ValueType::Integral ? tree_value(count)
+                                                                                               : std::nullopt;
+    if (value)
+        return ind + "for (int64_t __repeat_i = 0, __repeat_n = core::ex::loop_count(" + *value + ", " +
+               (count->is_signed ? "true" : "false") + "); __repeat_i < __repeat_n; ++__repeat_i) {\n" +
+               body_text(stmt.body, indent + 1) + ind + "}";
     const std::string n = repeat_count_text(*this, stmt.count);
     if (runs_no_iteration(n)) return ind + "// repeat (0) - no iterations";
     return ind + "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n" +

@@ -361,7 +361,8 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
     const int32_t start = *start_value;
     int32_t bound = 0;
     bool inclusive = false, ascending = true;
-    if (!parse_loop_condition(header(stmt.condition), inner, bound, inclusive, ascending))
+    if (condition_reads_state(stmt, loop_var) ||
+        !parse_loop_condition(header(stmt.condition), inner, bound, inclusive, ascending))
         return generate_actual_for_loop(stmt, indent);
     if (!is_counting_step(header(stmt.step), inner)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(header(stmt.step), inner);
@@ -477,7 +478,8 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     const int32_t start = *start_value;
     int32_t bound = 0;
     bool inclusive = false, ascending = true;
-    if (!parse_loop_condition(stmt.condition, stmt.loop_var, bound, inclusive, ascending))
+    if (condition_reads_state(stmt, stmt.loop_var) ||
+        !parse_loop_condition(stmt.condition, stmt.loop_var, bound, inclusive, ascending))
         return generate_actual_for_loop(stmt, indent);
     if (!is_counting_step(stmt.step, stmt.loop_var)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(stmt.step, stmt.loop_var);

@@ -1,0 +1,78 @@
+#include "frontend/expression_tree_calls.hpp"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "frontend/cpp_names.hpp"
+#include "sv/binding/bind_context.hpp"
+
+namespace korvel::frontend {
+
+using namespace korvel::sv;
+
+namespace {
+
+// Run-time system functions and their argument counts.
+struct SystemFunction {
+    std::string_view name;
+    size_t arguments;
+};
+
+constexpr std::array<SystemFunction, 12> kRunTimeFunctions{{
+    {"$clog2", 1}, {"$countones", 1}, {"$onehot", 1}, {"$onehot0", 1}, {"$isunknown", 1}, {"$rtoi", 1},
+    {"$itor", 1}, {"$realtobits", 1}, {"$bitstoreal", 1}, {"$time", 0}, {"$stime", 0}, {"$realtime", 0},
+}};
+
+const SystemFunction* run_time_function(std::string_view name) {
+    for (const SystemFunction& f : kRunTimeFunctions)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build) {
+    const SystemFunction* function = run_time_function(call.get_subroutine_name());
+    if (!function || call.arguments().size() != function->arguments) return nullptr;
+    const Type& type = call.type().get_canonical_type();
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = ir::ExprKind::Call;
+    e->name = std::string(function->name);
+    if (type.is_floating()) {
+        e->type = ir::ValueType::Real;
+        e->width = 64;
+        e->is_signed = true;
+        e->two_state = true;
+    } else if (type.is_integral()) {
+        e->width = type.get_bit_width();
+        e->is_signed = type.is_signed();
+        e->two_state = !type.is_four_state();
+    } else {
+        return nullptr;
+    }
+    for (const Expression* argument : call.arguments()) {
+        ir::ExprPtr built = argument ? build(*argument) : nullptr;
+        if (!built || (built->type != ir::ValueType::Integral && built->type != ir::ValueType::Real)) return nullptr;
+        e->operands.push_back(std::move(built));
+    }
+    return e;
+}
+
+ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr> node, const BuildTree& build) {
+    const SubroutineInfo* info = call.subroutine();
+    if (!info || call.this_object() || call.get_subroutine_kind() != SubroutineKind::Function) return nullptr;
+    // A DPI import is a C function of one global name; others are generated under C++-safe
+    // names, package functions prefixed with their package.
+    node->name = info->is_dpi_import ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
+    if (!info->is_dpi_import && !info->package_name.empty()) node->name = fmt::format("{}_{}", info->package_name, node->name);
+    for (const Expression* argument : call.arguments()) {
+        ir::ExprPtr built = argument ? build(*argument) : nullptr;
+        if (!built || built->type == ir::ValueType::Other) return nullptr;
+        node->operands.push_back(std::move(built));
+    }
+    return node;
+}
+
+}  // namespace korvel::frontend

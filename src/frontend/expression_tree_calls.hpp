@@ -1,0 +1,25 @@
+// Call nodes of the typed expression tree (used by the tree builder).
+#pragma once
+
+#include <functional>
+
+#include "korvel/ir/expression.hpp"
+#include "sv/binding/expression.hpp"
+
+namespace korvel::frontend {
+
+using BuildTree = std::function<ir::ExprPtr(const sv::Expression&)>;
+
+// A call of a system function that generated code evaluates at run time ($clog2, $countones,
+// $onehot, $onehot0, $isunknown, $rtoi, $itor, $realtobits, $bitstoreal, $time, $stime,
+// $realtime): a Call node named like the function, with the function's result type and the
+// argument trees; null for any other system call or an argument the tree does not cover.
+ir::ExprPtr build_system_call(const sv::CallExpression& call, const BuildTree& build);
+
+// A call of a user function with input arguments only (output arguments bind as assignments,
+// which a value tree does not hold): `node`, a Call node of the call's result type, gets the
+// C++ name of the callee (package functions prefixed with their package) and the argument
+// trees, already converted to the formals' types by the language library.
+ir::ExprPtr build_user_call(const sv::CallExpression& call, std::shared_ptr<ir::Expr> node, const BuildTree& build);
+
+}  // namespace korvel::frontend
