@@ -469,14 +469,22 @@ def run_bounded(cmd, cwd, timeout, max_output, env):
         return proc.returncode, data, len(data) > max_output
 
 
-def classify(rc, output, flooded):
-    text = output.decode("utf-8", "replace")
+def abnormal_end(rc, text, flooded):
+    """"flood", "hang" or "crash" when the run ended one of these ways, else None."""
     if flooded:
         return "flood"
     if rc is None:
         return "hang"
     if rc < 0 or SANITIZER_REPORT.search(text):
         return "crash"
+    return None
+
+
+def classify(rc, output, flooded):
+    text = output.decode("utf-8", "replace")
+    abnormal = abnormal_end(rc, text, flooded)
+    if abnormal:
+        return abnormal
     if rc == 0:
         return "clean"
     if LOCATION.search(text) or "input.sv" in text:
@@ -533,12 +541,9 @@ GENERATED_CXX_ERROR = re.compile(r"obj_dir/\S+\.(?:cpp|hpp|h):\d+:\d+: (?:fatal 
 
 def classify_full(rc, text, flooded):
     """The outcome of a full compile (one of FULL_OUTCOMES)."""
-    if flooded:
-        return "flood"
-    if rc is None:
-        return "hang"
-    if rc < 0 or SANITIZER_REPORT.search(text):
-        return "crash"
+    abnormal = abnormal_end(rc, text, flooded)
+    if abnormal:
+        return abnormal
     if GENERATED_CXX_ERROR.search(text):
         return "cxx"
     if rc == 0:
