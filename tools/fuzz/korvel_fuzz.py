@@ -544,7 +544,9 @@ def classify_full(rc, text, flooded):
     abnormal = abnormal_end(rc, text, flooded)
     if abnormal:
         return abnormal
-    if GENERATED_CXX_ERROR.search(text):
+    # A compiler error in the generated sources, or any other failure of their build (a
+    # link error, say), which korvel reports as "Error: Build failed".
+    if GENERATED_CXX_ERROR.search(text) or re.search(r"^Error: Build failed", text, re.M):
         return "cxx"
     if rc == 0:
         return "built"
