@@ -6,7 +6,7 @@
 // that the C code does not define is called only when `probe_missing` rises.
 // One import is declared in a package and reaches the module through `import`.
 package dpi_calls_pkg;
-    import dpi_calls_pkg::*;
+    import "DPI-C" function int add_scaled(input int a, input int b);
 endpackage
 
 module dpi_calls_top (
