@@ -8,6 +8,7 @@
 
 #include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
+#include "support/large_stack.hpp"
 
 namespace korvel::codegen {
 namespace {
@@ -24,7 +25,7 @@ StatementPtr else_if_chain(int depth) {
     return chain;
 }
 
-TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
+void check_deep_statement_nesting() {
     StatementCodeGenerator gen;
     gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
     gen.tables.coverage_file = "deep.sv";
@@ -40,6 +41,11 @@ TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
     // The depth count unwound with the error.
     const std::string text = gen.generate(*else_if_chain(100), 0);
     EXPECT_NE(text.find("a_ = b_"), std::string::npos);
+}
+
+// On a large stack, as korvel runs it: the chain is as deep as the limit allows.
+TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
+    korvel::testing::on_large_stack(check_deep_statement_nesting);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {

@@ -14,9 +14,12 @@
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/design.hpp"
+#include "support/large_stack.hpp"
 
 namespace korvel::frontend {
 namespace {
+
+using korvel::testing::on_large_stack;
 
 // A chain of `levels` instances of `fz`, each inside `blocks` nested generate blocks.
 std::string nested_chain(int blocks, int levels) {
@@ -31,22 +34,6 @@ std::unique_ptr<ir::Design> convert(SlangCompiler& compiler, const std::string& 
     compiler.add_source("t.sv", text);
     EXPECT_TRUE(compiler.compile());
     return SlangToIrConverter(compiler.get_compilation()).convert();
-}
-
-// Runs `work` on a thread with a 256 MiB stack, as the korvel program runs its command on a
-// large stack: a thousand nested scopes take more than the default stack in instrumented builds.
-void on_large_stack(const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t(256) << 20), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 void check_deep_scope_nesting() {
