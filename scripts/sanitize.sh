@@ -1,45 +1,43 @@
 #!/usr/bin/env bash
 # Checking run under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build
-# directory (build-sanitize): the language library and the front end are instrumented (the
-# rest of the korvel program is built plainly, unoptimised, to keep this second build cheap);
-# builds the korvel program and the front end's unit tests, runs those tests with leak
-# detection, then runs a short fixed-seed fuzz run of `korvel compile --lint-only` against
-# the instrumented korvel. Exits non-zero on any failure.
+# directory (build-sanitize): every area instrumented at -O1 (the test sources themselves
+# built plainly), every unit-test program run with leak detection (through CTest, so each
+# test runs as it does in the plain build), then a short fixed-seed fuzz run of
+# `korvel compile --lint-only` against the instrumented korvel. The end-to-end suites and the differential tests are left out, and
+# so are the unit tests that build and run generated simulators: a generated simulator is
+# compiled by clang against the instrumented runtime, which needs a sanitizer runtime of
+# its own. Exits non-zero on any failure.
 #   KORVEL_FUZZ_COUNT  number of fuzz inputs (default 200; 0 skips the fuzz run)
 #   KORVEL_FUZZ_SEED   seed of the fuzz run (default 1)
-#   KORVEL_SANITIZE_ALL=1  instrument every area (a full second build)
+#   KORVEL_SANITIZE_AREAS  areas to instrument, ";"-separated (default: all of them)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVEL_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 jobs="${KORVEL_JOBS:-$(nproc)}"
-
-# The front end's tests where hostile input is exercised most: parsing, preprocessing,
-# diagnostics, elaboration and the conversion into the IR (kept to these so that the
-# second, instrumented build stays within CI's time).
-test_programs=(korvel_tests_sv_parse korvel_tests_sv_preprocess korvel_tests_sv_diag korvel_tests_sv_elab
-  korvel_tests_frontend)
-
-# The areas those tests and the fuzz run exercise: the language library and the front end.
-areas="sv_source;sv_diag;sv_lex;sv_preprocess;sv_syntax;sv_parse;sv_numeric;sv_types;sv_symbols;sv_binding"
-areas="$areas;sv_eval;sv_elab;sv_visit;sv_compilation;frontend"
-if [ "${KORVEL_SANITIZE_ALL:-0}" = "1" ]; then
-  areas=""
-fi
+areas="${KORVEL_SANITIZE_AREAS:-}"
 
 # -O1 keeps the instrumented build fast to compile and to run; assertions stay on.
 cmake -G Ninja -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DKORVEL_SANITIZE=ON -DKORVEL_SANITIZE_AREAS="$areas"
-cmake --build "$build_dir" -j "$jobs" --target korvel korvel_runtime_headers "${test_programs[@]}"
+
+cmake --build "$build_dir" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 failed=0
-for program in "${test_programs[@]}"; do
-  echo "== $program (sanitized)"
-  if ! "$build_dir/tests/$program" --gtest_brief=1; then
-    failed=1
-  fi
-done
+
+# Test suites that compile generated C++ against the runtime library and run it.
+design_builders="GeneratedModelRuns|GeneratedProject|GeneratedCodeRun|HelperHeader|StatementRuntime"
+design_builders="$design_builders|RuntimeEvaluation|EvalOrderRun"
+design_runs="CoverageInstrGenerator\.CompiledProbesFillTablesAndTheCollector"
+# LoadedClient loads a C client library that defines vlog_startup_routines, which
+# libkorvel_vpi defines too: AddressSanitizer stops it as an ODR violation.
+design_builders="$design_builders|LoadedClient"
+echo "== unit tests (sanitized)"
+if ! ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 \
+    -E "^(e2e|diff)\.|^(${design_builders})\.|^(${design_builders})/|^(${design_runs})$"; then
+  failed=1
+fi
 
 # Every family of inputs, error floods and odd encodings included; the error limit keeps
 # their output within the harness's default bound. The instrumented korvel runs a few times

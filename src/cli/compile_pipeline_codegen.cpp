@@ -12,6 +12,7 @@
 #include "cli/compile_pipeline.hpp"
 #include "codegen/modules/interface_code_generator.hpp"
 #include "codegen/coverage/coverage_instrumenter.hpp"
+#include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/program/main_generator.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "korvel/core/assert.hpp"
@@ -80,7 +81,7 @@ StageResult write_modules(const CompileRun& run) {
     generator.coverage_instrumenter = run.coverage.get();
     generator.design = &design;
     generator.has_functions = !design.functions.empty() || count_package_functions(design) != 0;
-    generator.has_dpi = !design.dpi_imports.empty();
+    generator.has_dpi = !codegen::collect_design_dpi_imports(design).empty();
     // Every body of a definition writes the same two files, so the last body's are the
     // ones kept. Without coverage (whose points every generated body registers) the
     // earlier bodies are only checked, which keeps generation linear in the design.

@@ -91,14 +91,8 @@ public:
     ScopeDepthGuard(const sv::Scope& scope, const sv::SourceManager* source_manager) {
         if (++g_scope_depth <= kMaxScopeNestingDepth) return;
         --g_scope_depth;
-        const sv::SourceLocation where = scope.as_symbol().location;
-        std::string place = "<unknown>";
-        if (source_manager != nullptr && where.buffer.valid()) {
-            place = std::string(source_manager->get_file_name(where)) + ":" +
-                    std::to_string(source_manager->get_line_number(where)) + ":" +
-                    std::to_string(source_manager->get_column_number(where));
-        }
-        throw std::runtime_error(place + ": scope nesting depth limit of " + std::to_string(kMaxScopeNestingDepth) +
+        throw std::runtime_error(symbol_place(scope.as_symbol(), source_manager) + ": scope nesting depth limit of " +
+                                 std::to_string(kMaxScopeNestingDepth) +
                                  " exceeded (instances and generate blocks nested in one another)");
     }
     ~ScopeDepthGuard() { --g_scope_depth; }
@@ -106,11 +100,51 @@ public:
     ScopeDepthGuard& operator=(const ScopeDepthGuard&) = delete;
 };
 
+// Named generate blocks nested in one another within the module being collected. A module
+// body (collected without a name prefix) starts again from zero and hands the count of the
+// module above back when it is done.
+thread_local int g_generate_depth = 0;
+
+class ModuleGenerateDepth {
+public:
+    explicit ModuleGenerateDepth(bool module_body) : module_body_(module_body), saved_(g_generate_depth) {
+        if (module_body_) g_generate_depth = 0;
+    }
+    ~ModuleGenerateDepth() {
+        if (module_body_) g_generate_depth = saved_;
+    }
+    ModuleGenerateDepth(const ModuleGenerateDepth&) = delete;
+    ModuleGenerateDepth& operator=(const ModuleGenerateDepth&) = delete;
+
+private:
+    bool module_body_;
+    int saved_;
+};
+
 }  // namespace
+
+std::string symbol_place(const sv::Symbol& symbol, const sv::SourceManager* source_manager) {
+    const sv::SourceLocation where = symbol.location;
+    if (source_manager == nullptr || !where.buffer.valid()) return "<unknown>";
+    return std::string(source_manager->get_file_name(where)) + ":" +
+           std::to_string(source_manager->get_line_number(where)) + ":" +
+           std::to_string(source_manager->get_column_number(where));
+}
+
+GenerateNesting::GenerateNesting(const sv::Symbol& block, const sv::SourceManager* source_manager) {
+    if (++g_generate_depth <= kMaxGenerateNestingDepth) return;
+    --g_generate_depth;
+    throw std::runtime_error(symbol_place(block, source_manager) + ": generate block nesting depth limit of " +
+                             std::to_string(kMaxGenerateNestingDepth) +
+                             " exceeded (named generate blocks nested in one another in one module)");
+}
+
+GenerateNesting::~GenerateNesting() { --g_generate_depth; }
 
 void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
                                 const std::string& name_prefix, const sv::SourceManager* source_manager) {
     const ScopeDepthGuard depth(scope, source_manager);
+    const ModuleGenerateDepth generate_depth(name_prefix.empty());
     const MemberWalk walk{scope, module, process_counter, name_prefix, source_manager};
     for (const sv::Symbol* member : scope.members()) {
         if (member) collect_member(walk, *member);

@@ -17,6 +17,7 @@
 #include "korvel/ir/module.hpp"
 
 namespace korvel::sv {
+class Symbol;
 class Scope;
 class SourceManager;
 class Statement;
@@ -36,6 +37,24 @@ namespace korvel::frontend {
 constexpr int kMaxScopeNestingDepth = 1024;
 void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
                                 const std::string& name_prefix, const sv::SourceManager* source_manager);
+
+// Named generate blocks nest at most this deep within one module. Their members take flattened
+// names that grow with every level, and the generated C++ grows with the square of the depth
+// (1000 levels took clang minutes).
+constexpr int kMaxGenerateNestingDepth = 256;
+
+// Counts one more named generate block around the members being collected for as long as it
+// lives; throws std::runtime_error with the block's location when that passes the limit.
+class GenerateNesting {
+public:
+    GenerateNesting(const sv::Symbol& block, const sv::SourceManager* source_manager);
+    ~GenerateNesting();
+    GenerateNesting(const GenerateNesting&) = delete;
+    GenerateNesting& operator=(const GenerateNesting&) = delete;
+};
+
+// "file:line:column" of the symbol's location, or "<unknown>".
+std::string symbol_place(const sv::Symbol& symbol, const sv::SourceManager* source_manager);
 
 // Records the declared packed range of an integral `type` on `signal` when that range spans
 // the signal's width (so a multi-dimensional packed type keeps the default [width-1:0]).

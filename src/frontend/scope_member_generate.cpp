@@ -32,6 +32,7 @@ std::string sanitized_block_name(std::string_view name) {
 // Collects `scope` into the walk's module with `prefix`, returning the names of the child
 // instances that the collection appended.
 std::vector<std::string> collect_nested(const MemberWalk& walk, const sv::Scope& scope, const std::string& prefix) {
+    const GenerateNesting nesting(scope.as_symbol(), walk.source_manager);
     const std::size_t before = walk.module.child_instances.size();
     collect_members_from_scope(scope, walk.module, walk.process_counter, prefix, walk.source_manager);
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 
 #include "codegen/statements/statement_code_generator.hpp"
 #include "statement_builders.hpp"
+#include "support/large_stack.hpp"
 
 namespace korvel::codegen {
 namespace {
@@ -24,7 +25,7 @@ StatementPtr else_if_chain(int depth) {
     return chain;
 }
 
-TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
+void check_deep_statement_nesting() {
     StatementCodeGenerator gen;
     gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
     gen.tables.coverage_file = "deep.sv";
@@ -42,26 +43,51 @@ TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
     EXPECT_NE(text.find("a_ = b_"), std::string::npos);
 }
 
-// Nested two-iteration loops multiply their copies: only the outer levels are unrolled while
-// the product stays below the unrolling limit, the inner ones stay real loops (unrolling all
-// sixteen levels made 2^16 copies of the body).
-TEST(GenerationLimits, NestedLoopsUnrollOnlyWithinTheLimitOfCopies) {
-    StatementCodeGenerator gen;
-    gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
-    const int levels = 16;
+// On a large stack, as korvel runs it: the chain is as deep as the limit allows.
+TEST(GenerationLimits, DeepStatementNestingIsALocatedErrorNamingTheLimit) {
+    korvel::testing::on_large_stack(check_deep_statement_nesting);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// `levels` nested two-iteration loops around one assignment.
+StatementPtr two_iteration_nest(int levels) {
     StatementPtr loop = blocking("a", "a + b");
     for (int level = levels - 1; level >= 0; --level) {
         const std::string v = "i" + std::to_string(level);
         loop = for_stmt(v, v + " = 0", v + " < 2", v + "++", body(std::move(loop)));
     }
-    const std::string text = gen.generate(*loop, 0);
-    std::size_t loops = 0;
-    for (std::size_t at = text.find("for ("); at != std::string::npos; at = text.find("for (", at + 1)) ++loops;
-    // The outer loops are unrolled only while the copies stay within the statement budget
-    // (all 16 levels would make 65,536 copies of the assignment); the rest stay loops.
-    EXPECT_GT(loops, 0u);
-    EXPECT_LE(loops, StatementCodeGenerator::MAX_UNROLLED_STATEMENTS);
-    EXPECT_LT(text.size(), std::size_t(2) << 20);
+    return loop;
+}
+
+// Nested two-iteration loops multiply their copies (all sixteen levels unrolled made 2^16
+// copies of the body). The whole nest shares one budget of unrolled statements: loops kept
+// as loops may hold unrolled loops again, and with a budget per level a nest of 200 levels
+// wrote some 15,000 copies of the assignment inside 11,000 loops, C++ that took clang over
+// five minutes. Whatever the depth, the copies and the loops stay within the budget.
+TEST(GenerationLimits, NestedLoopsUnrollOnlyWithinOneBudgetForTheWholeNest) {
+    const auto budget = StatementCodeGenerator::MAX_UNROLLED_STATEMENTS;
+    for (const int levels : {16, 64, 200}) {
+        StatementCodeGenerator gen;
+        gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
+        const std::string text = gen.generate(*two_iteration_nest(levels), 0);
+        const std::size_t loops = occurrences(text, "for (");
+        const std::size_t copies = occurrences(text, "a_ = ");
+        EXPECT_GT(loops, 0u) << levels << " levels";
+        EXPECT_GT(copies, 1u) << levels << " levels: nothing was unrolled";
+        EXPECT_LE(copies, budget) << levels << " levels";
+        EXPECT_LE(loops, budget) << levels << " levels";
+        EXPECT_LT(text.size(), std::size_t(2) << 20) << levels << " levels";
+    }
+    // A second nest in the same body gets a budget of its own.
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
+    const std::string first = gen.generate(*two_iteration_nest(16), 0);
+    EXPECT_EQ(occurrences(gen.generate(*two_iteration_nest(16), 0), "a_ = "), occurrences(first, "a_ = "));
 }
 
 }  // namespace

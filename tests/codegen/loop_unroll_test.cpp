@@ -139,6 +139,22 @@ TEST(ForStatement, RealLoopWhenUnrollingIsNotPossible) {
     EXPECT_NE(text.find("for ([[maybe_unused]] int j = 0; (j < 4); j++) {"), std::string::npos) << text;
 }
 
+// An inner loop that declares the outer loop's variable again hides it: when the outer loop
+// is unrolled and the inner one stays a loop, the inner header and body keep their own
+// variable (replacing it by the outer value wrote `for (int i = 0; (0 < 2); 0++)`), and the
+// outer value comes back after the inner loop.
+TEST(ForStatement, InnerLoopVariableHidesTheUnrolledOuterOne) {
+    StatementCodeGenerator gen = make_generator();
+    ir::StatementList outer_body;
+    outer_body.push_back(for_stmt("i", "0", "(i < 20000)", "i++", body(blocking("y", "i"))));
+    outer_body.push_back(blocking("x", "i"));
+    auto nest = for_stmt("i", "0", "(i < 2)", "i++", std::move(outer_body));
+    const std::string text = gen.generate(*nest, 0);
+    EXPECT_EQ(text,
+              "for ([[maybe_unused]] int i = 0; (i < 20000); i++) {\n    y_ = i;\n}\nx_ = 0;\n"
+              "for ([[maybe_unused]] int i = 0; (i < 20000); i++) {\n    y_ = i;\n}\nx_ = 1;");
+}
+
 TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
     StatementCodeGenerator gen = make_generator();
     auto just_fits = for_stmt("i", "0", "(i < 64)", "i++", body());

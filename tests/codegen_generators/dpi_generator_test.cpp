@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "codegen/modules/dpi_code_generator.hpp"
+#include "codegen/modules/module_assign_support.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
 #include "ir_builders.hpp"
 
 namespace korvel::codegen {
@@ -301,6 +303,35 @@ TEST(DpiDesign, ImportsAreCollectedOncePerName) {
     ir::Design empty;
     EXPECT_EQ(generate_dpi_extern_header(empty), "");
     EXPECT_EQ(generate_dpi_stubs_file(empty), "");
+}
+
+// An import declared in a package is part of the design's DPI files and is called like one
+// declared in the module (before, the module's C++ called an undeclared function).
+TEST(DpiDesign, PackageImportsAreDeclaredAndCalledLikeModuleImports) {
+    const ir::DPIImport import = dpi_import("pkg_add", "int", 32, {arg("a", "int", 32), arg("b", "int", 32)});
+    ir::Design design;
+    auto package = std::make_unique<ir::Package>("p");
+    package->dpi_imports.push_back(import);
+    design.packages.push_back(std::move(package));
+    design.add_module(std::make_unique<ir::Module>("m"));
+    const auto imports = collect_design_dpi_imports(design);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].name, "pkg_add");
+    EXPECT_NE(generate_dpi_extern_header(design).find("int32_t pkg_add(int32_t a, int32_t b);"), std::string::npos);
+    EXPECT_NE(generate_dpi_stubs_file(design).find("pkg_add"), std::string::npos);
+
+    // The call in the module translates as it does for the module's own import.
+    StatementCodeGenerator through_package;
+    through_package.tables.signal_widths = {{"x", 32}, {"y", 32}};
+    assign_support::register_dpi_imports(through_package.tables, *design.modules[0], &design);
+    ir::Module own("own");
+    own.dpi_imports.push_back(import);
+    StatementCodeGenerator in_module;
+    in_module.tables.signal_widths = through_package.tables.signal_widths;
+    assign_support::register_dpi_imports(in_module.tables, own, nullptr);
+    const std::string call = in_module.transform_signal_names("pkg_add(x, y)");
+    EXPECT_NE(call, StatementCodeGenerator().transform_signal_names("pkg_add(x, y)"));
+    EXPECT_EQ(through_package.transform_signal_names("pkg_add(x, y)"), call);
 }
 
 }  // namespace

@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/scope_member_collection.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/design.hpp"
+#include "support/large_stack.hpp"
 
 namespace korvel::frontend {
 namespace {
+
+using korvel::testing::on_large_stack;
 
 // A chain of `levels` instances of `fz`, each inside `blocks` nested generate blocks.
 std::string nested_chain(int blocks, int levels) {
@@ -30,22 +34,6 @@ std::unique_ptr<ir::Design> convert(SlangCompiler& compiler, const std::string& 
     compiler.add_source("t.sv", text);
     EXPECT_TRUE(compiler.compile());
     return SlangToIrConverter(compiler.get_compilation()).convert();
-}
-
-// Runs `work` on a thread with a 256 MiB stack, as the korvel program runs its command on a
-// large stack: a thousand nested scopes take more than the default stack in instrumented builds.
-void on_large_stack(const std::function<void()>& work) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t(256) << 20), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 void check_deep_scope_nesting() {
@@ -70,6 +58,47 @@ void check_deep_scope_nesting() {
 
 TEST(ConversionLimits, DeepScopeNestingIsALocatedErrorAndLaterConversionsWork) {
     on_large_stack(check_deep_scope_nesting);
+}
+
+// `depth` named generate loops nested in module `name`, one per line from line 2, around
+// an instance of `inner` (none when empty).
+std::string generate_nest(const std::string& name, int depth, const std::string& inner) {
+    std::string text = "module " + name + ";\n";
+    for (int d = 0; d < depth; ++d)
+        text += "for (genvar g" + std::to_string(d) + " = 0; g" + std::to_string(d) + " < 1; g" + std::to_string(d) +
+                "++) begin : b\n";
+    text += inner.empty() ? "wire w;\n" : inner + " u();\n";
+    for (int d = 0; d < depth; ++d) text += "end\n";
+    return text + "endmodule\n";
+}
+
+void check_deep_generate_nesting() {
+    const int limit = kMaxGenerateNestingDepth;
+    {
+        SlangCompiler compiler;
+        try {
+            convert(compiler, generate_nest("top", limit + 40, ""));
+            FAIL() << "the conversion did not stop";
+        } catch (const std::runtime_error& error) {
+            // The first block past the limit, on line limit + 2.
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("t.sv:" + std::to_string(limit + 2) + ":", 0), 0u) << message;
+            EXPECT_NE(message.find(": generate block nesting depth limit of " + std::to_string(limit) +
+                                   " exceeded (named generate blocks nested in one another in one module)"),
+                      std::string::npos)
+                << message;
+        }
+    }
+    // The limit holds per module: three modules, each at the limit, nested through instances.
+    SlangCompiler compiler;
+    const auto design = convert(compiler, generate_nest("top", limit, "mid") + generate_nest("mid", limit, "leaf") +
+                                              generate_nest("leaf", limit, ""));
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->modules.size(), 3u);
+}
+
+TEST(ConversionLimits, DeepGenerateNestingInOneModuleIsALocatedError) {
+    on_large_stack(check_deep_generate_nesting);
 }
 
 }  // namespace

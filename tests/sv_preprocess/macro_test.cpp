@@ -132,6 +132,24 @@ TEST(Macros, ExponentialExpansionIsCutOff) {
     EXPECT_EQ(r->codes(), std::vector<DiagCode>{DiagCode::MacroExpansionTooLarge});
 }
 
+// A function-like usage nested in its own argument thousands of times: every level copies
+// the arguments of the levels inside it, so the copies count against the expansion budget,
+// which cuts the expansion off long before the depth limit (reached only after holding the
+// depth limit times the whole usage in memory: 3.6 GB for 100,000 levels).
+TEST(Macros, ArgumentsNestedDeepInOneUsageAreCutOffByTheBudget) {
+    const int levels = 20000;
+    std::string text = "`define F(a) a\n";
+    for (int i = 0; i < levels; ++i) text += "`F(";
+    text += "1";
+    text += std::string(levels, ')') + "\n";
+    auto r = pp(text);
+    EXPECT_EQ(r->codes(), std::vector<DiagCode>{DiagCode::MacroExpansionTooLarge});
+    // A usage nested a few levels deep is unaffected.
+    auto ok = pp("`define F(a) a\n`F(`F(`F(x)))\n");
+    EXPECT_TRUE(ok->diags.empty());
+    EXPECT_EQ(ok->text(), "x");
+}
+
 TEST(Macros, DeepNestingHitsTheDepthLimit) {
     std::string text = "`define A0 x\n";
     for (int i = 1; i <= 300; ++i)

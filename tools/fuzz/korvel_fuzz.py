@@ -18,9 +18,20 @@ Each run is classified:
   clean      exit 0
   located    non-zero exit with a located diagnostic
 The first four are failures: their inputs are kept in --keep and the script
-exits with status 1. With --full-compile N, up to N inputs that lint clean are
-also compiled for real (the generated C++ built too); a failing build or a hang
-there is a failure of its own kind ("build").
+exits with status 1.
+
+With --full-compile N, up to N inputs that lint clean are also compiled for real
+(`korvel compile`, the generated C++ built too; --full-korvel may name another,
+faster korvel for this). Each full compile has an outcome of its own:
+  built      exit 0
+  error      non-zero exit with a located error (a clear compile-time limit, say)
+  cxx        the generated C++ failed to compile
+  hang       still running after --build-timeout seconds
+  crash      killed by a signal, or a sanitizer report
+  unlocated  non-zero exit without a location
+The last four, and a flood, fail the input as kind "build". With --clean-only the
+run stops drawing inputs once N clean ones were compiled (--count is then an upper
+bound), so a sample of N lint-clean designs takes one command.
 """
 
 import argparse
@@ -458,14 +469,22 @@ def run_bounded(cmd, cwd, timeout, max_output, env):
         return proc.returncode, data, len(data) > max_output
 
 
-def classify(rc, output, flooded):
-    text = output.decode("utf-8", "replace")
+def abnormal_end(rc, text, flooded):
+    """"flood", "hang" or "crash" when the run ended one of these ways, else None."""
     if flooded:
         return "flood"
     if rc is None:
         return "hang"
     if rc < 0 or SANITIZER_REPORT.search(text):
         return "crash"
+    return None
+
+
+def classify(rc, output, flooded):
+    text = output.decode("utf-8", "replace")
+    abnormal = abnormal_end(rc, text, flooded)
+    if abnormal:
+        return abnormal
     if rc == 0:
         return "clean"
     if LOCATION.search(text) or "input.sv" in text:
@@ -504,9 +523,8 @@ def fuzz_one(args, ctx, index):
             take_full_compile = ctx["full_compile_left"] > 0
             ctx["full_compile_left"] -= int(take_full_compile)
     if take_full_compile:
-        full = full_compile(args, work, env)
-        if full:
-            result.update(full)
+        result.update(full_compile(args, work, env))
+        if result["kind"] == "build":
             if args.keep:
                 keep = Path(args.keep) / f"build-{index}"
                 shutil.rmtree(keep, ignore_errors=True)
@@ -516,17 +534,40 @@ def fuzz_one(args, ctx, index):
     return result
 
 
+FULL_OUTCOMES = ("built", "error", "cxx", "hang", "crash", "flood", "unlocated")
+FULL_FAILURES = ("cxx", "hang", "crash", "flood", "unlocated")
+GENERATED_CXX_ERROR = re.compile(r"obj_dir/\S+\.(?:cpp|hpp|h):\d+:\d+: (?:fatal )?error:")
+
+
+def classify_full(rc, text, flooded):
+    """The outcome of a full compile (one of FULL_OUTCOMES)."""
+    abnormal = abnormal_end(rc, text, flooded)
+    if abnormal:
+        return abnormal
+    # A compiler error in the generated sources, or any other failure of their build (a
+    # link error, say), which korvel reports as "Error: Build failed".
+    if GENERATED_CXX_ERROR.search(text) or re.search(r"^Error: Build failed", text, re.M):
+        return "cxx"
+    if rc == 0:
+        return "built"
+    # A driver error line ("Error: No modules found in design") is a clear error too.
+    if LOCATION.search(text) or "input.sv" in text or re.search(r"^Error: ", text, re.M):
+        return "error"
+    return "unlocated"
+
+
 def full_compile(args, work, env):
-    """A full compile of an input that linted clean; returns a failure record or None."""
-    cmd = [args.korvel, "compile", "-j", str(args.build_jobs), "-I", ".", "-o", "obj_dir", "input.sv"]
+    """A full compile of an input that linted clean; returns its outcome record."""
+    korvel = args.full_korvel or args.korvel
+    cmd = [korvel, "compile", "-j", str(args.build_jobs), "-I", ".", "-o", "obj_dir", "input.sv"]
+    start = time.monotonic()
     rc, output, flooded = run_bounded(cmd, work, args.build_timeout, args.max_output, env)
     text = output.decode("utf-8", "replace")
-    # A driver error line ("Error: No modules found in design") is a clear error too.
-    located = bool(LOCATION.search(text)) or "input.sv" in text or re.search(r"^Error: ", text, re.M) is not None
-    generated_cxx_failed = "error:" in text and (".cpp:" in text or ".hpp:" in text) and "obj_dir" in text
-    if rc is None or flooded or (rc is not None and rc < 0) or generated_cxx_failed or (rc != 0 and not located):
-        return {"kind": "build", "build_rc": rc, "build_output": text[-4000:]}
-    return None
+    outcome = classify_full(rc, text, flooded)
+    record = {"full": outcome, "full_seconds": round(time.monotonic() - start, 2)}
+    if outcome in FULL_FAILURES:
+        record.update({"kind": "build", "build_rc": rc, "build_output": text[-4000:]})
+    return record
 
 
 def main():
@@ -545,11 +586,16 @@ def main():
     parser.add_argument("--full-compile", type=int, default=0, help="also fully compile this many clean inputs")
     parser.add_argument("--build-jobs", type=int, default=1, help="build jobs of a full compile")
     parser.add_argument("--build-timeout", type=float, default=600.0, help="seconds allowed for a full compile")
+    parser.add_argument("--full-korvel", help="korvel program for the full compiles (--korvel by default)")
+    parser.add_argument("--clean-only", action="store_true",
+                        help="stop once --full-compile clean inputs were compiled")
     parser.add_argument("--exclude", nargs="*", default=[],
                         help="mutations or generators to leave out, by name (e.g. encoding error_flood)")
     parser.add_argument("--report", help="write every result as JSON lines to this file")
     args = parser.parse_args()
     args.korvel = str(Path(args.korvel).resolve())
+    if args.full_korvel:
+        args.full_korvel = str(Path(args.full_korvel).resolve())
 
     corpus = load_corpus(args.corpus)
     if not corpus:
@@ -561,30 +607,55 @@ def main():
         scratch = tempfile.mkdtemp(prefix="korvel_fuzz_")
         args.work = scratch
     counts = {}
+    full_counts = {}
     failures = []
+    ran = 0
     report = open(args.report, "w") if args.report else None
+
+    def record(result):
+        counts[result["kind"]] = counts.get(result["kind"], 0) + 1
+        if "full" in result:
+            full_counts[result["full"]] = full_counts.get(result["full"], 0) + 1
+        if report:
+            report.write(json.dumps(result) + "\n")
+            report.flush()
+        if result["kind"] in FAILURES:
+            failures.append(result)
+            extra = f", full compile: {result['full']}" if "full" in result else ""
+            print(f"{result['kind']}: input {result['index']} ({result['what']}, rc={result['rc']}{extra})", flush=True)
+
+    def enough():
+        with ctx["lock"]:
+            return args.clean_only and ctx["full_compile_left"] <= 0
+
     try:
+        # Inputs are handed out a few at a time, so that a run with --clean-only stops
+        # drawing new ones as soon as its sample is complete.
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            indices = range(args.first, args.first + args.count)
-            for result in pool.map(lambda i: fuzz_one(args, ctx, i), indices):
-                counts[result["kind"]] = counts.get(result["kind"], 0) + 1
-                if report:
-                    report.write(json.dumps(result) + "\n")
-                    report.flush()
-                if result["kind"] in FAILURES:
-                    failures.append(result)
-                    print(f"{result['kind']}: input {result['index']} ({result['what']}, rc={result['rc']})",
-                          flush=True)
+            pending = set()
+            index = args.first
+            while True:
+                while len(pending) < 2 * max(1, args.jobs) and index < args.first + args.count and not enough():
+                    pending.add(pool.submit(fuzz_one, args, ctx, index))
+                    index += 1
+                if not pending:
+                    break
+                done, pending = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                for future in done:
+                    record(future.result())
+                    ran += 1
     finally:
         if report:
             report.close()
         if scratch:
             shutil.rmtree(scratch, ignore_errors=True)
     summary = ", ".join(f"{k} {counts.get(k, 0)}" for k in ("clean", "located") + FAILURES)
-    print(f"korvel_fuzz: seed {args.seed}, {args.count} inputs: {summary}")
-    print(f"{args.count - len(failures)} passed, {len(failures)} failed")
+    print(f"korvel_fuzz: seed {args.seed}, {ran} inputs: {summary}")
+    if args.full_compile:
+        full = ", ".join(f"{k} {full_counts.get(k, 0)}" for k in FULL_OUTCOMES)
+        print(f"full compiles of lint-clean inputs: {sum(full_counts.values())}: {full}")
+    print(f"{ran - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

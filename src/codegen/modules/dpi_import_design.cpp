@@ -7,16 +7,20 @@
 
 namespace korvel::codegen {
 
+// Every import of the compilation units, the packages and the modules, each C name once.
 std::vector<ir::DPIImport> collect_design_dpi_imports(const ir::Design& design) {
     std::vector<ir::DPIImport> imports(design.dpi_imports.begin(), design.dpi_imports.end());
-    for (const auto& module : design.modules) {
-        if (!module) continue;
-        for (const auto& import : module->dpi_imports) {
+    auto add = [&](const std::vector<ir::DPIImport>& scope_imports) {
+        for (const auto& import : scope_imports) {
             const bool known = std::any_of(imports.begin(), imports.end(),
                                            [&](const ir::DPIImport& i) { return i.name == import.name; });
             if (!known) imports.push_back(import);
         }
-    }
+    };
+    for (const auto& package : design.packages)
+        if (package) add(package->dpi_imports);
+    for (const auto& module : design.modules)
+        if (module) add(module->dpi_imports);
     return imports;
 }
 

@@ -54,8 +54,12 @@ void register_dpi_imports(Generator& generator, const ir::Module& module, const 
         generator.add_dpi_function(import.name, types, dirs, widths, open_arrays);
     };
     for (const auto& import : module.dpi_imports) add(import);
-    if (design != nullptr)
-        for (const auto& import : design->dpi_imports) add(import);
+    if (design == nullptr) return;
+    for (const auto& import : design->dpi_imports) add(import);
+    // Imports declared in a package reach the module through `import p::*` or `p::f`.
+    for (const auto& package : design->packages)
+        if (package)
+            for (const auto& import : package->dpi_imports) add(import);
 }
 
 // Calls add(name, argument widths, argument directions) for every function the module may call:

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 
 namespace korvel::codegen {
@@ -22,11 +23,7 @@ std::string cmake_quote(const std::string& text) {
     return out + "\"";
 }
 
-bool has_dpi_imports(const ir::Design& design) {
-    if (!design.dpi_imports.empty()) return true;
-    return std::any_of(design.modules.begin(), design.modules.end(),
-                       [](const auto& m) { return m && !m->dpi_imports.empty(); });
-}
+bool has_dpi_imports(const ir::Design& design) { return !collect_design_dpi_imports(design).empty(); }
 
 const char* const kCompilerChoice =
     "# Enforce clang++ compiler (must be before project())\n"

@@ -129,6 +129,11 @@ struct BodyScope {
     int32_t unroll_depth = 0;
     // Copies of the current body that the loops being unrolled around it make.
     int64_t unrolled_copies = 1;
+    // Statements that the loops unrolled so far in the current nest of for statements
+    // make (all levels and siblings of the nest share one budget), and whether a for
+    // statement is being generated at all (the outermost one starts a new nest).
+    int64_t unrolled_statements = 0;
+    bool in_loop_nest = false;
     // Nesting depth of the statements being generated.
     int32_t statement_depth = 0;
     // Current value of each loop variable while an unrolled body is emitted.

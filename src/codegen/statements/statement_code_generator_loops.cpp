@@ -6,6 +6,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "codegen/expressions/constant_evaluation.hpp"
 #include "codegen/modules/continuous_assign_code_generator.hpp"
@@ -276,6 +277,18 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         return t;
     };
     const std::string init = outer(stmt.init);
+    // The loop's own variables hide those of enclosing unrolled loops of the same name
+    // (`for (int i ...) for (int i ...)`): from the condition on they are not replaced.
+    std::unordered_map<std::string, int32_t> hidden;
+    for (const std::string& name : step_vars)
+        if (auto it = scope.loop_var_values.find(name); it != scope.loop_var_values.end()) {
+            hidden.insert(*it);
+            scope.loop_var_values.erase(it);
+        }
+    if (auto it = scope.loop_var_values.find(stmt.loop_var); it != scope.loop_var_values.end()) {
+        hidden.insert(*it);
+        scope.loop_var_values.erase(it);
+    }
     std::string start;
     try {
         start = std::to_string(eval_const_int_expr(init));
@@ -301,6 +314,7 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
     out += ind + "}";
     scope.local_names.erase(stmt.loop_var);
     for (const auto& v : step_vars) scope.local_names.erase(v);
+    scope.loop_var_values.insert(hidden.begin(), hidden.end());
     return out;
 }
 

@@ -61,17 +61,43 @@ private:
     int64_t saved_;
 };
 
-// True when the loop runs at most as many iterations as may be unrolled and the copies of
-// its body, times the copies already made by the loops unrolled around it, stay within the
-// statement budget.
-bool fits_unroll_limit(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step,
-                       const ir::StatementList& body, int64_t enclosing_copies) {
+// True when the loop runs at most as many iterations as may be unrolled, the copies of its
+// body times the copies already made by the loops unrolled around it stay within the
+// statement budget, and the statements this unrolling writes fit in what is left of the
+// budget of the whole nest (taken from it then). The nest's budget is needed because loops
+// kept as loops may hold unrolled loops again: without it each level of a deep nest would
+// spend a budget of its own.
+bool take_unroll_budget(int32_t start, int32_t bound, bool inclusive, bool ascending, int32_t step,
+                        const ir::StatementList& body, const BodyScope& scope, int64_t& spent) {
     const int32_t count = unroll_count(start, bound, inclusive, ascending, step);
     if (count == 0 && condition_holds(start, bound, inclusive, ascending)) return false;
     const int64_t per_iteration = std::max<int64_t>(1, static_cast<int64_t>(StatementCodeGenerator::count_statements(body)));
-    return enclosing_copies * std::max<int64_t>(count, 1) * per_iteration <=
-           static_cast<int64_t>(StatementCodeGenerator::MAX_UNROLLED_STATEMENTS);
+    const int64_t written = std::max<int64_t>(count, 1) * per_iteration;
+    const auto budget = static_cast<int64_t>(StatementCodeGenerator::MAX_UNROLLED_STATEMENTS);
+    if (scope.unrolled_copies * written > budget || spent + written > budget) return false;
+    spent += written;
+    return true;
 }
+
+// Marks the for statements generated while it lives as one nest: the outermost one starts
+// the nest with the whole unrolling budget.
+class LoopNest {
+public:
+    explicit LoopNest(BodyScope& scope) : scope_(scope), outermost_(!scope.in_loop_nest) {
+        if (!outermost_) return;
+        scope_.in_loop_nest = true;
+        scope_.unrolled_statements = 0;
+    }
+    ~LoopNest() {
+        if (outermost_) scope_.in_loop_nest = false;
+    }
+    LoopNest(const LoopNest&) = delete;
+    LoopNest& operator=(const LoopNest&) = delete;
+
+private:
+    BodyScope& scope_;
+    bool outermost_;
+};
 
 // Folds the constant content of every top-level bracket group that holds one of
 // the markers.
@@ -367,7 +393,7 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
     if (!is_counting_step(header(stmt.step), inner)) return generate_actual_for_loop(stmt, indent);
     const int32_t step = parse_loop_step(header(stmt.step), inner);
     if (step == 0) throw std::runtime_error("Nested loop step cannot be zero");
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, scope.unrolled_copies))
+    if (!take_unroll_budget(start, bound, inclusive, ascending, step, stmt.body, scope, scope.unrolled_statements))
         return generate_actual_for_loop(stmt, indent);
     const UnrolledCopies copies(scope.unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 
@@ -471,6 +497,7 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
 }
 
 std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, int indent) {
+    const LoopNest nest(scope);
     if (body_leaves_early(stmt.body)) return generate_actual_for_loop(stmt, indent);
     // A start value known only at run time (a signal, say) makes a real loop.
     const std::optional<int32_t> start_value = constant_start(stmt.init);
@@ -485,7 +512,7 @@ std::string StatementCodeGenerator::generate(const ir::ForLoopStatement& stmt, i
     const int32_t step = parse_loop_step(stmt.step, stmt.loop_var);
     if (step == 0) throw std::runtime_error("Loop step cannot be zero");
     // A loop too long to unroll (a large memory initialisation, say) stays a loop.
-    if (!fits_unroll_limit(start, bound, inclusive, ascending, step, stmt.body, scope.unrolled_copies))
+    if (!take_unroll_budget(start, bound, inclusive, ascending, step, stmt.body, scope, scope.unrolled_statements))
         return generate_actual_for_loop(stmt, indent);
     const UnrolledCopies copies(scope.unrolled_copies, unroll_count(start, bound, inclusive, ascending, step));
 

@@ -284,6 +284,12 @@ std::vector<Token> Preprocessor::Impl::expand_list(const std::vector<Token>& tok
         if (m.function_like) {
             ListReader reader{tokens, i};
             if (!read_actuals(reader, m, t, actuals, last) || !bind_actuals(m, t, actuals)) continue;
+            // Every level of a nested usage holds a copy of its arguments until it is expanded:
+            // they count against the expansion's budget, or `F(`F(... nested thousands deep
+            // would hold the depth limit times the whole usage (gigabytes for 400 KB).
+            size_t copied = 0;
+            for (const auto& actual : actuals) copied += actual.size();
+            if (!spend(copied, t, m.name)) return out;
         }
         SourceRange range(t.location(), last.location().advanced(uint32_t(last.raw_text().size())));
         auto expanded = expand_macro(m, t, range, std::move(actuals), depth + 1, active);

@@ -4,6 +4,11 @@
 // arguments of every C type, and C code calling an exported function and an
 // exported task back. The C side is dpi_calls.c beside this file. An import
 // that the C code does not define is called only when `probe_missing` rises.
+// One import is declared in a package and reaches the module through `import`.
+package dpi_calls_pkg;
+    import "DPI-C" function int add_scaled(input int a, input int b);
+endpackage
+
 module dpi_calls_top (
     input  logic       probe_missing,
     output int         name_len,
@@ -30,7 +35,7 @@ module dpi_calls_top (
 );
     import "DPI-C" function int name_length(input string s);
     import "DPI-C" function string greeting(input int n);
-    import "DPI-C" function int add_scaled(input int a, input int b);
+    import dpi_calls_pkg::*;
     import "DPI-C" function int vec_code(input bit [7:0] a, input logic [7:0] b);
     import "DPI-C" function void fill_outputs(
         output int oi, output bit ob, output logic ol, output byte oy, output shortint os,
