@@ -468,7 +468,13 @@ const Expression& detail::make_binary(BinaryOperator op, const Expression& left,
             return env.make<BinaryExpression>(real, op, l, rr, syntax, r);
         }
         const Expression& amount = finish_expression(right, ctx);
-        return env.make<BinaryExpression>(lt, op, left, amount, syntax, r);
+        // The result has the left operand's type, but an amount or exponent with x or z bits
+        // makes it all x: a two-state left operand (a literal) with a four-state right one
+        // gives a four-state result.
+        const Type& result = !lt.is_four_state() && rt.is_four_state()
+                                 ? env.integral(lt.get_bit_width(), lt.is_signed(), true)
+                                 : lt;
+        return env.make<BinaryExpression>(result, op, left, amount, syntax, r);
     }
     if (is_comparison(op)) {
         if (lt.is_numeric() && rt.is_numeric()) {

@@ -1,5 +1,5 @@
-// Shifts by a constant amount with x or z digits read all x; the folded constant of such
-// a shift must keep the x bits (today it folds to 0).
+// Shifts by a constant amount with x or z digits read all x, also when the shifted
+// literal has no x bits of its own and the whole shift is folded to a constant.
 module shift_x_amount(
   input logic clk,
   input logic rst,
