@@ -16,7 +16,7 @@ module sign_context(
   logic signed [7:0] sb;
   assign sa = a[3:0];
   assign sb = c[7:0];
-  // Unsigned because of u: sa and sb are zero-extended before the sums.
+  // Unsigned because of b: sa and sb are zero-extended before the sums.
   assign y_add = (sa + sb) + b[15:0];
   assign y_ashr = (sb >>> a[6:4]) | b[15:0];
   assign y_cmp = {((27'sd90079211 << a[0]) >>> b[4:0]) >= 1'b1, (sa - 4'sd3) < c[7:0]};
