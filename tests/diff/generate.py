@@ -203,7 +203,10 @@ class ModuleGenerator:
             direction = r.choice(["+:", "-:"])
             lo = min(op.bounds())
             base = lo + (r.randint(0, op.width - w) if direction == "+:" else r.randint(w - 1, op.width - 1))
-            base_text = str(base) if r.random() < 0.6 else self.index_expr(op)
+            # Icarus reads a full-width indexed select of an ascending vector with a constant
+            # base as the whole vector wherever the base lies; only the in-range base is given.
+            full_ascending = w == op.width and op.ascending
+            base_text = str(base) if r.random() < 0.6 or full_ascending else self.index_expr(op)
             return f"{op.name}[{base_text} {direction} {w}]"
         return op.name
 
@@ -386,12 +389,15 @@ class ModuleGenerator:
     def clocked_block(self, outs):
         r = self.rng
         regs = outs
+        writes_memory = self.memory and not self.memory_written
         lines = ["always_ff @(posedge clk) begin", "  if (rst) begin"]
         lines += [f"    {o.name} <= 0;" for o in regs]
+        if writes_memory:
+            lines += self.memory_reset("    ")
         lines += ["  end else begin"]
         for o in regs:
             lines.append(f"    {self.target(o)} <= {self.expr(3)};")
-        if self.memory and not self.memory_written:
+        if writes_memory:
             lines.append(f"    mem[{self.mem_index(self.memory[1])}] <= {self.expr(2)};")
             self.memory_written = True
         self.assign_op = "<="
@@ -400,6 +406,11 @@ class ModuleGenerator:
         self.assign_op = "="
         lines += ["  end", "end"]
         return "\n".join(lines)
+
+    def memory_reset(self, indent):
+        """The reset of every memory word: an unwritten word reads x, which would
+        otherwise reach most outputs and hide their differences."""
+        return [f"{indent}mem[{i}] <= 0;" for i in range(self.memory[1])]
 
     def add_function(self):
         r = self.rng
@@ -431,7 +442,14 @@ class ModuleGenerator:
         """An element, sub-array, bit or slice of `pk`; only the last index may be
         variable (Icarus rejects a variable index followed by further selects)."""
         r = self.rng
-        index = lambda count: str(r.randint(0, count - 1)) if r.random() < 0.5 else self.mem_index(count)
+
+        def index(count):
+            if r.random() < 0.5:
+                return str(r.randint(0, count - 1))
+            # Icarus reads past the end of an inner dimension into the neighbouring element
+            # where the standard reads x; a dimension of 3 gets its variable index reduced.
+            sel = self.mem_index(count)
+            return sel if count & (count - 1) == 0 else f"({sel} % {count})"
         i, j = r.randint(0, 1), r.randint(0, 2)
         return r.choice([f"pk[{index(2)}]", f"pk[{i}][{index(3)}]", f"pk[{i}][{j}][{index(4)}]",
                          f"pk[{i}][{j}][2:1]", f"pk[{i}][{j}][{index(3)} +: 2]"])
@@ -492,7 +510,9 @@ class ModuleGenerator:
                 self.body.append(self.clocked_block(group))
         if self.memory and not self.memory_written:
             index = self.mem_index(self.memory[1])
-            self.body.append(f"always_ff @(posedge clk) mem[{index}] <= {self.expr(2)};")
+            self.body.append("\n".join(["always_ff @(posedge clk) begin", "  if (rst) begin"] +
+                                        self.memory_reset("    ") +
+                                        ["  end else begin", f"    mem[{index}] <= {self.expr(2)};", "  end", "end"]))
         port_text = ",\n  ".join(["input logic clk", "input logic rst"] +
                                   [f"{d} {self.decl_text(op)}" for op, _, d in ports])
         text = f"module {self.name}(\n  {port_text}\n);\n"

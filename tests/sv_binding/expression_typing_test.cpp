@@ -83,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"W - 1", "(W - 1)", "32s2", "7"},
         Case{"W / ZERO", "(W / ZERO)", "32s2", "-"},
         Case{"4'b10x1 + 1", "(conv32ui(4'dx) + conv32ui(1))", "32u4", "x"},
+        // An unsigned context makes the operators below it unsigned, down to their operands
+        // (IEEE 11.8.2): the signed sum zero-extends, >>> shifts in zeros.
+        Case{"(sa + sb) + w", "((conv16ui(sa) + conv16ui(sb)) + w)", "16u4", "-"},
+        Case{"(sa >>> 2) < a", "((conv8ui(sa) >>> 2) < a)", "1u4", "-"},
+        Case{"(sa >>> 2) < sb", "((sa >>> 2) < sb)", "1u4", "-"},
+        // A shift by an amount with x or z bits is all x.
+        Case{"8'd190 << 3'b1x1", "(conv8ui(8'd190) << 3'dx)", "8u4", "x"},
         // Conditional: branches take the operator's width.
         // A four-state condition makes the result four-state (an x condition merges into x).
         Case{"s ? 5 : i", "(s ? conv32si(5) : conv32si(i))", "32s4", "-"},

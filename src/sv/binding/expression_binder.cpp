@@ -468,7 +468,13 @@ const Expression& detail::make_binary(BinaryOperator op, const Expression& left,
             return env.make<BinaryExpression>(real, op, l, rr, syntax, r);
         }
         const Expression& amount = finish_expression(right, ctx);
-        return env.make<BinaryExpression>(lt, op, left, amount, syntax, r);
+        // The result has the left operand's type, but an amount or exponent with x or z bits
+        // makes it all x: a two-state left operand (a literal) with a four-state right one
+        // gives a four-state result.
+        const Type& result = !lt.is_four_state() && rt.is_four_state()
+                                 ? env.integral(lt.get_bit_width(), lt.is_signed(), true)
+                                 : lt;
+        return env.make<BinaryExpression>(result, op, left, amount, syntax, r);
     }
     if (is_comparison(op)) {
         if (lt.is_numeric() && rt.is_numeric()) {
@@ -775,15 +781,19 @@ const Expression& detail::propagate(const Expression& e, const Type& target, con
     }
     if (is_context_node(e) && keeps_enum_type(e, target)) return finish_expression(e, ctx);
     if (is_context_node(e) && et.is_integral() && target.is_integral()) {
+        // The operator takes the context's size and signedness, and passes both on to its
+        // operands (IEEE 1800 11.8.2): a signed sum inside an unsigned comparison zero-extends
+        // its operands, and >>> there shifts in zeros.
         uint32_t w = std::max(target.get_bit_width(), et.get_bit_width());
+        const bool is_signed = et.is_signed() && target.is_signed();
         const Type* nt;
         auto fits = [&](const Type& t) {
-            return !t.is_enum() && t.get_bit_width() == w && t.is_signed() == et.is_signed() &&
+            return !t.is_enum() && t.get_bit_width() == w && t.is_signed() == is_signed &&
                    t.is_four_state() == et.is_four_state();
         };
         if (fits(et)) nt = &et;
         else if (fits(target)) nt = &target;
-        else nt = &ctx.env().integral(w, et.is_signed(), et.is_four_state());
+        else nt = &ctx.env().integral(w, is_signed, et.is_four_state());
         mut(e).set_type(*nt);
         push_down(e, *nt, ctx);
         if (nt->get_bit_width() != target.get_bit_width()) return make_conversion(e, target, ConversionKind::Implicit, ctx);
