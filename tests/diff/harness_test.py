@@ -91,6 +91,16 @@ class RunnerTest(unittest.TestCase):
                                                          run_diff.module_samples(missing, 0)))
         self.assertEqual(run_diff.difference({}, {}), "no samples")
 
+    def test_corpus_shards_cover_every_module_once(self):
+        modules = list(range(10))
+        shards = [run_diff.shard_of(modules, f"{k}/4") for k in range(1, 5)]
+        self.assertEqual(sorted(m for shard in shards for m in shard), modules)
+        self.assertEqual(shards[1], [1, 5, 9])
+        self.assertEqual(run_diff.shard_of(modules, None), modules)
+        for bad in ("0/4", "5/4", "x/2", "3"):
+            with self.assertRaises(SystemExit):
+                run_diff.shard_of(modules, bad)
+
     def test_golden_round_trip(self):
         samples = {(8, "y0"): "01", (8, "y1"): "x", (18, "y0"): "10"}
         self.assertEqual(run_diff.parse_trace(run_diff.format_samples(samples)), samples)

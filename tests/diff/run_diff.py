@@ -338,6 +338,19 @@ def corpus_modules(folder):
     return [generate.module_from_text(path.stem, path.read_text()) for path in sorted(folder.glob("*.sv"))]
 
 
+def shard_of(modules, shard):
+    """The K-th of N shares of the modules ("K/N", K from 1), taking every N-th module."""
+    if not shard:
+        return modules
+    try:
+        k, n = (int(part) for part in shard.split("/"))
+    except ValueError:
+        raise SystemExit(f"--shard takes K/N, not '{shard}'")
+    if not 1 <= k <= n:
+        raise SystemExit(f"--shard {shard}: K must lie between 1 and N")
+    return modules[k - 1::n]
+
+
 def parse_seeds(text):
     seeds = []
     for part in text.split(","):
@@ -377,6 +390,7 @@ def main():
     parser.add_argument("--oracle", choices=["icarus", "verilator"], default="icarus",
                         help="the simulator --update-golden takes the goldens from (Verilator for constructs "
                         "Icarus cannot run)")
+    parser.add_argument("--shard", help="K/N: run only the K-th of N equal shares of the corpus (K from 1)")
     parser.add_argument("--batch", type=int, default=8, help="modules per Korvel compile")
     parser.add_argument("--jobs", type=int, default=1, help="batches compiled at once")
     parser.add_argument("--build-jobs", type=int, default=2, help="C++ compile jobs of each Korvel build")
@@ -394,7 +408,7 @@ def main():
     try:
         if args.corpus:
             folder = Path(args.corpus)
-            modules = corpus_modules(folder)
+            modules = shard_of(corpus_modules(folder), args.shard)
             runner.goldens = {}
             if args.update_golden:
                 runner.update_goldens(modules, folder, args.oracle)

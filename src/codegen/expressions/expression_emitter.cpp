@@ -360,10 +360,14 @@ std::string ExpressionEmitter::convert(const ir::Expr& e) const {
         return fmt::format("core::ex::to_real({}, {})", integral(from), sign_flag(from.is_signed));
     }
     if (from.type == ir::ValueType::Real) return fmt::format("core::ex::from_real({}, {})", real(from), e.width);
-    if (from.width == e.width) return integral(from);
     // A widening extends by the signedness of the result, which the binder has already made
     // the propagated type (IEEE 1800 11.8.2).
-    return fmt::format("core::ex::resize({}, {}, {})", integral(from), e.width, sign_flag(e.is_signed));
+    std::string value = from.width == e.width
+                            ? integral(from)
+                            : fmt::format("core::ex::resize({}, {}, {})", integral(from), e.width, sign_flag(e.is_signed));
+    // Into a two-state type, x and z bits become 0 (IEEE 1800 6.12.2 and 6.11.1).
+    if (e.two_state && !from.two_state) value = fmt::format("core::ex::known_ones({})", value);
+    return value;
 }
 
 std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolver& target) const {

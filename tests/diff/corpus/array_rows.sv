@@ -16,13 +16,21 @@ module array_rows(
   logic [7:0] n2 [0:1][0:2];
   logic [7:0] row [0:2];
   logic [7:0] k2 [0:1][0:2];
+  // The reset gives every memory a known value: the other oracle simulates two states.
   always_ff @(posedge clk) begin
-    a <= '{d, d + 8'd1, d + 8'd2, d + 8'd3};
-    b <= a;
-    b[1:2] <= a[0:1];
-    m2 <= '{'{d, 8'd1, 8'd2}, '{8'd3, d, 8'd5}};
-    n2 <= m2;
-    n2[0] <= m2[1];
+    if (rst) begin
+      a <= '{8'd0, 8'd0, 8'd0, 8'd0};
+      b <= '{8'd0, 8'd0, 8'd0, 8'd0};
+      m2 <= '{'{8'd0, 8'd0, 8'd0}, '{8'd0, 8'd0, 8'd0}};
+      n2 <= '{'{8'd0, 8'd0, 8'd0}, '{8'd0, 8'd0, 8'd0}};
+    end else begin
+      a <= '{d, d + 8'd1, d + 8'd2, d + 8'd3};
+      b <= a;
+      b[1:2] <= a[0:1];
+      m2 <= '{'{d, 8'd1, 8'd2}, '{8'd3, d, 8'd5}};
+      n2 <= m2;
+      n2[0] <= m2[1];
+    end
   end
   always_comb begin
     row = m2[d[0]];
