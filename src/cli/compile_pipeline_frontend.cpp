@@ -21,6 +21,9 @@ namespace korvel::cli {
 
 namespace {
 
+// Longest top-module name the simulators' file names can carry.
+constexpr std::size_t kMaxTopNameLength = 240;
+
 // False when a source path does not exist: compiling the rest would only end
 // in confusing errors about the definitions it holds.
 bool configure_compiler(CompileRun& run) {
@@ -174,6 +177,13 @@ StageResult convert_to_ir(CompileRun& run) {
     }
     if (!design.set_top_module(run.top_name)) {
         console.error("Top module '", run.top_name, "' not found in design");
+        return 1;
+    }
+    // The simulators are named after the top module (<top>_sim, lib<top>.so, and the build's
+    // <top>_sim.dir folder), and a file name holds at most 255 bytes on common file systems.
+    if (run.top_name.size() > kMaxTopNameLength) {
+        console.error("Top module name '", run.top_name.substr(0, 40), "...' is ", run.top_name.size(),
+                      " characters long; the simulators are named after it and allow at most ", kMaxTopNameLength);
         return 1;
     }
     // Modules outside the hierarchy of a chosen top are not generated: they are never

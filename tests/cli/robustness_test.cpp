@@ -97,6 +97,10 @@ std::vector<Case> cases() {
          static_cast<int>(CLI::ExitCodes::ValidationError), {"--top: the value must not be empty"}},
         {"unknown top in lint", {{"t.sv", clean}}, {"compile", "--lint-only", "--top", "nosuch", "{d}/t.sv"}, 1,
          {"Error: Top module 'nosuch' not found in design"}, {"Lint passed"}},
+        {"top name too long for the simulators' file names",
+         {{"long.sv", "module " + std::string(300, 'm') + "(input logic a, output logic y);\n  assign y = a;\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "{d}/long.sv"}, 1,
+         {"is 300 characters long; the simulators are named after it and allow at most 240"}, {"Build failed"}},
         // Global options after the command
         {"global option after the command", {{"t.sv", clean}}, {"compile", "-O", "9", "{d}/t.sv"},
          static_cast<int>(CLI::ExitCodes::ExtrasError), {"-O is a global option: give it before the command"},
