@@ -122,6 +122,8 @@ class RunnerTest(unittest.TestCase):
         self.assertIn("    t.rst = 1;\n    #2;\n    t.in_8 = 'h1f;\n    #10;\n    t.rst = 0;\n    t.in_8 = 'b101;", bench)
         self.assertIn('$display("t=%0d u0_y=%b u0_z=%b", $time, t.u0_y, t.u0_z); #10;', bench)
         self.assertIn("initial #38 $finish;", bench)
+        wide = run_diff.verilator_testbench("at 2 in_130 h" + "f" * 33 + "\n")
+        self.assertIn("t.in_130 = 132'h" + "f" * 33 + ";", wide)
 
     @unittest.skipUnless(shutil.which("verilator"), "verilator is not installed")
     def test_verilator_golden_of_a_module(self):

@@ -290,9 +290,11 @@ class Runner:
 
 
 def verilog_value(text):
-    """A script value ("h1f", "b10x", "1") as a Verilog literal."""
+    """A script value ("h1f", "b10x", "1") as a Verilog literal. Values of more than 32
+    bits carry their size: an unsized literal is 32 bits wide for Verilator."""
     if text[0] in "hb":
-        return f"'{text[0]}{text[1:]}"
+        bits = len(text[1:]) * (4 if text[0] == "h" else 1)
+        return f"{bits}'{text[0]}{text[1:]}" if bits > 32 else f"'{text[0]}{text[1:]}"
     return text
 
 

@@ -1,5 +1,7 @@
 // A signed shift divided by a one-bit reduction, reduced again: found by the generated
-// differential tests (Korvel reads 1 where Icarus reads 0 on some cycles; not yet explained).
+// differential tests. The reduction's result is unsigned (IEEE 1800 11.8.1), so the division
+// is unsigned and its divisor 1 is zero-extended; Icarus 11 extends it with ones and divides
+// by 2**130-1. The golden comes from the other oracle, Verilator, which follows the standard.
 module signed_div_reduce(
   input logic clk,
   input logic rst,
