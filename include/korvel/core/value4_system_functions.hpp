@@ -13,6 +13,7 @@ namespace korvel::core::ex {
 
 // The bits of x that are known ones; x and z bits read as 0.
 inline Value4 known_ones(const Value4& x) {
+    if (!x.has_unknown()) return x;
     Value4 r(x.width(), 0);
     for (uint32_t i = 0; i < x.word_count(); ++i) r.set_word(i, x.aval_word(i) & ~x.bval_word(i), 0);
     return r;

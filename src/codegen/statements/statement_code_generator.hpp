@@ -364,6 +364,7 @@ private:
                                     int indent);
     std::string substitute_all(const std::string& text, const std::string& loop_var, int value) const;
     std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
+    std::optional<std::string> unrolled_concat_target(std::string& target, const std::string& value, int indent) const;
     std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
     std::string unrolled_nonblocking(const std::string& target, const std::string& value, int indent) const;
     std::string unrolled_slice_write(const std::string& base, const std::string& content, const std::string& v) const;

@@ -204,14 +204,21 @@ std::string StatementCodeGenerator::substitute_all(const std::string& text, cons
     return t;
 }
 
+// A concatenation target of an unrolled blocking assignment: the block storing every
+// piece when it has several pieces; a single piece becomes the target itself.
+std::optional<std::string> StatementCodeGenerator::unrolled_concat_target(std::string& target, const std::string& value,
+                                                                          int indent) const {
+    if (target.empty() || target.front() != '{' || target.back() != '}') return std::nullopt;
+    const std::vector<std::string> pieces = split_concat_target(target);
+    if (pieces.size() >= 2) return concat_target_block(pieces, translate_value(value), false, indent);
+    if (pieces.size() == 1) target = pieces[0];
+    return std::nullopt;
+}
+
 std::string StatementCodeGenerator::unrolled_blocking(const std::string& target, const std::string& value,
                                                       int indent) const {
     std::string tgt = target;
-    if (!tgt.empty() && tgt.front() == '{' && tgt.back() == '}') {
-        const std::vector<std::string> pieces = split_concat_target(tgt);
-        if (pieces.size() >= 2) return concat_target_block(pieces, translate_value(value), false, indent);
-        if (pieces.size() == 1) tgt = pieces[0];
-    }
+    if (std::optional<std::string> block = unrolled_concat_target(tgt, value, indent)) return *block;
     const std::string ind = make_indent(indent);
     const std::string t = apply_passes(apply_lhs_identifier_replacement(tgt), {2, 3, 5});
     const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
@@ -280,11 +287,7 @@ std::string StatementCodeGenerator::unrolled_slice_write(const std::string& base
 std::string StatementCodeGenerator::unrolled_nested_blocking(const std::string& target, const std::string& value,
                                                              int indent) const {
     std::string tgt = target;
-    if (!tgt.empty() && tgt.front() == '{' && tgt.back() == '}') {
-        const std::vector<std::string> pieces = split_concat_target(tgt);
-        if (pieces.size() >= 2) return concat_target_block(pieces, translate_value(value), false, indent);
-        if (pieces.size() == 1) tgt = pieces[0];
-    }
+    if (std::optional<std::string> block = unrolled_concat_target(tgt, value, indent)) return *block;
     const std::string ind = make_indent(indent);
     const std::string t = apply_passes(apply_lhs_identifier_replacement(tgt), {2, 3, 5});
     const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
