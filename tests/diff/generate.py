@@ -526,18 +526,56 @@ def generate_module(seed, features):
     return ModuleGenerator(seed, features).generate()
 
 
-PORT = re.compile(r"\b(input|output)\s+logic\s+(?:signed\s+)?(?:\[\s*(\d+)\s*:\s*(\d+)\s*\]\s*)?(\w+)")
+PORT = re.compile(r"(input|output)\s+(?:(?:logic|reg|wire|bit)\s+)?(?:signed\s+)?"
+                  r"((?:\[\s*\d+\s*:\s*\d+\s*\]\s*)*)(\w+)")
+RANGE = re.compile(r"\[\s*(\d+)\s*:\s*(\d+)\s*\]")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+
+
+def balanced(text, open_at):
+    """The text inside the parenthesis opening at open_at."""
+    depth = 0
+    for i in range(open_at, len(text)):
+        depth += {"(": 1, ")": -1}.get(text[i], 0)
+        if depth == 0:
+            return text[open_at + 1:i]
+    raise ValueError("unbalanced parentheses")
+
+
+def port_list(name, text):
+    """The declarations of the named module's ANSI port list, one string each."""
+    text = COMMENT.sub(" ", text)
+    found = re.search(rf"\bmodule\s+{re.escape(name)}\b\s*", text)
+    if not found:
+        raise ValueError(f"{name}: no module {name}")
+    at = found.end()
+    if text.startswith("#", at):
+        params = text.index("(", at)
+        at = params + len(balanced(text, params)) + 2
+    at = text.index("(", at)
+    return [item.strip() for item in balanced(text, at).split(",") if item.strip()]
 
 
 def module_from_text(name, text):
     """A hand-written module with the generated modules' interface: clk, rst,
-    inputs whose widths are stimulus widths, outputs of any width."""
+    inputs whose widths are stimulus widths, outputs of any width. A port the
+    runner cannot size is refused rather than left unchecked."""
     ports = []
-    header = text[:text.find(");")]
-    for direction, left, right, port in PORT.findall(header):
+    direction = width = None
+    for item in port_list(name, text):
+        declared = PORT.fullmatch(item)
+        if declared:
+            direction, ranges, port = declared.groups()
+            width = 1
+            for left, right in RANGE.findall(ranges):
+                width *= abs(int(left) - int(right)) + 1
+        elif direction and re.fullmatch(r"\w+", item):
+            port = item  # continues the previous declaration
+        else:
+            raise ValueError(f"{name}: port '{item}' must be an input or output of constant numeric "
+                             "ranges ([7:0])")
         if port in ("clk", "rst"):
             continue
-        width = abs(int(left) - int(right)) + 1 if left else 1
         if direction == "input" and width not in INPUT_WIDTHS:
             raise ValueError(f"{name}: input {port} is {width} bits wide; inputs must be one of {INPUT_WIDTHS}")
         ports.append((port, width, direction))

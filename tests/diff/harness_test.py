@@ -67,6 +67,20 @@ class GeneratorTest(unittest.TestCase):
                                         ("z", 3, "output")])
         with self.assertRaises(ValueError):
             generate.module_from_text("bad", "module bad(input logic [6:0] a, output logic y);\nendmodule\n")
+        # Other declaration forms, packed dimensions multiplied, the header of the named
+        # module only (a function before it has ports of its own).
+        text = ("function automatic f(input [3:0] k); f = k[0]; endfunction\n"
+                "module gx(input clk, input wire rst, input [7:0] a, output reg [3:0][7:0] w,\n"
+                "  output bit signed [1:0] s);\nendmodule\n")
+        self.assertEqual(generate.module_from_text("gx", text).ports,
+                         [("a", 8, "input"), ("w", 32, "output"), ("s", 2, "output")])
+        # A port the runner cannot size would go unchecked: refused, not skipped.
+        self.assertEqual(generate.module_from_text("hx", "module hx #(parameter int N = 2, M = 3)(\n"
+                                                   "  input logic clk, // clock\n  output logic [1:0] y, z);\n"
+                                                   "endmodule\n").ports, [("y", 2, "output"), ("z", 2, "output")])
+        for header in ("output logic [W-1:0] y", "output logic y, z[2]", "inout wire [7:0] bus"):
+            with self.subTest(header=header), self.assertRaises(ValueError):
+                generate.module_from_text("hx", f"module hx(input logic clk, {header});\nendmodule\n")
 
 
 class RunnerTest(unittest.TestCase):
