@@ -265,7 +265,10 @@ class ModuleGenerator:
         if kind == "shift":
             return f"({sub()} {op} {self.leaf()})"
         if kind == "pow":
-            return f"({sub()} ** {self.leaf()})"
+            # Icarus takes any power of a signed base wider than 32 bits with a negative
+            # exponent as 0 (README); the exponent is kept unsigned.
+            base, exponent = sub(), self.leaf()
+            return f"({base} ** $unsigned({exponent}))" if "signed" in self.f else f"({base} ** {exponent})"
         if kind == "ternary":
             return f"({sub()} ? {sub()} : {sub()})"
         if kind == "concat":

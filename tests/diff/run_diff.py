@@ -437,7 +437,7 @@ def main():
     parser.add_argument("--cycles", type=int, default=24, help="clock cycles simulated")
     parser.add_argument("--stimulus", type=int, default=CORPUS_STIMULUS,
                         help="seed of the input values (the same for every module of the run)")
-    parser.add_argument("--icarus-timeout", type=float, default=5,
+    parser.add_argument("--icarus-timeout", type=float, default=2,
                         help="seconds a generated module's Icarus simulation may take before it counts as hung")
     parser.add_argument("--no-unity", dest="unity", action="store_false",
                         help="compile each generated C++ file on its own (not as unity sources)")
