@@ -161,7 +161,8 @@ class RunnerTest(unittest.TestCase):
         runner = types.SimpleNamespace(args=args, keep=None, results={
             "dm_12": ("mismatch", "t=18 y0: korvel 1 expected 0"), "dm_13": ("pass", ""),
             "dm_14": ("icarus rejects", "vvp timed out"), "dm_15": ("C++ build failure", "dm_15.cpp:3: error"),
-            "fixture": ("korvel compile error", "fixture.sv:2: error")})
+            "fixture": ("korvel compile error", "fixture.sv:2: error"),
+            "dm_16": ("icarus departs", "Verilator agrees with Korvel; t=8 y: korvel 1 expected 0")})
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             status = run_diff.summary(runner, sorted(runner.results))
@@ -169,9 +170,26 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("FAIL dm_12 (seed 12): mismatch: t=18 y0: korvel 1 expected 0\n", text)
         self.assertIn("FAIL fixture: korvel compile error", text)
+        self.assertIn("DEPARTS dm_16: Verilator agrees with Korvel; t=8 y: korvel 1 expected 0", text)
         self.assertIn("--features full --stimulus 3 --batch 1 --seeds <seed> (failing: 12,15)", text)
-        self.assertIn("summary: pass 1, korvel compile error 1, C++ build failure 1, mismatch 1, icarus rejects 1",
-                      text)
+        self.assertIn("summary: pass 1, korvel compile error 1, C++ build failure 1, mismatch 1, icarus rejects 1, "
+                      "icarus departs 1", text)
+
+    def test_verilator_arbitrates_only_two_state_differences(self):
+        icarus = {(8, "y"): "0000", (18, "y"): "0101", (28, "z"): "x"}
+        cases = [
+            # Korvel's samples, Verilator's, whether Verilator confirms Korvel
+            ({(8, "y"): "0000", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "0000", (18, "y"): "0111"}, True),
+            ({(8, "y"): "0000", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "0000", (18, "y"): "0101"}, False),
+            ({(8, "y"): "1111", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "1111", (18, "y"): "0101"}, False),
+            # Icarus x against Korvel 0: two-state Verilator cannot tell which is right.
+            ({(8, "y"): "0000", (18, "y"): "0101", (28, "z"): "0"}, {(28, "z"): "0"}, False),
+            ({(8, "y"): "0000", (18, "y"): "01x1", (28, "z"): "x"}, {(18, "y"): "0101"}, False),
+            ({(8, "y"): "0000", (28, "z"): "x"}, {(18, "y"): "0101"}, False),
+            (dict(icarus), dict(icarus), False),
+        ]
+        for korvel, verilator, expected in cases:
+            self.assertEqual(run_diff.verilator_confirms(icarus, korvel, verilator), expected, (korvel, verilator))
 
     def test_unity_sources_split_over_the_build_jobs(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -17,14 +17,19 @@ that, the batch is split in halves. Every input's stimulus depends only on
 batch: a failure reproduces with `--seeds <seed> --batch 1`. Every module ends
 in one outcome:
 
-    pass, korvel compile error, C++ build failure, mismatch, icarus rejects
+    pass, korvel compile error, C++ build failure, mismatch, icarus rejects,
+    icarus departs
+
+With --recheck, the modules that mismatch run under Verilator too: where
+Verilator gives Korvel's values at every differing sample (both free of x and
+z, which two-state Verilator cannot judge), Icarus departs from the standard.
 
 With --corpus, the hand-written modules of the folder (<name>.sv) run as one
 batch against their stored traces (<name>.golden), which --update-golden
 derives from Icarus.
 
 The files of failing modules are kept below --keep. The exit status is 0 only
-when every module passed or was rejected by Icarus.
+when every module passed, was rejected by Icarus or Icarus departed.
 """
 
 import argparse
@@ -42,7 +47,7 @@ import generate  # noqa: E402
 
 SOURCE_ROOT = Path(__file__).resolve().parent.parent.parent
 CLIENT_SOURCE = SOURCE_ROOT / "tests" / "e2e" / "data" / "client" / "script_client.c"
-OUTCOMES = ["pass", "korvel compile error", "C++ build failure", "mismatch", "icarus rejects"]
+OUTCOMES = ["pass", "korvel compile error", "C++ build failure", "mismatch", "icarus rejects", "icarus departs"]
 # The stimulus seed of the corpus (its goldens were taken with it).
 CORPUS_STIMULUS = 1
 # Seconds an Icarus simulation of a corpus module may take (the corpus holds CPUs and hashes).
@@ -115,6 +120,16 @@ def difference(expected, actual):
         if actual.get(key) != expected[key]:
             return f"t={key[0]} {key[1]}: korvel {actual.get(key)} expected {expected[key]}"
     return None
+
+
+def verilator_confirms(icarus, korvel, verilator):
+    """Whether Verilator sides with Korvel at every sample where Korvel differs from Icarus.
+    Verilator simulates two states, so it arbitrates only where both values are free of x
+    and z: a difference involving x or z stays a mismatch."""
+    two_state = lambda value: value is not None and set(value) <= {"0", "1"}
+    differing = [key for key in icarus if korvel.get(key) != icarus[key]]
+    return bool(differing) and all(two_state(icarus[key]) and two_state(korvel.get(key)) and
+                                   verilator.get(key) == korvel[key] for key in differing)
 
 
 def error_lines(text):
@@ -269,12 +284,36 @@ class Runner:
         if actual is None and len(modules) > 1:
             self.split(modules)
             return batch.remove()
+        mismatching = []
         for index, m in enumerate(modules):
             if actual is None:
                 self.record(batch, m, "mismatch", why)
                 continue
-            diff = difference(expected[index], module_samples(actual, index))
-            self.record(batch, m, "mismatch", diff) if diff else self.record(batch, m, "pass")
+            samples = module_samples(actual, index)
+            diff = difference(expected[index], samples)
+            if diff:
+                mismatching.append((m, samples, diff))
+            else:
+                self.record(batch, m, "pass")
+        if mismatching and self.args.recheck:
+            self.recheck(mismatching)
+        else:
+            for m, _, diff in mismatching:
+                self.record(batch, m, "mismatch", diff)
+        batch.remove()
+
+    def recheck(self, mismatching):
+        """Runs the modules whose Korvel and Icarus traces differ under Verilator, in one
+        build: a module whose differing samples Verilator gives as Korvel does is an Icarus
+        departure, the others stay mismatches. `mismatching` holds (module, Korvel's
+        samples, the first difference)."""
+        batch = Batch(self, [m for m, _, _ in mismatching])
+        trace, why = batch.verilator_trace()
+        for index, (m, samples, diff) in enumerate(mismatching):
+            if trace is not None and verilator_confirms(self.expected[m.name], samples, module_samples(trace, index)):
+                self.record(batch, m, "icarus departs", "Verilator agrees with Korvel; " + diff)
+            else:
+                self.record(batch, m, "mismatch", diff + (f" ({why})" if trace is None else ""))
         batch.remove()
 
     def run(self, modules):
@@ -402,7 +441,9 @@ def summary(runner, names):
     failing = []
     for name in names:
         outcome, detail = runner.results[name]
-        if outcome not in ("pass", "icarus rejects"):
+        if outcome == "icarus departs":
+            print(f"DEPARTS {name}: {detail}")
+        elif outcome not in ("pass", "icarus rejects"):
             seed = seed_of(name)
             print(f"FAIL {name}" + (f" (seed {seed})" if seed is not None else "") + f": {outcome}: {detail}")
             if seed is not None:
@@ -439,6 +480,9 @@ def main():
                         help="seed of the input values (the same for every module of the run)")
     parser.add_argument("--icarus-timeout", type=float, default=2,
                         help="seconds a generated module's Icarus simulation may take before it counts as hung")
+    parser.add_argument("--recheck", action="store_true",
+                        help="run the modules that mismatch under Verilator too: where Verilator gives Korvel's "
+                        "values they count as Icarus departures (needs verilator)")
     parser.add_argument("--no-unity", dest="unity", action="store_false",
                         help="compile each generated C++ file on its own (not as unity sources)")
     parser.add_argument("--keep", help="folder for the files of failing modules")
@@ -448,6 +492,8 @@ def main():
     for tool in ("iverilog", "vvp", "cc"):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is not installed")
+    if args.recheck and shutil.which("verilator") is None:
+        raise SystemExit("--recheck needs verilator")
     if not args.korvel and not args.update_golden:
         raise SystemExit("--korvel is required")
     runner = Runner(args)
