@@ -342,9 +342,12 @@ class ModuleGenerator:
             a, b = r.sample(targets, 2)
             return [f"{{{self.target(a)}, {self.target(b)}}} {self.assign_op} {self.expr(3)};"]
         if form == "increment":
+            # Icarus evaluates `t op= b` at the width of t where the standard takes that of
+            # `t = t op (b)` (README), so b is cast to the width of t.
+            operand = lambda: f"{t.width}'({self.expr(2)})"
             return [r.choice([f"{t.name}++;", f"++{t.name};", f"{t.name}--;", f"--{t.name};",
-                              f"{t.name} += {self.expr(2)};", f"{t.name} ^= {self.expr(2)};",
-                              f"{t.name} -= {self.expr(2)};", f"{t.name} |= {self.expr(2)};"])]
+                              f"{t.name} += {operand()};", f"{t.name} ^= {operand()};",
+                              f"{t.name} -= {operand()};", f"{t.name} |= {operand()};"])]
         raise AssertionError(form)
 
     def case_statement(self, targets, depth):

@@ -309,6 +309,12 @@ class Runner:
         samples, the first difference)."""
         batch = Batch(self, [m for m, _, _ in mismatching])
         trace, why = batch.verilator_trace()
+        if trace is None and len(mismatching) > 1:
+            # Verilator refuses some constructs: each module gets its own chance.
+            batch.remove()
+            for item in mismatching:
+                self.recheck([item])
+            return
         for index, (m, samples, diff) in enumerate(mismatching):
             if trace is not None and verilator_confirms(self.expected[m.name], samples, module_samples(trace, index)):
                 self.record(batch, m, "icarus departs", "Verilator agrees with Korvel; " + diff)
