@@ -453,9 +453,10 @@ class ModuleGenerator:
             if r.random() < 0.5:
                 return str(r.randint(0, count - 1))
             # Icarus reads past the end of an inner dimension into the neighbouring element
-            # where the standard reads x; a dimension of 3 gets its variable index reduced.
+            # where the standard reads x; a dimension of 3 gets its variable index reduced,
+            # as an unsigned value (a signed index would leave a negative remainder).
             sel = self.mem_index(count)
-            return sel if count & (count - 1) == 0 else f"({sel} % {count})"
+            return sel if count & (count - 1) == 0 else f"($unsigned({sel}) % {count})"
         i, j = r.randint(0, 1), r.randint(0, 2)
         return r.choice([f"pk[{index(2)}]", f"pk[{i}][{index(3)}]", f"pk[{i}][{j}][{index(4)}]",
                          f"pk[{i}][{j}][2:1]", f"pk[{i}][{j}][{index(3)} +: 2]"])
