@@ -263,7 +263,10 @@ class ModuleGenerator:
         if kind == "red":
             return f"({op}{sized_sub()})"
         if kind == "shift":
-            return f"({sub()} {op} {self.leaf()})"
+            # A shift amount is unsigned in any case; Icarus's procedural code reads a bit-select
+            # of a one-bit signed vector there as negative (README), so it is made explicit.
+            value, amount = sub(), self.leaf()
+            return f"({value} {op} $unsigned({amount}))" if "signed" in self.f else f"({value} {op} {amount})"
         if kind == "pow":
             # Icarus takes any power of a signed base wider than 32 bits with a negative
             # exponent as 0 (README); the exponent is kept unsigned.
