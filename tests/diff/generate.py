@@ -457,9 +457,13 @@ class ModuleGenerator:
                 return str(r.randint(0, count - 1))
             # Icarus reads past the end of an inner dimension into the neighbouring element
             # where the standard reads x; a dimension of 3 gets its variable index reduced,
-            # as an unsigned value (a signed index would leave a negative remainder).
+            # as an unsigned value (a signed index would leave a negative remainder). Icarus
+            # reads a negative index of the innermost dimension as unsigned (README), so the
+            # index is unsigned there too.
             sel = self.mem_index(count)
-            return sel if count & (count - 1) == 0 else f"($unsigned({sel}) % {count})"
+            if count & (count - 1) == 0:
+                return f"$unsigned({sel})" if "signed" in self.f else sel
+            return f"($unsigned({sel}) % {count})"
         i, j = r.randint(0, 1), r.randint(0, 2)
         return r.choice([f"pk[{index(2)}]", f"pk[{i}][{index(3)}]", f"pk[{i}][{j}][{index(4)}]",
                          f"pk[{i}][{j}][2:1]", f"pk[{i}][{j}][{index(3)} +: 2]"])
