@@ -46,6 +46,9 @@ TEST_F(SignalNamePass, RenamesDesignIdentifiersOnly) {
                          // Signals and ports named like the runtime's namespaces.
                          {"(core + std)", "(core_ + std_)"},
                          {"u0.core", "u0_.core_"},
+                         // Members named like the exponent of a real number; real numbers keep theirs.
+                         {"u0.e0 + u1.E5", "u0_.e0_ + u1_.E5_"},
+                         {"x * 1.5e3 + 2.e1", "x_ * 1.5e3 + 2.e1"},
                          {"core ::Value4(8, korvel)", "core ::Value4(8, korvel_)"},
                          // Signals named like C++ types; the types themselves stay.
                          {"(double ^ bool)", "(double_ ^ bool_)"},

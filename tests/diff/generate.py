@@ -263,9 +263,15 @@ class ModuleGenerator:
         if kind == "red":
             return f"({op}{sized_sub()})"
         if kind == "shift":
-            return f"({sub()} {op} {self.leaf()})"
+            # A shift amount is unsigned in any case; Icarus's procedural code reads a bit-select
+            # of a one-bit signed vector there as negative (README), so it is made explicit.
+            value, amount = sub(), self.leaf()
+            return f"({value} {op} $unsigned({amount}))" if "signed" in self.f else f"({value} {op} {amount})"
         if kind == "pow":
-            return f"({sub()} ** {self.leaf()})"
+            # Icarus takes any power of a signed base wider than 32 bits with a negative
+            # exponent as 0 (README); the exponent is kept unsigned.
+            base, exponent = sub(), self.leaf()
+            return f"({base} ** $unsigned({exponent}))" if "signed" in self.f else f"({base} ** {exponent})"
         if kind == "ternary":
             return f"({sub()} ? {sub()} : {sub()})"
         if kind == "concat":
@@ -339,9 +345,12 @@ class ModuleGenerator:
             a, b = r.sample(targets, 2)
             return [f"{{{self.target(a)}, {self.target(b)}}} {self.assign_op} {self.expr(3)};"]
         if form == "increment":
+            # Icarus evaluates `t op= b` at the width of t where the standard takes that of
+            # `t = t op (b)` (README), so b is cast to the width of t.
+            operand = lambda: f"{t.width}'({self.expr(2)})"
             return [r.choice([f"{t.name}++;", f"++{t.name};", f"{t.name}--;", f"--{t.name};",
-                              f"{t.name} += {self.expr(2)};", f"{t.name} ^= {self.expr(2)};",
-                              f"{t.name} -= {self.expr(2)};", f"{t.name} |= {self.expr(2)};"])]
+                              f"{t.name} += {operand()};", f"{t.name} ^= {operand()};",
+                              f"{t.name} -= {operand()};", f"{t.name} |= {operand()};"])]
         raise AssertionError(form)
 
     def case_statement(self, targets, depth):
@@ -447,9 +456,14 @@ class ModuleGenerator:
             if r.random() < 0.5:
                 return str(r.randint(0, count - 1))
             # Icarus reads past the end of an inner dimension into the neighbouring element
-            # where the standard reads x; a dimension of 3 gets its variable index reduced.
+            # where the standard reads x; a dimension of 3 gets its variable index reduced,
+            # as an unsigned value (a signed index would leave a negative remainder). Icarus
+            # reads a negative index of the innermost dimension as unsigned (README), so the
+            # index is unsigned there too.
             sel = self.mem_index(count)
-            return sel if count & (count - 1) == 0 else f"({sel} % {count})"
+            if count & (count - 1) == 0:
+                return f"$unsigned({sel})" if "signed" in self.f else sel
+            return f"($unsigned({sel}) % {count})"
         i, j = r.randint(0, 1), r.randint(0, 2)
         return r.choice([f"pk[{index(2)}]", f"pk[{i}][{index(3)}]", f"pk[{i}][{j}][{index(4)}]",
                          f"pk[{i}][{j}][2:1]", f"pk[{i}][{j}][{index(3)} +: 2]"])

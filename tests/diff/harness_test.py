@@ -2,9 +2,12 @@
 reproducible designs for every feature, and that the runner's comparison and
 failure attribution catch what they must."""
 
+import contextlib
+import io
 import shutil
 import subprocess
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
@@ -138,6 +141,78 @@ class RunnerTest(unittest.TestCase):
         self.assertIn("initial #38 $finish;", bench)
         wide = run_diff.verilator_testbench("at 2 in_130 h" + "f" * 33 + "\n")
         self.assertIn("t.in_130 = 132'h" + "f" * 33 + ";", wide)
+
+    @unittest.skipIf(shutil.which("iverilog") is None, "iverilog is not installed")
+    def test_icarus_screens_each_module_before_the_korvel_batches(self):
+        """Each module runs alone under Icarus first: a hanging one is rejected on its own
+        and never reaches a Korvel batch, the accepted ones fill the batches, and a
+        module's samples alone are the samples it has inside a batch."""
+        def module(seed, body):
+            return generate.module_from_text(
+                f"dm_{seed}", f"module dm_{seed}(\n  input logic clk,\n  input logic rst,\n  input logic [7:0] a,\n"
+                f"  input logic [12:0] b,\n  output logic [7:0] y\n);\n{body}\nendmodule\n")
+        good = [module(seed, f"  assign y = a ^ b[{seed}+:8] ^ 8'd{seed};") for seed in (1, 2, 3)]
+        hang = module(4, "  logic t;\n  initial forever #0 t = ~t;\n  assign y = a;")
+        args = run_diff.argparse.Namespace(korvel=None, keep=None, keep_work=False, cycles=4, build_jobs=1,
+                                           stimulus=7, icarus_timeout=2, batch=2, jobs=1, verbose=False)
+        runner = run_diff.Runner(args)
+        try:
+            batches = []
+            runner.run_batch = lambda modules: batches.append([m.name for m in modules])
+            runner.run([good[0], hang, good[1], good[2]])
+            self.assertEqual(batches, [["dm_1", "dm_2"], ["dm_3"]])
+            outcome, detail = runner.results["dm_4"]
+            self.assertEqual((outcome, detail), ("icarus rejects", "vvp timed out"))
+            trace, why = run_diff.Batch(runner, good[:2]).icarus_trace(10)
+            self.assertEqual(why, "")
+            self.assertEqual(run_diff.module_samples(trace, 1), runner.expected["dm_2"])
+            self.assertEqual(len(runner.expected["dm_2"]), 4)
+        finally:
+            shutil.rmtree(runner.work, ignore_errors=True)
+
+    def test_summary_names_each_failing_seed_for_reproduction(self):
+        args = run_diff.argparse.Namespace(features="full", stimulus=3)
+        runner = types.SimpleNamespace(args=args, keep=None, results={
+            "dm_12": ("mismatch", "t=18 y0: korvel 1 expected 0"), "dm_13": ("pass", ""),
+            "dm_14": ("icarus rejects", "vvp timed out"), "dm_15": ("C++ build failure", "dm_15.cpp:3: error"),
+            "fixture": ("korvel compile error", "fixture.sv:2: error"),
+            "dm_16": ("icarus departs", "Verilator agrees with Korvel; t=8 y: korvel 1 expected 0")})
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            status = run_diff.summary(runner, sorted(runner.results))
+        text = out.getvalue()
+        self.assertEqual(status, 1)
+        self.assertIn("FAIL dm_12 (seed 12): mismatch: t=18 y0: korvel 1 expected 0\n", text)
+        self.assertIn("FAIL fixture: korvel compile error", text)
+        self.assertIn("DEPARTS dm_16: Verilator agrees with Korvel; t=8 y: korvel 1 expected 0", text)
+        self.assertIn("--features full --stimulus 3 --batch 1 --seeds <seed> (failing: 12,15)", text)
+        self.assertIn("summary: pass 1, korvel compile error 1, C++ build failure 1, mismatch 1, icarus rejects 1, "
+                      "icarus departs 1", text)
+
+    def test_verilator_arbitrates_only_two_state_differences(self):
+        icarus = {(8, "y"): "0000", (18, "y"): "0101", (28, "z"): "x"}
+        cases = [
+            # Korvel's samples, Verilator's, whether Verilator confirms Korvel
+            ({(8, "y"): "0000", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "0000", (18, "y"): "0111"}, True),
+            ({(8, "y"): "0000", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "0000", (18, "y"): "0101"}, False),
+            ({(8, "y"): "1111", (18, "y"): "0111", (28, "z"): "x"}, {(8, "y"): "1111", (18, "y"): "0101"}, False),
+            # Icarus x against Korvel 0: two-state Verilator cannot tell which is right.
+            ({(8, "y"): "0000", (18, "y"): "0101", (28, "z"): "0"}, {(28, "z"): "0"}, False),
+            ({(8, "y"): "0000", (18, "y"): "01x1", (28, "z"): "x"}, {(18, "y"): "0101"}, False),
+            ({(8, "y"): "0000", (28, "z"): "x"}, {(18, "y"): "0101"}, False),
+            (dict(icarus), dict(icarus), False),
+        ]
+        for korvel, verilator, expected in cases:
+            self.assertEqual(run_diff.verilator_confirms(icarus, korvel, verilator), expected, (korvel, verilator))
+
+    def test_unity_sources_split_over_the_build_jobs(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for sources, jobs, batch_size in [(9, 2, 5), (1, 2, 1), (4, 0, 4), (84, 2, 42)]:
+                env = run_diff.unity_build_env(Path(tmp), sources, jobs)
+                toolchain = Path(env["CMAKE_TOOLCHAIN_FILE"])
+                self.assertEqual(toolchain.parent, Path(tmp))
+                self.assertIn(f"set(CMAKE_UNITY_BUILD_BATCH_SIZE {batch_size})", toolchain.read_text())
+                self.assertIn("set(CMAKE_UNITY_BUILD ON)", toolchain.read_text())
 
     @unittest.skipUnless(shutil.which("verilator"), "verilator is not installed")
     def test_verilator_golden_of_a_module(self):

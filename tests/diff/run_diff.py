@@ -6,24 +6,35 @@ the same VPI client and stimulus, their per-cycle traces compared.
     run_diff.py --korvel build/bin/korvel --corpus tests/diff/corpus
     run_diff.py --corpus tests/diff/corpus --update-golden      (Icarus only)
 
-With --seeds, each seed is one generated module (generate.py). The modules are
-compiled in batches: one top module instantiates several of them, so one C++
-build serves them all. A batch that Icarus or Korvel cannot take is narrowed
-down: the modules named by Korvel's error lines fail and the others run again;
-failing that, the batch is split in halves. Every module ends in one outcome:
+With --seeds, each seed is one generated module (generate.py). Each module
+first runs alone under Icarus (cheap, with a short --icarus-timeout), which
+gives its expected trace or rejects it; the accepted modules are then compiled
+by Korvel in batches: one top module instantiates several of them, so one C++
+build serves them all. A batch that Korvel cannot take is narrowed down: the
+modules named by Korvel's error lines fail and the others run again; failing
+that, the batch is split in halves. Every input's stimulus depends only on
+--stimulus and its width, so a module sees the same values alone and in any
+batch: a failure reproduces with `--seeds <seed> --batch 1`. Every module ends
+in one outcome:
 
-    pass, korvel compile error, C++ build failure, mismatch, icarus rejects
+    pass, korvel compile error, C++ build failure, mismatch, icarus rejects,
+    icarus departs
+
+With --recheck, the modules that mismatch run under Verilator too: where
+Verilator gives Korvel's values at every differing sample (both free of x and
+z, which two-state Verilator cannot judge), Icarus departs from the standard.
 
 With --corpus, the hand-written modules of the folder (<name>.sv) run as one
 batch against their stored traces (<name>.golden), which --update-golden
 derives from Icarus.
 
 The files of failing modules are kept below --keep. The exit status is 0 only
-when every module passed or was rejected by Icarus.
+when every module passed, was rejected by Icarus or Icarus departed.
 """
 
 import argparse
 import concurrent.futures
+import os
 import re
 import shutil
 import subprocess
@@ -36,15 +47,17 @@ import generate  # noqa: E402
 
 SOURCE_ROOT = Path(__file__).resolve().parent.parent.parent
 CLIENT_SOURCE = SOURCE_ROOT / "tests" / "e2e" / "data" / "client" / "script_client.c"
-OUTCOMES = ["pass", "korvel compile error", "C++ build failure", "mismatch", "icarus rejects"]
+OUTCOMES = ["pass", "korvel compile error", "C++ build failure", "mismatch", "icarus rejects", "icarus departs"]
 # The stimulus seed of the corpus (its goldens were taken with it).
 CORPUS_STIMULUS = 1
+# Seconds an Icarus simulation of a corpus module may take (the corpus holds CPUs and hashes).
+GOLDEN_TIMEOUT = 60
 
 
-def run(argv, cwd, timeout):
+def run(argv, cwd, timeout, env=None):
     try:
         done = subprocess.run(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              stdin=subprocess.DEVNULL, timeout=timeout, text=True, errors="replace")
+                              stdin=subprocess.DEVNULL, timeout=timeout, text=True, errors="replace", env=env)
         return done.returncode, done.stdout
     except subprocess.TimeoutExpired as e:
         out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
@@ -109,6 +122,16 @@ def difference(expected, actual):
     return None
 
 
+def verilator_confirms(icarus, korvel, verilator):
+    """Whether Verilator sides with Korvel at every sample where Korvel differs from Icarus.
+    Verilator simulates two states, so it arbitrates only where both values are free of x
+    and z: a difference involving x or z stays a mismatch."""
+    two_state = lambda value: value is not None and set(value) <= {"0", "1"}
+    differing = [key for key in icarus if korvel.get(key) != icarus[key]]
+    return bool(differing) and all(two_state(icarus[key]) and two_state(korvel.get(key)) and
+                                   verilator.get(key) == korvel[key] for key in differing)
+
+
 def error_lines(text):
     return [line.strip() for line in text.splitlines() if re.search(r"error", line, re.IGNORECASE)]
 
@@ -146,14 +169,15 @@ class Batch:
     def sources(self):
         return [f"{m.name}.sv" for m in self.modules] + ["diff_top.sv"]
 
-    def icarus_trace(self):
-        """The Icarus trace, or None with the reason."""
+    def icarus_trace(self, timeout):
+        """The Icarus trace, or None with the reason; a simulation running longer than
+        `timeout` seconds counts as hung."""
         code, out = run(["iverilog", "-g2012", "-s", "diff_top", "-o", "sim.vvp"] + self.sources(), self.dir, 120)
         (self.dir / "icarus_compile.log").write_text(out)
         if code != 0:
             return None, "iverilog: " + first_error(out)
         code, out = run(["vvp", "-n", f"-M{self.runner.icarus_dir}", "-mscript_client", "sim.vvp",
-                         "+script=stimulus.script"], self.dir, 60)
+                         "+script=stimulus.script"], self.dir, timeout)
         (self.dir / "icarus.trace").write_text(out)
         if code != 0:
             return None, "vvp " + ("timed out" if code == -1 else f"failed (exit {code})")
@@ -177,7 +201,10 @@ class Batch:
         """None when the design compiled, else the kind of failure."""
         argv = [str(self.runner.korvel), "-q", "-O", "0", "compile", "-j", str(self.runner.args.build_jobs),
                 "-o", "obj", "--top", "diff_top"] + self.sources()
-        code, out = run(argv, self.dir, 1200)
+        # The generated sources: one per module and the top, and three of the simulator's own.
+        env = unity_build_env(self.dir, len(self.modules) + 4, self.runner.args.build_jobs) \
+            if getattr(self.runner.args, "unity", False) else None
+        code, out = run(argv, self.dir, 1200, env)
         (self.dir / "korvel_compile.log").write_text(out)
         if code == 0:
             return None
@@ -205,10 +232,11 @@ class Runner:
         self.korvel_client, self.icarus_dir = build_clients(self.work)
         self.keep = Path(args.keep).resolve() if args.keep else None
         self.goldens = None    # module name -> expected samples (corpus runs)
+        self.expected = {}     # module name -> expected samples (goldens, or the module's Icarus run)
         self.results = {}      # module name -> (outcome, detail)
 
     def stimulus_seed(self, modules):
-        return CORPUS_STIMULUS if self.goldens is not None else int(modules[0].name.split("_")[-1])
+        return CORPUS_STIMULUS if self.goldens is not None else self.args.stimulus
 
     def record(self, batch, module, outcome, detail=""):
         self.results[module.name] = (outcome, detail)
@@ -226,26 +254,20 @@ class Runner:
         self.run_batch(modules[:half])
         self.run_batch(modules[half:])
 
-    def expected_samples(self, batch, modules):
-        """Per module the expected samples (from the goldens, or from Icarus),
-        or None after recording why there are none."""
-        if self.goldens is not None:
-            return [self.goldens[m.name] for m in modules]
-        trace, why = batch.icarus_trace()
+    def screen(self, module):
+        """Runs the module alone under Icarus: its expected samples, or None after
+        recording that Icarus rejects it (a hang costs only the short timeout)."""
+        batch = Batch(self, [module])
+        trace, why = batch.icarus_trace(self.args.icarus_timeout)
         if trace is None:
-            if len(modules) > 1:
-                self.split(modules)
-            else:
-                self.record(batch, modules[0], "icarus rejects", why)
-            return None
-        return [module_samples(trace, i) for i in range(len(modules))]
+            self.record(batch, module, "icarus rejects", why)
+        batch.remove()
+        return None if trace is None else module_samples(trace, 0)
 
     def run_batch(self, modules):
         """Runs the modules as one design, narrowing down failing batches."""
         batch = Batch(self, modules)
-        expected = self.expected_samples(batch, modules)
-        if expected is None:
-            return batch.remove()
+        expected = [self.expected[m.name] for m in modules]
         failure = batch.korvel_compile()
         if failure:
             log = (batch.dir / "korvel_compile.log").read_text(errors="replace")
@@ -262,18 +284,55 @@ class Runner:
         if actual is None and len(modules) > 1:
             self.split(modules)
             return batch.remove()
+        mismatching = []
         for index, m in enumerate(modules):
             if actual is None:
                 self.record(batch, m, "mismatch", why)
                 continue
-            diff = difference(expected[index], module_samples(actual, index))
-            self.record(batch, m, "mismatch", diff) if diff else self.record(batch, m, "pass")
+            samples = module_samples(actual, index)
+            diff = difference(expected[index], samples)
+            if diff:
+                mismatching.append((m, samples, diff))
+            else:
+                self.record(batch, m, "pass")
+        if mismatching and self.args.recheck:
+            self.recheck(mismatching)
+        else:
+            for m, _, diff in mismatching:
+                self.record(batch, m, "mismatch", diff)
+        batch.remove()
+
+    def recheck(self, mismatching):
+        """Runs the modules whose Korvel and Icarus traces differ under Verilator, in one
+        build: a module whose differing samples Verilator gives as Korvel does is an Icarus
+        departure, the others stay mismatches. `mismatching` holds (module, Korvel's
+        samples, the first difference)."""
+        batch = Batch(self, [m for m, _, _ in mismatching])
+        trace, why = batch.verilator_trace()
+        if trace is None and len(mismatching) > 1:
+            # Verilator refuses some constructs: each module gets its own chance.
+            batch.remove()
+            for item in mismatching:
+                self.recheck([item])
+            return
+        for index, (m, samples, diff) in enumerate(mismatching):
+            if trace is not None and verilator_confirms(self.expected[m.name], samples, module_samples(trace, index)):
+                self.record(batch, m, "icarus departs", "Verilator agrees with Korvel; " + diff)
+            else:
+                self.record(batch, m, "mismatch", diff + (f" ({why})" if trace is None else ""))
         batch.remove()
 
     def run(self, modules):
-        size = self.args.batch
-        batches = [modules[i:i + size] for i in range(0, len(modules), size)]
         with concurrent.futures.ThreadPoolExecutor(self.args.jobs) as pool:
+            if self.goldens is not None:
+                self.expected.update(self.goldens)
+                accepted = modules
+            else:
+                screened = list(pool.map(self.screen, modules))
+                accepted = [m for m, samples in zip(modules, screened) if samples is not None]
+                self.expected.update({m.name: s for m, s in zip(modules, screened) if s is not None})
+            size = self.args.batch
+            batches = [accepted[i:i + size] for i in range(0, len(accepted), size)]
             for future in [pool.submit(self.run_batch, b) for b in batches]:
                 future.result()
 
@@ -281,12 +340,23 @@ class Runner:
         """Writes each corpus module's trace under the oracle (Icarus or Verilator) as its golden."""
         for m in modules:
             batch = Batch(self, [m])
-            trace, why = batch.verilator_trace() if oracle == "verilator" else batch.icarus_trace()
+            trace, why = batch.verilator_trace() if oracle == "verilator" else batch.icarus_trace(GOLDEN_TIMEOUT)
             if trace is None:
                 raise SystemExit(f"{m.name}: {oracle} cannot run it: {why}")
             (folder / f"{m.name}.golden").write_text(format_samples(module_samples(trace, 0)))
             batch.remove()
             print(f"{m.name}: golden written")
+
+
+def unity_build_env(folder, sources, jobs):
+    """The environment of a Korvel build that compiles the generated C++ as unity
+    sources, one per build job: each generated file is small and most of its compile
+    time goes to the runtime headers, which a unity source reads once. CMake takes
+    the settings from a toolchain file named by the environment."""
+    toolchain = folder / "unity.cmake"
+    batch_size = -(-sources // max(1, jobs))
+    toolchain.write_text(f"set(CMAKE_UNITY_BUILD ON)\nset(CMAKE_UNITY_BUILD_BATCH_SIZE {batch_size})\n")
+    return dict(os.environ, CMAKE_TOOLCHAIN_FILE=str(toolchain))
 
 
 def verilog_value(text):
@@ -364,15 +434,30 @@ def parse_seeds(text):
     return seeds
 
 
+def seed_of(name):
+    """The seed of a generated module's name (dm_<seed>), or None for a hand-written one."""
+    match = re.fullmatch(r"dm_(\d+)", name)
+    return int(match.group(1)) if match else None
+
+
 def summary(runner, names):
     counts = {outcome: 0 for outcome in OUTCOMES}
     for name in names:
         counts[runner.results[name][0]] += 1
+    failing = []
     for name in names:
         outcome, detail = runner.results[name]
-        if outcome not in ("pass", "icarus rejects"):
-            print(f"FAIL {name}: {outcome}: {detail}")
+        if outcome == "icarus departs":
+            print(f"DEPARTS {name}: {detail}")
+        elif outcome not in ("pass", "icarus rejects"):
+            seed = seed_of(name)
+            print(f"FAIL {name}" + (f" (seed {seed})" if seed is not None else "") + f": {outcome}: {detail}")
+            if seed is not None:
+                failing.append(str(seed))
     print("summary: " + ", ".join(f"{outcome} {counts[outcome]}" for outcome in OUTCOMES))
+    if failing:
+        print(f"each reproduces alone: --features {runner.args.features} --stimulus {runner.args.stimulus} "
+              f"--batch 1 --seeds <seed> (failing: {','.join(failing)})")
     if runner.keep and any(runner.results[n][0] != "pass" for n in names):
         print(f"failing modules kept in {runner.keep}")
     failed = sum(counts[o] for o in ("korvel compile error", "C++ build failure", "mismatch"))
@@ -397,6 +482,15 @@ def main():
     parser.add_argument("--jobs", type=int, default=1, help="batches compiled at once")
     parser.add_argument("--build-jobs", type=int, default=2, help="C++ compile jobs of each Korvel build")
     parser.add_argument("--cycles", type=int, default=24, help="clock cycles simulated")
+    parser.add_argument("--stimulus", type=int, default=CORPUS_STIMULUS,
+                        help="seed of the input values (the same for every module of the run)")
+    parser.add_argument("--icarus-timeout", type=float, default=2,
+                        help="seconds a generated module's Icarus simulation may take before it counts as hung")
+    parser.add_argument("--recheck", action="store_true",
+                        help="run the modules that mismatch under Verilator too: where Verilator gives Korvel's "
+                        "values they count as Icarus departures (needs verilator)")
+    parser.add_argument("--no-unity", dest="unity", action="store_false",
+                        help="compile each generated C++ file on its own (not as unity sources)")
     parser.add_argument("--keep", help="folder for the files of failing modules")
     parser.add_argument("--keep-work", action="store_true", help="keep every batch's work folder")
     parser.add_argument("-v", "--verbose", action="store_true", help="print each module's outcome")
@@ -404,6 +498,8 @@ def main():
     for tool in ("iverilog", "vvp", "cc"):
         if shutil.which(tool) is None:
             raise SystemExit(f"{tool} is not installed")
+    if args.recheck and shutil.which("verilator") is None:
+        raise SystemExit("--recheck needs verilator")
     if not args.korvel and not args.update_golden:
         raise SystemExit("--korvel is required")
     runner = Runner(args)

@@ -255,6 +255,19 @@ std::string StatementCodeGenerator::transform_signal_names(const std::string& s)
     return rename_scan(s);
 }
 
+namespace {
+
+// Whether `out` ends with a decimal number ("12", "1.", "0.5"): digits and points
+// not preceded by an identifier character.
+bool ends_with_number(const std::string& out) {
+    size_t start = out.size();
+    while (start > 0 && (text::is_digit(out[start - 1]) || out[start - 1] == '.')) --start;
+    const bool has_digit = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), text::is_digit);
+    return has_digit && (start == 0 || !text::is_ident_char(out[start - 1]));
+}
+
+}  // namespace
+
 // The left-to-right scan of pass 2 over identifiers, numbers, indices and calls.
 std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
     std::string out;
@@ -284,8 +297,8 @@ std::string StatementCodeGenerator::rename_scan(const std::string& s) const {
             }
             continue;
         }
-        // Exponent of a real number.
-        if ((c == 'e' || c == 'E') && !out.empty() && (text::is_digit(out.back()) || out.back() == '.')) {
+        // Exponent of a real number (not a member named like one, as in "u0_.e1").
+        if ((c == 'e' || c == 'E') && ends_with_number(out)) {
             size_t j = i + 1;
             if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
             if (j < s.size() && text::is_digit(s[j])) {
