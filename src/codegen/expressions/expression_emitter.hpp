@@ -33,7 +33,14 @@ public:
     // or nothing when it cannot be read here.
     using Resolver = std::function<std::optional<std::string>(const ir::Expr& signal)>;
 
+    // C++ text written to for a signal that an assignment inside an expression (`i++`,
+    // `(a = b)`) writes; `select` is true when a select of the signal is written.
+    using AssignTarget = std::function<std::optional<std::string>(const ir::Expr& signal, bool select)>;
+
     explicit ExpressionEmitter(Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    // Lets trees write variables: without it an Assign node is not covered.
+    void allow_assignments(AssignTarget target) { assign_target_ = std::move(target); }
 
     // The value of the whole tree, or nothing when a node is not covered.
     std::optional<std::string> value(const ir::Expr& expr) const;
@@ -50,6 +57,9 @@ private:
     struct NotCovered {};
 
     Resolver resolver_;
+    AssignTarget assign_target_;
+    // Numbers the operands that a binary operator reads before a side effect of its other one.
+    mutable int sequenced_ = 0;
 
     static bool is_system_call(const ir::Expr& e);
     std::string system_call(const ir::Expr& e) const;
@@ -60,6 +70,7 @@ private:
     std::string real(const ir::Expr& e) const;
     std::string unary(const ir::Expr& e) const;
     std::string binary(const ir::Expr& e) const;
+    std::string binary_text(const ir::Expr& e, const std::string& a, const std::string& b) const;
     std::string real_binary(const ir::Expr& e) const;
     std::string ternary(const ir::Expr& e) const;
     std::string select(const ir::Expr& e) const;
@@ -67,6 +78,7 @@ private:
     std::string inside(const ir::Expr& e) const;
     std::string convert(const ir::Expr& e) const;
     std::string call(const ir::Expr& e) const;
+    std::string assign(const ir::Expr& e) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;

@@ -54,37 +54,117 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
 
 std::optional<std::string> StatementCodeGenerator::tree_value(const ir::Expr* tree) const {
     if (!tree) return std::nullopt;
+    return tree_emitter().value(*tree);
+}
+
+ExpressionEmitter StatementCodeGenerator::tree_emitter() const {
     ExpressionEmitter emitter(reader(*this));
-    return emitter.value(*tree);
+    // Assignments inside expressions write at once, as blocking assignments do.
+    emitter.allow_assignments(
+        [this](const ir::Expr& signal, bool select) { return tree_target(signal, false, select); });
+    return emitter;
+}
+
+// Targets: module members (their next-state buffers for non-blocking writes) and locals; a
+// select writes only into a four-state member or local.
+std::optional<std::string> StatementCodeGenerator::tree_target(const ir::Expr& signal, bool nonblocking,
+                                                               bool select) const {
+    const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
+    // Arrays are written only element by element; a whole-array write keeps the text path.
+    if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
+        return std::nullopt;
+    std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
+    const bool local = scope.local_names.count(name) > 0;
+    if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
+    std::string text = transform_signal_names(name);
+    if (!is_name_text(text)) return std::nullopt;
+    if (nonblocking) {
+        if (text.back() != '_') return std::nullopt;
+        text = transform_to_next_buffer(text);
+    }
+    return text;
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lhs, const ir::Expr* rhs,
                                                               bool nonblocking, int indent) const {
     if (!lhs || !rhs) return std::nullopt;
-    ExpressionEmitter emitter(reader(*this));
-    // Targets: module members (their next-state buffers for non-blocking writes) and locals;
-    // a select writes only into a four-state member or local.
     const bool select = is_select_target(*lhs) || lhs->kind == ir::ExprKind::Concat;
-    auto target = [this, nonblocking, select](const ir::Expr& signal) -> std::optional<std::string> {
-        const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
-        // Arrays are written only element by element; a whole-array write keeps the text path.
-        if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
-            return std::nullopt;
-        std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
-        const bool local = scope.local_names.count(name) > 0;
-        if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
-        std::string text = transform_signal_names(name);
-        if (!is_name_text(text)) return std::nullopt;
-        if (nonblocking) {
-            if (text.back() != '_') return std::nullopt;
-            text = transform_to_next_buffer(text);
-        }
-        return text;
+    auto target = [this, nonblocking, select](const ir::Expr& signal) {
+        return tree_target(signal, nonblocking, select);
     };
     if (lhs->kind == ir::ExprKind::Concat)
         for (const ir::ExprPtr& piece : lhs->operands)
             if (piece->kind != ir::ExprKind::Signal && !is_select_target(*piece)) return std::nullopt;
-    return emitter.store(*lhs, *rhs, target, make_indent(indent));
+    return tree_emitter().store(*lhs, *rhs, target, make_indent(indent));
+}
+
+namespace {
+
+// The C++ type a routine declares for a formal of this shape (see FunctionCodeGenerator).
+std::string formal_type(const ir::Expr& formal) {
+    if (formal.type == ir::ValueType::Real) return "double";
+    return formal.width == 1 ? "core::Logic4" : "core::Value4";
+}
+
+// The start value of an output formal: x in every bit of a four-state type, else 0.
+std::string output_start(const ir::Expr& formal) {
+    if (formal.type == ir::ValueType::Real) return "0.0";
+    if (formal.width == 1) return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
+    return formal.two_state ? "core::Value4(" + std::to_string(formal.width) + ", 0ULL)"
+                            : "core::Value4(" + std::to_string(formal.width) + ")";
+}
+
+// An input value as the formal's C++ type.
+std::string as_formal(const ir::Expr& formal, const std::string& value) {
+    return formal.type == ir::ValueType::Real ? value : "core::ex::Arg{" + value + "}";
+}
+
+}  // namespace
+
+// A call of a module, package or design routine with its arguments as trees (IEEE 1800 13.5):
+// inputs and inouts are read into the formals in order when the call starts, and outputs and
+// inouts are written to their actuals in order when it returns, each as a blocking assignment.
+std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& name,
+                                                             const std::vector<ir::CallArgument>& args,
+                                                             int indent) const {
+    if (args.empty() || is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
+    const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
+    if (dirs.size() != args.size()) return std::nullopt;
+    const ExpressionEmitter emitter = tree_emitter();
+    const std::string inner = make_indent(indent + 1);
+    std::string setup;
+    std::string passed;
+    std::string copy_out;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const ir::CallArgument& arg = args[k];
+        if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
+        if (!passed.empty()) passed += ", ";
+        std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
+        if (arg.direction == ir::kArgInput) {
+            if (!value) return std::nullopt;
+            passed += as_formal(*arg.formal, *value);
+            continue;
+        }
+        if (arg.direction == ir::kArgInOut && !value) return std::nullopt;
+        const std::string temp = "__formal" + std::to_string(k);
+        setup += inner + formal_type(*arg.formal) + " " + temp + " = " +
+                 (value ? as_formal(*arg.formal, *value) : output_start(*arg.formal)) + ";\n";
+        passed += temp;
+        // The copy-out reads the formal's temporary.
+        ExpressionEmitter out(
+            [this, temp, read = reader(*this)](const ir::Expr& signal) -> std::optional<std::string> {
+                if (signal.kind == ir::ExprKind::Signal && signal.name == ir::kFormalArgument) return temp;
+                return read(signal);
+            });
+        const bool select = is_select_target(*arg.target) || arg.target->kind == ir::ExprKind::Concat;
+        auto target = [this, select](const ir::Expr& signal) { return tree_target(signal, false, select); };
+        std::optional<std::string> store =
+            arg.target && arg.copy_out ? out.store(*arg.target, *arg.copy_out, target, inner) : std::nullopt;
+        if (!store) return std::nullopt;
+        copy_out += *store + "\n";
+    }
+    const std::string outer = make_indent(indent);
+    return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + copy_out + outer + "}";
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {

@@ -1,0 +1,18 @@
+// The arguments of a task or function call statement as typed trees.
+//
+// Usage:
+//   std::vector<ir::CallArgument> trees = build_argument_trees(call, *call.subroutine());
+//   // empty when some argument is not covered (a ref argument, a type the tree does not carry)
+#pragma once
+
+#include <vector>
+
+#include "korvel/ir/statements.hpp"
+#include "sv/binding/bind_context.hpp"
+#include "sv/binding/expression.hpp"
+
+namespace korvel::frontend {
+
+std::vector<ir::CallArgument> build_argument_trees(const sv::CallExpression& call, const sv::SubroutineInfo& info);
+
+}  // namespace korvel::frontend
