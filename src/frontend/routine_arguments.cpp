@@ -63,4 +63,11 @@ std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, c
     return out;
 }
 
+ir::ExprPtr argument_operand(const ir::CallArgument& argument) {
+    if (argument.direction == ir::kArgInput) return argument.value;
+    auto e = std::make_shared<ir::Expr>(*ir::make_assign(argument.target, argument.copy_out, false));
+    e->operands.push_back(argument.direction == ir::kArgInOut ? argument.value : argument.formal);
+    return e;
+}
+
 }  // namespace korvel::frontend

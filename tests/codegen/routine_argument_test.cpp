@@ -53,6 +53,19 @@ ExprPtr element(const char* array, ExprPtr index) {
     return e;
 }
 
+// pick(x, o): a function of an 8-bit result whose second argument is an output.
+ExprPtr pick(ExprPtr x, ExprPtr o) {
+    const ExprPtr formal = sig(kFormalArgument, 8);
+    auto out = std::make_shared<Expr>(*make_assign(std::move(o), formal, false));
+    out->operands.push_back(formal);
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Call;
+    e->name = "pick";
+    e->width = 8;
+    e->operands = {std::move(x), std::move(out)};
+    return e;
+}
+
 const char* kModel = R"(#include <cstdio>
 #include <cstdint>
 #include <vector>
@@ -70,6 +83,7 @@ struct Model {
     void narrow(core::Value4 x, core::Value4& n) { n = x.slice(3, 0); }
     void add_to(core::Value4 x, core::Value4& acc) { acc = core::Value4::add(acc, x); }
     void skip(core::Value4& n) { (void)n; }
+    core::Value4 pick_(core::Value4 x, core::Value4& n) { n = x; return core::Value4::add(x, core::Value4(8, 1u)); }
     void run();
 };
 )";
@@ -114,6 +128,9 @@ TEST(RoutineArguments, AssignmentsInsideExpressionsWriteInOrder) {
         // An element select as the target: mem[1]++ (mem is 10, 20, 40, 80 then).
         {"element_step", "", step(element("mem", num(8, 1)), true, false), "00010101", "00010101",
          "mem_[1]"},
+        // pick(i, o): a function value whose output argument is copied out into o.
+        {"output_argument", "i_ = core::Value4(8, 5u); o_ = core::Value4(8, 0u);", pick(i, sig("o", 8)), "00000110",
+         "00000101", "o_"},
     };
     std::string body;
     for (const Case& c : cases) {

@@ -27,6 +27,13 @@ namespace korvel::codegen {
 // select whose position is constant, or nothing when it is computed at run time.
 std::optional<int64_t> constant_select_low(const ir::Expr& select);
 
+// The formal argument of a called routine (a Signal node of the formal's type): the C++ type
+// the routine declares for it, the value an output formal starts with (x in every bit of a
+// four-state type, else 0), and an input value converted to the formal's C++ type.
+std::string formal_cpp_type(const ir::Expr& formal);
+std::string output_start_value(const ir::Expr& formal);
+std::string formal_argument(const ir::Expr& formal, const std::string& value);
+
 class ExpressionEmitter {
 public:
     // C++ text of a signal's stored value (or of a called function's name, for Call nodes),
@@ -51,6 +58,12 @@ public:
     // covered. The text starts with `indent` and has no final newline.
     std::optional<std::string> store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                      const std::string& indent) const;
+
+    // Statement text writing an output or inout argument's actual `target` from `value`, which
+    // reads the formal (the Signal node named ir::kFormalArgument) as the C++ variable `formal`;
+    // nothing when not covered. Needs allow_assignments.
+    std::optional<std::string> copy_out_statement(const ir::Expr& target, const ir::Expr& value,
+                                                  const std::string& formal) const;
 
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
@@ -79,6 +92,7 @@ private:
     std::string convert(const ir::Expr& e) const;
     std::string call(const ir::Expr& e) const;
     std::string assign(const ir::Expr& e) const;
+    std::string copy_out(const ir::Expr& target, const ir::Expr& value, const std::string& formal) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;

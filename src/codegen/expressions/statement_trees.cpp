@@ -34,12 +34,15 @@ bool is_select_target(const ir::Expr& lhs) {
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
         if (signal.kind == ir::ExprKind::Call) {
-            // Module functions whose arguments are all inputs; DPI imports keep the text path.
+            // Module functions whose output and inout arguments are Assign operands; DPI imports
+            // keep the text path.
             const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
-            const bool inputs = std::all_of(dirs.begin(), dirs.end(), [](int32_t d) { return d == 0; });
-            if (!known || !inputs || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size())
-                return std::nullopt;
+            if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
+            for (size_t k = 0; k < dirs.size(); ++k) {
+                const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
+                if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
+            }
             return signal.name;
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
@@ -98,29 +101,6 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
     return tree_emitter().store(*lhs, *rhs, target, make_indent(indent));
 }
 
-namespace {
-
-// The C++ type a routine declares for a formal of this shape (see FunctionCodeGenerator).
-std::string formal_type(const ir::Expr& formal) {
-    if (formal.type == ir::ValueType::Real) return "double";
-    return formal.width == 1 ? "core::Logic4" : "core::Value4";
-}
-
-// The start value of an output formal: x in every bit of a four-state type, else 0.
-std::string output_start(const ir::Expr& formal) {
-    if (formal.type == ir::ValueType::Real) return "0.0";
-    if (formal.width == 1) return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
-    return formal.two_state ? "core::Value4(" + std::to_string(formal.width) + ", 0ULL)"
-                            : "core::Value4(" + std::to_string(formal.width) + ")";
-}
-
-// An input value as the formal's C++ type.
-std::string as_formal(const ir::Expr& formal, const std::string& value) {
-    return formal.type == ir::ValueType::Real ? value : "core::ex::Arg{" + value + "}";
-}
-
-}  // namespace
-
 // A call of a module, package or design routine with its arguments as trees (IEEE 1800 13.5):
 // inputs and inouts are read into the formals in order when the call starts, and outputs and
 // inouts are written to their actuals in order when it returns, each as a blocking assignment.
@@ -142,26 +122,18 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
         if (arg.direction == ir::kArgInput) {
             if (!value) return std::nullopt;
-            passed += as_formal(*arg.formal, *value);
+            passed += formal_argument(*arg.formal, *value);
             continue;
         }
         if (arg.direction == ir::kArgInOut && !value) return std::nullopt;
         const std::string temp = "__formal" + std::to_string(k);
-        setup += inner + formal_type(*arg.formal) + " " + temp + " = " +
-                 (value ? as_formal(*arg.formal, *value) : output_start(*arg.formal)) + ";\n";
+        setup += inner + formal_cpp_type(*arg.formal) + " " + temp + " = " +
+                 (value ? formal_argument(*arg.formal, *value) : output_start_value(*arg.formal)) + ";\n";
         passed += temp;
-        // The copy-out reads the formal's temporary.
-        ExpressionEmitter out(
-            [this, temp, read = reader(*this)](const ir::Expr& signal) -> std::optional<std::string> {
-                if (signal.kind == ir::ExprKind::Signal && signal.name == ir::kFormalArgument) return temp;
-                return read(signal);
-            });
-        const bool select = is_select_target(*arg.target) || arg.target->kind == ir::ExprKind::Concat;
-        auto target = [this, select](const ir::Expr& signal) { return tree_target(signal, false, select); };
         std::optional<std::string> store =
-            arg.target && arg.copy_out ? out.store(*arg.target, *arg.copy_out, target, inner) : std::nullopt;
+            arg.target && arg.copy_out ? emitter.copy_out_statement(*arg.target, *arg.copy_out, temp) : std::nullopt;
         if (!store) return std::nullopt;
-        copy_out += *store + "\n";
+        copy_out += inner + *store + "\n";
     }
     const std::string outer = make_indent(indent);
     return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + copy_out + outer + "}";
