@@ -1,5 +1,7 @@
 #include "frontend/expression_tree.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <utility>
 
@@ -464,9 +466,17 @@ ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
 ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
     if (!call.is_system_call()) {
         const std::optional<Shape> shape = shape_of(call.type());
-        if (!shape || shape->type == ir::ValueType::Other || !called_instance_text(call).empty()) return nullptr;
+        // A function of an interface is called on the port or instance that reaches it (`bus.f(x)`).
+        const std::string instance = called_instance_text(call);
+        const bool plain = std::all_of(instance.begin(), instance.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (!shape || shape->type == ir::ValueType::Other || !plain) return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
-        return build_user_call(call, std::move(e), [this](const Expression& argument) { return build(argument); });
+        ir::ExprPtr built =
+            build_user_call(call, e, [this](const Expression& argument) { return build(argument); });
+        if (built && !instance.empty()) e->name = instance + "." + e->name;
+        return built;
     }
     const std::string_view name = call.get_subroutine_name();
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {

@@ -43,7 +43,12 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
                 const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
                 if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
             }
-            return signal.name;
+            // A function of an interface: called on the port's or instance's member.
+            const size_t dot = signal.name.find('.');
+            if (dot == std::string::npos) return signal.name;
+            const std::string instance = gen.transform_signal_names(signal.name.substr(0, dot));
+            if (!is_name_text(instance)) return std::nullopt;
+            return instance + signal.name.substr(dot);
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
         if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
