@@ -232,5 +232,60 @@ TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
     for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
 }
 
+// DPI imports called as values: arguments of C number types convert through the argument
+// proxy, results are read back at the call's width; other imports keep the text path.
+TEST(RoutineArguments, DpiImportsOfCNumbersAreCalledDirectly) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"s", 8}, {"l", 1}};
+    gen.tables.add_dpi_function("c_scale", {"int", "real"}, {kArgInput, kArgInput}, {32, 64}, {false, false});
+    gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
+    gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
+    gen.tables.add_dpi_function("c_vector", {"bit"}, {kArgInput}, {8}, {false});
+    auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Call;
+        e->name = name;
+        e->width = width;
+        e->is_signed = is_signed;
+        e->two_state = true;
+        e->operands = std::move(args);
+        return e;
+    };
+    // c_scale(int'(s), 2.5) with s = -4: the C function sees -4 and 2.5 and returns -10.
+    const ExprPtr s = sig("s", 8, true);
+    auto as_int = std::make_shared<Expr>(*make_convert(s, 32, true));
+    as_int->two_state = true;
+    const ExprPtr scale = dpi("c_scale", {as_int, make_real(2.5)}, 32, true);
+    // c_low(...) returns a byte: -1 read at 8 bits, then widened as a signed value.
+    auto wide = make_convert(dpi("c_low", {make_constant(64, 300, true)}, 8, true), 16, true);
+    std::string body = "    s_ = core::Value4(8, 0xfcu);\n";
+    for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{{"scale", scale}, {"low", wide}}) {
+        std::optional<std::string> text = gen.tree_value(tree.get());
+        ASSERT_TRUE(text) << name;
+        print(body, name, *text);
+    }
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+extern "C" int32_t c_scale(int32_t a, double r) { return static_cast<int32_t>(a * r); }
+extern "C" int8_t c_low(int64_t v) { return static_cast<int8_t>(v == 300 ? -1 : 0); }
+struct Model {
+    core::Value4 s_{8, 0u};
+    void run();
+};
+)";
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    EXPECT_EQ(result.values.at("scale"), "11111111111111111111111111110110");
+    EXPECT_EQ(result.values.at("low"), "1111111111111111");
+    // svLogic codes and packed-vector units need the DPI path's own conversions.
+    EXPECT_FALSE(gen.tree_value(dpi("c_logic", {sig("l", 1)}, 32, true).get()));
+    EXPECT_FALSE(gen.tree_value(dpi("c_vector", {sig("s", 8)}, 32, true).get()));
+}
+
 }  // namespace
 }  // namespace korvel::codegen

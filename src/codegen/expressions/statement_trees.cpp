@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "codegen/expressions/expression_emitter.hpp"
@@ -29,13 +30,40 @@ bool is_select_target(const ir::Expr& lhs) {
            lhs.kind == ir::ExprKind::ElementSelect;
 }
 
+// The C types that the argument proxy (core::ex::Arg) and the result read (core::ex::v) convert
+// to and from directly: the DPI types of two-state integers and reals (IEEE 1800 Annex H).
+bool is_c_number(const std::string& type, uint32_t width) {
+    static const std::set<std::string> kNumbers = {"int", "shortint", "longint", "byte", "real", "shortreal"};
+    return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
+}
+
+// A DPI import called as a value: the C function itself, when its arguments are inputs of C
+// number types and its result is a two-state integer or a real. Other imports (four-state
+// values in svLogic codes, packed vectors in units, strings, outputs) keep the text path.
+std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
+    const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
+    const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
+    const std::vector<uint32_t> widths = gen.get_dpi_arg_widths(call.name);
+    const std::vector<bool> open = gen.get_dpi_arg_open_arrays(call.name);
+    const size_t n = call.operands.size();
+    if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
+    if (call.type == ir::ValueType::Integral ? !call.two_state : call.type != ir::ValueType::Real) return std::nullopt;
+    for (size_t k = 0; k < n; ++k) {
+        const bool real = types[k] == "real" || types[k] == "shortreal";
+        if (dirs[k] != ir::kArgInput || open[k] || !is_c_number(types[k], widths[k]) ||
+            real != (call.operands[k]->type == ir::ValueType::Real))
+            return std::nullopt;
+    }
+    return call.name;
+}
+
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
 // name the signal-name pass gives it.
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
         if (signal.kind == ir::ExprKind::Call) {
-            // Module functions whose output and inout arguments are Assign operands; DPI imports
-            // keep the text path.
+            if (gen.is_dpi_function(signal.name)) return dpi_callee(gen, signal);
+            // Module functions whose output and inout arguments are Assign operands.
             const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
             if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
