@@ -233,8 +233,9 @@ TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
 }
 
 // DPI imports called as values: arguments of C number types convert through the argument
-// proxy, results are read back at the call's width; other imports keep the text path.
-TEST(RoutineArguments, DpiImportsOfCNumbersAreCalledDirectly) {
+// proxy, logic scalars through svLogic codes, results are read back at the call's width;
+// other imports keep the text path.
+TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
     StatementCodeGenerator gen;
@@ -260,8 +261,16 @@ TEST(RoutineArguments, DpiImportsOfCNumbersAreCalledDirectly) {
     const ExprPtr scale = dpi("c_scale", {as_int, make_real(2.5)}, 32, true);
     // c_low(...) returns a byte: -1 read at 8 bits, then widened as a signed value.
     auto wide = make_convert(dpi("c_low", {make_constant(64, 300, true)}, 8, true), 16, true);
+    // c_logic(l): a logic scalar goes to C as its svLogic code and comes back from one; the C
+    // function returns the code it got, so x, 1 and z survive the round trip.
+    auto logic = [&dpi](const char* bits) {
+        auto e = dpi("c_logic", {make_constant(bits, false)}, 1, false);
+        e->two_state = false;
+        return ExprPtr(e);
+    };
     std::string body = "    s_ = core::Value4(8, 0xfcu);\n";
-    for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{{"scale", scale}, {"low", wide}}) {
+    for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{
+             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")}}) {
         std::optional<std::string> text = gen.tree_value(tree.get());
         ASSERT_TRUE(text) << name;
         print(body, name, *text);
@@ -272,6 +281,7 @@ TEST(RoutineArguments, DpiImportsOfCNumbersAreCalledDirectly) {
 namespace core = korvel::core;
 extern "C" int32_t c_scale(int32_t a, double r) { return static_cast<int32_t>(a * r); }
 extern "C" int8_t c_low(int64_t v) { return static_cast<int8_t>(v == 300 ? -1 : 0); }
+extern "C" uint8_t c_logic(uint8_t code) { return code; }
 struct Model {
     core::Value4 s_{8, 0u};
     void run();
@@ -280,10 +290,11 @@ struct Model {
     const testing::RunResult result = testing::compile_and_run(
         compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values");
     ASSERT_TRUE(result.compiled) << result.log << body;
-    EXPECT_EQ(result.values.at("scale"), "11111111111111111111111111110110");
-    EXPECT_EQ(result.values.at("low"), "1111111111111111");
-    // svLogic codes and packed-vector units need the DPI path's own conversions.
-    EXPECT_FALSE(gen.tree_value(dpi("c_logic", {sig("l", 1)}, 32, true).get()));
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"scale", "11111111111111111111111111110110"}, {"low", "1111111111111111"}, {"logic_x", "x"},
+             {"logic_1", "1"}, {"logic_z", "z"}})
+        EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
+    // Packed-vector units need the DPI path's own conversions.
     EXPECT_FALSE(gen.tree_value(dpi("c_vector", {sig("s", 8)}, 32, true).get()));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -30,16 +31,17 @@ bool is_select_target(const ir::Expr& lhs) {
            lhs.kind == ir::ExprKind::ElementSelect;
 }
 
-// The C types that the argument proxy (core::ex::Arg) and the result read (core::ex::v) convert
-// to and from directly: the DPI types of two-state integers and reals (IEEE 1800 Annex H).
+// The DPI types of two-state integers and reals (IEEE 1800 Annex H), which the argument proxy
+// (core::ex::Arg) and the result read (core::ex::v) convert to and from directly.
 bool is_c_number(const std::string& type, uint32_t width) {
     static const std::set<std::string> kNumbers = {"int", "shortint", "longint", "byte", "real", "shortreal"};
     return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
 }
 
-// A DPI import called as a value: the C function itself, when its arguments are inputs of C
-// number types and its result is a two-state integer or a real. Other imports (four-state
-// values in svLogic codes, packed vectors in units, strings, outputs) keep the text path.
+// A DPI import called as a value, when its arguments are inputs of C number types or logic
+// scalars and its result is a two-state integer, a real or a logic scalar: the C function, or
+// for logic scalars a wrapper that passes and returns them as svLogic codes. Other imports
+// (packed vectors in units, strings, outputs) keep the text path.
 std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
     const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
@@ -47,14 +49,27 @@ std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const i
     const std::vector<bool> open = gen.get_dpi_arg_open_arrays(call.name);
     const size_t n = call.operands.size();
     if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
-    if (call.type == ir::ValueType::Integral ? !call.two_state : call.type != ir::ValueType::Real) return std::nullopt;
+    const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
+    if (logic_result ? call.width != 1 : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral)
+        return std::nullopt;
+    bool wrapped = logic_result;
+    std::string parameters;
+    std::string passed;
     for (size_t k = 0; k < n; ++k) {
         const bool real = types[k] == "real" || types[k] == "shortreal";
-        if (dirs[k] != ir::kArgInput || open[k] || !is_c_number(types[k], widths[k]) ||
+        const bool logic = types[k] == "logic" && widths[k] == 1;
+        if (dirs[k] != ir::kArgInput || open[k] || !(logic || is_c_number(types[k], widths[k])) ||
             real != (call.operands[k]->type == ir::ValueType::Real))
             return std::nullopt;
+        wrapped = wrapped || logic;
+        const std::string a = "__dpi" + std::to_string(k);
+        parameters += (k ? ", " : "") + (logic ? "core::Logic4" : DPICodeGenerator::get_c_type(types[k], widths[k])) + " " + a;
+        passed += (k ? ", " : "") + (logic ? a + ".to_svLogic()" : a);
     }
-    return call.name;
+    if (!wrapped) return call.name;
+    const std::string result = call.name + "(" + passed + ")";
+    return "[&](" + parameters + ") { return " + (logic_result ? "core::Logic4::from_svLogic(" + result + ")" : result) +
+           "; }";
 }
 
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
