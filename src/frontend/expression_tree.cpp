@@ -1,5 +1,7 @@
 #include "frontend/expression_tree.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "frontend/expression_tree_aggregates.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
+#include "korvel/ir/statements.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
 
@@ -20,12 +23,18 @@ namespace {
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(ir::ExprPtr lvalue) : lvalue_(std::move(lvalue)) {}
+    explicit TreeBuilder(ir::ExprPtr lvalue, bool formal_placeholder = false)
+        : lvalue_(std::move(lvalue)), formal_placeholder_(formal_placeholder) {}
 
     ir::ExprPtr build(const Expression& expr);
 
 private:
     ir::ExprPtr lvalue_;
+    // EmptyArgument nodes stand for the called routine's formal (the copy-out of an output).
+    bool formal_placeholder_ = false;
+
+    ir::ExprPtr increment(const UnaryExpression& unary);
+    ir::ExprPtr assignment(const AssignmentExpression& assignment);
 
     ir::ExprPtr folded(const Expression& expr);
     ir::ExprPtr named(const NamedValueExpression& named);
@@ -205,6 +214,15 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
 }
 
 ir::ExprPtr TreeBuilder::unary(const UnaryExpression& unary) {
+    switch (unary.op()) {
+        case UnaryOperator::Preincrement:
+        case UnaryOperator::Predecrement:
+        case UnaryOperator::Postincrement:
+        case UnaryOperator::Postdecrement:
+            return increment(unary);
+        default:
+            break;
+    }
     const std::optional<ir::UnaryOp> op = unary_op(unary.op());
     const std::optional<Shape> shape = shape_of(unary.type());
     ir::ExprPtr operand = build(unary.operand());
@@ -213,6 +231,33 @@ ir::ExprPtr TreeBuilder::unary(const UnaryExpression& unary) {
     e->unary_op = *op;
     e->operands.push_back(std::move(operand));
     return e;
+}
+
+// `i++`, `++i`, `i--`, `--i` as values (IEEE 1800 11.4.2): the target gets itself plus or
+// minus one in its own type; a postfix form's value is the target's value before.
+ir::ExprPtr TreeBuilder::increment(const UnaryExpression& unary) {
+    ir::ExprPtr target = build_target_tree(unary.operand());
+    if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
+    const bool up = unary.op() == UnaryOperator::Preincrement || unary.op() == UnaryOperator::Postincrement;
+    const bool postfix = unary.op() == UnaryOperator::Postincrement || unary.op() == UnaryOperator::Postdecrement;
+    ir::ExprPtr one = target->type == ir::ValueType::Real ? ir::make_real(1.0)
+                                                           : ir::make_constant(target->width, 1, target->is_signed);
+    auto value = std::make_shared<ir::Expr>(*ir::make_binary(up ? ir::BinaryOp::Add : ir::BinaryOp::Sub, target,
+                                                             std::move(one), target->width, target->is_signed));
+    value->type = target->type;
+    value->two_state = target->two_state;
+    return ir::make_assign(std::move(target), std::move(value), postfix);
+}
+
+// `(a = b)` and `(a += b)` as values (IEEE 1800 11.4.1): the value is the one written.
+ir::ExprPtr TreeBuilder::assignment(const AssignmentExpression& assignment) {
+    if (assignment.is_non_blocking() || assignment.timing()) return nullptr;
+    ir::ExprPtr target = build_target_tree(assignment.left());
+    if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
+    TreeBuilder right(target);
+    ir::ExprPtr value = right.build(assignment.right());
+    if (!value || value->type != target->type || value->width != target->width) return nullptr;
+    return ir::make_assign(std::move(target), std::move(value), false);
 }
 
 ir::ExprPtr TreeBuilder::binary(const BinaryExpression& binary) {
@@ -421,9 +466,17 @@ ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
 ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
     if (!call.is_system_call()) {
         const std::optional<Shape> shape = shape_of(call.type());
-        if (!shape || shape->type == ir::ValueType::Other || !called_instance_text(call).empty()) return nullptr;
+        // A function of an interface is called on the port or instance that reaches it (`bus.f(x)`).
+        const std::string instance = called_instance_text(call);
+        const bool plain = std::all_of(instance.begin(), instance.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (!shape || shape->type == ir::ValueType::Other || !plain) return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
-        return build_user_call(call, std::move(e), [this](const Expression& argument) { return build(argument); });
+        ir::ExprPtr built =
+            build_user_call(call, e, [this](const Expression& argument) { return build(argument); });
+        if (built && !instance.empty()) e->name = instance + "." + e->name;
+        return built;
     }
     const std::string_view name = call.get_subroutine_name();
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
@@ -473,6 +526,15 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return hierarchical(expr.as<HierarchicalValueExpression>());
         case ExpressionKind::LValueReference:
             return lvalue_;
+        case ExpressionKind::Assignment:
+            return assignment(expr.as<AssignmentExpression>());
+        case ExpressionKind::EmptyArgument: {
+            const std::optional<Shape> shape = shape_of(expr.type());
+            if (!formal_placeholder_ || !shape || shape->type == ir::ValueType::Other) return nullptr;
+            auto e = node(ir::ExprKind::Signal, *shape);
+            e->name = ir::kFormalArgument;
+            return e;
+        }
         case ExpressionKind::UnaryOp:
             return unary(expr.as<UnaryExpression>());
         case ExpressionKind::BinaryOp:
@@ -531,6 +593,19 @@ bool is_target_kind(const ir::Expr& e) {
 ir::ExprPtr build_expression_tree(const Expression& expr, const ir::ExprPtr& lvalue) {
     TreeBuilder builder(lvalue);
     return builder.build(expr);
+}
+
+ir::ExprPtr build_copy_out_tree(const Expression& value) {
+    TreeBuilder builder(nullptr, true);
+    return builder.build(value);
+}
+
+ir::ExprPtr build_formal_tree(const Type& type) {
+    const std::optional<Shape> shape = shape_of(type);
+    if (!shape || shape->type == ir::ValueType::Other) return nullptr;
+    auto e = node(ir::ExprKind::Signal, *shape);
+    e->name = ir::kFormalArgument;
+    return e;
 }
 
 ir::ExprPtr build_target_tree(const Expression& target) {

@@ -1,11 +1,13 @@
 #include "frontend/expression_tree_calls.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "frontend/cpp_names.hpp"
+#include "frontend/routine_arguments.hpp"
 #include "sv/binding/bind_context.hpp"
 
 namespace korvel::frontend {
@@ -67,6 +69,15 @@ ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr
     // names, package functions prefixed with their package.
     node->name = info->is_dpi_import ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
     if (!info->is_dpi_import && !info->package_name.empty()) node->name = fmt::format("{}_{}", info->package_name, node->name);
+    // Output and inout arguments are copied out when the function returns.
+    const bool writes = std::any_of(info->arguments.begin(), info->arguments.end(),
+                                    [](const SubroutineArgument& a) { return a.direction != FormalDirection::In; });
+    if (writes && !info->is_dpi_import) {
+        const std::vector<ir::CallArgument> arguments = build_argument_trees(call, *info);
+        if (arguments.empty()) return nullptr;
+        for (const ir::CallArgument& argument : arguments) node->operands.push_back(argument_operand(argument));
+        return node;
+    }
     for (const Expression* argument : call.arguments()) {
         ir::ExprPtr built = argument ? build(*argument) : nullptr;
         if (!built || built->type == ir::ValueType::Other) return nullptr;

@@ -16,10 +16,10 @@ using BuildTree = std::function<ir::ExprPtr(const sv::Expression&)>;
 // argument trees; null for any other system call or an argument the tree does not cover.
 ir::ExprPtr build_system_call(const sv::CallExpression& call, const BuildTree& build);
 
-// A call of a user function with input arguments only (output arguments bind as assignments,
-// which a value tree does not hold): `node`, a Call node of the call's result type, gets the
+// A call of a user function: `node`, a Call node of the call's result type, gets the
 // C++ name of the callee (package functions prefixed with their package) and the argument
-// trees, already converted to the formals' types by the language library.
+// trees, already converted to the formals' types by the language library; an output or inout
+// argument is an Assign node (see argument_operand).
 ir::ExprPtr build_user_call(const sv::CallExpression& call, std::shared_ptr<ir::Expr> node, const BuildTree& build);
 
 }  // namespace korvel::frontend

@@ -6,6 +6,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/initializer_text.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
@@ -27,6 +28,12 @@ std::optional<std::string> initial_value_text(const sv::Expression* initializer)
     std::string text = initializer_text(*initializer);
     if (text.empty() || text == kUnrenderable) return std::nullopt;
     return text;
+}
+
+// The initialiser's typed tree (the language library has converted it to the declared type),
+// or null.
+ir::ExprPtr initial_value_tree(const sv::Expression* initializer) {
+    return initializer ? build_expression_tree(*initializer) : nullptr;
 }
 
 ir::Signal internal_signal(const std::string& name, std::int32_t width) {
@@ -154,6 +161,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             signal.is_variable = true;
             signal.four_state = type.is_four_state();
             if (auto text = initial_value_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
+            signal.init_tree = initial_value_tree(variable.get_initializer());
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -175,6 +183,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, 64);
             signal.set_data_type(ir::DataType::Real);
             signal.is_variable = true;
+            signal.init_tree = initial_value_tree(variable.get_initializer());
             walk.module.add_signal(std::move(signal));
             return;
         }

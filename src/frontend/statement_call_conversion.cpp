@@ -14,6 +14,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/routine_arguments.hpp"
 #include "frontend/statement_converter.hpp"
 #include "sv/binding/bind_context.hpp"
 #include "sv/source/source_manager.hpp"
@@ -175,9 +176,18 @@ std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call
                                            : cpp_safe_name(call.get_subroutine_name());
     if (!info->package_name.empty()) name = std::string(info->package_name) + "_" + name;
     std::vector<std::string> args = info->is_dpi_import ? dpi_arguments(call, *info) : user_arguments(call);
-    if (info->kind == SubroutineKind::Task)
-        return std::make_unique<ir::TaskCallStatement>(std::move(name), std::move(args));
-    return std::make_unique<ir::FunctionCallStatement>(std::move(name), std::move(args));
+    // DPI imports and routines called through an instance keep their own argument forms.
+    std::vector<ir::CallArgument> trees;
+    if (!info->is_dpi_import && !call.this_object() && called_instance_text(call).empty())
+        trees = build_argument_trees(call, *info);
+    if (info->kind == SubroutineKind::Task) {
+        auto statement = std::make_unique<ir::TaskCallStatement>(std::move(name), std::move(args));
+        statement->arg_trees = std::move(trees);
+        return statement;
+    }
+    auto statement = std::make_unique<ir::FunctionCallStatement>(std::move(name), std::move(args));
+    statement->arg_trees = std::move(trees);
+    return statement;
 }
 
 }  // namespace korvel::frontend

@@ -106,7 +106,13 @@ std::unique_ptr<ir::Statement> convert_increment(const UnaryExpression& unary) {
     }
     const Expression& operand = unary.operand();
     std::string value = "(" + expression_to_string(operand) + op + increment_literal(operand.type()) + ")";
-    return std::make_unique<ir::BlockingAssignment>(get_lhs_name(operand), std::move(value));
+    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(operand), std::move(value));
+    // The tree of `i++` as a value is the assignment itself: its target and the value written.
+    if (ir::ExprPtr tree = build_expression_tree(unary); tree && tree->kind == ir::ExprKind::Assign) {
+        statement->lhs_tree = tree->operands[0];
+        statement->rhs_tree = tree->operands[1];
+    }
+    return statement;
 }
 
 std::unique_ptr<ir::Statement> convert_expression_statement(const ExpressionStatement& statement) {

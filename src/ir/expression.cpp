@@ -156,6 +156,21 @@ bool is_truth_operator(BinaryOp op) {
     return op >= BinaryOp::Eq && op <= BinaryOp::Equiv;
 }
 
+namespace {
+
+// `(i = v)`, or `i++` / `i--` for a postfix step of one.
+std::string assign_text(const Expr& e) {
+    const std::string target = to_text(*e.operands[0]);
+    if (e.postfix) {
+        const Expr& value = *e.operands[1];
+        const bool down = value.kind == ExprKind::Binary && value.binary_op == BinaryOp::Sub;
+        return target + (down ? "--" : "++");
+    }
+    return "(" + target + " = " + to_text(*e.operands[1]) + ")";
+}
+
+}  // namespace
+
 std::string to_text(const Expr& e) {
     switch (e.kind) {
         case ExprKind::Constant:
@@ -196,8 +211,29 @@ std::string to_text(const Expr& e) {
             return "'{" + list_text(e.operands) + "}";
         case ExprKind::Member:
             return to_text(*e.operands[0]) + "." + e.name;
+        case ExprKind::Assign:
+            return assign_text(e);
     }
     return {};
+}
+
+ExprPtr make_assign(ExprPtr target, ExprPtr value, bool postfix) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Assign;
+    e->type = target->type;
+    e->width = target->width;
+    e->is_signed = target->is_signed;
+    e->two_state = target->two_state;
+    e->postfix = postfix;
+    e->operands = {std::move(target), std::move(value)};
+    return e;
+}
+
+bool has_side_effects(const Expr& expr) {
+    if (expr.kind == ExprKind::Assign) return true;
+    for (const ExprPtr& operand : expr.operands)
+        if (operand && has_side_effects(*operand)) return true;
+    return false;
 }
 
 }  // namespace korvel::ir

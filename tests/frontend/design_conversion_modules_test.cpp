@@ -208,7 +208,7 @@ TEST(DesignConversionModules, MembersAreCollectedIntoTheModule) {
 }
 
 // Routines and parameters of other instances: a function of an interface instance or of a
-// child is called on that instance (the text path, not the tree), a function of the module
+// child is called on that instance (in the text and in the tree), a function of the module
 // itself keeps its plain name, and a child's parameter read by hierarchical name is its value.
 TEST(DesignConversionModules, RoutinesAndParametersOfOtherInstances) {
     Converted c(
@@ -233,7 +233,8 @@ TEST(DesignConversionModules, RoutinesAndParametersOfOtherInstances) {
     for (const ir::ContinuousAssign& a : top.continuous_assigns) assigned[a.lhs] = &a;
     for (const char* target : {"o1", "o2", "o3", "o4"}) ASSERT_TRUE(assigned.count(target)) << target;
     EXPECT_EQ(assigned["o1"]->rhs, "bus.twice()");
-    EXPECT_EQ(assigned["o1"]->rhs_tree, nullptr);
+    ASSERT_NE(assigned["o1"]->rhs_tree, nullptr);
+    EXPECT_EQ(ir::to_text(*assigned["o1"]->rhs_tree), "bus.twice()");
     EXPECT_NE(assigned["o2"]->rhs.find("u.get()"), std::string::npos) << assigned["o2"]->rhs;
     EXPECT_EQ(assigned["o3"]->rhs, "own()");
     EXPECT_NE(assigned["o4"]->rhs.find("11"), std::string::npos) << assigned["o4"]->rhs;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/expression_tree.hpp"
+#include "frontend/routine_arguments.hpp"
 #include "korvel/ir/expression.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
@@ -95,7 +96,7 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
 
 TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
     check_table({
-        {"int a;", "", "a++", ""},
+        {"int q[$];", "", "q[0]", ""},
         {"string s;", "", "s", ""},
         {"logic [7:0] m [2];", "", "{<<{m}}", ""},
         // An unpacked struct with a member that is not integral is not one stored vector.
@@ -207,6 +208,60 @@ TEST(ExpressionTree, CallsKeepTheResultTypeAndConvertArguments) {
     ir::ExprPtr itor = build_expression_tree(h.bind("logic [7:0] a;", "$itor(a)"));
     ASSERT_TRUE(itor);
     EXPECT_EQ(itor->type, ir::ValueType::Real);
+}
+
+// Increments and assignments used as values become Assign nodes over a target tree; the value
+// written is already of the target's type.
+TEST(ExpressionTree, AssignmentsInsideExpressionsBecomeAssignNodes) {
+    check_table({
+        {"int a;", "", "a++", "a++"},
+        {"logic [7:0] v;", "", "--v", "(v = (v - 8'd1))"},
+        {"logic [7:0] m [4]; int i;", "", "m[i++]", "m[i++]"},
+        {"logic [7:0] a, b;", "", "(a += b)", "(a = (a + b))"},
+        {"logic [7:0] a; logic [3:0] b;", "", "(a = b)", "(a = 8'(b))"},
+        {"logic [7:0] v;", "", "(v[3:0] = 4'hf)", "(v[3:0] = 4'd15)"},
+        {"real r;", "", "r--", "r--"},
+    });
+    BindFixture f;
+    ir::ExprPtr post = build_expression_tree(f.bind("logic signed [5:0] s;", "s++"));
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->kind, ir::ExprKind::Assign);
+    EXPECT_TRUE(post->postfix);
+    EXPECT_EQ(post->width, 6u);
+    EXPECT_TRUE(post->is_signed);
+    EXPECT_EQ(post->operands[1]->width, 6u);
+    EXPECT_TRUE(ir::has_side_effects(*post));
+}
+
+// Task arguments: inputs converted to the formal, outputs copied out from the formal into the
+// actual's type, inouts read into the formal's type as well.
+TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
+    BindFixture f;
+    const auto& stmt = f.bind_stmt(
+        "task automatic t(input logic [7:0] x, output logic signed [3:0] n, inout logic [3:0] p); endtask "
+        "logic [3:0] a; logic [7:0] o; logic [15:0] q;",
+        "t(a, o, q[7:0]);");
+    const auto& call = stmt.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
+    ASSERT_TRUE(call.subroutine());
+    const std::vector<ir::CallArgument> args = build_argument_trees(call, *call.subroutine());
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0].direction, ir::kArgInput);
+    EXPECT_EQ(ir::to_text(*args[0].value), "8'(a)");
+    EXPECT_EQ(args[1].direction, ir::kArgOutput);
+    EXPECT_FALSE(args[1].value);
+    EXPECT_EQ(ir::to_text(*args[1].target), "o");
+    EXPECT_EQ(ir::to_text(*args[1].copy_out), "unsigned'(8'(__formal))");
+    EXPECT_EQ(args[1].formal->width, 4u);
+    EXPECT_TRUE(args[1].formal->is_signed);
+    EXPECT_EQ(args[2].direction, ir::kArgInOut);
+    EXPECT_EQ(ir::to_text(*args[2].target), "q[7:0]");
+    EXPECT_EQ(ir::to_text(*args[2].value), "4'(q[7:0])");
+    EXPECT_EQ(ir::to_text(*args[2].copy_out), "8'(__formal)");
+    // A ref argument is not copied: the call keeps its other form.
+    BindFixture g;
+    const auto& ref = g.bind_stmt("task automatic r(ref logic [7:0] x); endtask logic [7:0] a;", "r(a);");
+    const auto& ref_call = ref.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
+    EXPECT_TRUE(build_argument_trees(ref_call, *ref_call.subroutine()).empty());
 }
 
 // A case inside item is matched as `selector inside {item}`, both at the common width of the

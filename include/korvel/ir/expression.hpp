@@ -37,6 +37,7 @@ enum class ExprKind : std::int32_t {
     Range,          // operands: low and high bound of an `inside` item
     Pattern,        // operands: the elements of an assignment pattern, in order
     Member,         // operands[0]; `name` is the member; `lsb` its bit offset in a packed struct
+    Assign,         // operands: target, new value (of the target's type); `postfix` for i++ / i--
 };
 
 enum class UnaryOp : std::int32_t {
@@ -88,6 +89,9 @@ struct Expr {
     // PartSelect and IndexedSelect: bits per element of the selected dimension (a packed
     // array of multi-bit elements selects whole elements: `w[2:1]` of `logic [3:0][7:0] w`).
     std::uint32_t element_width = 1;
+    // Assign: the node's value is the target's value before the write (i++, i--) instead of
+    // the value written (++i, i += 2, (i = v)).
+    bool postfix = false;
 
     // The constant's value when it fits 64 bits and has no x/z bits.
     bool constant_value(std::uint64_t& value) const;
@@ -104,6 +108,11 @@ ExprPtr make_unary(UnaryOp op, ExprPtr operand, std::uint32_t width, bool is_sig
 ExprPtr make_binary(BinaryOp op, ExprPtr left, ExprPtr right, std::uint32_t width, bool is_signed);
 ExprPtr make_ternary(ExprPtr condition, ExprPtr when_true, ExprPtr when_false);
 ExprPtr make_convert(ExprPtr operand, std::uint32_t width, bool is_signed, ValueType type = ValueType::Integral);
+// An assignment used as a value: `target` gets `value` (already of the target's type).
+ExprPtr make_assign(ExprPtr target, ExprPtr value, bool postfix);
+
+// True when evaluating the tree writes a variable (it holds an Assign node).
+bool has_side_effects(const Expr& expr);
 
 // SystemVerilog text of the tree: operations parenthesised, constants sized
 // ("8'b0000_1x10" written without separators, "8'sd5" for known signed values),

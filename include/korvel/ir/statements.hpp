@@ -10,6 +10,7 @@
 
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statement.hpp"
+#include "korvel/ir/types.hpp"
 
 namespace korvel::ir {
 
@@ -197,6 +198,25 @@ public:
     bool four_state = false;
 };
 
+// The name of the Signal node that stands for a called routine's formal argument in the
+// copy-out tree of an output or inout argument.
+inline constexpr const char* kFormalArgument = "__formal";
+
+// One argument of a task or function call statement as typed trees (IEEE 1800 13.5: inputs
+// and inouts are copied in when the call starts, outputs and inouts copied out when it returns).
+struct CallArgument {
+    std::int32_t direction = kArgInput;
+    // The formal: a Signal node named kFormalArgument of the formal's type.
+    ExprPtr formal;
+    // Input: the actual converted to the formal's type; inout: the actual's value converted to
+    // the formal's type; output: null.
+    ExprPtr value;
+    // Output and inout: the actual written on return, and the value written (the formal
+    // converted to the actual's type).
+    ExprPtr target;
+    ExprPtr copy_out;
+};
+
 class TaskCallStatement : public Statement {
 public:
     TaskCallStatement() = default;
@@ -206,6 +226,8 @@ public:
 
     std::string name;
     std::vector<std::string> args;
+    // The arguments as typed trees, one per formal; empty where the tree does not cover them.
+    std::vector<CallArgument> arg_trees;
 };
 
 class FunctionCallStatement : public Statement {
@@ -217,6 +239,8 @@ public:
 
     std::string name;
     std::vector<std::string> args;
+    // The arguments as typed trees, one per formal; empty where the tree does not cover them.
+    std::vector<CallArgument> arg_trees;
 };
 
 class ReturnStatement : public Statement {

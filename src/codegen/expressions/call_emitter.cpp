@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
 
@@ -76,16 +77,73 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
     return width == e.width ? text : fmt::format("core::ex::v({}, {})", text, e.width);
 }
 
+std::string formal_cpp_type(const ir::Expr& formal) {
+    if (formal.type == ir::ValueType::Real) return "double";
+    return formal.width == 1 ? "core::Logic4" : "core::Value4";
+}
+
+std::string output_start_value(const ir::Expr& formal) {
+    if (formal.type == ir::ValueType::Real) return "0.0";
+    if (formal.width == 1)
+        return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
+    return formal.two_state ? fmt::format("core::Value4({}, 0ULL)", formal.width)
+                            : fmt::format("core::Value4({})", formal.width);
+}
+
+std::string formal_argument(const ir::Expr& formal, const std::string& value) {
+    return formal.type == ir::ValueType::Real ? value : "core::ex::Arg{" + value + "}";
+}
+
+// The statement writing an output or inout argument's actual from the formal's temporary.
+std::string ExpressionEmitter::copy_out(const ir::Expr& target, const ir::Expr& value, const std::string& formal) const {
+    if (!assign_target_) throw NotCovered{};
+    ExpressionEmitter out([this, formal](const ir::Expr& signal) -> std::optional<std::string> {
+        if (signal.kind == ir::ExprKind::Signal && signal.name == ir::kFormalArgument) return formal;
+        return resolver_(signal);
+    });
+    const bool select = target.kind != ir::ExprKind::Signal;
+    const Resolver resolve = [this, select](const ir::Expr& signal) { return assign_target_(signal, select); };
+    std::optional<std::string> stored = out.store(target, value, resolve, "");
+    if (!stored) throw NotCovered{};
+    return *stored;
+}
+
+std::optional<std::string> ExpressionEmitter::copy_out_statement(const ir::Expr& target, const ir::Expr& value,
+                                                                 const std::string& formal) const {
+    try {
+        return copy_out(target, value, formal);
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
+// A user function call. Output and inout arguments (Assign operands) go through temporaries of
+// the formals' types, copied out in order when the function returns (IEEE 1800 13.5).
 std::string ExpressionEmitter::call(const ir::Expr& e) const {
     std::optional<std::string> callee = resolver_(e);
     if (!callee) throw NotCovered{};
     std::string arguments;
+    std::string setup;
+    std::string copies;
     for (const ir::ExprPtr& argument : e.operands) {
         if (!arguments.empty()) arguments += ", ";
-        arguments += argument->type == ir::ValueType::Real ? real(*argument)
-                                                            : "core::ex::Arg{" + integral(*argument) + "}";
+        if (argument->kind != ir::ExprKind::Assign) {
+            arguments += argument->type == ir::ValueType::Real ? real(*argument)
+                                                                : "core::ex::Arg{" + integral(*argument) + "}";
+            continue;
+        }
+        if (!assign_target_ || argument->operands.size() != 3 || ir::has_side_effects(*argument->operands[0]))
+            throw NotCovered{};
+        const ir::Expr& start = *argument->operands[2];
+        const bool output = start.kind == ir::ExprKind::Signal && start.name == ir::kFormalArgument;
+        const std::string temp = "__formal" + std::to_string(sequenced_++);
+        setup += formal_cpp_type(start) + " " + temp + " = " +
+                 (output ? output_start_value(start) : formal_argument(start, emit(start))) + "; ";
+        arguments += temp;
+        copies += copy_out(*argument->operands[0], *argument->operands[1], temp) + " ";
     }
-    return *callee + "(" + arguments + ")";
+    if (setup.empty()) return *callee + "(" + arguments + ")";
+    return "[&]() { " + setup + "auto __result = " + *callee + "(" + arguments + "); " + copies + "return __result; }()";
 }
 
 }  // namespace korvel::codegen

@@ -151,6 +151,7 @@ std::string ExpressionEmitter::integral(const ir::Expr& e) const {
             return fmt::format("core::ex::v({}, {})", call(e), e.width);
         case ir::ExprKind::Streaming: return streaming(e);
         case ir::ExprKind::Pattern: return pattern(e);
+        case ir::ExprKind::Assign: return assign(e);
         default: throw NotCovered{};
     }
 }
@@ -177,6 +178,7 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
         case ir::ExprKind::Call:
             if (is_system_call(e)) return system_call(e);
             return "static_cast<double>(" + call(e) + ")";
+        case ir::ExprKind::Assign: return assign(e);
         default: throw NotCovered{};
     }
 }
@@ -209,8 +211,23 @@ std::string ExpressionEmitter::binary(const ir::Expr& e) const {
     const ir::Expr& right = *e.operands[1];
     if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
     if (left.type == ir::ValueType::Other || right.type == ir::ValueType::Other) return array_compare(e);
-    const std::string a = integral(left);
+    std::string a = integral(left);
     const std::string b = integral(right);
+    // Operands are read left to right (as Icarus does): when the right one writes a variable,
+    // the left one is taken first, as a copy.
+    std::string sequenced_left;
+    if (ir::has_side_effects(right)) {
+        sequenced_left = std::move(a);
+        a = "__left" + std::to_string(sequenced_++);
+    }
+    const std::string text = binary_text(e, a, b);
+    if (sequenced_left.empty()) return text;
+    return fmt::format("[&](core::Value4 {}) -> core::Value4 {{ return {}; }}({})", a, text, sequenced_left);
+}
+
+std::string ExpressionEmitter::binary_text(const ir::Expr& e, const std::string& a, const std::string& b) const {
+    const ir::Expr& left = *e.operands[0];
+    const ir::Expr& right = *e.operands[1];
     if (e.binary_op == ir::BinaryOp::Power)
         return fmt::format("core::ex::pow({}, {}, {}, {})", a, b, sign_flag(left.is_signed), sign_flag(right.is_signed));
     if (const char* helper = signed_helper(e.binary_op))
@@ -368,6 +385,35 @@ std::string ExpressionEmitter::convert(const ir::Expr& e) const {
     // Into a two-state type, x and z bits become 0 (IEEE 1800 6.12.2 and 6.11.1).
     if (e.two_state && !from.two_state) value = fmt::format("core::ex::known_ones({})", value);
     return value;
+}
+
+// An assignment used as a value: the value is computed once, stored into the target, and the
+// node gives it (or, for i++ and i--, the target's value read before the store).
+std::string ExpressionEmitter::assign(const ir::Expr& e) const {
+    const ir::Expr& target = *e.operands[0];
+    const ir::Expr& value = *e.operands[1];
+    if (!assign_target_ || ir::has_side_effects(target) || value.type != e.type) throw NotCovered{};
+    const bool select = target.kind != ir::ExprKind::Signal;
+    const Resolver resolve = [this, select](const ir::Expr& signal) { return assign_target_(signal, select); };
+    std::string type = "core::Value4";
+    std::string stored;
+    if (e.type == ir::ValueType::Real) {
+        std::optional<std::string> name = target.kind == ir::ExprKind::Signal ? resolve(target) : std::nullopt;
+        if (!name) throw NotCovered{};
+        type = "double";
+        stored = *name + " = __value;";
+    } else if (e.type == ir::ValueType::Integral && target.kind != ir::ExprKind::Concat &&
+               target.kind != ir::ExprKind::Streaming) {
+        stored = store_piece(target, "__value", resolve);
+    } else {
+        throw NotCovered{};
+    }
+    const std::string new_value = e.type == ir::ValueType::Real ? real(value) : integral(value);
+    if (!e.postfix)
+        return fmt::format("[&]() -> {0} {{ const {0} __value = {1}; {2} return __value; }}()", type, new_value, stored);
+    const std::string old_value = e.type == ir::ValueType::Real ? real(target) : integral(target);
+    return fmt::format("[&]() -> {0} {{ const {0} __old = {1}; const {0} __value = {2}; {3} return __old; }}()", type,
+                       old_value, new_value, stored);
 }
 
 std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolver& target) const {

@@ -27,13 +27,27 @@ namespace korvel::codegen {
 // select whose position is constant, or nothing when it is computed at run time.
 std::optional<int64_t> constant_select_low(const ir::Expr& select);
 
+// The formal argument of a called routine (a Signal node of the formal's type): the C++ type
+// the routine declares for it, the value an output formal starts with (x in every bit of a
+// four-state type, else 0), and an input value converted to the formal's C++ type.
+std::string formal_cpp_type(const ir::Expr& formal);
+std::string output_start_value(const ir::Expr& formal);
+std::string formal_argument(const ir::Expr& formal, const std::string& value);
+
 class ExpressionEmitter {
 public:
     // C++ text of a signal's stored value (or of a called function's name, for Call nodes),
     // or nothing when it cannot be read here.
     using Resolver = std::function<std::optional<std::string>(const ir::Expr& signal)>;
 
+    // C++ text written to for a signal that an assignment inside an expression (`i++`,
+    // `(a = b)`) writes; `select` is true when a select of the signal is written.
+    using AssignTarget = std::function<std::optional<std::string>(const ir::Expr& signal, bool select)>;
+
     explicit ExpressionEmitter(Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    // Lets trees write variables: without it an Assign node is not covered.
+    void allow_assignments(AssignTarget target) { assign_target_ = std::move(target); }
 
     // The value of the whole tree, or nothing when a node is not covered.
     std::optional<std::string> value(const ir::Expr& expr) const;
@@ -45,11 +59,20 @@ public:
     std::optional<std::string> store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                      const std::string& indent) const;
 
+    // Statement text writing an output or inout argument's actual `target` from `value`, which
+    // reads the formal (the Signal node named ir::kFormalArgument) as the C++ variable `formal`;
+    // nothing when not covered. Needs allow_assignments.
+    std::optional<std::string> copy_out_statement(const ir::Expr& target, const ir::Expr& value,
+                                                  const std::string& formal) const;
+
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
     struct NotCovered {};
 
     Resolver resolver_;
+    AssignTarget assign_target_;
+    // Numbers the operands that a binary operator reads before a side effect of its other one.
+    mutable int sequenced_ = 0;
 
     static bool is_system_call(const ir::Expr& e);
     std::string system_call(const ir::Expr& e) const;
@@ -60,6 +83,7 @@ private:
     std::string real(const ir::Expr& e) const;
     std::string unary(const ir::Expr& e) const;
     std::string binary(const ir::Expr& e) const;
+    std::string binary_text(const ir::Expr& e, const std::string& a, const std::string& b) const;
     std::string real_binary(const ir::Expr& e) const;
     std::string ternary(const ir::Expr& e) const;
     std::string select(const ir::Expr& e) const;
@@ -67,6 +91,8 @@ private:
     std::string inside(const ir::Expr& e) const;
     std::string convert(const ir::Expr& e) const;
     std::string call(const ir::Expr& e) const;
+    std::string assign(const ir::Expr& e) const;
+    std::string copy_out(const ir::Expr& target, const ir::Expr& value, const std::string& formal) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -29,18 +31,67 @@ bool is_select_target(const ir::Expr& lhs) {
            lhs.kind == ir::ExprKind::ElementSelect;
 }
 
+// The DPI types of two-state integers and reals (IEEE 1800 Annex H), which the argument proxy
+// (core::ex::Arg) and the result read (core::ex::v) convert to and from directly.
+bool is_c_number(const std::string& type, uint32_t width) {
+    static const std::set<std::string> kNumbers = {"int", "shortint", "longint", "byte", "real", "shortreal"};
+    return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
+}
+
+// A DPI import called as a value, when its arguments are inputs of C number types or logic
+// scalars and its result is a two-state integer, a real or a logic scalar: the C function, or
+// for logic scalars a wrapper that passes and returns them as svLogic codes. Other imports
+// (packed vectors in units, strings, outputs) keep the text path.
+std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
+    const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
+    const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
+    const std::vector<uint32_t> widths = gen.get_dpi_arg_widths(call.name);
+    const std::vector<bool> open = gen.get_dpi_arg_open_arrays(call.name);
+    const size_t n = call.operands.size();
+    if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
+    const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
+    if (logic_result ? call.width != 1 : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral)
+        return std::nullopt;
+    bool wrapped = logic_result;
+    std::string parameters;
+    std::string passed;
+    for (size_t k = 0; k < n; ++k) {
+        const bool real = types[k] == "real" || types[k] == "shortreal";
+        const bool logic = types[k] == "logic" && widths[k] == 1;
+        if (dirs[k] != ir::kArgInput || open[k] || !(logic || is_c_number(types[k], widths[k])) ||
+            real != (call.operands[k]->type == ir::ValueType::Real))
+            return std::nullopt;
+        wrapped = wrapped || logic;
+        const std::string a = "__dpi" + std::to_string(k);
+        parameters += (k ? ", " : "") + (logic ? "core::Logic4" : DPICodeGenerator::get_c_type(types[k], widths[k])) + " " + a;
+        passed += (k ? ", " : "") + (logic ? a + ".to_svLogic()" : a);
+    }
+    if (!wrapped) return call.name;
+    const std::string result = call.name + "(" + passed + ")";
+    return "[&](" + parameters + ") { return " + (logic_result ? "core::Logic4::from_svLogic(" + result + ")" : result) +
+           "; }";
+}
+
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
 // name the signal-name pass gives it.
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
         if (signal.kind == ir::ExprKind::Call) {
-            // Module functions whose arguments are all inputs; DPI imports keep the text path.
+            if (gen.is_dpi_function(signal.name)) return dpi_callee(gen, signal);
+            // Module functions whose output and inout arguments are Assign operands.
             const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
-            const bool inputs = std::all_of(dirs.begin(), dirs.end(), [](int32_t d) { return d == 0; });
-            if (!known || !inputs || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size())
-                return std::nullopt;
-            return signal.name;
+            if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
+            for (size_t k = 0; k < dirs.size(); ++k) {
+                const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
+                if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
+            }
+            // A function of an interface: called on the port's or instance's member.
+            const size_t dot = signal.name.find('.');
+            if (dot == std::string::npos) return signal.name;
+            const std::string instance = gen.transform_signal_names(signal.name.substr(0, dot));
+            if (!is_name_text(instance)) return std::nullopt;
+            return instance + signal.name.substr(dot);
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
         if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
@@ -54,37 +105,86 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
 
 std::optional<std::string> StatementCodeGenerator::tree_value(const ir::Expr* tree) const {
     if (!tree) return std::nullopt;
+    return tree_emitter().value(*tree);
+}
+
+ExpressionEmitter StatementCodeGenerator::tree_emitter() const {
     ExpressionEmitter emitter(reader(*this));
-    return emitter.value(*tree);
+    // Assignments inside expressions write at once, as blocking assignments do.
+    emitter.allow_assignments(
+        [this](const ir::Expr& signal, bool select) { return tree_target(signal, false, select); });
+    return emitter;
+}
+
+// Targets: module members (their next-state buffers for non-blocking writes) and locals; a
+// select writes only into a four-state member or local.
+std::optional<std::string> StatementCodeGenerator::tree_target(const ir::Expr& signal, bool nonblocking,
+                                                               bool select) const {
+    const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
+    // Arrays are written only element by element; a whole-array write keeps the text path.
+    if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
+        return std::nullopt;
+    std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
+    const bool local = scope.local_names.count(name) > 0;
+    if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
+    std::string text = transform_signal_names(name);
+    if (!is_name_text(text)) return std::nullopt;
+    if (nonblocking) {
+        if (text.back() != '_') return std::nullopt;
+        text = transform_to_next_buffer(text);
+    }
+    return text;
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lhs, const ir::Expr* rhs,
                                                               bool nonblocking, int indent) const {
     if (!lhs || !rhs) return std::nullopt;
-    ExpressionEmitter emitter(reader(*this));
-    // Targets: module members (their next-state buffers for non-blocking writes) and locals;
-    // a select writes only into a four-state member or local.
     const bool select = is_select_target(*lhs) || lhs->kind == ir::ExprKind::Concat;
-    auto target = [this, nonblocking, select](const ir::Expr& signal) -> std::optional<std::string> {
-        const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
-        // Arrays are written only element by element; a whole-array write keeps the text path.
-        if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
-            return std::nullopt;
-        std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
-        const bool local = scope.local_names.count(name) > 0;
-        if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
-        std::string text = transform_signal_names(name);
-        if (!is_name_text(text)) return std::nullopt;
-        if (nonblocking) {
-            if (text.back() != '_') return std::nullopt;
-            text = transform_to_next_buffer(text);
-        }
-        return text;
+    auto target = [this, nonblocking, select](const ir::Expr& signal) {
+        return tree_target(signal, nonblocking, select);
     };
     if (lhs->kind == ir::ExprKind::Concat)
         for (const ir::ExprPtr& piece : lhs->operands)
             if (piece->kind != ir::ExprKind::Signal && !is_select_target(*piece)) return std::nullopt;
-    return emitter.store(*lhs, *rhs, target, make_indent(indent));
+    return tree_emitter().store(*lhs, *rhs, target, make_indent(indent));
+}
+
+// A call of a module, package or design routine with its arguments as trees (IEEE 1800 13.5):
+// inputs and inouts are read into the formals in order when the call starts, and outputs and
+// inouts are written to their actuals in order when it returns, each as a blocking assignment.
+std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& name,
+                                                             const std::vector<ir::CallArgument>& args,
+                                                             int indent) const {
+    if (args.empty() || is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
+    const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
+    if (dirs.size() != args.size()) return std::nullopt;
+    const ExpressionEmitter emitter = tree_emitter();
+    const std::string inner = make_indent(indent + 1);
+    std::string setup;
+    std::string passed;
+    std::string copy_out;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const ir::CallArgument& arg = args[k];
+        if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
+        if (!passed.empty()) passed += ", ";
+        std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
+        if (arg.direction == ir::kArgInput) {
+            if (!value) return std::nullopt;
+            passed += formal_argument(*arg.formal, *value);
+            continue;
+        }
+        if (arg.direction == ir::kArgInOut && !value) return std::nullopt;
+        const std::string temp = "__formal" + std::to_string(k);
+        setup += inner + formal_cpp_type(*arg.formal) + " " + temp + " = " +
+                 (value ? formal_argument(*arg.formal, *value) : output_start_value(*arg.formal)) + ";\n";
+        passed += temp;
+        std::optional<std::string> store =
+            arg.target && arg.copy_out ? emitter.copy_out_statement(*arg.target, *arg.copy_out, temp) : std::nullopt;
+        if (!store) return std::nullopt;
+        copy_out += inner + *store + "\n";
+    }
+    const std::string outer = make_indent(indent);
+    return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + copy_out + outer + "}";
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {

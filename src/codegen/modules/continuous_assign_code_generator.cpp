@@ -318,11 +318,18 @@ std::string ContinuousAssignCodeGenerator::target_statement(const std::string& t
     return t + " = " + v + ";";
 }
 
-std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& assign, int indent_level) const {
+StatementCodeGenerator ContinuousAssignCodeGenerator::tree_generator() const {
     StatementCodeGenerator tree_gen;
     tree_gen.tables.array_signals = array_signals;
     tree_gen.tables.module_function_arg_widths = function_arg_widths;
     tree_gen.tables.module_function_arg_dirs = function_arg_dirs;
+    for (const DpiRegistration& d : dpi_registrations)
+        tree_gen.tables.add_dpi_function(d.name, d.arg_types, d.arg_dirs, d.arg_widths, d.arg_open_arrays);
+    return tree_gen;
+}
+
+std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& assign, int indent_level) const {
+    const StatementCodeGenerator tree_gen = tree_generator();
     if (auto tree = tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, indent_level))
         return *tree;
     std::string target = assign.lhs;

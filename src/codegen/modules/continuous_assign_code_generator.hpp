@@ -14,6 +14,8 @@
 
 namespace korvel::codegen {
 
+class StatementCodeGenerator;
+
 class ContinuousAssignCodeGenerator {
 public:
     // One DPI import, with the four argument tables the statement generator takes.
@@ -36,6 +38,9 @@ public:
 
     // Indentation followed by one statement, without a line end.
     std::string generate(const ir::ContinuousAssign& assign, int indent_level) const;
+    // A statement generator for the typed trees of continuous assignments: it knows the
+    // module's arrays, the functions and the DPI imports a value may call.
+    StatementCodeGenerator tree_generator() const;
     // The four-blank unit repeated level times; empty for a level of 0 or less.
     static std::string make_indent(int level);
     // Renames target text: identifiers get the member suffix "_", range selects

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/modules/continuous_assign_code_generator.hpp"
+#include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/module.hpp"
@@ -80,6 +81,12 @@ void for_each_function(const ir::Module& module, const ir::Design* design, Add a
     for (const auto& f : module.functions)
         if (f) one(*f, f->name);
     if (design == nullptr) return;
+    // Functions of an interface reached through a port or an instance: "bus.f".
+    for (const auto* list : {&module.interface_ports, &module.interface_instances})
+        for (const auto& [name, type] : *list)
+            if (const ir::Interface* iface = find_interface_fuzzy(design, type.substr(0, type.find('.'))))
+                for (const auto& f : iface->functions)
+                    if (f) one(*f, name + "." + f->name);
     for (const auto& f : design->functions)
         if (f) one(*f, f->name);
     for (const auto& pkg : design->packages) {

@@ -292,10 +292,7 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         const auto& assign = module.continuous_assigns[i];
         out += "    void eval_assign_" + std::to_string(i) + "() {\n";
         const auto elements = flatten_concat_target(assign.lhs);
-        StatementCodeGenerator tree_gen;
-        tree_gen.tables.array_signals = gen.array_signals;
-        tree_gen.tables.module_function_arg_widths = gen.function_arg_widths;
-        tree_gen.tables.module_function_arg_dirs = gen.function_arg_dirs;
+        const StatementCodeGenerator tree_gen = gen.tree_generator();
         const auto tree = elements.size() >= 2
                               ? tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, 2)
                               : std::nullopt;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
@@ -158,9 +159,32 @@ std::string initialised_array(const ir::Signal& s) {
     return "    SvArray " + n + "{" + w + ", {" + list + "}};" + comment;
 }
 
-std::string internal_scalar(const ir::Signal& s) {
+// The C++ start value of a scalar variable from its initialiser's tree, or nothing when the
+// tree is missing or not covered. Members are initialised in declaration order, so the
+// initialiser reads the ports and the variables declared before it (IEEE 1800 10.5: every
+// declaration initialiser has run before any process starts).
+std::optional<std::string> tree_initial_value(const ir::Signal& s, const std::set<std::string>& declared) {
+    if (!s.init_tree || !s.unpacked_dims.empty()) return std::nullopt;
+    const ir::Expr& tree = *s.init_tree;
+    if (ir::is_floating(s.data_type) ? tree.type != ir::ValueType::Real
+                                     : tree.type != ir::ValueType::Integral || tree.width != static_cast<uint32_t>(s.width))
+        return std::nullopt;
+    ExpressionEmitter emitter([&declared](const ir::Expr& read) -> std::optional<std::string> {
+        if (read.kind != ir::ExprKind::Signal || read.type == ir::ValueType::Other || !declared.count(read.name))
+            return std::nullopt;
+        return read.name + "_";
+    });
+    return emitter.value(tree);
+}
+
+std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& declared) {
     const std::string n = s.name + "_";
     const std::string& init = s.initial_value;
+    if (const std::optional<std::string> start = tree_initial_value(s, declared)) {
+        if (ir::is_floating(s.data_type)) return "    double " + n + " = " + *start + ";  // real type\n";
+        if (s.width == 1) return "    core::Logic4 " + n + " = core::ex::Arg{" + *start + "};\n";
+        return "    core::Value4 " + n + " = " + *start + ";  // [" + num(s.width - 1) + ":0]\n";
+    }
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // real type\n";
     if (s.data_type == ir::DataType::String) {
         if (!s.string_init.empty()) return "    std::string " + n + "{" + s.string_init + "};  // string type\n";
@@ -189,11 +213,11 @@ std::string internal_scalar(const ir::Signal& s) {
     return plain_scalar(s, n) + range + "\n";
 }
 
-std::string internal_declaration(const ir::Signal& s) {
+std::string internal_declaration(const ir::Signal& s, const std::set<std::string>& declared) {
     if (s.is_associative)
         return "    AssociativeArray " + s.name + "_{" + num(s.width) + "};  // associative array [" +
                num(s.width - 1) + ":0]\n";
-    if (s.unpacked_dims.empty()) return internal_scalar(s);
+    if (s.unpacked_dims.empty()) return internal_scalar(s, declared);
     if (s.unpacked_dims.size() == 1 && !s.initial_value.empty()) return initialised_array(s);
     return array_declaration(s, "");
 }
@@ -320,8 +344,16 @@ std::string ModuleCodeGenerator::generate_interface_instance_declarations(const 
 
 std::string ModuleCodeGenerator::generate_internal_signal_declarations(const ir::Module& module) const {
     std::string out;
-    for (const ir::Signal* s : collect_merged_signals(module))
-        if (s->direction == SignalDirection::Internal) out += internal_declaration(*s);
+    const std::vector<const ir::Signal*> signals = collect_merged_signals(module);
+    // Ports are declared before the internal signals.
+    std::set<std::string> declared;
+    for (const ir::Signal* s : signals)
+        if (s->direction != SignalDirection::Internal) declared.insert(s->name);
+    for (const ir::Signal* s : signals) {
+        if (s->direction != SignalDirection::Internal) continue;
+        out += internal_declaration(*s, declared);
+        declared.insert(s->name);
+    }
     return out;
 }
 

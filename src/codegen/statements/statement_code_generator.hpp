@@ -58,6 +58,7 @@ class RepeatLoopStatement;
 class ForeachLoopStatement;
 class VariableDeclStatement;
 class ReturnStatement;
+struct CallArgument;
 enum class CaseForm : std::int32_t;
 }  // namespace korvel::ir
 
@@ -65,6 +66,7 @@ namespace korvel::codegen {
 
 class CoverageInstrumenter;
 class OperatorRewriter;
+class ExpressionEmitter;
 
 // What describes the module (or the routine) being generated: loaded by the owning
 // generator before statements are generated, and only read while they are. Keys are
@@ -275,6 +277,15 @@ public:
     std::optional<std::string> tree_value(const ir::Expr* tree) const;
     std::optional<std::string> tree_store(const ir::Expr* lhs, const ir::Expr* rhs, bool nonblocking,
                                           int indent) const;
+    // A task or function call statement whose arguments are trees, with the copy-in and
+    // copy-out of its formals.
+    std::optional<std::string> tree_call(const std::string& name, const std::vector<ir::CallArgument>& args,
+                                         int indent) const;
+    // The tree emitter over this generator's names; assignments inside expressions write the
+    // blocking targets.
+    ExpressionEmitter tree_emitter() const;
+    // The C++ text a tree target signal is written through, or nothing when not covered.
+    std::optional<std::string> tree_target(const ir::Expr& signal, bool nonblocking, bool select) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
     std::optional<std::string> tree_condition(const ir::Expr* tree) const;
     // Conditions of the labels of a `case inside`, or nothing when a label is not covered.

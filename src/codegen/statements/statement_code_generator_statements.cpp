@@ -133,10 +133,12 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
     case K::VariableDecl: return probe + generate(as<ir::VariableDeclStatement>(statement), indent);
     case K::TaskCall: {
         const auto& call = as<ir::TaskCallStatement>(statement);
+        if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
         return probe + generate_call(call.name, call.args, true, indent);
     }
     case K::FunctionCall: {
         const auto& call = as<ir::FunctionCallStatement>(statement);
+        if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
         return probe + generate_call(call.name, call.args, false, indent);
     }
     case K::Return: return probe + generate(as<ir::ReturnStatement>(statement), indent);

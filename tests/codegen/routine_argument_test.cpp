@@ -1,0 +1,302 @@
+// Side effects of the typed expression tree, emitted, compiled against the runtime headers and
+// run: assignments and increments used as values (the value, the write and the order in which
+// operands are read), and task calls whose output and inout arguments are copied in and out.
+//
+// Signals of the model (C++ members named with a "_" suffix):
+//   i_ logic [7:0]   v_ logic [7:0]   o_ logic [7:0]   w_ logic [7:0]   r_ real
+//   mem_ logic [7:0] [0:3] (an array of 8-bit elements)
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/statements/statement_code_generator.hpp"
+#include "compile_and_run.hpp"
+#include "korvel/ir/expression.hpp"
+#include "korvel/ir/statements.hpp"
+
+namespace korvel::codegen {
+namespace {
+
+using namespace korvel::ir;
+
+ExprPtr sig(const char* name, uint32_t width, bool is_signed = false) { return make_signal(name, width, is_signed); }
+ExprPtr num(uint32_t width, uint64_t value) { return make_constant(width, value, false); }
+
+// target++ / target-- / ++target / --target.
+ExprPtr step(ExprPtr target, bool up, bool postfix) {
+    ExprPtr value = make_binary(up ? BinaryOp::Add : BinaryOp::Sub, target, num(target->width, 1), target->width, false);
+    return make_assign(std::move(target), std::move(value), postfix);
+}
+
+ExprPtr part(ExprPtr value, int32_t msb, int32_t lsb) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::PartSelect;
+    e->width = static_cast<uint32_t>(msb - lsb + 1);
+    e->range_left = static_cast<int32_t>(value->width) - 1;
+    e->range_right = 0;
+    e->msb = msb;
+    e->lsb = lsb;
+    e->operands = {std::move(value)};
+    return e;
+}
+
+ExprPtr element(const char* array, ExprPtr index) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::ElementSelect;
+    e->width = 8;
+    e->range_left = 0;
+    e->range_right = 3;
+    e->operands = {make_signal(array, 0, false, ValueType::Other), std::move(index)};
+    return e;
+}
+
+// pick(x, o): a function of an 8-bit result whose second argument is an output.
+ExprPtr pick(ExprPtr x, ExprPtr o) {
+    const ExprPtr formal = sig(kFormalArgument, 8);
+    auto out = std::make_shared<Expr>(*make_assign(std::move(o), formal, false));
+    out->operands.push_back(formal);
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Call;
+    e->name = "pick";
+    e->width = 8;
+    e->operands = {std::move(x), std::move(out)};
+    return e;
+}
+
+const char* kModel = R"(#include <cstdio>
+#include <cstdint>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    core::Value4 i_{8, 0u};
+    core::Value4 v_{8, 0u};
+    core::Value4 o_{8, 0u};
+    core::Value4 w_{8, 0u};
+    double r_ = 0.0;
+    std::vector<core::Value4> mem_{core::Value4(8, 10u), core::Value4(8, 20u), core::Value4(8, 40u), core::Value4(8, 80u)};
+    void swap(core::Value4& p, core::Value4& q) { core::Value4 t = p; p = q; q = t; }
+    void twice(core::Value4 x, core::Value4& y, core::Value4& z) { y = x; z = core::Value4::add(x, x); }
+    void narrow(core::Value4 x, core::Value4& n) { n = x.slice(3, 0); }
+    void add_to(core::Value4 x, core::Value4& acc) { acc = core::Value4::add(acc, x); }
+    void skip(core::Value4& n) { (void)n; }
+    core::Value4 pick_(core::Value4 x, core::Value4& n) { n = x; return core::Value4::add(x, core::Value4(8, 1u)); }
+    void run();
+};
+)";
+
+void print(std::string& body, const std::string& name, const std::string& value) {
+    body += "    std::printf(\"" + name + "=%s\\n\", (" + value + ").to_binary_string().c_str());\n";
+}
+
+TEST(RoutineArguments, AssignmentsInsideExpressionsWriteInOrder) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
+    emitter.allow_assignments([](const Expr& e, bool) -> std::optional<std::string> { return e.name + "_"; });
+    const ExprPtr i = sig("i", 8), v = sig("v", 8);
+    struct Case {
+        std::string name;
+        std::string setup;
+        ExprPtr tree;
+        std::string value;  // the expression's value
+        std::string after;  // i_ (or the named member) afterwards
+        std::string member = "i_";
+    };
+    const std::string i5 = "i_ = core::Value4(8, 5u);";
+    const std::vector<Case> cases = {
+        // Postfix forms give the old value, prefix forms the new one; both write.
+        {"post_inc", i5, step(i, true, true), "00000101", "00000110"},
+        {"pre_inc", i5, step(i, true, false), "00000110", "00000110"},
+        {"post_dec", i5, step(i, false, true), "00000101", "00000100"},
+        {"pre_dec", "i_ = core::Value4(8, 0u);", step(i, false, false), "11111111", "11111111"},
+        // Operands are read left to right: i++ + i is 5 + 6; i + i++ is 5 + 5.
+        {"left_first", i5, make_binary(BinaryOp::Add, step(i, true, true), i, 8, false), "00001011", "00000110"},
+        {"right_after", i5, make_binary(BinaryOp::Add, i, step(i, true, true), 8, false), "00001010", "00000110"},
+        // mem[i++] + mem[i++] reads elements 0 and 1.
+        {"index_steps", "i_ = core::Value4(8, 0u);",
+         make_binary(BinaryOp::Add, element("mem", step(i, true, true)), element("mem", step(i, true, true)), 8, false),
+         "00011110", "00000010"},
+        // (v = i + 1): the value written; (v[3:0] = 4'hf) writes only the selected bits.
+        {"assign", "i_ = core::Value4(8, 5u); v_ = core::Value4(8, 0u);",
+         make_assign(v, make_binary(BinaryOp::Add, i, num(8, 1), 8, false), false), "00000110", "00000110", "v_"},
+        {"assign_select", "v_ = core::Value4(8, 0x30u);", make_assign(part(v, 3, 0), num(4, 15), false), "1111",
+         "00111111", "v_"},
+        // An element select as the target: mem[1]++ (mem is 10, 20, 40, 80 then).
+        {"element_step", "", step(element("mem", num(8, 1)), true, false), "00010101", "00010101",
+         "mem_[1]"},
+        // pick(i, o): a function value whose output argument is copied out into o.
+        {"output_argument", "i_ = core::Value4(8, 5u); o_ = core::Value4(8, 0u);", pick(i, sig("o", 8)), "00000110",
+         "00000101", "o_"},
+    };
+    std::string body;
+    for (const Case& c : cases) {
+        std::optional<std::string> text = emitter.value(*c.tree);
+        ASSERT_TRUE(text) << c.name;
+        body += "    " + c.setup + "\n";
+        print(body, c.name, *text);
+        print(body, c.name + "_after", c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
+        "assign_in_expression");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const Case& c : cases) {
+        EXPECT_EQ(result.values.at(c.name), c.value) << c.name << ": " << to_text(*c.tree);
+        EXPECT_EQ(result.values.at(c.name + "_after"), c.after) << c.name << ": " << to_text(*c.tree);
+    }
+    // Without a target resolver an assignment is not covered, and the caller keeps the text path.
+    ExpressionEmitter reader([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
+    EXPECT_FALSE(reader.value(*step(i, true, true)));
+    // A target whose index writes too (mem[i++]++) would be evaluated twice: not covered.
+    EXPECT_FALSE(emitter.value(*step(element("mem", step(i, true, true)), true, true)));
+}
+
+// One argument of a call statement.
+CallArgument input(uint32_t width, ExprPtr value) {
+    CallArgument a;
+    a.formal = sig(kFormalArgument, width);
+    a.value = std::move(value);
+    return a;
+}
+
+CallArgument output(ExprPtr formal, ExprPtr target, ExprPtr copy_out = nullptr) {
+    CallArgument a;
+    a.direction = kArgOutput;
+    a.copy_out = copy_out ? std::move(copy_out) : formal;
+    a.formal = std::move(formal);
+    a.target = std::move(target);
+    return a;
+}
+
+CallArgument inout(uint32_t width, ExprPtr target) {
+    CallArgument a = output(sig(kFormalArgument, width), target);
+    a.direction = kArgInOut;
+    a.value = std::move(target);
+    return a;
+}
+
+TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
+    const std::map<std::string, std::vector<int32_t>> routines = {
+        {"swap", {kArgInOut, kArgInOut}}, {"twice", {kArgInput, kArgOutput, kArgOutput}},
+        {"narrow", {kArgInput, kArgOutput}}, {"add_to", {kArgInput, kArgInOut}}, {"skip", {kArgOutput}}};
+    for (const auto& [name, dirs] : routines) {
+        gen.tables.module_function_arg_dirs[name] = dirs;
+        gen.tables.module_function_arg_widths[name] = std::vector<uint32_t>(dirs.size(), 8);
+    }
+    const ExprPtr v = sig("v", 8), o = sig("o", 8), w = sig("w", 8);
+    const ExprPtr narrow_formal = sig(kFormalArgument, 4, true);
+    struct Case {
+        std::string name;
+        std::string setup;
+        std::string routine;
+        std::vector<CallArgument> args;
+        std::string member;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // Both halves of one variable are read before the call and written after it.
+        {"swap_halves", "v_ = core::Value4(8, 0xa5u);", "swap", {inout(4, part(v, 7, 4)), inout(4, part(v, 3, 0))},
+         "v_", "01011010"},
+        // Outputs are copied out left to right: the last one written to `o` wins.
+        {"last_copy_wins", "", "twice", {input(8, num(8, 3)), output(sig(kFormalArgument, 8), o),
+                                         output(sig(kFormalArgument, 8), o)}, "o_", "00000110"},
+        // A signed 4-bit formal copied out into an 8-bit actual is sign-extended.
+        {"narrow_formal", "", "narrow",
+         {input(8, num(8, 0xfa)), output(narrow_formal, w, make_convert(narrow_formal, 8, true))}, "w_", "11111010"},
+        {"inout_accumulates", "o_ = core::Value4(8, 10u);", "add_to", {input(8, num(8, 5)), inout(8, o)}, "o_",
+         "00001111"},
+        // An output the routine never writes copies out the formal's start value: x.
+        {"unwritten_output", "o_ = core::Value4(8, 1u);", "skip", {output(sig(kFormalArgument, 8), o)}, "o_",
+         "xxxxxxxx"},
+    };
+    std::string body;
+    for (const Case& c : cases) {
+        TaskCallStatement call(c.routine, {});
+        call.arg_trees = c.args;
+        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
+        print(body, c.name, c.member);
+    }
+    EXPECT_NE(body.find("__formal"), std::string::npos) << body;
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
+        "call_arguments");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+}
+
+// DPI imports called as values: arguments of C number types convert through the argument
+// proxy, logic scalars through svLogic codes, results are read back at the call's width;
+// other imports keep the text path.
+TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"s", 8}, {"l", 1}};
+    gen.tables.add_dpi_function("c_scale", {"int", "real"}, {kArgInput, kArgInput}, {32, 64}, {false, false});
+    gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
+    gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
+    gen.tables.add_dpi_function("c_vector", {"bit"}, {kArgInput}, {8}, {false});
+    auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Call;
+        e->name = name;
+        e->width = width;
+        e->is_signed = is_signed;
+        e->two_state = true;
+        e->operands = std::move(args);
+        return e;
+    };
+    // c_scale(int'(s), 2.5) with s = -4: the C function sees -4 and 2.5 and returns -10.
+    const ExprPtr s = sig("s", 8, true);
+    auto as_int = std::make_shared<Expr>(*make_convert(s, 32, true));
+    as_int->two_state = true;
+    const ExprPtr scale = dpi("c_scale", {as_int, make_real(2.5)}, 32, true);
+    // c_low(...) returns a byte: -1 read at 8 bits, then widened as a signed value.
+    auto wide = make_convert(dpi("c_low", {make_constant(64, 300, true)}, 8, true), 16, true);
+    // c_logic(l): a logic scalar goes to C as its svLogic code and comes back from one; the C
+    // function returns the code it got, so x, 1 and z survive the round trip.
+    auto logic = [&dpi](const char* bits) {
+        auto e = dpi("c_logic", {make_constant(bits, false)}, 1, false);
+        e->two_state = false;
+        return ExprPtr(e);
+    };
+    std::string body = "    s_ = core::Value4(8, 0xfcu);\n";
+    for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{
+             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")}}) {
+        std::optional<std::string> text = gen.tree_value(tree.get());
+        ASSERT_TRUE(text) << name;
+        print(body, name, *text);
+    }
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+extern "C" int32_t c_scale(int32_t a, double r) { return static_cast<int32_t>(a * r); }
+extern "C" int8_t c_low(int64_t v) { return static_cast<int8_t>(v == 300 ? -1 : 0); }
+extern "C" uint8_t c_logic(uint8_t code) { return code; }
+struct Model {
+    core::Value4 s_{8, 0u};
+    void run();
+};
+)";
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"scale", "11111111111111111111111111110110"}, {"low", "1111111111111111"}, {"logic_x", "x"},
+             {"logic_1", "1"}, {"logic_z", "z"}})
+        EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
+    // Packed-vector units need the DPI path's own conversions.
+    EXPECT_FALSE(gen.tree_value(dpi("c_vector", {sig("s", 8)}, 32, true).get()));
+}
+
+}  // namespace
+}  // namespace korvel::codegen
