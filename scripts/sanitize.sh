@@ -40,9 +40,6 @@ failed=0
 design_builders="GeneratedModelRuns|GeneratedProject|GeneratedCodeRun|HelperHeader|StatementRuntime"
 design_builders="$design_builders|RuntimeEvaluation|EvalOrderRun"
 design_runs="CoverageInstrGenerator\.CompiledProbesFillTablesAndTheCollector"
-# LoadedClient loads a C client library that defines vlog_startup_routines, which
-# libkorvel_vpi defines too: AddressSanitizer stops it as an ODR violation.
-design_builders="$design_builders|LoadedClient"
 echo "== unit tests (sanitized)"
 if ! ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 \
     -E "^(e2e|diff)\.|^(${design_builders})\.|^(${design_builders})/|^(${design_runs})$"; then
