@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # One command on a fresh Debian machine: install what is missing, build Korvel and
 # run every test, then the checking run under the sanitizers (scripts/sanitize.sh, its own
-# build directory: every area instrumented, the unit tests and a short fixed-seed fuzz
-# run). KORVEL_SANITIZE_CHECK=0 leaves the checking run out.
+# build directory: the front end and the runtime instrumented, the unit tests and a short
+# fixed-seed fuzz run). KORVEL_SANITIZE_CHECK=0 leaves the checking run out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${KORVEL_BUILD_DIR:-$root/build}"

@@ -4,7 +4,7 @@
 // reach korvel::vpi::VpiFunctions (the host's runtime code, as in the generated
 // simulators), which gives the failure result of its kind while a context is
 // not installed. This file adds the setters and the library's own product
-// information and start-up table.
+// information; its start-up table is in vpi_startup_table.cpp.
 
 #include "vpi_shared/vpi_library.hpp"
 
@@ -40,8 +40,4 @@ PLI_INT32 vpi_get_vlog_info(p_vpi_vlog_info vlog_info_p) {
     vlog_info_p->version = g_version;
     return 1;
 }
-
-// The library registers no start-up routine of its own.
-void (*vlog_startup_routines[])() = {nullptr};
-
 }  // extern "C"

@@ -155,6 +155,13 @@ TEST(ForStatement, InnerLoopVariableHidesTheUnrolledOuterOne) {
               "for ([[maybe_unused]] int i = 0; (i < 20000); i++) {\n    y_ = i;\n}\nx_ = 1;");
 }
 
+TEST(ForStatement, LoopWithoutItsOwnVariableDeclaresNone) {
+    // `for (;;) ...` and `for (; i < n; i++)` over an outside variable.
+    StatementCodeGenerator gen = make_generator();
+    auto endless = for_stmt("", "", "", "", body(blocking("y", "1")));
+    EXPECT_EQ(gen.generate(*endless, 0), "for (; ; ) {\n    y_ = 1;\n}");
+}
+
 TEST(ForStatement, TooManyIterationsBecomeARealLoop) {
     StatementCodeGenerator gen = make_generator();
     auto just_fits = for_stmt("i", "0", "(i < 64)", "i++", body());

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"v[i:0]", "ExpressionNotConstant"}, BadCase{"a.foo", "UnknownMember"},
                       BadCase{"pt.z", "UnknownMember"}, BadCase{"st.bogus()", "UnknownMember"},
                       BadCase{"r1[0]", "InvalidOperandType"}, BadCase{"v[i+:0]", "InvalidDimension"},
+                      // The overflowing bound is then read as the most negative 64-bit
+                      // integer: the select's width must be worked out without overflow.
+                      BadCase{"v[31:1e999]", "RealLiteralOverflow"},
                       BadCase{"'{1, 2}", "AssignmentPatternNoContext"}, BadCase{"$clog2(1, 2)", "WrongArgumentCount"},
                       BadCase{"signed'(r1)", "BadCast"}, BadCase{"a + st_t", "NotAValue"},
                       BadCase{"g(1);", "OutputArgNotLValue"}, BadCase{"W = 3;", "AssignToConstant"},

@@ -259,6 +259,47 @@ module top; r u(); endmodule
     EXPECT_TRUE(inst->body().is_uninstantiated());
 }
 
+// Instance bodies elaborated below `scope` (uninstantiated ones left out).
+size_t elaborated_bodies(const Scope& scope) {
+    size_t count = 0;
+    std::vector<const Symbol*> pending(scope.members().begin(), scope.members().end());
+    while (!pending.empty()) {
+        const Symbol* s = pending.back();
+        pending.pop_back();
+        if (s->kind == SymbolKind::InstanceArray) {
+            for (const Symbol* e : s->as<InstanceArraySymbol>().elements()) pending.push_back(e);
+        } else if (s->kind == SymbolKind::Instance && !s->as<InstanceSymbol>().body().is_uninstantiated()) {
+            ++count;
+            for (const Symbol* m : s->as<InstanceSymbol>().body().members()) pending.push_back(m);
+        } else if (s->is_scope()) {
+            for (const Symbol* m : s->as_scope()->members()) pending.push_back(m);
+        }
+    }
+    return count;
+}
+
+TEST(InstanceParams, RecursionWithSeveralInstancesPerLevelEndsAtTheFirstTooDeepOne) {
+    // Two recursive instances per level would double the design at every level up to the
+    // depth limit: once one instantiation is too deep, no further body is elaborated, so
+    // the error comes at once, without the instance count limit's worth of bodies behind it.
+    const char* const cases[] = {
+        "module r; logic a; r left(), right(); endmodule module top; r u(); endmodule",
+        "interface bus_if (input logic clk); logic [7:0] data; bus_if bus_array [2] (clk); endinterface\n"
+        "module top; logic clk; bus_if u(clk); endmodule",
+        "module r #(parameter N = 0); if (N >= 0) begin : g r #(N + 1) a(), b(); end endmodule\n"
+        "module top; r u(); endmodule",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        CompilationOptions opts;
+        opts.limits.max_instance_depth = 24;
+        Compiled c(text, opts);
+        EXPECT_EQ(count_code(c, DiagCode::RecursiveInstantiation), 1u) << ::testing::PrintToString(c.codes());
+        EXPECT_EQ(count_code(c, DiagCode::LimitExceeded), 0u) << ::testing::PrintToString(c.codes());
+        EXPECT_EQ(elaborated_bodies(c.top("top")), 23u);
+    }
+}
+
 TEST(InstanceParams, DefaultDepthLimitTerminates) {
     Compiled c("module r; r again(); endmodule module top; r u(); endmodule");
     EXPECT_EQ(count_code(c, DiagCode::RecursiveInstantiation), 1u);

@@ -289,8 +289,9 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         hidden.insert(*it);
         scope.loop_var_values.erase(it);
     }
+    // `for (;;)` and loops over variables declared outside have no loop variable of their own.
     std::string start;
-    try {
+    if (!stmt.loop_var.empty()) try {
         start = std::to_string(eval_const_int_expr(init));
     } catch (const std::exception&) {
         start = sv_literal_to_int(init);
@@ -305,8 +306,9 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
     const std::string cond = for_loop_condition(stmt, outer(stmt.condition));
     const std::string step = for_loop_step(stmt, outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step)));
     const std::string ind = make_indent(indent);
-    std::string out = ind + "for ([[maybe_unused]] int " + stmt.loop_var + " = " + start + "; " + cond + "; " + step +
-                      ") {\n";
+    const std::string declaration =
+        stmt.loop_var.empty() ? std::string() : "[[maybe_unused]] int " + stmt.loop_var + " = " + start;
+    std::string out = ind + "for (" + declaration + "; " + cond + "; " + step + ") {\n";
     for (const auto& s : stmt.body)
         out += (scope.loop_var_values.empty() ? generate(*s, indent + 1)
                                                : generate_with_outer_substitutions(*s, indent + 1)) +

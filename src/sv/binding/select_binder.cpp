@@ -120,15 +120,17 @@ const Expression& detail::bind_select(const Expression& value, const SyntaxNode&
         auto l = constant_integer_of(le, cctx, range->left());
         auto rr = constant_integer_of(re, cctx, range->right());
         if (!l || !rr) return bad_expr(ctx, syntax, &value);
-        uint64_t count = uint64_t(std::llabs(*l - *rr)) + 1;
-        if (count > kMaxIntegralWidth) {
+        // The distance between the bounds in unsigned arithmetic: any two 64-bit bounds
+        // (a real bound of 1e999 becomes the most negative one) are that far apart.
+        const uint64_t distance = *l >= *rr ? uint64_t(*l) - uint64_t(*rr) : uint64_t(*rr) - uint64_t(*l);
+        if (distance >= kMaxIntegralWidth) {
             report(ctx, DiagCode::InvalidDimension, syntax) << "select is too wide";
             return bad_expr(ctx, syntax, &value);
         }
         if (info->range && (!in_range(*info->range, *l) || !in_range(*info->range, *rr)))
             report(ctx, DiagCode::IndexOutOfRange, syntax)
                 << (std::to_string(*l) + ":" + std::to_string(*rr)) << value.type().to_string();
-        const Type& t = slice_type(value, *info, *l, *rr, uint32_t(count), ctx);
+        const Type& t = slice_type(value, *info, *l, *rr, uint32_t(distance + 1), ctx);
         return ctx.env().make<RangeSelectExpression>(t, RangeSelectionKind::Simple, value, le, re, syntax, r);
     }
     const Expression& base = bind_finished(*range->left(), ctx);

@@ -156,10 +156,11 @@ public:
         auto& body = const_cast<InstanceBodySymbol&>(instance_.body());
         body.set_parent_instance(&instance_);
         const uint32_t limit = comp_.options().limits.max_instance_depth;
-        if (instance_depth(scope_) >= limit) {
+        if (!comp_.instances_stopped() && instance_depth(scope_) >= limit) {
             comp_.add_diag(DiagCode::RecursiveInstantiation, instance_.location)
                 << body.get_definition().name << limit;
             body.set_uninstantiated(true);
+            comp_.stop_instances();
             return;
         }
         if (!comp_.count_instance(instance_.location)) {

@@ -351,6 +351,7 @@ void CompilationBase::assign_time_scales(const SyntaxTree& tree) {
 }
 
 bool CompilationBase::count_instance(SourceLocation location) {
+    if (instances_stopped_) return false;
     const uint32_t limit = options_.limits.max_instances;
     if (++instance_count_ <= limit) return true;
     if (instance_count_ == uint64_t(limit) + 1) add_diag(DiagCode::LimitExceeded, location) << "instance count" << limit;

@@ -155,8 +155,14 @@ public:
     // the `timescale directive before it; nullopt when neither exists.
     std::optional<TimeScale> time_scale_of(const DefinitionSymbol& definition) const;
     // Counts one more elaborated instance; false once the design has more than
-    // limits.max_instances (reported once, at `location`).
+    // limits.max_instances (reported once, at `location`), and after stop_instances().
     bool count_instance(SourceLocation location);
+    // Ends the elaboration of instances: every later instance stays uninstantiated. Called
+    // when an instantiation passes limits.max_instance_depth, which only endless recursion
+    // does; with more than one recursive instance per level, going on would elaborate the
+    // whole instance count limit's worth of bodies only to report follow-on errors.
+    void stop_instances() { instances_stopped_ = true; }
+    bool instances_stopped() const { return instances_stopped_; }
     // Implicit nets that `default_nettype none forbids: reported once where the symbol layer
     // finds them, so binding the same name later does not report it again as undeclared.
     Diagnostic& add_forbidden_implicit_net(SourceLocation location);
@@ -229,6 +235,7 @@ private:
     std::vector<std::unique_ptr<Symbol>> symbols_;
     std::vector<std::shared_ptr<void>> objects_;
     uint64_t instance_count_ = 0;
+    bool instances_stopped_ = false;
     std::set<std::pair<uint32_t, uint32_t>> forbidden_implicit_nets_;
     bool units_built_ = false;
     std::unordered_map<const DefinitionSymbol*, TimeScale> time_scales_;
