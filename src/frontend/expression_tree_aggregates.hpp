@@ -12,8 +12,9 @@ namespace korvel::frontend {
 
 using SubtreeBuilder = std::function<ir::ExprPtr(const sv::Expression&)>;
 
-// {>>{a, b}} and {<< n {a, b}} over integral operands (a `with [...]` select streams the
-// selected part); null for streams of unpacked arrays, which the tree does not carry.
+// {>>{a, b}} and {<< n {a, b}} over integral operands and fixed-size unpacked arrays of them
+// (an array streams as its elements, leftmost first); a `with [...]` select of an integral
+// operand streams the selected part.
 ir::ExprPtr build_streaming_tree(const sv::StreamingConcatenationExpression& streaming, const SubtreeBuilder& build);
 
 // A stream assigned to a wider integral target: left-justified, zero-filled on the right

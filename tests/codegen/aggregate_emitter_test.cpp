@@ -182,8 +182,8 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
 
 TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
     ExpressionEmitter emitter(members);
-    // Whole arrays of opposite directions pair elements in reverse: not copied as a whole.
-    EXPECT_FALSE(emitter.store(*array("p", 0, 1), *array("q", 1, 0), members, ""));
+    // Whole arrays of different sizes.
+    EXPECT_FALSE(emitter.store(*array("p", 0, 1), *array("q", 2, 0), members, ""));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, array("p", 0, 3), array("q", 0, 1), 1, false)));
     // A stream target wider than its source.
     EXPECT_FALSE(emitter.store(*stream(0, {sig("t", 8)}), *k(4, 1), members, ""));
@@ -195,6 +195,87 @@ TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
     short_pattern->range_right = 3;
     short_pattern->operands = {k(8, 1)};
     EXPECT_FALSE(emitter.store(*array("pair", 0, 3), *short_pattern, members, ""));
+}
+
+const char* kDirectionModel = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    std::vector<core::Value4> up_ = {core::Value4(8, 1), core::Value4(8, 2), core::Value4(8, 3), core::Value4(8, 4)};
+    std::vector<core::Value4> dn_ = {core::Value4(8, 10), core::Value4(8, 20), core::Value4(8, 30), core::Value4(8, 40)};
+    std::vector<core::Value4> st_ = {core::Value4(8, 0), core::Value4(8, 0), core::Value4(8, 0), core::Value4(8, 0)};
+    std::vector<std::vector<core::Value4>> m2_ = {{core::Value4(8, 1), core::Value4(8, 2)}, {core::Value4(8, 3), core::Value4(8, 4)}};
+    std::vector<core::Value4> row_ = {core::Value4(8, 9), core::Value4(8, 9)};
+    int i_ = 2;
+    void run();
+};
+std::string text(const std::vector<core::Value4>& a) {
+    std::string out;
+    for (const core::Value4& v : a) out += (out.empty() ? "" : ",") + v.to_binary_string();
+    return out;
+}
+)";
+
+// up: logic [7:0] up [0:3]; dn: logic [7:0] dn [3:0] (stored from dn[0]); m2: [0:1][0:1].
+TEST(ExpressionEmitter, OppositeDirectionsStreamsOfArraysAndRowsOutside) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto up = array("up", 0, 3);
+    auto dn = array("dn", 3, 0);
+    auto equal = [&] { return *emitter.value(*make_binary(BinaryOp::Eq, up, dn, 1, false)); };
+    auto store = [&](const ExprPtr& lhs, const ExprPtr& rhs) {
+        std::optional<std::string> text = emitter.store(*lhs, *rhs, members, "    ");
+        EXPECT_TRUE(text) << to_text(*lhs);
+        return text.value_or("") + "\n";
+    };
+    // Before the copy up[0] = 1 pairs with dn[3] = 40; after it every pair matches (IEEE 1800 7.6).
+    std::string body = "    std::printf(\"before=%s\\n\", (" + equal() + ").to_binary_string().c_str());\n";
+    body += store(up, dn);
+    body += "    std::printf(\"after=%s\\nup=%s\\n\", (" + equal() + ").to_binary_string().c_str(), text(up_).c_str());\n";
+    // dn[1:0] = up[0:1]: dn[1] gets up[0], dn[0] gets up[1].
+    auto slice = [](const ExprPtr& of, int32_t msb, int32_t lsb) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::PartSelect;
+        e->type = ValueType::Other;
+        e->msb = msb;
+        e->lsb = lsb;
+        e->range_left = of->range_left;
+        e->range_right = of->range_right;
+        e->operands.push_back(of);
+        return e;
+    };
+    body += store(slice(dn, 1, 0), slice(up, 0, 1));
+    // {<< 8 {st}} = 32'h11223344 and {>> {st[0], st[1]}} read back as a stream of the array.
+    auto st = array("st", 0, 3);
+    std::vector<ExprPtr> st_elements;
+    for (int64_t k = 0; k < 4; ++k) st_elements.push_back(element(st, k, 0, 3, 8));
+    body += store(stream(8, st_elements), k(32, 0x11223344));
+    body += "    std::printf(\"dn=%s\\nst=%s\\nst_stream=%s\\n\", text(dn_).c_str(), text(st_).c_str(), (" +
+            *emitter.value(*stream(0, st_elements)) + ").to_binary_string().c_str());\n";
+    // row = m2[i] with i outside [0:1]: every element x, the row keeps its two elements.
+    auto m2 = array("m2", 0, 1);
+    auto outside = std::make_shared<Expr>();
+    outside->kind = ExprKind::ElementSelect;
+    outside->type = ValueType::Other;
+    outside->range_left = 0;
+    outside->range_right = 1;
+    outside->msb = 0;
+    outside->lsb = 1;
+    outside->operands = {m2, make_signal("i", 32, true)};
+    body += store(array("row", 0, 1), outside);
+    body += "    std::printf(\"row=%s\\n\", text(row_).c_str());\n";
+    const testing::RunResult result = testing::run_model(compiler, kDirectionModel, body, "aggregate_directions");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("before"), "0");
+    EXPECT_EQ(result.values.at("after"), "1");
+    EXPECT_EQ(result.values.at("up"), "00101000,00011110,00010100,00001010");
+    EXPECT_EQ(result.values.at("dn"), "00011110,00101000,00011110,00101000");
+    EXPECT_EQ(result.values.at("st"), "01000100,00110011,00100010,00010001");
+    EXPECT_EQ(result.values.at("st_stream"), "01000100001100110010001000010001");
+    EXPECT_EQ(result.values.at("row"), "xxxxxxxx,xxxxxxxx");
 }
 
 TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {

@@ -97,7 +97,8 @@ TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
     check_table({
         {"int a;", "", "a++", ""},
         {"string s;", "", "s", ""},
-        {"logic [7:0] m [2];", "", "{<<{m}}", ""},
+        // An array of reals has no bit stream of integral elements.
+        {"real m [2];", "", "{<<{m}}", ""},
         // An unpacked struct with a member that is not integral is not one stored vector.
         {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
     });
@@ -116,6 +117,10 @@ TEST(ExpressionTree, StreamsAndPatterns) {
         {"typedef struct packed { logic [3:0] op; logic f; } c_t; c_t c; logic [3:0] a;", "c", "'{f: 1'b1, op: a}",
          "'{a, 1'd1}"},
         {"logic [7:0] a, b; logic [7:0] m [0:1][1:0];", "m", "'{default: a}", "'{'{a, a}, '{a, a}}"},
+        // Unpacked arrays stream their elements leftmost first, sub-arrays expanded in turn.
+        {"logic [7:0] m [0:2];", "", "{>>{m}}", "{>>{m[0], m[1], m[2]}}"},
+        {"logic [7:0] m [2:1];", "", "{<<8{m}}", "{<<8{m[2], m[1]}}"},
+        {"logic [3:0] m [2][1:0]; logic b;", "", "{<<4{b, m}}", "{<<4{b, m[0][1], m[0][0], m[1][1], m[1][0]}}"},
     });
     // Patterns of unpacked arrays keep the array's declared range; packed ones are integral.
     BindFixture f;
@@ -143,6 +148,13 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, ir::ExprKind::Streaming);
     EXPECT_EQ(target->width, 12u);
+    // A stream target over an unpacked array writes its elements.
+    BindFixture u;
+    ir::ExprPtr elements = build_target_tree(u.bind("logic [7:0] m [0:3];", "{<<8{m}}"));
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(elements->width, 32u);
+    ASSERT_EQ(elements->operands.size(), 4u);
+    EXPECT_EQ(elements->operands[3]->kind, ir::ExprKind::ElementSelect);
 }
 
 TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {
