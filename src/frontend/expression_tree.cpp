@@ -9,6 +9,7 @@
 #include "frontend/expression_tree_aggregates.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
+#include "frontend/expression_tree_strings.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
 
@@ -42,6 +43,7 @@ private:
     ir::ExprPtr conversion(const ConversionExpression& conversion);
     ir::ExprPtr unpacked_struct(const Expression& value);
     ir::ExprPtr array_slice(const RangeSelectExpression& select);
+    ir::ExprPtr string_character(const ElementSelectExpression& select);
     ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
     SubtreeBuilder subtrees() {
         return [this](const Expression& operand) { return build(operand); };
@@ -61,6 +63,7 @@ std::optional<Shape> shape_of(const Type& declared) {
     if (type.is_integral())
         return Shape{ir::ValueType::Integral, type.get_bit_width(), type.is_signed(), !type.is_four_state()};
     if (type.is_floating()) return Shape{ir::ValueType::Real, type.get_bit_width(), true, true};
+    if (type.is_string()) return Shape{ir::ValueType::String, 0, false, false};
     if (type.is_fixed_size_unpacked_array()) return Shape{ir::ValueType::Other, 0, false, false};
     return std::nullopt;
 }
@@ -89,6 +92,7 @@ ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
         if (value.is_shortreal()) return ir::make_real(value.shortreal());
         return nullptr;
     }
+    if (shape->type == ir::ValueType::String) return value.is_string() ? make_string_constant(value.str()) : nullptr;
     if (shape->type != ir::ValueType::Integral || !value.is_integer()) return nullptr;
     const SvInt& bits = value.integer();
     SvInt sized = bits.get_bit_width() == shape->width ? bits : bits.resize(shape->width);
@@ -263,6 +267,7 @@ ir::ExprPtr TreeBuilder::inside(const InsideExpression& inside) {
 
 ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
     const std::optional<Shape> shape = shape_of(concat.type());
+    if (shape && shape->type == ir::ValueType::String) return build_string_concat(concat, subtrees());
     if (!shape || shape->type != ir::ValueType::Integral) return nullptr;
     auto e = node(ir::ExprKind::Concat, *shape);
     for (const Expression* operand : concat.operands()) {
@@ -279,6 +284,11 @@ ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
 ir::ExprPtr TreeBuilder::replication(const ReplicationExpression& replication) {
     const std::optional<Shape> shape = shape_of(replication.type());
     const std::optional<int64_t> count = constant_int(replication.count());
+    if (shape && count && shape->type == ir::ValueType::String) {
+        ir::ExprPtr operand = build(replication.concat());
+        if (operand && operand->kind == ir::ExprKind::Concat && operand->operands.size() == 1) operand = operand->operands[0];
+        return build_string_replication(operand, *count);
+    }
     if (!shape || !count || *count <= 0 || shape->type != ir::ValueType::Integral) return nullptr;
     ir::ExprPtr operand = build(replication.concat());
     if (!operand) return nullptr;
@@ -299,6 +309,7 @@ void set_range(ir::Expr& e, const Type& selected) {
 ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
+    if (selected.is_string()) return string_character(select);
     if (!shape || !selected.has_fixed_range()) return nullptr;
     ir::ExprPtr value = build(select.value());
     ir::ExprPtr index = build(select.selector());
@@ -365,6 +376,18 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     return e;
 }
 
+// s[i] of a string: one character, 8 bits (IEEE 1800 6.16), read and written.
+ir::ExprPtr TreeBuilder::string_character(const ElementSelectExpression& select) {
+    const std::optional<Shape> shape = shape_of(select.type());
+    ir::ExprPtr value = build(select.value());
+    ir::ExprPtr index = build(select.selector());
+    if (!shape || shape->type != ir::ValueType::Integral || !value || !index || index->type != ir::ValueType::Integral)
+        return nullptr;
+    auto e = node(ir::ExprKind::ElementSelect, *shape);
+    e->operands = {std::move(value), std::move(index)};
+    return e;
+}
+
 // A slice of an unpacked array with constant bounds (`m[1:2]`): a PartSelect whose value is
 // an array, used in whole-array copies.
 ir::ExprPtr TreeBuilder::array_slice(const RangeSelectExpression& select) {
@@ -426,6 +449,8 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         return build_user_call(call, std::move(e), [this](const Expression& argument) { return build(argument); });
     }
     const std::string_view name = call.get_subroutine_name();
+    if (call.is_method()) return build_string_method(call, subtrees());
+    if (name == "$sformatf") return build_sformatf(call, subtrees());
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());
         ir::ExprPtr operand = build(*call.arguments()[0]);
@@ -437,6 +462,9 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
 
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
     const std::optional<Shape> shape = shape_of(conversion.type());
+    // A string literal converted to a string keeps its characters as written (a zero byte too).
+    if (shape && shape->type == ir::ValueType::String)
+        if (const auto* literal = conversion.operand().as_if<StringLiteral>()) return make_string_constant(literal->value());
     ir::ExprPtr operand = build(conversion.operand());
     // An unpacked array assigned to one of other bounds pairs the elements left to right: the
     // value itself, as the copy reads it.
@@ -465,6 +493,7 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
         case ExpressionKind::RealLiteral:
             return ir::make_real(expr.as<RealLiteral>().value());
         case ExpressionKind::StringLiteral:
+            if (expr.type().get_canonical_type().is_string()) return make_string_constant(expr.as<StringLiteral>().value());
             if (!expr.type().is_integral()) return nullptr;
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:
