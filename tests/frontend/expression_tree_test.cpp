@@ -96,12 +96,37 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
 TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
     check_table({
         {"int a;", "", "a++", ""},
-        {"string s;", "", "s", ""},
         // An array of reals has no bit stream of integral elements.
         {"real m [2];", "", "{<<{m}}", ""},
         // An unpacked struct with a member that is not integral is not one stored vector.
         {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
     });
+}
+
+TEST(ExpressionTree, StringsAreValuesOfTheirOwn) {
+    check_table({
+        {"string s, t;", "", "s < t", "(s < t)"},
+        {"string s;", "", "s == \"ab\"", "(s == \"ab\")"},
+        {"string s;", "", "s.len() + 1", "(s.len() + 1)"},
+        {"string s; string t;", "t", "s.substr(1, 2)", "s.substr(1, 2)"},
+        {"string s; string t;", "t", "{s, \"-\", s.toupper()}", "{s, \"-\", s.toupper()}"},
+        {"string s; string t;", "t", "{3{s}}", "{3{s}}"},
+        {"string s;", "", "s.compare(\"ab\")", "s.compare(\"ab\")"},
+        // A character is a byte, made unsigned for the unsigned target.
+        {"string s; logic [7:0] c;", "c", "s[2]", "unsigned'(s[2])"},
+        {"string s;", "", "s.atohex()", "s.atohex()"},
+        {"logic [7:0] d; string t;", "t", "$sformatf(\"%0d-%h\", d, d)", "$sformatf(\"%0d-%h\", d, d)"},
+    });
+    // A string variable and a character of it are assignment targets.
+    BindFixture f;
+    ir::ExprPtr whole = build_target_tree(f.bind("string s;", "s"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->type, ir::ValueType::String);
+    BindFixture g;
+    ir::ExprPtr character = build_target_tree(g.bind("string s; int i;", "s[i]"));
+    ASSERT_TRUE(character);
+    EXPECT_EQ(character->width, 8u);
+    EXPECT_EQ(character->operands[0]->type, ir::ValueType::String);
 }
 
 TEST(ExpressionTree, StreamsAndPatterns) {

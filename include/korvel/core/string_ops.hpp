@@ -262,7 +262,8 @@ inline std::string padded(std::string text, std::size_t width, bool left, char f
 }  // namespace detail
 
 // The text of a format with its arguments, as $sformatf and $display write it: %d %h %x %o
-// %b %c %s %e %f %g %t and %%, a '-' flag, a '0' flag or width, a precision for reals. %d
+// %b %c %s %e %f %g %t and %%, a '-' flag, a width (a leading 0 fills with zeros), a precision
+// for reals. %d
 // without a width pads to the widest value of the argument's size; %h, %o and %b show every
 // digit; a 0 width shows the fewest characters.
 inline std::string format(const std::string& f, std::initializer_list<FormatArg> list) {
@@ -277,6 +278,7 @@ inline std::string format(const std::string& f, std::initializer_list<FormatArg>
         std::size_t j = i + 1;
         const bool left = f[j] == '-';
         if (left) ++j;
+        const bool zero_fill = j < f.size() && f[j] == '0';
         std::optional<std::size_t> width;
         for (; j < f.size() && std::isdigit(static_cast<unsigned char>(f[j])); ++j)
             width = width.value_or(0) * 10 + static_cast<std::size_t>(f[j] - '0');
@@ -300,7 +302,6 @@ inline std::string format(const std::string& f, std::initializer_list<FormatArg>
         const FormatArg& a = args[next++];
         const bool minimal = width && *width == 0;
         std::string text;
-        char fill = ' ';
         switch (c) {
             case 'd':
             case 't': {
@@ -313,7 +314,6 @@ inline std::string format(const std::string& f, std::initializer_list<FormatArg>
             case 'h': case 'x': case 'o': case 'b': {
                 const uint32_t bits = c == 'b' ? 1 : c == 'o' ? 3 : 4;
                 text = detail::radix_digits(detail::integral_of(a), bits, minimal);
-                fill = '0';
                 break;
             }
             case 'c':
@@ -334,7 +334,7 @@ inline std::string format(const std::string& f, std::initializer_list<FormatArg>
                 --next;
                 break;
         }
-        out += detail::padded(std::move(text), width.value_or(0), left, fill == '0' && !left ? '0' : ' ');
+        out += detail::padded(std::move(text), width.value_or(0), left, zero_fill && !left ? '0' : ' ');
     }
     return out;
 }
