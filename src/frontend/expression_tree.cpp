@@ -10,6 +10,7 @@
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
 #include "frontend/expression_tree_strings.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
 
@@ -41,7 +42,6 @@ private:
     ir::ExprPtr member(const MemberAccessExpression& access);
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
-    ir::ExprPtr unpacked_struct(const Expression& value);
     ir::ExprPtr array_slice(const RangeSelectExpression& select);
     ir::ExprPtr string_character(const ElementSelectExpression& select);
     ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
@@ -165,15 +165,8 @@ std::optional<int64_t> constant_int(const Expression& expr) {
 
 void set_range(ir::Expr& e, const Type& selected);
 
-std::string symbol_name(const NamedValueExpression& named) {
-    // Locals and arguments named like C++ words carry the name their declarations got.
-    if (auto renamed = renamed_local(named)) return *renamed;
-    if (named.symbol()) {
-        auto it = g_gen_symbol_names.find(named.symbol());
-        if (it != g_gen_symbol_names.end()) return it->second;
-    }
-    return std::string(named.name());
-}
+// Locals and arguments named like C++ words carry the name their declarations got.
+std::string symbol_name(const NamedValueExpression& named) { return referenced_name(named); }
 
 // The language library attaches folded values only where a whole subtree is constant
 // (literals, parameters, constant system functions), in the node's final type.
@@ -199,7 +192,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
             return nullptr;
     }
     const std::optional<Shape> shape = shape_of(named.type());
-    if (!shape) return nullptr;
+    if (!shape) return build_struct_variable(named);
     auto e = node(ir::ExprKind::Signal, *shape);
     e->name = symbol_name(named);
     // Whole unpacked arrays keep their declared range: copies and compares pair elements
@@ -310,6 +303,8 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
     if (selected.is_string()) return string_character(select);
+    if (select.value().kind == ExpressionKind::MemberAccess && selected.is_unpacked_array())
+        if (ir::ExprPtr element = build_struct_element(select, constant_int(select.selector()))) return element;
     if (!shape || !selected.has_fixed_range()) return nullptr;
     ir::ExprPtr value = build(select.value());
     ir::ExprPtr index = build(select.selector());
@@ -364,10 +359,11 @@ ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
 ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
+    if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access);
     const std::optional<Shape> shape = shape_of(access.type());
     if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
-    if (!container.is_packed_struct() && !container.is_unpacked_struct()) return nullptr;
-    ir::ExprPtr value = container.is_packed_struct() ? build(access.value()) : unpacked_struct(access.value());
+    if (!container.is_packed_struct()) return nullptr;
+    ir::ExprPtr value = build(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);
     e->name = std::string(field->name);
@@ -402,25 +398,6 @@ ir::ExprPtr TreeBuilder::array_slice(const RangeSelectExpression& select) {
     e->msb = static_cast<int32_t>(*left);
     e->lsb = static_cast<int32_t>(*right);
     e->operands.push_back(std::move(value));
-    return e;
-}
-
-// A variable of an unpacked struct whose members are all integral is stored as one vector
-// of their bits, the first member lowest (the members' bit offsets): its members are read
-// and written as selects of that vector.
-ir::ExprPtr TreeBuilder::unpacked_struct(const Expression& value) {
-    const auto* named = value.as_if<NamedValueExpression>();
-    const Type& type = value.type().get_canonical_type();
-    if (!named || named->value_kind() != ValueSymbolKind::Variable || !type.is_unpacked_struct()) return nullptr;
-    bool two_state = true;
-    for (const StructField& field : type.as<StructUnionType>().fields()) {
-        if (!field.type || !field.type->is_integral()) return nullptr;
-        two_state = two_state && !field.type->is_four_state();
-    }
-    const uint64_t width = type.get_bitstream_width();
-    if (width == 0 || width > UINT32_MAX) return nullptr;
-    auto e = node(ir::ExprKind::Signal, Shape{ir::ValueType::Integral, static_cast<uint32_t>(width), false, two_state});
-    e->name = symbol_name(*named);
     return e;
 }
 

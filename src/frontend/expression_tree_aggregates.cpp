@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/expression_tree_structs.hpp"
+
 namespace korvel::frontend {
 
 using namespace korvel::sv;
@@ -138,8 +140,12 @@ ir::ExprPtr build_pattern_tree(const Expression& pattern, const SubtreeBuilder& 
         const ConstantRange range = type.get_fixed_range();
         e->range_left = range.left;
         e->range_right = range.right;
+    } else if (type.is_unpacked_struct()) {
+        std::vector<ir::ExprPtr> members;
+        for (const Expression* element : *elements) members.push_back(element ? build(*element) : nullptr);
+        return build_struct_pattern(type, std::move(members));
     } else {
-        return nullptr;  // unpacked structs are not carried by the tree
+        return nullptr;
     }
     uint32_t total = 0;
     for (const Expression* element : *elements) {

@@ -23,7 +23,8 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width);
 
 // '{...} of any form (positional, keyed with default, replicated) as a Pattern node holding
 // one value per element or member, leftmost first. A pattern of a packed type is an integral
-// value; one of an unpacked array keeps the array's declared range.
+// value; one of an unpacked array keeps the array's declared range; one of an unpacked struct
+// stored as one vector is that vector's value.
 ir::ExprPtr build_pattern_tree(const sv::Expression& pattern, const SubtreeBuilder& build);
 
 }  // namespace korvel::frontend

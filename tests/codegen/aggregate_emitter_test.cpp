@@ -278,6 +278,50 @@ TEST(ExpressionEmitter, OppositeDirectionsStreamsOfArraysAndRowsOutside) {
     EXPECT_EQ(result.values.at("row"), "xxxxxxxx,xxxxxxxx");
 }
 
+// A struct `{ real x; logic [7:0] k; }` stored as one 72-bit vector st_ (x in bits 63:0).
+TEST(ExpressionEmitter, RealMembersOfUnpackedStructsKeepTheirBits) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto st = sig("st", 72);
+    auto member = [&](ValueType type, uint32_t width, int32_t lsb) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Member;
+        e->type = type;
+        e->width = width;
+        e->lsb = lsb;
+        e->operands.push_back(st);
+        return ExprPtr(e);
+    };
+    auto x = member(ValueType::Real, 64, 0);
+    auto kk = member(ValueType::Integral, 8, 64);
+    // st = '{-2.25, 8'h5a}, then st.x = st.x * 2.0.
+    auto bits = std::make_shared<Expr>();
+    bits->kind = ExprKind::Call;
+    bits->name = "$realtobits";
+    bits->width = 64;
+    bits->operands.push_back(make_real(-2.25));
+    auto pattern = std::make_shared<Expr>();
+    pattern->kind = ExprKind::Pattern;
+    pattern->width = 72;
+    pattern->operands = {k(8, 0x5a), bits};
+    std::optional<std::string> whole = emitter.store(*st, *pattern, members, "    ");
+    auto product = std::make_shared<Expr>(*make_binary(BinaryOp::Mul, x, make_real(2.0), 64, true));
+    product->type = ValueType::Real;
+    std::optional<std::string> twice = emitter.store(*x, *product, members, "    ");
+    ASSERT_TRUE(whole && twice);
+    std::string body = *whole + "\n" + *twice + "\n";
+    body += "    std::printf(\"x=%g\\nk=%s\\n\", " + *emitter.value(*x) + ", (" + *emitter.value(*kk) +
+            ").to_binary_string().c_str());\n";
+    const std::string model = std::string(kModel).replace(std::string(kModel).find("    void run();"), 0,
+                                                          "    core::Value4 st_{72};\n");
+    const testing::RunResult result = testing::run_model(compiler, model, body, "struct_members");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("x"), "-4.5");
+    EXPECT_EQ(result.values.at("k"), "01011010");
+}
+
 TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
     ExpressionEmitter emitter(members);
     auto fill = std::make_shared<Expr>();

@@ -98,8 +98,10 @@ TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
         {"int a;", "", "a++", ""},
         // An array of reals has no bit stream of integral elements.
         {"real m [2];", "", "{<<{m}}", ""},
-        // An unpacked struct with a member that is not integral is not one stored vector.
-        {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
+        // An unpacked struct with a string member is not one stored vector; an array member
+        // selected by a variable index keeps the text path.
+        {"typedef struct { logic [3:0] a; string r; } s_t; s_t s;", "", "s.a", ""},
+        {"typedef struct { logic [3:0] a; logic [1:0] m [3]; } s_t; s_t s; int i;", "", "s.m[i]", ""},
     });
 }
 
@@ -127,6 +129,41 @@ TEST(ExpressionTree, StringsAreValuesOfTheirOwn) {
     ASSERT_TRUE(character);
     EXPECT_EQ(character->width, 8u);
     EXPECT_EQ(character->operands[0]->type, ir::ValueType::String);
+}
+
+TEST(ExpressionTree, UnpackedStructsOfEveryMemberKindAreOneVector) {
+    const std::string types =
+        "typedef struct { logic [3:0] a; real f; logic [1:0] arr [0:2]; } in_t; "
+        "typedef struct { logic b; in_t in; } out_t; out_t o, p; ";
+    // Members follow the bit streams of the members before them, the first member lowest.
+    struct Member {
+        std::string expr;
+        ir::ValueType type;
+        uint32_t width;
+        int32_t lsb;
+    };
+    for (const Member& m : std::vector<Member>{{"o.in.f", ir::ValueType::Real, 64, 5},
+                                               {"o.in.a", ir::ValueType::Integral, 4, 1},
+                                               {"o.in.arr[2]", ir::ValueType::Integral, 2, 73},
+                                               {"o.in", ir::ValueType::Integral, 74, 1}}) {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, m.expr));
+        ASSERT_TRUE(tree) << m.expr;
+        EXPECT_EQ(tree->kind, ir::ExprKind::Member) << m.expr;
+        EXPECT_EQ(tree->type, m.type) << m.expr;
+        EXPECT_EQ(tree->width, m.width) << m.expr;
+        EXPECT_EQ(tree->lsb, m.lsb) << m.expr;
+        EXPECT_EQ(tree->operands[0]->width, 75u) << m.expr;
+    }
+    check_table({
+        {types, "", "o == p", "(o == p)"},
+        // Patterns give the members' bits, the last member most significant; a real member
+        // gives its 64 bits.
+        {"typedef struct { real x; logic [7:0] k; } m_t; m_t m; logic [7:0] d;", "m", "'{1.5, d}",
+         "'{d, $realtobits(1.5)}"},
+        {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{b: d, a: 4'd2}", "'{d, 4'd2}"},
+        {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{default: d}", "'{d, d}"},
+    });
 }
 
 TEST(ExpressionTree, StreamsAndPatterns) {

@@ -178,6 +178,8 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
         }
         case ir::ExprKind::Ternary: return ternary(e);
         case ir::ExprKind::Convert: return convert(e);
+        case ir::ExprKind::Member:  // a real member of a struct stored as one vector: its 64 bits
+            return "core::ex::bitstoreal(" + select(e) + ")";
         case ir::ExprKind::Call:
             if (is_string_method(e)) return string_method(e);
             if (is_system_call(e)) return system_call(e);
@@ -426,6 +428,11 @@ std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::strin
 std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                                     const std::string& indent) const {
     try {
+        if (lhs.type == ir::ValueType::Real && lhs.kind == ir::ExprKind::Member) {
+            ir::Expr bits = lhs;
+            bits.type = ir::ValueType::Integral;
+            return indent + store_piece(bits, "core::ex::realtobits(" + real(rhs) + ")", target);
+        }
         if (lhs.type == ir::ValueType::Real) {
             if (lhs.kind != ir::ExprKind::Signal || rhs.type != ir::ValueType::Real) return std::nullopt;
             std::optional<std::string> name = target(lhs);
