@@ -43,32 +43,6 @@ const StringMethod* find_method(const std::array<StringMethod, N>& methods, std:
 
 const StringMethod* value_method(std::string_view name) { return find_method(kValueMethods, name); }
 
-// The result type of a call as a node: string, real or integral.
-std::shared_ptr<ir::Expr> call_node(const Type& declared, std::string name) {
-    const Type& type = declared.get_canonical_type();
-    std::shared_ptr<ir::Expr> e;
-    if (type.is_string()) {
-        e = string_node(ir::ExprKind::Call);
-    } else {
-        e = std::make_shared<ir::Expr>();
-        e->kind = ir::ExprKind::Call;
-        if (type.is_floating()) {
-            e->type = ir::ValueType::Real;
-            e->width = 64;
-            e->is_signed = true;
-            e->two_state = true;
-        } else if (type.is_integral()) {
-            e->width = type.get_bit_width();
-            e->is_signed = type.is_signed();
-            e->two_state = !type.is_four_state();
-        } else {
-            return nullptr;
-        }
-    }
-    e->name = std::move(name);
-    return e;
-}
-
 ir::ExprPtr make_string_node(std::string text) {
     auto e = string_node(ir::ExprKind::StringConstant);
     e->name = std::move(text);
@@ -116,7 +90,7 @@ ir::ExprPtr build_string_method(const CallExpression& call, const BuildTree& bui
     if (!method || arguments.size() != method->arguments + 1 || !arguments[0] ||
         !arguments[0]->type().get_canonical_type().is_string())
         return nullptr;
-    std::shared_ptr<ir::Expr> e = call_node(call.type(), "." + std::string(method->name));
+    std::shared_ptr<ir::Expr> e = call_node(call.type(), "." + std::string(method->name), true);
     if (!e) return nullptr;
     const bool strings = method->name == "compare" || method->name == "icompare";
     for (std::size_t k = 0; k < arguments.size(); ++k) {
@@ -156,7 +130,7 @@ ir::ExprPtr build_sformatf(const CallExpression& call, const BuildTree& build) {
     if (const auto* literal = first->as_if<StringLiteral>()) text = literal->value();
     else if (format && format->is_string()) text = format->str();
     else return nullptr;
-    std::shared_ptr<ir::Expr> e = call_node(call.type(), "$sformatf");
+    std::shared_ptr<ir::Expr> e = call_node(call.type(), "$sformatf", true);
     if (!e || e->type != ir::ValueType::String) return nullptr;
     e->operands.push_back(make_string_constant(std::move(text)));
     for (std::size_t k = 1; k < arguments.size(); ++k) {

@@ -77,6 +77,19 @@ ExprPtr element(const ExprPtr& from, int64_t index, int32_t left, int32_t right,
     return e;
 }
 
+// A slice [msb:lsb] of a whole unpacked array.
+ExprPtr slice_of(const ExprPtr& of, int32_t msb, int32_t lsb) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::PartSelect;
+    e->type = ValueType::Other;
+    e->msb = msb;
+    e->lsb = lsb;
+    e->range_left = of->range_left;
+    e->range_right = of->range_right;
+    e->operands.push_back(of);
+    return e;
+}
+
 using Case = testing::EmitterCase;
 
 std::vector<Case> cases() {
@@ -149,18 +162,8 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     ASSERT_TRUE(swapped);
     stores.push_back(*swapped);
     // row[0:2] = row[1:3] reads the overlapping source before writing.
-    auto slice = [](int32_t msb, int32_t lsb) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::PartSelect;
-        e->type = ValueType::Other;
-        e->msb = msb;
-        e->lsb = lsb;
-        e->range_left = 0;
-        e->range_right = 3;
-        e->operands.push_back(array("row", 0, 3));
-        return e;
-    };
-    std::optional<std::string> shifted = emitter.store(*slice(0, 2), *slice(1, 3), members, "    ");
+    auto row = array("row", 0, 3);
+    std::optional<std::string> shifted = emitter.store(*slice_of(row, 0, 2), *slice_of(row, 1, 3), members, "    ");
     ASSERT_TRUE(shifted);
     stores.push_back(*shifted);
     for (const std::string& store : stores) body += store + "\n";
@@ -235,18 +238,7 @@ TEST(ExpressionEmitter, OppositeDirectionsStreamsOfArraysAndRowsOutside) {
     body += store(up, dn);
     body += "    std::printf(\"after=%s\\nup=%s\\n\", (" + equal() + ").to_binary_string().c_str(), text(up_).c_str());\n";
     // dn[1:0] = up[0:1]: dn[1] gets up[0], dn[0] gets up[1].
-    auto slice = [](const ExprPtr& of, int32_t msb, int32_t lsb) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::PartSelect;
-        e->type = ValueType::Other;
-        e->msb = msb;
-        e->lsb = lsb;
-        e->range_left = of->range_left;
-        e->range_right = of->range_right;
-        e->operands.push_back(of);
-        return e;
-    };
-    body += store(slice(dn, 1, 0), slice(up, 0, 1));
+    body += store(slice_of(dn, 1, 0), slice_of(up, 0, 1));
     // {<< 8 {st}} = 32'h11223344 and {>> {st[0], st[1]}} read back as a stream of the array.
     auto st = array("st", 0, 3);
     std::vector<ExprPtr> st_elements;
