@@ -99,6 +99,7 @@ std::string ExpressionEmitter::string_value(const ir::Expr& e) const {
             if (const int base = text_base(e.name))
                 return fmt::format("core::str::from_integer({}, {}, {})", integral(*e.operands[1]), base,
                                    e.operands[1]->is_signed ? "true" : "false");
+            if (!is_system_call(e) && !is_string_method(e)) return call(e);  // a user function returning a string
             if (e.name == ".substr")
                 return fmt::format("core::str::substr({}, {}, {})", string_value(*e.operands[0]),
                                    string_index(*e.operands[1]), string_index(*e.operands[2]));
