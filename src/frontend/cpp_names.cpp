@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "frontend/conversion_state.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/symbol_kind.hpp"
@@ -44,6 +45,15 @@ std::optional<std::string> renamed_local(const sv::NamedValueExpression& named) 
     std::string safe = cpp_safe_name(named.name());
     if (safe == named.name()) return std::nullopt;
     return safe;
+}
+
+std::string referenced_name(const sv::NamedValueExpression& named) {
+    if (auto renamed = renamed_local(named)) return *renamed;
+    if (named.symbol()) {
+        auto it = g_gen_symbol_names.find(named.symbol());
+        if (it != g_gen_symbol_names.end()) return it->second;
+    }
+    return std::string(named.name());
 }
 
 }  // namespace korvel::frontend

@@ -26,4 +26,8 @@ std::string cpp_safe_name(std::string_view name);
 // every other reference and for names that need no change.
 std::optional<std::string> renamed_local(const sv::NamedValueExpression& named);
 
+// The name the generated model gives a referenced value: a renamed local's name, a generate
+// block member's prefixed name, else the name as written.
+std::string referenced_name(const sv::NamedValueExpression& named);
+
 }  // namespace korvel::frontend

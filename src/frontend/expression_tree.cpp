@@ -11,6 +11,8 @@
 #include "frontend/expression_tree_aggregates.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
+#include "frontend/expression_tree_strings.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "korvel/ir/statements.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
@@ -49,8 +51,8 @@ private:
     ir::ExprPtr member(const MemberAccessExpression& access);
     ir::ExprPtr call(const CallExpression& call);
     ir::ExprPtr conversion(const ConversionExpression& conversion);
-    ir::ExprPtr unpacked_struct(const Expression& value);
     ir::ExprPtr array_slice(const RangeSelectExpression& select);
+    ir::ExprPtr string_character(const ElementSelectExpression& select);
     ir::ExprPtr hierarchical(const HierarchicalValueExpression& hier);
     SubtreeBuilder subtrees() {
         return [this](const Expression& operand) { return build(operand); };
@@ -70,6 +72,7 @@ std::optional<Shape> shape_of(const Type& declared) {
     if (type.is_integral())
         return Shape{ir::ValueType::Integral, type.get_bit_width(), type.is_signed(), !type.is_four_state()};
     if (type.is_floating()) return Shape{ir::ValueType::Real, type.get_bit_width(), true, true};
+    if (type.is_string()) return Shape{ir::ValueType::String, 0, false, false};
     if (type.is_fixed_size_unpacked_array()) return Shape{ir::ValueType::Other, 0, false, false};
     return std::nullopt;
 }
@@ -98,6 +101,7 @@ ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
         if (value.is_shortreal()) return ir::make_real(value.shortreal());
         return nullptr;
     }
+    if (shape->type == ir::ValueType::String) return value.is_string() ? make_string_constant(value.str()) : nullptr;
     if (shape->type != ir::ValueType::Integral || !value.is_integer()) return nullptr;
     const SvInt& bits = value.integer();
     SvInt sized = bits.get_bit_width() == shape->width ? bits : bits.resize(shape->width);
@@ -170,15 +174,8 @@ std::optional<int64_t> constant_int(const Expression& expr) {
 
 void set_range(ir::Expr& e, const Type& selected);
 
-std::string symbol_name(const NamedValueExpression& named) {
-    // Locals and arguments named like C++ words carry the name their declarations got.
-    if (auto renamed = renamed_local(named)) return *renamed;
-    if (named.symbol()) {
-        auto it = g_gen_symbol_names.find(named.symbol());
-        if (it != g_gen_symbol_names.end()) return it->second;
-    }
-    return std::string(named.name());
-}
+// Locals and arguments named like C++ words carry the name their declarations got.
+std::string symbol_name(const NamedValueExpression& named) { return referenced_name(named); }
 
 // The language library attaches folded values only where a whole subtree is constant
 // (literals, parameters, constant system functions), in the node's final type.
@@ -204,7 +201,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
             return nullptr;
     }
     const std::optional<Shape> shape = shape_of(named.type());
-    if (!shape) return nullptr;
+    if (!shape) return build_struct_variable(named);
     auto e = node(ir::ExprKind::Signal, *shape);
     e->name = symbol_name(named);
     // Whole unpacked arrays keep their declared range: copies and compares pair elements
@@ -308,6 +305,7 @@ ir::ExprPtr TreeBuilder::inside(const InsideExpression& inside) {
 
 ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
     const std::optional<Shape> shape = shape_of(concat.type());
+    if (shape && shape->type == ir::ValueType::String) return build_string_concat(concat, subtrees());
     if (!shape || shape->type != ir::ValueType::Integral) return nullptr;
     auto e = node(ir::ExprKind::Concat, *shape);
     for (const Expression* operand : concat.operands()) {
@@ -324,6 +322,11 @@ ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
 ir::ExprPtr TreeBuilder::replication(const ReplicationExpression& replication) {
     const std::optional<Shape> shape = shape_of(replication.type());
     const std::optional<int64_t> count = constant_int(replication.count());
+    if (shape && count && shape->type == ir::ValueType::String) {
+        ir::ExprPtr operand = build(replication.concat());
+        if (operand && operand->kind == ir::ExprKind::Concat && operand->operands.size() == 1) operand = operand->operands[0];
+        return build_string_replication(operand, *count);
+    }
     if (!shape || !count || *count <= 0 || shape->type != ir::ValueType::Integral) return nullptr;
     ir::ExprPtr operand = build(replication.concat());
     if (!operand) return nullptr;
@@ -344,6 +347,9 @@ void set_range(ir::Expr& e, const Type& selected) {
 ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
+    if (selected.is_string()) return string_character(select);
+    if (select.value().kind == ExpressionKind::MemberAccess && selected.is_unpacked_array())
+        if (ir::ExprPtr element = build_struct_element(select, constant_int(select.selector()))) return element;
     if (!shape || !selected.has_fixed_range()) return nullptr;
     ir::ExprPtr value = build(select.value());
     ir::ExprPtr index = build(select.selector());
@@ -398,15 +404,28 @@ ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
 ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
+    if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access);
     const std::optional<Shape> shape = shape_of(access.type());
     if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
-    if (!container.is_packed_struct() && !container.is_unpacked_struct()) return nullptr;
-    ir::ExprPtr value = container.is_packed_struct() ? build(access.value()) : unpacked_struct(access.value());
+    if (!container.is_packed_struct()) return nullptr;
+    ir::ExprPtr value = build(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);
     e->name = std::string(field->name);
     e->lsb = static_cast<int32_t>(field->bit_offset);
     e->operands.push_back(std::move(value));
+    return e;
+}
+
+// s[i] of a string: one character, 8 bits (IEEE 1800 6.16), read and written.
+ir::ExprPtr TreeBuilder::string_character(const ElementSelectExpression& select) {
+    const std::optional<Shape> shape = shape_of(select.type());
+    ir::ExprPtr value = build(select.value());
+    ir::ExprPtr index = build(select.selector());
+    if (!shape || shape->type != ir::ValueType::Integral || !value || !index || index->type != ir::ValueType::Integral)
+        return nullptr;
+    auto e = node(ir::ExprKind::ElementSelect, *shape);
+    e->operands = {std::move(value), std::move(index)};
     return e;
 }
 
@@ -424,25 +443,6 @@ ir::ExprPtr TreeBuilder::array_slice(const RangeSelectExpression& select) {
     e->msb = static_cast<int32_t>(*left);
     e->lsb = static_cast<int32_t>(*right);
     e->operands.push_back(std::move(value));
-    return e;
-}
-
-// A variable of an unpacked struct whose members are all integral is stored as one vector
-// of their bits, the first member lowest (the members' bit offsets): its members are read
-// and written as selects of that vector.
-ir::ExprPtr TreeBuilder::unpacked_struct(const Expression& value) {
-    const auto* named = value.as_if<NamedValueExpression>();
-    const Type& type = value.type().get_canonical_type();
-    if (!named || named->value_kind() != ValueSymbolKind::Variable || !type.is_unpacked_struct()) return nullptr;
-    bool two_state = true;
-    for (const StructField& field : type.as<StructUnionType>().fields()) {
-        if (!field.type || !field.type->is_integral()) return nullptr;
-        two_state = two_state && !field.type->is_four_state();
-    }
-    const uint64_t width = type.get_bitstream_width();
-    if (width == 0 || width > UINT32_MAX) return nullptr;
-    auto e = node(ir::ExprKind::Signal, Shape{ir::ValueType::Integral, static_cast<uint32_t>(width), false, two_state});
-    e->name = symbol_name(*named);
     return e;
 }
 
@@ -479,6 +479,8 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         return built;
     }
     const std::string_view name = call.get_subroutine_name();
+    if (call.is_method()) return build_string_method(call, subtrees());
+    if (name == "$sformatf") return build_sformatf(call, subtrees());
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());
         ir::ExprPtr operand = build(*call.arguments()[0]);
@@ -490,6 +492,9 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
 
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
     const std::optional<Shape> shape = shape_of(conversion.type());
+    // A string literal converted to a string keeps its characters as written (a zero byte too).
+    if (shape && shape->type == ir::ValueType::String)
+        if (const auto* literal = conversion.operand().as_if<StringLiteral>()) return make_string_constant(literal->value());
     ir::ExprPtr operand = build(conversion.operand());
     // An unpacked array assigned to one of other bounds pairs the elements left to right: the
     // value itself, as the copy reads it.
@@ -518,6 +523,7 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
         case ExpressionKind::RealLiteral:
             return ir::make_real(expr.as<RealLiteral>().value());
         case ExpressionKind::StringLiteral:
+            if (expr.type().get_canonical_type().is_string()) return make_string_constant(expr.as<StringLiteral>().value());
             if (!expr.type().is_integral()) return nullptr;
             return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
         case ExpressionKind::NamedValue:

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/expression_tree_structs.hpp"
+
 namespace korvel::frontend {
 
 using namespace korvel::sv;
@@ -48,6 +50,40 @@ std::optional<std::vector<const Expression*>> pattern_elements(const Expression&
     }
 }
 
+// The elements of a whole unpacked array (`array`, of type `type`), leftmost first, as
+// element selects with constant indices; sub-arrays are expanded in turn. Empty when an
+// element is not integral.
+bool expand_elements(const ir::ExprPtr& array, const Type& declared, std::vector<ir::ExprPtr>& out) {
+    const Type& type = declared.get_canonical_type();
+    const Type* element = type.get_array_element_type();
+    if (!type.is_fixed_size_unpacked_array() || !element) return false;
+    const Type& element_type = element->get_canonical_type();
+    const ConstantRange range = type.get_fixed_range();
+    const int32_t step = range.left >= range.right ? -1 : 1;
+    for (int32_t index = range.left;; index += step) {
+        std::shared_ptr<ir::Expr> e;
+        if (element_type.is_integral()) {
+            e = integral_node(ir::ExprKind::ElementSelect, element_type);
+        } else if (element_type.is_fixed_size_unpacked_array()) {
+            e = std::make_shared<ir::Expr>();
+            e->kind = ir::ExprKind::ElementSelect;
+            e->type = ir::ValueType::Other;
+            const ConstantRange inner = element_type.get_fixed_range();
+            e->msb = inner.left;
+            e->lsb = inner.right;
+        } else {
+            return false;
+        }
+        e->range_left = range.left;
+        e->range_right = range.right;
+        e->operands = {array, ir::make_constant(32, static_cast<uint32_t>(index), true)};
+        if (e->type == ir::ValueType::Integral) out.push_back(std::move(e));
+        else if (!expand_elements(e, element_type, out)) return false;
+        if (index == range.right) break;
+    }
+    return true;
+}
+
 }  // namespace
 
 ir::ExprPtr build_streaming_tree(const StreamingConcatenationExpression& streaming, const SubtreeBuilder& build) {
@@ -58,6 +94,16 @@ ir::ExprPtr build_streaming_tree(const StreamingConcatenationExpression& streami
     uint32_t total = 0;
     for (const StreamingConcatenationExpression::Stream& stream : streaming.streams()) {
         ir::ExprPtr operand = build(stream.with_expr ? *stream.with_expr : *stream.operand);
+        if (operand && operand->type == ir::ValueType::Other && !stream.with_expr) {
+            // An unpacked array streams its elements left to right (IEEE 1800 11.4.14.1).
+            std::vector<ir::ExprPtr> elements;
+            if (!expand_elements(operand, stream.operand->type(), elements)) return nullptr;
+            for (ir::ExprPtr& element : elements) {
+                total += element->width;
+                e->operands.push_back(std::move(element));
+            }
+            continue;
+        }
         if (!operand || operand->type != ir::ValueType::Integral) return nullptr;
         total += operand->width;
         e->operands.push_back(std::move(operand));
@@ -94,8 +140,12 @@ ir::ExprPtr build_pattern_tree(const Expression& pattern, const SubtreeBuilder& 
         const ConstantRange range = type.get_fixed_range();
         e->range_left = range.left;
         e->range_right = range.right;
+    } else if (type.is_unpacked_struct()) {
+        std::vector<ir::ExprPtr> members;
+        for (const Expression* element : *elements) members.push_back(element ? build(*element) : nullptr);
+        return build_struct_pattern(type, std::move(members));
     } else {
-        return nullptr;  // unpacked structs are not carried by the tree
+        return nullptr;
     }
     uint32_t total = 0;
     for (const Expression* element : *elements) {

@@ -12,8 +12,9 @@ namespace korvel::frontend {
 
 using SubtreeBuilder = std::function<ir::ExprPtr(const sv::Expression&)>;
 
-// {>>{a, b}} and {<< n {a, b}} over integral operands (a `with [...]` select streams the
-// selected part); null for streams of unpacked arrays, which the tree does not carry.
+// {>>{a, b}} and {<< n {a, b}} over integral operands and fixed-size unpacked arrays of them
+// (an array streams as its elements, leftmost first); a `with [...]` select of an integral
+// operand streams the selected part.
 ir::ExprPtr build_streaming_tree(const sv::StreamingConcatenationExpression& streaming, const SubtreeBuilder& build);
 
 // A stream assigned to a wider integral target: left-justified, zero-filled on the right
@@ -22,7 +23,8 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width);
 
 // '{...} of any form (positional, keyed with default, replicated) as a Pattern node holding
 // one value per element or member, leftmost first. A pattern of a packed type is an integral
-// value; one of an unpacked array keeps the array's declared range.
+// value; one of an unpacked array keeps the array's declared range; one of an unpacked struct
+// stored as one vector is that vector's value.
 ir::ExprPtr build_pattern_tree(const sv::Expression& pattern, const SubtreeBuilder& build);
 
 }  // namespace korvel::frontend

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -35,13 +36,11 @@ const SystemFunction* run_time_function(std::string_view name) {
 
 }  // namespace
 
-ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build) {
-    const SystemFunction* function = run_time_function(call.get_subroutine_name());
-    if (!function || call.arguments().size() != function->arguments) return nullptr;
-    const Type& type = call.type().get_canonical_type();
+std::shared_ptr<ir::Expr> call_node(const Type& declared, std::string name, bool allow_string) {
+    const Type& type = declared.get_canonical_type();
     auto e = std::make_shared<ir::Expr>();
     e->kind = ir::ExprKind::Call;
-    e->name = std::string(function->name);
+    e->name = std::move(name);
     if (type.is_floating()) {
         e->type = ir::ValueType::Real;
         e->width = 64;
@@ -51,9 +50,19 @@ ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build
         e->width = type.get_bit_width();
         e->is_signed = type.is_signed();
         e->two_state = !type.is_four_state();
+    } else if (allow_string && type.is_string()) {
+        e->type = ir::ValueType::String;
     } else {
         return nullptr;
     }
+    return e;
+}
+
+ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build) {
+    const SystemFunction* function = run_time_function(call.get_subroutine_name());
+    if (!function || call.arguments().size() != function->arguments) return nullptr;
+    std::shared_ptr<ir::Expr> e = call_node(call.type(), std::string(function->name));
+    if (!e) return nullptr;
     for (const Expression* argument : call.arguments()) {
         ir::ExprPtr built = argument ? build(*argument) : nullptr;
         if (!built || (built->type != ir::ValueType::Integral && built->type != ir::ValueType::Real)) return nullptr;
@@ -79,8 +88,10 @@ ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr
         return node;
     }
     for (const Expression* argument : call.arguments()) {
-        ir::ExprPtr built = argument ? build(*argument) : nullptr;
-        if (!built || built->type == ir::ValueType::Other) return nullptr;
+        // Struct and string formals are not values of the argument proxy.
+        if (!argument || argument->type().get_canonical_type().is_unpacked_struct()) return nullptr;
+        ir::ExprPtr built = build(*argument);
+        if (!built || built->type == ir::ValueType::Other || built->type == ir::ValueType::String) return nullptr;
         node->operands.push_back(std::move(built));
     }
     return node;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "korvel/ir/expression.hpp"
 #include "sv/binding/expression.hpp"
@@ -9,6 +11,10 @@
 namespace korvel::frontend {
 
 using BuildTree = std::function<ir::ExprPtr(const sv::Expression&)>;
+
+// A Call node named `name` of a call's result type (real or integral; a string with
+// `allow_string`), or null for any other type.
+std::shared_ptr<ir::Expr> call_node(const sv::Type& type, std::string name, bool allow_string = false);
 
 // A call of a system function that generated code evaluates at run time ($clog2, $countones,
 // $onehot, $onehot0, $isunknown, $rtoi, $itor, $realtobits, $bitstoreal, $time, $stime,

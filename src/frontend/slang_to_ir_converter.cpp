@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/child_register_targets.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/inout_port_nets.hpp"
 #include "frontend/module_collection_visitor.hpp"
@@ -245,6 +246,7 @@ std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
     visitor.visit(root);
     for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
     join_inout_port_nets(design->modules);
+    mark_child_register_targets(design->modules);
 
     if (design->modules.empty()) convert_definitions_as_modules(compilation, *design);
     return design;

@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/expression_tree.hpp"
+#include "frontend/expression_tree_strings.hpp"
 #include "frontend/routine_arguments.hpp"
 #include "frontend/statement_converter.hpp"
 #include "sv/binding/bind_context.hpp"
@@ -161,11 +164,27 @@ void report_dropped_system_task(const CallExpression& call, std::string_view nam
     std::cerr << " are left out)" << std::endl;
 }
 
+// `s.itoa(v)`, `s.putc(i, c)`, ...: the blocking assignment of the string's new value.
+std::unique_ptr<ir::Statement> string_mutation(const CallExpression& call) {
+    if (call.arguments().empty() || !call.arguments()[0]) return nullptr;
+    const Expression& object = *call.arguments()[0];
+    ir::ExprPtr value =
+        build_string_mutation(call, [](const Expression& operand) { return build_expression_tree(operand); });
+    ir::ExprPtr target = value ? build_target_tree(object) : nullptr;
+    if (!target) return nullptr;
+    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(object), ir::to_text(*value));
+    statement->lhs_tree = std::move(target);
+    statement->rhs_tree = std::move(value);
+    return statement;
+}
+
 }  // namespace
 
 std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call) {
     if (call.is_system_call()) {
         const std::string_view name = call.get_subroutine_name();
+        if (call.is_method())
+            if (std::unique_ptr<ir::Statement> mutation = string_mutation(call)) return mutation;
         if (is_memory_file_task(name)) return memory_file_task(call, name);
         report_dropped_system_task(call, name);
         return nullptr;

@@ -164,6 +164,7 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
         return vector_declaration(name, element->get_bit_width(), count);
     }
     if (type.is_floating()) return {"double", 0};
+    if (type.is_string()) return {"std::string", 0};
     return {"core::Value4", 32};
 }
 

@@ -199,6 +199,9 @@ std::string to_text(const Expr& e) {
         case ExprKind::Convert:
             return convert_text(e);
         case ExprKind::Call:
+            // A built-in method (".len") is called on its first operand.
+            if (!e.name.empty() && e.name[0] == '.' && !e.operands.empty())
+                return to_text(*e.operands[0]) + e.name + "(" + list_text(e.operands, 1) + ")";
             return e.name + "(" + list_text(e.operands) + ")";
         case ExprKind::Streaming:
             return e.count == 0 ? "{>>{" + list_text(e.operands) + "}}"

@@ -77,6 +77,19 @@ ExprPtr element(const ExprPtr& from, int64_t index, int32_t left, int32_t right,
     return e;
 }
 
+// A slice [msb:lsb] of a whole unpacked array.
+ExprPtr slice_of(const ExprPtr& of, int32_t msb, int32_t lsb) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::PartSelect;
+    e->type = ValueType::Other;
+    e->msb = msb;
+    e->lsb = lsb;
+    e->range_left = of->range_left;
+    e->range_right = of->range_right;
+    e->operands.push_back(of);
+    return e;
+}
+
 using Case = testing::EmitterCase;
 
 std::vector<Case> cases() {
@@ -149,18 +162,8 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
     ASSERT_TRUE(swapped);
     stores.push_back(*swapped);
     // row[0:2] = row[1:3] reads the overlapping source before writing.
-    auto slice = [](int32_t msb, int32_t lsb) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::PartSelect;
-        e->type = ValueType::Other;
-        e->msb = msb;
-        e->lsb = lsb;
-        e->range_left = 0;
-        e->range_right = 3;
-        e->operands.push_back(array("row", 0, 3));
-        return e;
-    };
-    std::optional<std::string> shifted = emitter.store(*slice(0, 2), *slice(1, 3), members, "    ");
+    auto row = array("row", 0, 3);
+    std::optional<std::string> shifted = emitter.store(*slice_of(row, 0, 2), *slice_of(row, 1, 3), members, "    ");
     ASSERT_TRUE(shifted);
     stores.push_back(*shifted);
     for (const std::string& store : stores) body += store + "\n";
@@ -182,8 +185,8 @@ TEST(ExpressionEmitter, AggregatesMatchTheStandard) {
 
 TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
     ExpressionEmitter emitter(members);
-    // Whole arrays of opposite directions pair elements in reverse: not copied as a whole.
-    EXPECT_FALSE(emitter.store(*array("p", 0, 1), *array("q", 1, 0), members, ""));
+    // Whole arrays of different sizes.
+    EXPECT_FALSE(emitter.store(*array("p", 0, 1), *array("q", 2, 0), members, ""));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, array("p", 0, 3), array("q", 0, 1), 1, false)));
     // A stream target wider than its source.
     EXPECT_FALSE(emitter.store(*stream(0, {sig("t", 8)}), *k(4, 1), members, ""));
@@ -195,6 +198,120 @@ TEST(ExpressionEmitter, AggregatesOutsideTheTreeLeaveTheTextPath) {
     short_pattern->range_right = 3;
     short_pattern->operands = {k(8, 1)};
     EXPECT_FALSE(emitter.store(*array("pair", 0, 3), *short_pattern, members, ""));
+}
+
+const char* kDirectionModel = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    std::vector<core::Value4> up_ = {core::Value4(8, 1), core::Value4(8, 2), core::Value4(8, 3), core::Value4(8, 4)};
+    std::vector<core::Value4> dn_ = {core::Value4(8, 10), core::Value4(8, 20), core::Value4(8, 30), core::Value4(8, 40)};
+    std::vector<core::Value4> st_ = {core::Value4(8, 0), core::Value4(8, 0), core::Value4(8, 0), core::Value4(8, 0)};
+    std::vector<std::vector<core::Value4>> m2_ = {{core::Value4(8, 1), core::Value4(8, 2)}, {core::Value4(8, 3), core::Value4(8, 4)}};
+    std::vector<core::Value4> row_ = {core::Value4(8, 9), core::Value4(8, 9)};
+    int i_ = 2;
+    void run();
+};
+std::string text(const std::vector<core::Value4>& a) {
+    std::string out;
+    for (const core::Value4& v : a) out += (out.empty() ? "" : ",") + v.to_binary_string();
+    return out;
+}
+)";
+
+// up: logic [7:0] up [0:3]; dn: logic [7:0] dn [3:0] (stored from dn[0]); m2: [0:1][0:1].
+TEST(ExpressionEmitter, OppositeDirectionsStreamsOfArraysAndRowsOutside) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto up = array("up", 0, 3);
+    auto dn = array("dn", 3, 0);
+    auto equal = [&] { return *emitter.value(*make_binary(BinaryOp::Eq, up, dn, 1, false)); };
+    auto store = [&](const ExprPtr& lhs, const ExprPtr& rhs) {
+        std::optional<std::string> text = emitter.store(*lhs, *rhs, members, "    ");
+        EXPECT_TRUE(text) << to_text(*lhs);
+        return text.value_or("") + "\n";
+    };
+    // Before the copy up[0] = 1 pairs with dn[3] = 40; after it every pair matches (IEEE 1800 7.6).
+    std::string body = "    std::printf(\"before=%s\\n\", (" + equal() + ").to_binary_string().c_str());\n";
+    body += store(up, dn);
+    body += "    std::printf(\"after=%s\\nup=%s\\n\", (" + equal() + ").to_binary_string().c_str(), text(up_).c_str());\n";
+    // dn[1:0] = up[0:1]: dn[1] gets up[0], dn[0] gets up[1].
+    body += store(slice_of(dn, 1, 0), slice_of(up, 0, 1));
+    // {<< 8 {st}} = 32'h11223344 and {>> {st[0], st[1]}} read back as a stream of the array.
+    auto st = array("st", 0, 3);
+    std::vector<ExprPtr> st_elements;
+    for (int64_t k = 0; k < 4; ++k) st_elements.push_back(element(st, k, 0, 3, 8));
+    body += store(stream(8, st_elements), k(32, 0x11223344));
+    body += "    std::printf(\"dn=%s\\nst=%s\\nst_stream=%s\\n\", text(dn_).c_str(), text(st_).c_str(), (" +
+            *emitter.value(*stream(0, st_elements)) + ").to_binary_string().c_str());\n";
+    // row = m2[i] with i outside [0:1]: every element x, the row keeps its two elements.
+    auto m2 = array("m2", 0, 1);
+    auto outside = std::make_shared<Expr>();
+    outside->kind = ExprKind::ElementSelect;
+    outside->type = ValueType::Other;
+    outside->range_left = 0;
+    outside->range_right = 1;
+    outside->msb = 0;
+    outside->lsb = 1;
+    outside->operands = {m2, make_signal("i", 32, true)};
+    body += store(array("row", 0, 1), outside);
+    body += "    std::printf(\"row=%s\\n\", text(row_).c_str());\n";
+    const testing::RunResult result = testing::run_model(compiler, kDirectionModel, body, "aggregate_directions");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("before"), "0");
+    EXPECT_EQ(result.values.at("after"), "1");
+    EXPECT_EQ(result.values.at("up"), "00101000,00011110,00010100,00001010");
+    EXPECT_EQ(result.values.at("dn"), "00011110,00101000,00011110,00101000");
+    EXPECT_EQ(result.values.at("st"), "01000100,00110011,00100010,00010001");
+    EXPECT_EQ(result.values.at("st_stream"), "01000100001100110010001000010001");
+    EXPECT_EQ(result.values.at("row"), "xxxxxxxx,xxxxxxxx");
+}
+
+// A struct `{ real x; logic [7:0] k; }` stored as one 72-bit vector st_ (x in bits 63:0).
+TEST(ExpressionEmitter, RealMembersOfUnpackedStructsKeepTheirBits) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto st = sig("st", 72);
+    auto member = [&](ValueType type, uint32_t width, int32_t lsb) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Member;
+        e->type = type;
+        e->width = width;
+        e->lsb = lsb;
+        e->operands.push_back(st);
+        return ExprPtr(e);
+    };
+    auto x = member(ValueType::Real, 64, 0);
+    auto kk = member(ValueType::Integral, 8, 64);
+    // st = '{-2.25, 8'h5a}, then st.x = st.x * 2.0.
+    auto bits = std::make_shared<Expr>();
+    bits->kind = ExprKind::Call;
+    bits->name = "$realtobits";
+    bits->width = 64;
+    bits->operands.push_back(make_real(-2.25));
+    auto pattern = std::make_shared<Expr>();
+    pattern->kind = ExprKind::Pattern;
+    pattern->width = 72;
+    pattern->operands = {k(8, 0x5a), bits};
+    std::optional<std::string> whole = emitter.store(*st, *pattern, members, "    ");
+    auto product = std::make_shared<Expr>(*make_binary(BinaryOp::Mul, x, make_real(2.0), 64, true));
+    product->type = ValueType::Real;
+    std::optional<std::string> twice = emitter.store(*x, *product, members, "    ");
+    ASSERT_TRUE(whole && twice);
+    std::string body = *whole + "\n" + *twice + "\n";
+    body += "    std::printf(\"x=%g\\nk=%s\\n\", " + *emitter.value(*x) + ", (" + *emitter.value(*kk) +
+            ").to_binary_string().c_str());\n";
+    const std::string model = std::string(kModel).replace(std::string(kModel).find("    void run();"), 0,
+                                                          "    core::Value4 st_{72};\n");
+    const testing::RunResult result = testing::run_model(compiler, model, body, "struct_members");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("x"), "-4.5");
+    EXPECT_EQ(result.values.at("k"), "01011010");
 }
 
 TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {

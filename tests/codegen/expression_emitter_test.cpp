@@ -262,13 +262,14 @@ TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     call->width = 8;
     EXPECT_FALSE(emitter.value(*call));
     EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), call, 8, false)));
-    // A string value (strings keep the text path).
+    // A whole unpacked array as a value, and a string added to an integral value.
+    auto array = make_signal("m", 0, false, ValueType::Other);
+    EXPECT_FALSE(emitter.value(*array));
     auto text = std::make_shared<Expr>();
     text->kind = ExprKind::StringConstant;
     text->type = ValueType::String;
     text->name = "ab";
-    EXPECT_FALSE(emitter.value(*text));
-    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Eq, text, text, 1, false)));
+    EXPECT_FALSE(emitter.value(*make_binary(BinaryOp::Add, v(), text, 8, false)));
     // A known callee: the arguments go through the argument proxy.
     ExpressionEmitter calls([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
     call->operands.push_back(v());

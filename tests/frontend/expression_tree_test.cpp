@@ -97,10 +97,73 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
 TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
     check_table({
         {"int q[$];", "", "q[0]", ""},
-        {"string s;", "", "s", ""},
-        {"logic [7:0] m [2];", "", "{<<{m}}", ""},
-        // An unpacked struct with a member that is not integral is not one stored vector.
-        {"typedef struct { logic [3:0] a; real r; } s_t; s_t s;", "", "s.a", ""},
+        // An array of reals has no bit stream of integral elements.
+        {"real m [2];", "", "{<<{m}}", ""},
+        // An unpacked struct with a string member is not one stored vector; an array member
+        // selected by a variable index keeps the text path.
+        {"typedef struct { logic [3:0] a; string r; } s_t; s_t s;", "", "s.a", ""},
+        {"typedef struct { logic [3:0] a; logic [1:0] m [3]; } s_t; s_t s; int i;", "", "s.m[i]", ""},
+    });
+}
+
+TEST(ExpressionTree, StringsAreValuesOfTheirOwn) {
+    check_table({
+        {"string s, t;", "", "s < t", "(s < t)"},
+        {"string s;", "", "s == \"ab\"", "(s == \"ab\")"},
+        {"string s;", "", "s.len() + 1", "(s.len() + 1)"},
+        {"string s; string t;", "t", "s.substr(1, 2)", "s.substr(1, 2)"},
+        {"string s; string t;", "t", "{s, \"-\", s.toupper()}", "{s, \"-\", s.toupper()}"},
+        {"string s; string t;", "t", "{3{s}}", "{3{s}}"},
+        {"string s;", "", "s.compare(\"ab\")", "s.compare(\"ab\")"},
+        // A character is a byte, made unsigned for the unsigned target.
+        {"string s; logic [7:0] c;", "c", "s[2]", "unsigned'(s[2])"},
+        {"string s;", "", "s.atohex()", "s.atohex()"},
+        {"logic [7:0] d; string t;", "t", "$sformatf(\"%0d-%h\", d, d)", "$sformatf(\"%0d-%h\", d, d)"},
+    });
+    // A string variable and a character of it are assignment targets.
+    BindFixture f;
+    ir::ExprPtr whole = build_target_tree(f.bind("string s;", "s"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->type, ir::ValueType::String);
+    BindFixture g;
+    ir::ExprPtr character = build_target_tree(g.bind("string s; int i;", "s[i]"));
+    ASSERT_TRUE(character);
+    EXPECT_EQ(character->width, 8u);
+    EXPECT_EQ(character->operands[0]->type, ir::ValueType::String);
+}
+
+TEST(ExpressionTree, UnpackedStructsOfEveryMemberKindAreOneVector) {
+    const std::string types =
+        "typedef struct { logic [3:0] a; real f; logic [1:0] arr [0:2]; } in_t; "
+        "typedef struct { logic b; in_t in; } out_t; out_t o, p; ";
+    // Members follow the bit streams of the members before them, the first member lowest.
+    struct Member {
+        std::string expr;
+        ir::ValueType type;
+        uint32_t width;
+        int32_t lsb;
+    };
+    for (const Member& m : std::vector<Member>{{"o.in.f", ir::ValueType::Real, 64, 5},
+                                               {"o.in.a", ir::ValueType::Integral, 4, 1},
+                                               {"o.in.arr[2]", ir::ValueType::Integral, 2, 73},
+                                               {"o.in", ir::ValueType::Integral, 74, 1}}) {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, m.expr));
+        ASSERT_TRUE(tree) << m.expr;
+        EXPECT_EQ(tree->kind, ir::ExprKind::Member) << m.expr;
+        EXPECT_EQ(tree->type, m.type) << m.expr;
+        EXPECT_EQ(tree->width, m.width) << m.expr;
+        EXPECT_EQ(tree->lsb, m.lsb) << m.expr;
+        EXPECT_EQ(tree->operands[0]->width, 75u) << m.expr;
+    }
+    check_table({
+        {types, "", "o == p", "(o == p)"},
+        // Patterns give the members' bits, the last member most significant; a real member
+        // gives its 64 bits.
+        {"typedef struct { real x; logic [7:0] k; } m_t; m_t m; logic [7:0] d;", "m", "'{1.5, d}",
+         "'{d, $realtobits(1.5)}"},
+        {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{b: d, a: 4'd2}", "'{d, 4'd2}"},
+        {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{default: d}", "'{d, d}"},
     });
 }
 
@@ -117,6 +180,10 @@ TEST(ExpressionTree, StreamsAndPatterns) {
         {"typedef struct packed { logic [3:0] op; logic f; } c_t; c_t c; logic [3:0] a;", "c", "'{f: 1'b1, op: a}",
          "'{a, 1'd1}"},
         {"logic [7:0] a, b; logic [7:0] m [0:1][1:0];", "m", "'{default: a}", "'{'{a, a}, '{a, a}}"},
+        // Unpacked arrays stream their elements leftmost first, sub-arrays expanded in turn.
+        {"logic [7:0] m [0:2];", "", "{>>{m}}", "{>>{m[0], m[1], m[2]}}"},
+        {"logic [7:0] m [2:1];", "", "{<<8{m}}", "{<<8{m[2], m[1]}}"},
+        {"logic [3:0] m [2][1:0]; logic b;", "", "{<<4{b, m}}", "{<<4{b, m[0][1], m[0][0], m[1][1], m[1][0]}}"},
     });
     // Patterns of unpacked arrays keep the array's declared range; packed ones are integral.
     BindFixture f;
@@ -144,6 +211,13 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, ir::ExprKind::Streaming);
     EXPECT_EQ(target->width, 12u);
+    // A stream target over an unpacked array writes its elements.
+    BindFixture u;
+    ir::ExprPtr elements = build_target_tree(u.bind("logic [7:0] m [0:3];", "{<<8{m}}"));
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(elements->width, 32u);
+    ASSERT_EQ(elements->operands.size(), 4u);
+    EXPECT_EQ(elements->operands[3]->kind, ir::ExprKind::ElementSelect);
 }
 
 TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {

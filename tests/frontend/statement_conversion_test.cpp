@@ -200,7 +200,8 @@ TEST(StatementConversion, VariableDeclarations) {
         {"automatic logic f;", "f", "core::Logic4", 1, "", false},
         {"automatic real r;", "r", "double", 0, "", false},
         {"automatic shortreal sr;", "sr", "double", 0, "", false},
-        {"automatic string str;", "str", "core::Value4", 32, "", false},
+        // A string local is a C++ string (it was a 32-bit vector that string values could not be stored in).
+        {"automatic string str;", "str", "std::string", 0, "", false},
         {"static int st = 1;", "st", "int", 32, "1", true},
         // Constant initialisers are folded to one literal of the declared width.
         {"automatic logic [7:0] rep = {2{4'h9}};", "rep", "core::Value4", 8, "8'd153", false},

@@ -487,7 +487,7 @@ inline Value4 stream_left(const Value4& x, uint32_t slice) { return reverse_slic
 inline Value4 unstream_left(const Value4& x, uint32_t slice) { return reverse_slices(x, slice, false); }
 
 template <class D, class S>
-void copy_array(D* dst, const S& src);
+void copy_array(D* dst, const S& src, bool reversed = false);
 
 // One element of an array copy; arrays stored differently (a local's vector, a member's
 // bounds-safe array) are copied element by element.
@@ -499,32 +499,57 @@ void assign_element(D& dst, const S& src) {
 
 // Copies `count` elements of src from position src_first to dst from position dst_first
 // (whole-array assignments of slices, IEEE 1800 7.6); the source is read before any element is
-// written, so overlapping slices of one array copy correctly.
+// written, so overlapping slices of one array copy correctly. `reversed` pairs the elements
+// from opposite ends: arrays declared in opposite directions pair left to right.
 template <class D, class S>
-void copy_elements(D* dst, int64_t dst_first, const S& src, int64_t src_first, int64_t count) {
+void copy_elements(D* dst, int64_t dst_first, const S& src, int64_t src_first, int64_t count,
+                   bool reversed = false) {
     using E = std::remove_cvref_t<decltype(src[size_t{0}])>;
     if (!dst || count <= 0 || src_first < 0 || dst_first < 0 ||
         src_first + count > static_cast<int64_t>(src.size()) || dst_first + count > static_cast<int64_t>(dst->size()))
         return;
     std::vector<E> copied;
     copied.reserve(static_cast<size_t>(count));
-    for (int64_t k = 0; k < count; ++k) copied.push_back(src[static_cast<size_t>(src_first + k)]);
+    for (int64_t k = 0; k < count; ++k)
+        copied.push_back(src[static_cast<size_t>(src_first + (reversed ? count - 1 - k : k))]);
     for (int64_t k = 0; k < count; ++k) assign_element((*dst)[static_cast<size_t>(dst_first + k)], copied[static_cast<size_t>(k)]);
 }
 
-// A whole unpacked array assigned from one of the same shape.
+// Sets a stored element, or every element of a stored sub-array, to its type's value when
+// read outside the array: x for four-state values, 0 for two-state C++ numbers.
+template <class E>
+void fill_unknown(E& e) {
+    if constexpr (std::same_as<E, Value4>) e = Value4(e.width());
+    else if constexpr (std::same_as<E, Logic4>) e = Logic4(Logic4State::X);
+    else if constexpr (std::is_arithmetic_v<E>) e = E{};
+    else
+        for (size_t k = 0; k < e.size(); ++k) fill_unknown(e[k]);
+}
+
+// A whole unpacked array assigned from one of the same shape. The empty array that an
+// out-of-range sub-array select reads (`row = m2[i]`) fills the target with x (IEEE 1800
+// 7.4.6), keeping its shape.
 template <class D, class S>
-void copy_array(D* dst, const S& src) {
+void copy_array(D* dst, const S& src, bool reversed) {
     if (!dst) return;
-    if constexpr (std::is_same_v<D, S>) *dst = src;
-    else copy_elements(dst, 0, src, 0, static_cast<int64_t>(std::min(dst->size(), src.size())));
+    if (src.size() < dst->size()) {
+        for (size_t k = 0; k < dst->size(); ++k) fill_unknown((*dst)[k]);
+        return;
+    }
+    if constexpr (std::is_same_v<D, S>) {
+        if (!reversed) {
+            *dst = src;
+            return;
+        }
+    }
+    copy_elements(dst, 0, src, 0, static_cast<int64_t>(dst->size()), reversed);
 }
 
 // a == b of two unpacked arrays of one shape, element by element: 0 when an element
 // differs in a known bit, else x when an element compares unknown, else 1 (IEEE 1800 11.2.2).
 // (Arrays are any containers with size() and indexing: vectors, the models' bounds-safe arrays.)
 template <class A, class B>
-Logic4State array_eq_state(const A& a, const B& b);
+Logic4State array_eq_state(const A& a, const B& b, bool reversed = false);
 template <class X, class Y>
 Logic4State element_eq_state(const X& a, const Y& b) {
     if constexpr (std::same_as<X, Value4> && std::same_as<Y, Value4>) return eq(a, b).get_bit(0);
@@ -533,19 +558,21 @@ Logic4State element_eq_state(const X& a, const Y& b) {
     else return eq(Value4(Logic4(a)), Value4(Logic4(b))).get_bit(0);
 }
 template <class A, class B>
-Logic4State array_eq_state(const A& a, const B& b) {
+Logic4State array_eq_state(const A& a, const B& b, bool reversed) {
     if (a.size() != b.size()) return Logic4State::ZERO;
     Logic4State result = Logic4State::ONE;
     for (size_t k = 0; k < a.size(); ++k) {
-        const Logic4State s = element_eq_state(a[k], b[k]);
+        const Logic4State s = element_eq_state(a[k], b[reversed ? a.size() - 1 - k : k]);
         if (s == Logic4State::ZERO) return s;
         if (!known(s)) result = Logic4State::X;
     }
     return result;
 }
 template <class A, class B>
-Value4 array_eq(const A& a, const B& b) { return from_state(array_eq_state(a, b)); }
+Value4 array_eq(const A& a, const B& b, bool reversed = false) { return from_state(array_eq_state(a, b, reversed)); }
 template <class A, class B>
-Value4 array_ne(const A& a, const B& b) { return from_state(negate(array_eq_state(a, b))); }
+Value4 array_ne(const A& a, const B& b, bool reversed = false) {
+    return from_state(negate(array_eq_state(a, b, reversed)));
+}
 
 }  // namespace korvel::core::ex

@@ -256,4 +256,8 @@ public:
     ExprPtr value_tree;
 };
 
+// The non-blocking assignments of a body, nested bodies (branches, case items, loops)
+// included, in statement order.
+std::vector<const NonblockingAssignment*> nonblocking_assignments(const StatementList& body);
+
 }  // namespace korvel::ir

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>  // std::declval
 
+#include "korvel/core/string_ops.hpp"
 #include "korvel/sim/sv_arrays.hpp"
 #include "korvel/sim/sv_case_match.hpp"
 #include "korvel/sim/sv_memory_files.hpp"

@@ -35,11 +35,20 @@ std::optional<Indices> indices_of(const ir::Expr& e) {
     return std::nullopt;
 }
 
-// Two arrays whose elements pair by storage position: one size, one direction.
+// Two arrays of one size: their elements pair left to right (IEEE 1800 7.6).
 bool aligned(const ir::Expr& a, const ir::Expr& b) {
     const std::optional<Indices> x = indices_of(a);
     const std::optional<Indices> y = indices_of(b);
-    return x && y && x->size() == y->size() && x->descending() == y->descending();
+    return x && y && x->size() == y->size();
+}
+
+// Arrays declared in opposite directions pair storage positions from opposite ends: the
+// runtime helpers' `reversed` flag ("" when the storage orders agree).
+std::string reversed_flag(const ir::Expr& a, const ir::Expr& b) {
+    const std::optional<Indices> x = indices_of(a);
+    const std::optional<Indices> y = indices_of(b);
+    if (!x || !y || x->size() < 2 || x->descending() == y->descending()) return "";
+    return ", true";
 }
 
 int64_t range_size(const ir::Expr& e) { return indices_of(e) ? indices_of(e)->size() : -1; }
@@ -87,8 +96,7 @@ std::string ExpressionEmitter::array_value(const ir::Expr& e) const {
     throw NotCovered{};
 }
 
-// == and != of whole unpacked arrays (or sub-arrays) declared in the same direction (elements
-// pair by position).
+// == and != of whole unpacked arrays (or sub-arrays) of one size, elements paired left to right.
 std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
     const ir::Expr& left = *e.operands[0];
     const ir::Expr& right = *e.operands[1];
@@ -98,7 +106,8 @@ std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
         throw NotCovered{};
     if (left.kind == ir::ExprKind::PartSelect || right.kind == ir::ExprKind::PartSelect || !aligned(left, right))
         throw NotCovered{};
-    return fmt::format("core::ex::array_{}({}, {})", equal ? "eq" : "ne", array_value(left), array_value(right));
+    return fmt::format("core::ex::array_{}({}, {}{})", equal ? "eq" : "ne", array_value(left), array_value(right),
+                       reversed_flag(left, right));
 }
 
 // A pointer to a stored unpacked array written as a whole (null when a select is outside).
@@ -125,7 +134,7 @@ std::string ExpressionEmitter::store_stream(const ir::Expr& lhs, const ir::Expr&
     return store_pieces(lhs.operands, lhs.width, value, target, indent);
 }
 
-// A whole unpacked array written: from an array of the same shape and direction, or element
+// A whole unpacked array written: from an array of the same size (elements paired left to right), or element
 // by element from an assignment pattern (every value read before any element is written, so
 // `a = '{a[1], a[0]}` swaps).
 std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
@@ -144,12 +153,13 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
     }
     if (!aligned(lhs, rhs) || rhs.kind == ir::ExprKind::Pattern) throw NotCovered{};
     if (lhs.kind != ir::ExprKind::PartSelect && rhs.kind != ir::ExprKind::PartSelect)
-        return fmt::format("{}core::ex::copy_array({}, {});", indent, array_target(lhs, target), array_value(rhs));
+        return fmt::format("{}core::ex::copy_array({}, {}{});", indent, array_target(lhs, target), array_value(rhs),
+                           reversed_flag(lhs, rhs));
     // Slices: the elements between the bounds, lowest index first on both sides.
     const ir::Expr& to = lhs.kind == ir::ExprKind::PartSelect ? *lhs.operands[0] : lhs;
     const ir::Expr& from = rhs.kind == ir::ExprKind::PartSelect ? *rhs.operands[0] : rhs;
-    return fmt::format("{}core::ex::copy_elements({}, {}, {}, {}, {});", indent, array_target(to, target),
-                       slice_first(lhs), array_value(from), slice_first(rhs), range_size(lhs));
+    return fmt::format("{}core::ex::copy_elements({}, {}, {}, {}, {}{});", indent, array_target(to, target),
+                       slice_first(lhs), array_value(from), slice_first(rhs), range_size(lhs), reversed_flag(lhs, rhs));
 }
 
 // A one-dimensional pattern giving every element one value ('{default: v}, '{n{v}}): a loop

@@ -114,11 +114,13 @@ std::string ExpressionEmitter::emit(const ir::Expr& e) const {
     switch (e.type) {
         case ir::ValueType::Integral: return integral(e);
         case ir::ValueType::Real: return real(e);
+        case ir::ValueType::String: return string_value(e);
         default: throw NotCovered{};
     }
 }
 
 std::string ExpressionEmitter::integral(const ir::Expr& e) const {
+    if (e.type != ir::ValueType::Integral) throw NotCovered{};
     switch (e.kind) {
         case ir::ExprKind::Constant:
             return constant_text(e);
@@ -147,6 +149,7 @@ std::string ExpressionEmitter::integral(const ir::Expr& e) const {
         case ir::ExprKind::Convert: return convert(e);
         case ir::ExprKind::Inside: return inside(e);
         case ir::ExprKind::Call:
+            if (is_string_method(e)) return string_method(e);
             if (is_system_call(e)) return system_call(e);
             return fmt::format("core::ex::v({}, {})", call(e), e.width);
         case ir::ExprKind::Streaming: return streaming(e);
@@ -157,6 +160,7 @@ std::string ExpressionEmitter::integral(const ir::Expr& e) const {
 }
 
 std::string ExpressionEmitter::real(const ir::Expr& e) const {
+    if (e.type != ir::ValueType::Real) throw NotCovered{};
     switch (e.kind) {
         case ir::ExprKind::RealConstant: return real_literal(e.real_value);
         case ir::ExprKind::Signal: {
@@ -175,7 +179,10 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
         }
         case ir::ExprKind::Ternary: return ternary(e);
         case ir::ExprKind::Convert: return convert(e);
+        case ir::ExprKind::Member:  // a real member of a struct stored as one vector: its 64 bits
+            return "core::ex::bitstoreal(" + select(e) + ")";
         case ir::ExprKind::Call:
+            if (is_string_method(e)) return string_method(e);
             if (is_system_call(e)) return system_call(e);
             return "static_cast<double>(" + call(e) + ")";
         case ir::ExprKind::Assign: return assign(e);
@@ -211,6 +218,7 @@ std::string ExpressionEmitter::binary(const ir::Expr& e) const {
     const ir::Expr& right = *e.operands[1];
     if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
     if (left.type == ir::ValueType::Other || right.type == ir::ValueType::Other) return array_compare(e);
+    if (left.type == ir::ValueType::String || right.type == ir::ValueType::String) return string_compare(e);
     std::string a = integral(left);
     const std::string b = integral(right);
     // Operands are read left to right (as Icarus does): when the right one writes a variable,
@@ -329,6 +337,7 @@ std::string ExpressionEmitter::select(const ir::Expr& e) const {
 std::string ExpressionEmitter::element(const ir::Expr& e) const {
     const ir::Expr& array = *e.operands[0];
     const ir::Expr& index = *e.operands[1];
+    if (array.type == ir::ValueType::String) return string_method(e);
     std::string stored;
     if (array.kind == ir::ExprKind::Signal && array.type == ir::ValueType::Other) {
         std::optional<std::string> name = resolver_(array);
@@ -377,6 +386,7 @@ std::string ExpressionEmitter::convert(const ir::Expr& e) const {
         return fmt::format("core::ex::to_real({}, {})", integral(from), sign_flag(from.is_signed));
     }
     if (from.type == ir::ValueType::Real) return fmt::format("core::ex::from_real({}, {})", real(from), e.width);
+    if (from.type == ir::ValueType::String) return fmt::format("core::str::to_bits({}, {})", string_value(from), e.width);
     // A widening extends by the signedness of the result, which the binder has already made
     // the propagated type (IEEE 1800 11.8.2).
     std::string value = from.width == e.width
@@ -464,6 +474,11 @@ std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::strin
 std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                                     const std::string& indent) const {
     try {
+        if (lhs.type == ir::ValueType::Real && lhs.kind == ir::ExprKind::Member) {
+            ir::Expr bits = lhs;
+            bits.type = ir::ValueType::Integral;
+            return indent + store_piece(bits, "core::ex::realtobits(" + real(rhs) + ")", target);
+        }
         if (lhs.type == ir::ValueType::Real) {
             if (lhs.kind != ir::ExprKind::Signal || rhs.type != ir::ValueType::Real) return std::nullopt;
             std::optional<std::string> name = target(lhs);
@@ -471,6 +486,9 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
             return indent + *name + " = " + real(rhs) + ";";
         }
         if (lhs.type == ir::ValueType::Other) return store_array(lhs, rhs, target, indent);
+        if (lhs.type == ir::ValueType::String ||
+            (lhs.kind == ir::ExprKind::ElementSelect && lhs.operands[0]->type == ir::ValueType::String))
+            return indent + store_string(lhs, rhs, target);
         if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
         if (lhs.kind == ir::ExprKind::Streaming) return store_stream(lhs, rhs, target, indent);
         const std::string value = with_known_form(rhs, integral(rhs));

@@ -7,9 +7,9 @@
 //
 // Every integral node becomes an expression of type core::Value4 with exactly the node's
 // width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
-// which gives IEEE 1800 four-state results. A tree holding a node kind the emitter does not
-// write yet (strings, unpacked structs with non-integral members) gives nothing, and the caller
-// keeps the text path for that expression.
+// which gives IEEE 1800 four-state results; string nodes become std::string. A tree holding a
+// node kind the emitter does not write yet (unpacked structs with non-integral members) gives
+// nothing, and the caller keeps the text path for that expression.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +98,15 @@ private:
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
     std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
                              const Resolver& target, const std::string& indent) const;
+
+    // Strings (string_emitter.cpp).
+    static bool is_string_method(const ir::Expr& e);
+    std::string string_index(const ir::Expr& index) const;
+    std::string string_value(const ir::Expr& e) const;
+    std::string string_compare(const ir::Expr& e) const;
+    std::string string_method(const ir::Expr& e) const;
+    std::string sformatf(const ir::Expr& e) const;
+    std::string store_string(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
 
     // Aggregates (aggregate_emitter.cpp): streams, patterns and whole unpacked arrays.
     std::string streaming(const ir::Expr& e) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -197,6 +198,7 @@ std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr
 std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt) const {
     if (stmt.inside) return tree_inside_conditions(stmt);
     const ir::Expr* selector = stmt.selector_tree.get();
+    if (selector && selector->type == ir::ValueType::String) return tree_string_case_conditions(stmt);
     if (!selector || selector->type != ir::ValueType::Integral) return {};
     const std::optional<std::string> sel = tree_value(selector);
     if (!sel) return {};
@@ -210,6 +212,33 @@ std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::
             const bool is_signed = selector->is_signed && label->is_signed;
             out.push_back("core::ex::case_match(" + *sel + ", " + *text + ", " + std::to_string(form) + ", " +
                           (is_signed ? "true" : "false") + ")");
+        }
+    }
+    return out;
+}
+
+// case (s) of a string: each label matches when it equals the selector (IEEE 1800 12.5).
+std::vector<std::string> StatementCodeGenerator::tree_string_case_conditions(const ir::CaseStatement& stmt) const {
+    ir::Expr match;
+    match.kind = ir::ExprKind::Binary;
+    match.binary_op = ir::BinaryOp::Eq;
+    match.width = 1;
+    std::vector<std::string> out;
+    for (const ir::CaseItem& item : stmt.items) {
+        if (item.label_trees.size() != item.labels.size()) return {};
+        for (const ir::ExprPtr& label : item.label_trees) {
+            ir::ExprPtr text = label;
+            if (label && label->type == ir::ValueType::Integral) {  // a literal label keeps its integral type
+                auto converted = std::make_shared<ir::Expr>();
+                converted->kind = ir::ExprKind::Convert;
+                converted->type = ir::ValueType::String;
+                converted->operands.push_back(label);
+                text = converted;
+            }
+            match.operands = {stmt.selector_tree, text};
+            std::optional<std::string> condition = tree_condition(&match);
+            if (!condition) return {};
+            out.push_back(std::move(*condition));
         }
     }
     return out;

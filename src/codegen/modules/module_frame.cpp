@@ -99,11 +99,12 @@ std::string header_methods(const ModuleCodeGenerator& gen, const ir::Module& mod
 std::string header_private_members(const ModuleCodeGenerator& gen, const ir::Module& module,
                                    const std::string& buffers) {
     std::string out;
+    // Public: interface members and a child's variables are written non-blocking by other modules.
     if (module.is_interface && !buffers.empty())
         out += "\n    // Register next-state buffers (public for interface access)\n" + buffers;
+    else if (!buffers.empty())
+        out += "\n    // Register next-state buffers for nonblocking assignment semantics\n" + buffers;
     out += "\nprivate:\n";
-    if (!module.is_interface && !buffers.empty())
-        out += "    // Register next-state buffers for nonblocking assignment semantics\n" + buffers;
     const std::string inputs = gen.generate_eval_input_declarations(module);
     if (!inputs.empty()) out += "\n    // Inputs of combinational processes at their last run\n" + inputs;
     const std::string edges = gen.generate_edge_prev_declarations(module);

@@ -25,45 +25,8 @@ void insert_target_base_names(const std::string& target, std::set<std::string>& 
 }
 
 void collect_nba_targets(const ir::StatementList& statements, std::set<std::string>& names) {
-    for (const auto& statement : statements) {
-        switch (statement->kind()) {
-        case ir::StatementKind::NonblockingAssignment:
-            insert_target_base_names(static_cast<const ir::NonblockingAssignment&>(*statement).lhs, names);
-            break;
-        case ir::StatementKind::If: {
-            const auto& s = static_cast<const ir::IfStatement&>(*statement);
-            collect_nba_targets(s.then_body, names);
-            collect_nba_targets(s.else_body, names);
-            break;
-        }
-        case ir::StatementKind::Case: {
-            const auto& s = static_cast<const ir::CaseStatement&>(*statement);
-            for (const auto& item : s.items) collect_nba_targets(item.body, names);
-            collect_nba_targets(s.default_body, names);
-            break;
-        }
-        case ir::StatementKind::ForLoop:
-            collect_nba_targets(static_cast<const ir::ForLoopStatement&>(*statement).body, names);
-            break;
-        case ir::StatementKind::WhileLoop:
-            collect_nba_targets(static_cast<const ir::WhileLoopStatement&>(*statement).body, names);
-            break;
-        case ir::StatementKind::RepeatLoop:
-            collect_nba_targets(static_cast<const ir::RepeatLoopStatement&>(*statement).body, names);
-            break;
-        case ir::StatementKind::ForeverLoop:
-            collect_nba_targets(static_cast<const ir::ForeverLoopStatement&>(*statement).body, names);
-            break;
-        case ir::StatementKind::DoWhileLoop:
-            collect_nba_targets(static_cast<const ir::DoWhileLoopStatement&>(*statement).body, names);
-            break;
-        case ir::StatementKind::ForeachLoop:
-            collect_nba_targets(static_cast<const ir::ForeachLoopStatement&>(*statement).body, names);
-            break;
-        default:
-            break;
-        }
-    }
+    for (const ir::NonblockingAssignment* assignment : ir::nonblocking_assignments(statements))
+        insert_target_base_names(assignment->lhs, names);
 }
 
 std::set<std::string> module_nba_targets(const ir::Module& module) {

@@ -290,6 +290,7 @@ public:
     std::optional<std::string> tree_condition(const ir::Expr* tree) const;
     // Conditions of the labels of a `case inside`, or nothing when a label is not covered.
     std::vector<std::string> tree_inside_conditions(const ir::CaseStatement& stmt) const;
+    std::vector<std::string> tree_string_case_conditions(const ir::CaseStatement& stmt) const;
     // One C++ bool per label of the statement, in order; empty when a tree is missing.
     std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
 

@@ -48,10 +48,10 @@ std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::pars
 std::optional<std::string> StatementCodeGenerator::tree_initializer(const ir::VariableDeclStatement& stmt) const {
     const ir::Expr* tree = stmt.init_tree.get();
     if (!tree) return std::nullopt;
-    if (stmt.type == "double") {
-        if (tree->type != ir::ValueType::Real) return std::nullopt;
+    if (stmt.type == "double" || stmt.type == "std::string") {
+        if (tree->type != (stmt.type == "double" ? ir::ValueType::Real : ir::ValueType::String)) return std::nullopt;
         std::optional<std::string> value = tree_value(tree);
-        return value ? std::optional("double " + stmt.name + " = " + *value + ";") : std::nullopt;
+        return value ? std::optional(stmt.type + " " + stmt.name + " = " + *value + ";") : std::nullopt;
     }
     const bool value4 = stmt.type == "core::Value4";
     if (tree->type != ir::ValueType::Integral || (!value4 && stmt.type != "core::Logic4" && stmt.type != "int"))
@@ -148,6 +148,9 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
     if (stmt.value.empty()) return I + "return;";
     const int32_t W = tables.return_width;
     const ir::Expr* tree = stmt.value_tree.get();
+    // A string function returns std::string.
+    if (tree && tree->type == ir::ValueType::String)
+        if (const std::optional<std::string> value = tree_value(tree)) return I + "return " + *value + ";";
     if (W > 0 && tree && tree->type == ir::ValueType::Integral) {
         if (const std::optional<std::string> value = tree_value(tree)) {
             if (W == 1) return I + "return core::Logic4((" + *value + ").get_bit(0));";
