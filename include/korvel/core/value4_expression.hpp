@@ -48,6 +48,8 @@ KORVEL_VALUE4_HOT Value4 v(const T& x, uint32_t w) {
         return Value4(w, static_cast<uint64_t>(x));
     } else if constexpr (std::integral<B>) {
         return Value4(w, static_cast<int64_t>(x));
+    } else if (w == 1) {
+        return Value4(Logic4(x));  // a one-bit read (a condition, a clock): no resize
     } else {
         return Value4(w, Value4(Logic4(x)));
     }
@@ -319,6 +321,11 @@ double choose_real(const Value4& c, T&& t, F&& f) {
 
 // ---- selects ------------------------------------------------------------------------------
 
+// The value of a known index of `width` bits held in a word, as index() reads it.
+KORVEL_VALUE4_HOT int64_t index_word(uint64_t i, uint32_t width, bool is_signed) {
+    return is_signed ? detail::sign_extend64(i, width) : static_cast<int64_t>(std::min<uint64_t>(i, INT64_MAX / 4));
+}
+
 // The value of an index, or nothing when it has x or z bits.
 KORVEL_VALUE4_HOT std::optional<int64_t> index(const Value4& i, bool is_signed) {
     if (i.width() <= 64) [[likely]] {
@@ -387,14 +394,15 @@ void write(T& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uin
 // indexing operator) as an operand of w bits; x when the index is unknown or outside.
 // A stored Value4 element of that width is read in place; anything else is made
 // into `made`, a temporary living until the end of the full expression.
+// The index may be a known position (an int64_t: a constant index or a known word).
 template <class A>
-KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w,
+KORVEL_VALUE4_HOT const Value4& element(const A& a, int64_t index, int64_t lower, uint32_t w,
                                         Value4&& made = Value4()) {
-    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) [[unlikely]] {
+    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]] {
         made = Value4(w);
         return made;
     }
-    const auto i = static_cast<size_t>(*index - lower);
+    const auto i = static_cast<size_t>(index - lower);
     if constexpr (requires { { a.data_[i] } -> std::same_as<const Value4&>; }) {
         return v(a.data_[i], w, std::move(made));  // an array class over its element vector
     } else if constexpr (std::same_as<decltype(a[i]), const Value4&>) {
@@ -403,6 +411,15 @@ KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index
         made = v(a[i], w);
         return made;
     }
+}
+template <class A>
+KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w,
+                                        Value4&& made = Value4()) {
+    if (!index) [[unlikely]] {
+        made = Value4(w);
+        return made;
+    }
+    return element(a, *index, lower, w, std::move(made));
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.
@@ -416,11 +433,16 @@ const std::vector<E>& element(const std::vector<std::vector<E>>& a, std::optiona
 // The stored element `index - lower` of an array (through a pointer, so that selects of
 // selects chain), or null when the index is unknown or outside: such writes do nothing.
 template <class A>
+KORVEL_VALUE4_HOT auto* at(A* a, int64_t index, int64_t lower) {
+    using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
+    if (!a || index < lower || index - lower >= static_cast<int64_t>(a->size())) return static_cast<E*>(nullptr);
+    return &(*a)[static_cast<size_t>(index - lower)];
+}
+template <class A>
 KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
-    if (!a || !index || *index < lower || *index - lower >= static_cast<int64_t>(a->size()))
-        return static_cast<E*>(nullptr);
-    return &(*a)[static_cast<size_t>(*index - lower)];
+    if (!index) return static_cast<E*>(nullptr);
+    return at(a, *index, lower);
 }
 
 // ---- calls -------------------------------------------------------------------------------
