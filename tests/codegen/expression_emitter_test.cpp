@@ -298,11 +298,12 @@ TEST(ExpressionEmitter, ElementReadsOnWordsMatchTheFourStateOperations) {
     for (const Row& row : rows) {
         std::optional<std::string> text = emitter.value(*row.tree);
         ASSERT_TRUE(text) << row.name;
-        EXPECT_NE(text->find("core::ex::word(core::ex::element(m_, "), std::string::npos) << row.name << ": " << *text;
+        EXPECT_NE(text->find("core::ex::element_word(m_, "), std::string::npos) << row.name << ": " << *text;
         EXPECT_EQ(text->find("core::ex::index(") == std::string::npos, row.constant) << row.name << ": " << *text;
         std::string four_state = *text;
-        for (size_t at; (at = four_state.find("core::ex::is_known(")) != std::string::npos;)
-            four_state.replace(at, 19, "!sizeof(");
+        for (const std::string test : {"core::ex::is_known(", "core::ex::element_known("})
+            for (size_t at; (at = four_state.find(test)) != std::string::npos;)
+                four_state.replace(at, test.size(), "!sizeof(");
         for (const auto& [form, code] : {std::pair{"word", *text}, std::pair{"four", four_state}})
             body += "        std::printf(\"" + row.name + "_%d_" + form + "=%s\\n\", it, (" + code +
                     ").to_binary_string().c_str());\n";

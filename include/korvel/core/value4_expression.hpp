@@ -69,6 +69,11 @@ inline Value4 bits(std::string_view digits) {
 
 KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
 
+// Marks the lambda that holds the four-state path of an expression whose known-value
+// form is tried first: kept out of line, so that the code run while values are known
+// stays small.
+#define KORVEL_FOUR_STATE_PATH __attribute__((noinline, cold))
+
 // ---- known values as plain words ------------------------------------------------------------
 // Generated code computes an expression of at most 64 bits on uint64_t words when
 // every value it reads is known (no x or z bit): the four-state result is then
@@ -420,6 +425,24 @@ KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index
         return made;
     }
     return element(a, *index, lower, w, std::move(made));
+}
+
+// The known-value form of an element read: element_known() is true when the index
+// lies inside the array and the element holds no x or z bit; element_word() then
+// gives its low w bits (call it only after element_known() held).
+template <class A>
+KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower) {
+    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
+        return false;
+    const auto i = static_cast<size_t>(index - lower);
+    if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
+    else return is_known(a[i]);
+}
+template <class A>
+KORVEL_VALUE4_HOT uint64_t element_word(const A& a, int64_t index, int64_t lower, uint32_t w) {
+    const auto i = static_cast<size_t>(index - lower);
+    if constexpr (requires { a.data_[i]; }) return word(a.data_[i], w);
+    else return word(a[i], w);
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.

@@ -300,7 +300,8 @@ std::optional<int64_t> constant_select_low(const ir::Expr& select) {
 std::string ExpressionEmitter::with_known_form(const ir::Expr& e, std::string four_state) const {
     const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_).emit(e);
     if (!known) return four_state;
-    return fmt::format("({} ? core::Value4({}, {}) : {})", known->condition, e.width, known->word, four_state);
+    return fmt::format("({} ? core::Value4({}, {}) : [&]() KORVEL_FOUR_STATE_PATH {{ return core::Value4({}); }}())",
+                       known->condition, e.width, known->word, four_state);
 }
 
 std::string ExpressionEmitter::select(const ir::Expr& e) const {

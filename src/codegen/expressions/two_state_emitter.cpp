@@ -53,8 +53,7 @@ std::optional<TwoStateEmitter::Form> TwoStateEmitter::emit(const ir::Expr& tree)
         return std::nullopt;
     }
     if (reads.order.empty()) return std::nullopt;
-    for (const std::string& name : reads.order)
-        form.condition += (form.condition.empty() ? "" : " && ") + ("core::ex::is_known(" + name + ")");
+    for (const std::string& test : reads.order) form.condition += (form.condition.empty() ? "" : " && ") + test;
     return form;
 }
 
@@ -74,7 +73,7 @@ std::string TwoStateEmitter::word(const ir::Expr& e, Reads& reads) const {
             const std::optional<std::string> name = resolver_(e);
             if (!name) throw NoKnownForm{};
             // An unrolled loop variable is a C++ integer constant, always known.
-            if (name->rfind("INT64_C(", 0) != 0) reads.add(*name);
+            if (name->rfind("INT64_C(", 0) != 0) reads.add_test("core::ex::is_known(" + *name + ")");
             return fmt::format("core::ex::word({}, {})", *name, e.width);
         }
         case ir::ExprKind::Unary: return unary(e, reads);
@@ -193,10 +192,9 @@ std::string TwoStateEmitter::element(const ir::Expr& e, Reads& reads) const {
         position = fmt::format("core::ex::index_word({}, {}, {})", word(index, reads), index.width,
                                sign_flag(index.is_signed));
     }
-    const std::string stored = fmt::format("core::ex::element({}, {}, {}, {})", *name, position,
-                                           std::min(e.range_left, e.range_right), e.width);
-    reads.add(stored);
-    return fmt::format("core::ex::word({}, {})", stored, e.width);
+    const std::string place = fmt::format("{}, {}, {}", *name, position, std::min(e.range_left, e.range_right));
+    reads.add_test(fmt::format("core::ex::element_known({})", place));
+    return fmt::format("core::ex::element_word({}, {})", place, e.width);
 }
 
 }  // namespace korvel::codegen

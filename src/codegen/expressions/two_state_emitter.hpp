@@ -42,13 +42,13 @@ public:
     std::optional<Form> emit(const ir::Expr& tree) const;
 
 private:
-    // The values a form reads, each tested once, in the order the condition
-    // tests them (an element index before the element it picks).
+    // The tests that the values a form reads are known, each once, in the order
+    // the condition makes them (an element index before the element it picks).
     struct Reads {
         std::vector<std::string> order;
         std::set<std::string> seen;
-        void add(const std::string& value) {
-            if (seen.insert(value).second) order.push_back(value);
+        void add_test(const std::string& test) {
+            if (seen.insert(test).second) order.push_back(test);
         }
     };
 
