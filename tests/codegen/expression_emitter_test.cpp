@@ -254,6 +254,104 @@ void Model::run() {)" + body + "}\nint main() { Model m; m.run(); return 0; }\n"
     }
 }
 
+// Array elements: a constant index is resolved while generating (the element is
+// read or written in place, no index value is built at run time), and element
+// reads join the known-value form. Every tree is printed as emitted and with the
+// known-value condition forced false; both must agree for known, x and z
+// elements and for indices that are unknown, negative or past the array, which
+// read as x (IEEE 1800 7.4.6). m is logic [7:0] m [0:3] = {5, 8'hff, 8'b1x0z1100,
+// 8'h80}; j an 8-bit index, sj a signed 4-bit one.
+TEST(ExpressionEmitter, ElementReadsOnWordsMatchTheFourStateOperations) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const ExprPtr m = make_signal("m", 0, false, ValueType::Other);
+    const ExprPtr b = sig("b", 8), j = sig("j", 8), sj = sig("sj", 4, true);
+    auto elem = [&](ExprPtr index) {
+        auto e = copy(select(ExprKind::ElementSelect, m, std::move(index), 8, 0, 3));
+        e->type = ValueType::Integral;
+        return ExprPtr(e);
+    };
+    auto add = [](ExprPtr x, ExprPtr y) { return make_binary(BinaryOp::Add, x, y, 8, false); };
+    struct Row {
+        std::string name;
+        ExprPtr tree;
+        bool constant;  // every index constant: no index value built at run time
+    };
+    const std::vector<Row> rows = {
+        {"constant_known", add(elem(k(32, 1)), b), true},
+        {"constant_unknown_element", add(elem(k(32, 2)), b), true},
+        {"constant_past_end", add(elem(k(32, 4)), b), true},
+        {"constant_negative", add(elem(k(32, 0xffffffff, true)), b), true},
+        {"two_elements", make_binary(BinaryOp::Sub, elem(k(32, 0)), elem(k(32, 3)), 8, false), true},
+        {"variable", add(elem(j), b), false},
+        {"variable_signed", add(elem(sj), b), false},
+        {"computed_index", make_binary(BinaryOp::Xor, elem(add(j, k(8, 1))), elem(k(32, 0)), 8, false), false},
+        {"element_as_index", add(elem(part(elem(k(32, 0)), 1, 0, 7, 0)), b), false},  // m[m[0][1:0]]
+    };
+    ExpressionEmitter emitter(members);
+    std::string body = R"(
+    const char* js[] = {"00000000", "00000001", "00000010", "00000011", "00000100", "11111111", "0000x000"};
+    const char* sjs[] = {"0000", "0011", "1111", "1000", "0010", "0111", "z000"};
+    for (int it = 0; it < 7; ++it) {
+        j_ = core::ex::bits(js[it]); sj_ = core::ex::bits(sjs[it]); b_ = core::Value4(8, 0x11 * it);
+)";
+    for (const Row& row : rows) {
+        std::optional<std::string> text = emitter.value(*row.tree);
+        ASSERT_TRUE(text) << row.name;
+        EXPECT_NE(text->find("core::ex::element_word(m_, "), std::string::npos) << row.name << ": " << *text;
+        EXPECT_EQ(text->find("core::ex::index(") == std::string::npos, row.constant) << row.name << ": " << *text;
+        std::string four_state = *text;
+        for (const std::string test : {"core::ex::is_known(", "core::ex::element_known("})
+            for (size_t at; (at = four_state.find(test)) != std::string::npos;)
+                four_state.replace(at, test.size(), "!sizeof(");
+        for (const auto& [form, code] : {std::pair{"word", *text}, std::pair{"four", four_state}})
+            body += "        std::printf(\"" + row.name + "_%d_" + form + "=%s\\n\", it, (" + code +
+                    ").to_binary_string().c_str());\n";
+    }
+    body += "    }\n";
+    // Writes at constant indices: in place, and nothing for one past the array.
+    for (uint64_t index : {uint64_t{1}, uint64_t{4}}) {
+        std::optional<std::string> store = emitter.store(*elem(k(32, index)), *k(8, 0x42), members, "    ");
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->find("core::ex::index("), std::string::npos) << *store;
+        body += *store + "\n";
+    }
+    body += R"(    for (int e = 0; e < 4; ++e) std::printf("m%d=%s\n", e, m_[e].to_binary_string().c_str());
+)";
+    const std::string program = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    std::vector<core::Value4> m_ = {core::Value4(8, 5), core::Value4(8, 0xff), core::ex::bits("1x0z1100"),
+                                    core::Value4(8, 0x80)};
+    core::Value4 b_{8, 0}, j_{8, 0}, sj_{4, 0};
+    void run();
+};
+void Model::run() {)" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "expression_emitter_elements");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    for (const Row& row : rows) {
+        for (int it = 0; it < 7; ++it) {
+            const std::string key = row.name + "_" + std::to_string(it) + "_";
+            ASSERT_TRUE(result.values.count(key + "word") && result.values.count(key + "four")) << key;
+            EXPECT_EQ(result.values.at(key + "word"), result.values.at(key + "four")) << key << to_text(*row.tree);
+        }
+    }
+    // Spot checks of the standard results themselves.
+    EXPECT_EQ(result.values.at("constant_known_0_word"), "11111111");
+    EXPECT_EQ(result.values.at("constant_past_end_3_word"), "xxxxxxxx");
+    EXPECT_EQ(result.values.at("constant_negative_1_word"), "xxxxxxxx");
+    EXPECT_EQ(result.values.at("variable_1_word"), "00010000");    // m[1] + 8'h11
+    EXPECT_EQ(result.values.at("variable_4_word"), "xxxxxxxx");    // m[4]: past the end
+    EXPECT_EQ(result.values.at("variable_6_word"), "xxxxxxxx");    // m[x]
+    EXPECT_EQ(result.values.at("variable_signed_2_word"), "xxxxxxxx");  // m[-1]
+    EXPECT_EQ(result.values.at("variable_signed_1_word"), "10010001");  // m[3] + 8'h11
+    EXPECT_EQ(result.values.at("m1"), "01000010");
+    EXPECT_EQ(result.values.at("m3"), "10000000");
+}
+
 TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {
     ExpressionEmitter emitter(members);
     auto call = std::make_shared<Expr>();

@@ -198,6 +198,24 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
     EXPECT_EQ(ModuleCodeGenerator().generate_eval_input_declarations(m),
               "    std::optional<decltype(std::make_tuple(a_, s_))> eval_run_0_inputs_;  // read by the run of 3 "
               "units starting with assign a[0] at its last run\n");
+    // The run's units are declared to be inlined into eval(), the units run on their
+    // own are not; nor is a single clocked process, while several are (into eval_ff()).
+    const ModuleCodeGenerator gen;
+    auto declarations = [&gen, &m] {
+        return gen.mark_inlined_run_methods(m, gen.generate_continuous_assign_declarations(m) +
+                                                   gen.generate_process_declarations(m));
+    };
+    add_process(m, "tick", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(blocking("k", "4'd1"));
+    const std::string inlined = "    [[gnu::always_inline]] inline void ";
+    std::string text = declarations();
+    for (const char* unit : {"eval_assign_0", "eval_assign_1", "eval_assign_2"})
+        EXPECT_NE(text.find(inlined + unit + "();\n"), std::string::npos) << unit << "\n" << text;
+    for (const char* unit : {"eval_assign_3", "eval_assign_4", "eval_assign_5", "eval_shows", "eval_ff_tick"})
+        EXPECT_NE(text.find("    void " + std::string(unit) + "();\n"), std::string::npos) << unit << "\n" << text;
+    add_process(m, "tock", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(blocking("w", "4'd2"));
+    text = declarations();
+    for (const char* unit : {"eval_ff_tick", "eval_ff_tock"})
+        EXPECT_NE(text.find(inlined + unit + "();\n"), std::string::npos) << unit << "\n" << text;
 }
 
 // Units whose effects cannot be seen keep the fixed passes of the earlier

@@ -217,8 +217,9 @@ TEST(HeaderFrame, DeclarationOrderOfAssignmentsAndProcesses) {
     const std::string expected =
         "    void initialize_next_buffers();\n"
         "    void eval_assign_0();\n    void eval_assign_2();\n    void eval_assign_1();\n"
-        "    void eval_ff_clocked();\n    void eval_levels();\n    void eval_start();\n"
-        "    void eval_ff_anonymous();\n"
+        // Two clocked processes: both are inlined into eval_ff().
+        "    [[gnu::always_inline]] inline void eval_ff_clocked();\n    void eval_levels();\n    void eval_start();\n"
+        "    [[gnu::always_inline]] inline void eval_ff_anonymous();\n"
         "    void eval();\n    bool eval_ff();\n    void initial();\n";
     EXPECT_NE(header.find(expected), std::string::npos) << header;
 }

@@ -42,5 +42,40 @@ TEST(Settle, ArraysAndSavedTuples) {
     EXPECT_FALSE(same_values(saved, std::tie(v, e, x)));
 }
 
+// Arrays of values are first compared as bytes: equal bytes must mean equal values,
+// and values stored apart (wider than 64 bits) or differing only in width must
+// still be compared as values.
+TEST(Settle, ValueArraysComparedAsBytesOrValues) {
+    struct Row {
+        const char* name;
+        std::vector<Value4> saved, now;
+        bool same;
+    };
+    Value4 wide_z(100u, 5);
+    wide_z.set_bit(90, Logic4State::Z);
+    const std::vector<Row> rows = {
+        {"small_equal", {Value4(32u, 7), Value4(32u)}, {Value4(32u, 7), Value4(32u)}, true},
+        {"small_value_differs", {Value4(32u, 7), Value4(32u, 1)}, {Value4(32u, 7), Value4(32u, 2)}, false},
+        {"x_against_zero", {Value4(32u)}, {Value4(32u, 0)}, false},
+        {"width_differs", {Value4(8u, 3)}, {Value4(9u, 3)}, false},
+        {"wide_equal", {Value4(100u, 5), Value4(8u, 1)}, {Value4(100u, 5), Value4(8u, 1)}, true},
+        {"wide_differs", {Value4(100u, 5)}, {wide_z}, false},
+        {"size_differs", {Value4(4u, 1)}, {Value4(4u, 1), Value4(4u, 1)}, false},
+        {"empty", {}, {}, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(same_value(row.saved, row.now), row.same) << row.name;
+        EXPECT_EQ(same_value(ElementArray{row.saved}, ElementArray{row.now}), row.same) << row.name;
+    }
+    // A value whose planes were rewritten to the same bits compares equal to its copy.
+    std::vector<Value4> v{Value4(64u, ~0ULL), Value4(16u, 0x1234)};
+    const std::vector<Value4> saved = v;
+    v[0] = Value4(64u, 0);
+    v[0] = Value4(64u, ~0ULL);
+    v[1].set_bit(3, Logic4State::X);
+    v[1].set_bit(3, Logic4State::ZERO);
+    EXPECT_TRUE(same_value(saved, v));
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -8,9 +8,11 @@
 // and never settle), and arrays compare element by element.
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
@@ -28,6 +30,17 @@ KORVEL_VALUE4_HOT bool same_value(const T& a, const T& b) {
         return a.state() == b.state();
     } else if constexpr (requires { a.data_.size(); }) {
         return same_value(a.data_, b.data_);  // an array class over its element vector
+    } else if constexpr (std::is_same_v<T, std::vector<Value4>>) {
+        if (a.size() != b.size()) return false;
+        // Identical bytes are identical values (values of up to 64 bits hold their
+        // planes inline); any other difference, such as the storage of wider
+        // values, is settled element by element.
+        if (std::memcmp(static_cast<const void*>(a.data()), static_cast<const void*>(b.data()),
+                        a.size() * sizeof(Value4)) == 0)
+            return true;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!same_value(a[i], b[i])) return false;
+        return true;
     } else if constexpr (requires { a.size(); a[size_t{0}]; }) {
         if (a.size() != b.size()) return false;
         for (size_t i = 0; i < a.size(); ++i)

@@ -209,22 +209,36 @@ public:
     uint32_t to_uint32() const noexcept { return static_cast<uint32_t>(to_uint64()); }
     int64_t to_int64() const noexcept { return detail::sign_extend64(to_uint64(), std::min<uint32_t>(width_, 64)); }
     std::string to_binary_string() const;
+    // (The word loops over wider values stay out of line: these tests sit in
+    // every known-value check of generated code, which must stay small.)
     KORVEL_VALUE4_HOT bool has_unknown() const noexcept {
-        if (is_small()) return small_b() != 0;
+        if (is_small()) [[likely]]
+            return small_b() != 0;
+        return has_unknown_wide();
+    }
+    [[gnu::noinline]] bool has_unknown_wide() const noexcept {
         for (uint32_t i = 0; i < nwords_; ++i)
             if (heap_[nwords_ + i]) return true;
         return false;
     }
     // True when at least one bit is a known 1.
     KORVEL_VALUE4_HOT bool is_one() const noexcept {
-        if (is_small()) return (small_a() & ~small_b()) != 0;
+        if (is_small()) [[likely]]
+            return (small_a() & ~small_b()) != 0;
+        return is_one_wide();
+    }
+    [[gnu::noinline]] bool is_one_wide() const noexcept {
         for (uint32_t i = 0; i < nwords_; ++i)
             if (heap_[i] & ~heap_[nwords_ + i]) return true;
         return false;
     }
     // True when every bit is a known 0.
     KORVEL_VALUE4_HOT bool is_zero() const noexcept {
-        if (is_small()) return (small_a() | small_b()) == 0;
+        if (is_small()) [[likely]]
+            return (small_a() | small_b()) == 0;
+        return is_zero_wide();
+    }
+    [[gnu::noinline]] bool is_zero_wide() const noexcept {
         for (uint32_t i = 0; i < 2 * nwords_; ++i)
             if (heap_[i]) return false;
         return true;

@@ -48,6 +48,8 @@ KORVEL_VALUE4_HOT Value4 v(const T& x, uint32_t w) {
         return Value4(w, static_cast<uint64_t>(x));
     } else if constexpr (std::integral<B>) {
         return Value4(w, static_cast<int64_t>(x));
+    } else if (w == 1) {
+        return Value4(Logic4(x));  // a one-bit read (a condition, a clock): no resize
     } else {
         return Value4(w, Value4(Logic4(x)));
     }
@@ -66,6 +68,11 @@ inline Value4 bits(std::string_view digits) {
 }
 
 KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
+
+// Marks the lambda that holds the four-state path of an expression whose known-value
+// form is tried first: kept out of line, so that the code run while values are known
+// stays small.
+#define KORVEL_FOUR_STATE_PATH __attribute__((noinline, cold))
 
 // ---- known values as plain words ------------------------------------------------------------
 // Generated code computes an expression of at most 64 bits on uint64_t words when
@@ -319,6 +326,11 @@ double choose_real(const Value4& c, T&& t, F&& f) {
 
 // ---- selects ------------------------------------------------------------------------------
 
+// The value of a known index of `width` bits held in a word, as index() reads it.
+KORVEL_VALUE4_HOT int64_t index_word(uint64_t i, uint32_t width, bool is_signed) {
+    return is_signed ? detail::sign_extend64(i, width) : static_cast<int64_t>(std::min<uint64_t>(i, INT64_MAX / 4));
+}
+
 // The value of an index, or nothing when it has x or z bits.
 KORVEL_VALUE4_HOT std::optional<int64_t> index(const Value4& i, bool is_signed) {
     if (i.width() <= 64) [[likely]] {
@@ -387,14 +399,15 @@ void write(T& x, std::optional<int64_t> index, int64_t sign, int64_t offset, uin
 // indexing operator) as an operand of w bits; x when the index is unknown or outside.
 // A stored Value4 element of that width is read in place; anything else is made
 // into `made`, a temporary living until the end of the full expression.
+// The index may be a known position (an int64_t: a constant index or a known word).
 template <class A>
-KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w,
+KORVEL_VALUE4_HOT const Value4& element(const A& a, int64_t index, int64_t lower, uint32_t w,
                                         Value4&& made = Value4()) {
-    if (!index || *index < lower || *index - lower >= static_cast<int64_t>(a.size())) [[unlikely]] {
+    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]] {
         made = Value4(w);
         return made;
     }
-    const auto i = static_cast<size_t>(*index - lower);
+    const auto i = static_cast<size_t>(index - lower);
     if constexpr (requires { { a.data_[i] } -> std::same_as<const Value4&>; }) {
         return v(a.data_[i], w, std::move(made));  // an array class over its element vector
     } else if constexpr (std::same_as<decltype(a[i]), const Value4&>) {
@@ -403,6 +416,33 @@ KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index
         made = v(a[i], w);
         return made;
     }
+}
+template <class A>
+KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index, int64_t lower, uint32_t w,
+                                        Value4&& made = Value4()) {
+    if (!index) [[unlikely]] {
+        made = Value4(w);
+        return made;
+    }
+    return element(a, *index, lower, w, std::move(made));
+}
+
+// The known-value form of an element read: element_known() is true when the index
+// lies inside the array and the element holds no x or z bit; element_word() then
+// gives its low w bits (call it only after element_known() held).
+template <class A>
+KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower) {
+    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
+        return false;
+    const auto i = static_cast<size_t>(index - lower);
+    if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
+    else return is_known(a[i]);
+}
+template <class A>
+KORVEL_VALUE4_HOT uint64_t element_word(const A& a, int64_t index, int64_t lower, uint32_t w) {
+    const auto i = static_cast<size_t>(index - lower);
+    if constexpr (requires { a.data_[i]; }) return word(a.data_[i], w);
+    else return word(a[i], w);
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.
@@ -416,11 +456,16 @@ const std::vector<E>& element(const std::vector<std::vector<E>>& a, std::optiona
 // The stored element `index - lower` of an array (through a pointer, so that selects of
 // selects chain), or null when the index is unknown or outside: such writes do nothing.
 template <class A>
+KORVEL_VALUE4_HOT auto* at(A* a, int64_t index, int64_t lower) {
+    using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
+    if (!a || index < lower || index - lower >= static_cast<int64_t>(a->size())) return static_cast<E*>(nullptr);
+    return &(*a)[static_cast<size_t>(index - lower)];
+}
+template <class A>
 KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     using E = std::remove_reference_t<decltype((*a)[size_t{0}])>;
-    if (!a || !index || *index < lower || *index - lower >= static_cast<int64_t>(a->size()))
-        return static_cast<E*>(nullptr);
-    return &(*a)[static_cast<size_t>(*index - lower)];
+    if (!index) return static_cast<E*>(nullptr);
+    return at(a, *index, lower);
 }
 
 // ---- calls -------------------------------------------------------------------------------

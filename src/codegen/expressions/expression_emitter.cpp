@@ -1,5 +1,6 @@
 #include "codegen/expressions/expression_emitter.hpp"
 
+#include "codegen/expressions/element_index.hpp"
 #include "codegen/expressions/two_state_emitter.hpp"
 
 #include <algorithm>
@@ -324,7 +325,8 @@ std::optional<int64_t> constant_select_low(const ir::Expr& select) {
 std::string ExpressionEmitter::with_known_form(const ir::Expr& e, std::string four_state) const {
     const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_).emit(e);
     if (!known) return four_state;
-    return fmt::format("({} ? core::Value4({}, {}) : {})", known->condition, e.width, known->word, four_state);
+    return fmt::format("({} ? core::Value4({}, {}) : [&]() KORVEL_FOUR_STATE_PATH {{ return core::Value4({}); }}())",
+                       known->condition, e.width, known->word, four_state);
 }
 
 std::string ExpressionEmitter::select(const ir::Expr& e) const {
@@ -349,7 +351,7 @@ std::string ExpressionEmitter::element(const ir::Expr& e) const {
         throw NotCovered{};
     }
     const int64_t lower = std::min(e.range_left, e.range_right);
-    const std::string i = fmt::format("core::ex::index({}, {})", integral(index), sign_flag(index.is_signed));
+    const std::string i = element_index_text(index, resolver_, [this](const ir::Expr& x) { return integral(x); });
     if (e.type == ir::ValueType::Other) return fmt::format("core::ex::element({}, {}, {})", stored, i, lower);
     if (e.type != ir::ValueType::Integral) throw NotCovered{};
     return fmt::format("core::ex::element({}, {}, {}, {})", stored, i, lower, e.width);
@@ -439,8 +441,9 @@ std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolve
         throw NotCovered{};
     }
     const ir::Expr& index = *lhs.operands[1];
-    return fmt::format("core::ex::at({}, core::ex::index({}, {}), {})", stored, integral(index),
-                       sign_flag(index.is_signed), std::min(lhs.range_left, lhs.range_right));
+    return fmt::format("core::ex::at({}, {}, {})", stored,
+                       element_index_text(index, resolver_, [this](const ir::Expr& x) { return integral(x); }),
+                       std::min(lhs.range_left, lhs.range_right));
 }
 
 std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const {

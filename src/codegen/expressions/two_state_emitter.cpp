@@ -1,6 +1,9 @@
 #include "codegen/expressions/two_state_emitter.hpp"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "codegen/expressions/element_index.hpp"
 
 #include <fmt/format.h>
 
@@ -25,8 +28,10 @@ std::string masked(const std::string& text, uint32_t width) {
 
 const char* sign_flag(bool is_signed) { return is_signed ? "true" : "false"; }
 
+// A plain element read is no operation: it is read in place either way.
 bool is_operation(const ir::Expr& e) {
-    return e.kind != ir::ExprKind::Signal && e.kind != ir::ExprKind::Constant && e.kind != ir::ExprKind::Convert;
+    return e.kind != ir::ExprKind::Signal && e.kind != ir::ExprKind::Constant && e.kind != ir::ExprKind::Convert &&
+           e.kind != ir::ExprKind::ElementSelect;
 }
 
 bool has_operation(const ir::Expr& e) {
@@ -40,23 +45,24 @@ bool has_operation(const ir::Expr& e) {
 
 std::optional<TwoStateEmitter::Form> TwoStateEmitter::emit(const ir::Expr& tree) const {
     if (tree.type != ir::ValueType::Integral || !has_operation(tree)) return std::nullopt;
-    std::set<std::string> reads;
+    Reads reads;
     Form form;
     try {
         form.word = word(tree, reads);
     } catch (const NoKnownForm&) {
         return std::nullopt;
     }
-    if (reads.empty()) return std::nullopt;
-    for (const std::string& name : reads)
-        form.condition += (form.condition.empty() ? "" : " && ") + ("core::ex::is_known(" + name + ")");
+    if (reads.order.empty()) return std::nullopt;
+    for (const std::string& test : reads.order) form.condition += (form.condition.empty() ? "" : " && ") + test;
     return form;
 }
 
-std::string TwoStateEmitter::word(const ir::Expr& e, std::set<std::string>& reads) const {
+std::string TwoStateEmitter::word(const ir::Expr& e, Reads& reads) const {
     if (e.type != ir::ValueType::Integral || e.width == 0 || e.width > kWordBits) throw NoKnownForm{};
-    for (const ir::ExprPtr& operand : e.operands)
-        if (!operand || operand->width == 0 || operand->width > kWordBits) throw NoKnownForm{};
+    // (The array operand of an element select is a whole array, checked by element().)
+    const size_t first = e.kind == ir::ExprKind::ElementSelect ? 1 : 0;
+    for (size_t k = first; k < e.operands.size(); ++k)
+        if (!e.operands[k] || e.operands[k]->width == 0 || e.operands[k]->width > kWordBits) throw NoKnownForm{};
     switch (e.kind) {
         case ir::ExprKind::Constant: {
             std::uint64_t value = 0;
@@ -67,7 +73,7 @@ std::string TwoStateEmitter::word(const ir::Expr& e, std::set<std::string>& read
             const std::optional<std::string> name = resolver_(e);
             if (!name) throw NoKnownForm{};
             // An unrolled loop variable is a C++ integer constant, always known.
-            if (name->rfind("INT64_C(", 0) != 0) reads.insert(*name);
+            if (name->rfind("INT64_C(", 0) != 0) reads.add_test("core::ex::is_known(" + *name + ")");
             return fmt::format("core::ex::word({}, {})", *name, e.width);
         }
         case ir::ExprKind::Unary: return unary(e, reads);
@@ -79,6 +85,7 @@ std::string TwoStateEmitter::word(const ir::Expr& e, std::set<std::string>& read
         case ir::ExprKind::PartSelect:
         case ir::ExprKind::IndexedSelect:
         case ir::ExprKind::Member: return select(e, reads);
+        case ir::ExprKind::ElementSelect: return element(e, reads);
         case ir::ExprKind::Concat: {
             std::string text;
             for (const ir::ExprPtr& item : e.operands) {
@@ -101,7 +108,7 @@ std::string TwoStateEmitter::word(const ir::Expr& e, std::set<std::string>& read
     }
 }
 
-std::string TwoStateEmitter::unary(const ir::Expr& e, std::set<std::string>& reads) const {
+std::string TwoStateEmitter::unary(const ir::Expr& e, Reads& reads) const {
     const ir::Expr& operand = *e.operands[0];
     const std::string a = word(operand, reads);
     switch (e.unary_op) {
@@ -119,7 +126,7 @@ std::string TwoStateEmitter::unary(const ir::Expr& e, std::set<std::string>& rea
     throw NoKnownForm{};
 }
 
-std::string TwoStateEmitter::binary(const ir::Expr& e, std::set<std::string>& reads) const {
+std::string TwoStateEmitter::binary(const ir::Expr& e, Reads& reads) const {
     const ir::Expr& left = *e.operands[0];
     const ir::Expr& right = *e.operands[1];
     const std::string a = word(left, reads);
@@ -159,7 +166,7 @@ std::string TwoStateEmitter::binary(const ir::Expr& e, std::set<std::string>& re
     }
 }
 
-std::string TwoStateEmitter::select(const ir::Expr& e, std::set<std::string>& reads) const {
+std::string TwoStateEmitter::select(const ir::Expr& e, Reads& reads) const {
     const ir::Expr& from = *e.operands[0];
     const std::optional<int64_t> low = constant_select_low(e);
     // Bits outside the value read as x: those selects keep the four-state form.
@@ -167,6 +174,27 @@ std::string TwoStateEmitter::select(const ir::Expr& e, std::set<std::string>& re
     const std::string w = word(from, reads);
     if (*low == 0) return masked(w, e.width);
     return masked(fmt::format("({} >> {})", w, *low), e.width);
+}
+
+// An element of an array signal: read in place at its known index. The condition
+// holds the element itself (after what its index reads), so an index outside the
+// array or an element with x or z bits leaves the known-value form.
+std::string TwoStateEmitter::element(const ir::Expr& e, Reads& reads) const {
+    const ir::Expr& array = *e.operands[0];
+    const ir::Expr& index = *e.operands[1];
+    if (array.kind != ir::ExprKind::Signal || array.type != ir::ValueType::Other) throw NoKnownForm{};
+    const std::optional<std::string> name = resolver_(array);
+    if (!name) throw NoKnownForm{};
+    std::string position;
+    if (const std::optional<int64_t> known = known_index(index, resolver_)) {
+        position = fmt::format("INT64_C({})", *known);
+    } else {
+        position = fmt::format("core::ex::index_word({}, {}, {})", word(index, reads), index.width,
+                               sign_flag(index.is_signed));
+    }
+    const std::string place = fmt::format("{}, {}, {}", *name, position, std::min(e.range_left, e.range_right));
+    reads.add_test(fmt::format("core::ex::element_known({})", place));
+    return fmt::format("core::ex::element_word({}, {})", place, e.width);
 }
 
 }  // namespace korvel::codegen

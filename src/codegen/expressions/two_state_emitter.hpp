@@ -13,12 +13,16 @@
 // condition holds and falls back to the four-state operations otherwise. Trees
 // holding a node whose known-value result still needs the four-state rules
 // (division by zero, selects outside the value or at a computed position,
-// array elements, calls, reals) have no known-value form.
+// elements of arrays of arrays, calls, reals) have no known-value form. An array
+// element read is known when its index is known, lies inside the array and the
+// element holds no x or z bit: the condition tests them in that order, so an
+// element outside the array takes the four-state path (and reads as x there).
 #pragma once
 
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "korvel/ir/expression.hpp"
@@ -38,12 +42,23 @@ public:
     std::optional<Form> emit(const ir::Expr& tree) const;
 
 private:
+    // The tests that the values a form reads are known, each once, in the order
+    // the condition makes them (an element index before the element it picks).
+    struct Reads {
+        std::vector<std::string> order;
+        std::set<std::string> seen;
+        void add_test(const std::string& test) {
+            if (seen.insert(test).second) order.push_back(test);
+        }
+    };
+
     ExpressionEmitter::Resolver resolver_;
 
-    std::string word(const ir::Expr& e, std::set<std::string>& reads) const;
-    std::string unary(const ir::Expr& e, std::set<std::string>& reads) const;
-    std::string binary(const ir::Expr& e, std::set<std::string>& reads) const;
-    std::string select(const ir::Expr& e, std::set<std::string>& reads) const;
+    std::string word(const ir::Expr& e, Reads& reads) const;
+    std::string unary(const ir::Expr& e, Reads& reads) const;
+    std::string binary(const ir::Expr& e, Reads& reads) const;
+    std::string select(const ir::Expr& e, Reads& reads) const;
+    std::string element(const ir::Expr& e, Reads& reads) const;
 };
 
 }  // namespace korvel::codegen

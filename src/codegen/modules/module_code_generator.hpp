@@ -152,6 +152,9 @@ public:
     std::string generate_eval_method(const ir::Module& module) const;
     // Members that remember the inputs of the processes eval() runs only on a change.
     std::string generate_eval_input_declarations(const ir::Module& module) const;
+    // Method declarations (as generated) with the methods that eval() calls in its
+    // gated runs declared to be inlined there.
+    std::string mark_inlined_run_methods(const ir::Module& module, std::string declarations) const;
     std::string generate_eval_passes(const ir::Module& module,
                                      const std::vector<std::pair<std::string, std::string>>& children) const;
     std::string generate_initial_method(const ir::Module& module) const;

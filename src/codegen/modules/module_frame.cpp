@@ -86,8 +86,8 @@ std::string header_methods(const ModuleCodeGenerator& gen, const ir::Module& mod
     std::string out = "\n    // Method declarations (implementations in .cpp)\n";
     out += "    void commit_registers();\n    void initialize_next_buffers();\n";
     out += gen.generate_function_declarations(module);
-    out += gen.generate_continuous_assign_declarations(module);
-    out += gen.generate_process_declarations(module);
+    out += gen.mark_inlined_run_methods(
+        module, gen.generate_continuous_assign_declarations(module) + gen.generate_process_declarations(module));
     out += gen.generate_coverage_method_declarations();
     out += "    void eval();\n    bool eval_ff();\n";
     if (gen.needs_initial_method(module)) out += "    void initial();\n";

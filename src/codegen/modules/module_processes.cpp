@@ -354,6 +354,35 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
     return out + "    }\n";
 }
 
+// The units of a gated run are called only from that run, and each clocked
+// process only once from eval_ff(): inlined there, hundreds of small assignments
+// or processes become one stretch of straight code instead of as many scattered
+// functions (which the processor would fetch from cold cache lines on every
+// pass). The methods stay defined in the module's own source, the only one that
+// calls them.
+std::string ModuleCodeGenerator::mark_inlined_run_methods(const ir::Module& module, std::string declarations) const {
+    std::vector<std::string> calls;
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    for (const EvalStep& step : eval_steps(module, units)) {
+        if (step.loop || step.units.size() < 2 || step.gate_inputs.empty()) continue;
+        for (size_t u : step.units) calls.push_back(units[u].call);
+    }
+    size_t clocked = 0;
+    for (const auto& p : module.processes)
+        if (p && ProcessCodeGenerator::is_clocked(*p) && !p->sensitivity.empty()) ++clocked;
+    if (clocked > 1)
+        for (const auto& p : module.processes)
+            if (p && ProcessCodeGenerator::is_clocked(*p) && !p->sensitivity.empty())
+                calls.push_back(ProcessCodeGenerator::make_ff_method_name(p->name) + "();");
+    for (const std::string& call : calls) {
+        const std::string plain = "    void " + call + "\n";
+        const size_t at = declarations.find(plain);
+        if (at == std::string::npos || call.rfind("eval_", 0) != 0) continue;
+        declarations.replace(at, plain.size(), "    [[gnu::always_inline]] inline void " + call + "\n");
+    }
+    return declarations;
+}
+
 std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
     const auto units = combinational_units(module, collect_merged_child_instances(module));
     std::string out;

@@ -1,0 +1,55 @@
+#include "codegen/expressions/element_index.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace korvel::codegen {
+
+namespace {
+
+// The text of an unrolled loop variable: its value as INT64_C(n).
+std::optional<int64_t> loop_value(const std::string& text) {
+    constexpr std::string_view head = "INT64_C(";
+    if (text.size() <= head.size() + 1 || text.compare(0, head.size(), head) != 0 || text.back() != ')')
+        return std::nullopt;
+    const std::string digits = text.substr(head.size(), text.size() - head.size() - 1);
+    size_t used = 0;
+    try {
+        const long long value = std::stoll(digits, &used);
+        if (used != digits.size()) return std::nullopt;
+        return static_cast<int64_t>(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The low `width` bits of `bits` read as an index of that width and signedness.
+int64_t index_of_bits(uint64_t bits, uint32_t width, bool is_signed) {
+    if (width < 64) bits &= (uint64_t{1} << width) - 1;
+    if (!is_signed) return static_cast<int64_t>(std::min<uint64_t>(bits, INT64_MAX / 4));
+    if (width < 64 && (bits >> (width - 1)) & 1) bits |= ~uint64_t{0} << width;
+    return static_cast<int64_t>(bits);
+}
+
+}  // namespace
+
+std::optional<int64_t> known_index(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver) {
+    if (index.type != ir::ValueType::Integral || index.width == 0 || index.width > 64) return std::nullopt;
+    std::uint64_t bits = 0;
+    if (index.constant_value(bits)) return index_of_bits(bits, index.width, index.is_signed);
+    if (index.kind != ir::ExprKind::Signal) return std::nullopt;
+    const std::optional<std::string> name = resolver(index);
+    if (!name) return std::nullopt;
+    const std::optional<int64_t> value = loop_value(*name);
+    if (!value) return std::nullopt;
+    return index_of_bits(static_cast<uint64_t>(*value), index.width, index.is_signed);
+}
+
+std::string element_index_text(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver,
+                               const std::function<std::string(const ir::Expr&)>& emit) {
+    if (const std::optional<int64_t> known = known_index(index, resolver)) return fmt::format("INT64_C({})", *known);
+    return fmt::format("core::ex::index({}, {})", emit(index), index.is_signed ? "true" : "false");
+}
+
+}  // namespace korvel::codegen

@@ -1,0 +1,33 @@
+// Array element indices whose value the code generator already knows.
+//
+// Usage:
+//   std::optional<int64_t> k = known_index(*index_tree, resolver);
+//   std::string arg = element_index_text(*index_tree, resolver, emit);
+//   // arg: "INT64_C(5)" for a constant or unrolled loop index, else
+//   //      "core::ex::index(<value>, <signed>)" computed at run time
+//
+// A known index is passed to core::ex::element / core::ex::at as a plain int64_t,
+// so generated code reads and writes the element directly; an index outside the
+// array still reads as x and writes nothing, as at run time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "codegen/expressions/expression_emitter.hpp"
+#include "korvel/ir/expression.hpp"
+
+namespace korvel::codegen {
+
+// The position that core::ex::index() would give for `index` when it is a constant
+// without x or z bits or an unrolled loop variable, else nothing.
+std::optional<int64_t> known_index(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver);
+
+// The index argument of core::ex::element / core::ex::at for `index`; `emit` writes
+// the index value when it is computed at run time.
+std::string element_index_text(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver,
+                               const std::function<std::string(const ir::Expr&)>& emit);
+
+}  // namespace korvel::codegen
