@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "korvel/core/logic4.hpp"
+#include "korvel/core/next_state_array.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
+#include "korvel/sim/sv_arrays.hpp"
 #include "korvel/vpi/vpi_event_loop.hpp"
 #include "vpi_test_support.hpp"
 
@@ -494,6 +496,132 @@ TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
     EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x44);
     twice.sync_module_to_vpi(ctx);
     EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+}
+
+
+// An array that reports its writes, bound element by element (under names of the
+// test design) the way generated models bind their memories.
+struct LoggedArray {
+    static constexpr std::uint32_t kSize = 3;
+    sim::helpers::SvArray mem{8, kSize, core::Value4(8, 0)};
+    core::NextStateArray<sim::helpers::SvArray> next{8, std::size_t{kSize}};
+    SignalBridge bridge;
+
+    static std::string name(std::uint32_t i) { return "top.mem[1][" + std::to_string(i) + "]"; }
+    explicit LoggedArray(VpiValueContext& ctx) {
+        for (std::uint32_t i = 0; i < kSize; ++i) bridge.bind_element(name(i), mem, i, 8, false);
+        bridge.initial_sync_module_to_vpi(ctx);
+        bridge.sync_module_to_vpi(ctx);  // steady: later copies go by the log
+        next.load_from(mem);
+    }
+    std::vector<PLI_INT32> stored() const {
+        std::vector<PLI_INT32> out;
+        for (std::uint32_t i = 0; i < kSize; ++i) out.push_back(get_int(vpi_handle_by_name(name(i).c_str(), nullptr)));
+        return out;
+    }
+    std::vector<PLI_INT32> model() const {
+        std::vector<PLI_INT32> out;
+        for (const core::Value4& v : mem.data_) out.push_back(static_cast<PLI_INT32>(v.to_uint64()));
+        return out;
+    }
+};
+
+// Every way a model writes an array element reaches the store: element writes,
+// nonblocking commits, whole-array assignments, storage filled by other code,
+// more writes than the log keeps indices of, and writes before and after a
+// client's deposit into the same element.
+TEST_F(Bridge, ArraysReportingTheirWritesReachTheStore) {
+    using Array = sim::helpers::SvArray;
+    using Write = void (*)(LoggedArray&, int);
+    struct Case {
+        const char* name;
+        Write write;
+    };
+    const Case cases[] = {
+        {"element", [](LoggedArray& a, int n) { a.mem[std::uint64_t{2}] = core::Value4(8, n); }},
+        {"commit",
+         [](LoggedArray& a, int n) {
+             a.next[std::uint64_t{1}] = core::Value4(8, n);
+             a.next.commit_to(a.mem);
+         }},
+        {"whole", [](LoggedArray& a, int n) { a.mem = Array(8, LoggedArray::kSize, core::Value4(8, n)); }},
+        {"copy",
+         [](LoggedArray& a, int n) {
+             const Array other(8, {core::Value4(8, n), core::Value4(8, n + 1), core::Value4(8, n + 2)});
+             a.mem = other;
+         }},
+        {"filled", [](LoggedArray& a, int n) { a.mem.written_data()[0] = core::Value4(8, n); }},
+        {"many",
+         [](LoggedArray& a, int n) {
+             a.mem[std::uint64_t{0}] = core::Value4(8, n);
+             for (int k = 0; k < 20; ++k) (void)a.mem[std::uint64_t{1}];  // handed out, left unchanged
+         }},
+    };
+    for (const Case& c : cases) {
+        LoggedArray a(ctx);
+        for (int n = 1; n <= 3; ++n) {
+            c.write(a, 10 * n);
+            a.bridge.sync_module_to_vpi(ctx);
+            EXPECT_EQ(a.stored(), a.model()) << c.name << " " << n;
+            a.bridge.sync_module_to_vpi(ctx);  // nothing written since: stays
+            EXPECT_EQ(a.stored(), a.model()) << c.name << " " << n;
+        }
+        // A client's deposit reaches the model; the model's next write of that
+        // element, also back to the value stored before, reaches the store.
+        put_int(vpi_handle_by_name(LoggedArray::name(0).c_str(), nullptr), 0x55);
+        a.bridge.sync_vpi_to_module(ctx);
+        EXPECT_EQ(a.mem.data_[0].to_uint64(), 0x55u) << c.name;
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored()[0], 0x55) << c.name;
+        const PLI_INT32 before = a.stored()[1];
+        a.mem[std::uint64_t{0}] = core::Value4(8, 0x66);
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored(), a.model()) << c.name;
+        put_int(vpi_handle_by_name(LoggedArray::name(1).c_str(), nullptr), 0x77);
+        a.bridge.sync_vpi_to_module(ctx);
+        a.mem[std::uint64_t{1}] = core::Value4(8, static_cast<std::uint64_t>(before));
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored(), a.model()) << c.name;
+        ctx.initialize(design.get());
+    }
+}
+
+// A steady copy compares only the elements the array reports written: a change
+// made behind the log's back (straight into the element vector) stays unseen
+// until the element is written again, which shows that the others were not read.
+TEST_F(Bridge, SteadyCopiesReadOnlyTheElementsWritten) {
+    LoggedArray a(ctx);
+    a.mem.data_[0] = core::Value4(8, 9);
+    a.mem[std::uint64_t{2}] = core::Value4(8, 4);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0, 4}));
+    (void)a.mem[std::uint64_t{0}];
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{9, 0, 4}));
+}
+
+// A forced element holds against the model's writes until released; then the
+// model's value and its later writes reach the store again.
+TEST_F(Bridge, ForcedArrayElementsHoldAgainstModelWrites) {
+    LoggedArray a(ctx);
+    vpiHandle element = vpi_handle_by_name(LoggedArray::name(1).c_str(), nullptr);
+    put_int(element, 0x42, vpiForceFlag);
+    a.bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(a.mem.data_[1].to_uint64(), 0x42u);
+    for (int n = 1; n <= 2; ++n) {
+        a.mem[std::uint64_t{1}] = core::Value4(8, n);
+        a.mem[std::uint64_t{2}] = core::Value4(8, n);
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.mem.data_[1].to_uint64(), 0x42u);
+        EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x42, n}));
+    }
+    vpi_put_value(element, nullptr, nullptr, vpiReleaseFlag);
+    a.bridge.sync_vpi_to_module(ctx);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), a.model());
+    a.mem[std::uint64_t{1}] = core::Value4(8, 0x13);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x13, 2}));
 }
 
 }  // namespace
