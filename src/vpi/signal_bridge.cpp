@@ -249,6 +249,9 @@ void SignalBridge::link_logged_groups() {
     for (std::size_t slot = 0; slot < logged_.size(); ++slot)
         for (std::size_t member : logged_[slot].members)
             if (member != kNoBinding) wide_checks_[member].logged = static_cast<std::uint32_t>(slot);
+    unlogged_wide_.clear();
+    for (std::size_t i = 0; i < wide_checks_.size(); ++i)
+        if (wide_checks_[i].logged == kNoGroup) unlogged_wide_.push_back(i);
 }
 
 SignalBridge::StoreEntry* SignalBridge::find_entry(VpiValueContext& ctx, Link& link, std::size_t index,
@@ -460,16 +463,27 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
     }
     // Arrays reporting their writes are looked at through their logs while every
     // member's check holds on its own and nothing but the model changed.
-    for (LoggedGroup& logged : logged_) logged.by_log = fast && !include_inputs && logged.clean;
-    const std::size_t wide_count = wide_checks_.size();
+    bool all_by_log = true;
+    for (LoggedGroup& logged : logged_) {
+        logged.by_log = fast && !include_inputs && logged.clean;
+        all_by_log = all_by_log && logged.by_log;
+    }
     const WideCheck* wide = wide_checks_.data();
     const std::uint32_t* copies = wide_copies_.data();
-    for (std::size_t i = 0; i < wide_count; ++i) {
+    auto copy = [&](std::size_t i) {
         const WideCheck& check = wide[i];
-        if (check.input && !include_inputs) continue;
-        if (check.logged != kNoGroup && logged_[check.logged].by_log) continue;
-        if (fast && check.at && same_as_copy(*check.at, copies + check.offset, check.words)) continue;
+        if (check.input && !include_inputs) return;
+        if (check.logged != kNoGroup && logged_[check.logged].by_log) return;
+        if (fast && check.at && same_as_copy(*check.at, copies + check.offset, check.words)) return;
         copy_wide(ctx, i, unchanged, any_pending, any_forced);
+    };
+    // Bindings are copied in registration order (two bindings of one name store
+    // last what the later one holds); the logged groups' members need no place
+    // in that order while they are all looked at through their logs.
+    if (all_by_log && !logged_.empty()) {
+        for (const std::size_t i : unlogged_wide_) copy(i);
+    } else {
+        for (std::size_t i = 0; i < wide_checks_.size(); ++i) copy(i);
     }
     for (LoggedGroup& logged : logged_) {
         if (logged.by_log)

@@ -348,6 +348,8 @@ private:
     std::vector<std::size_t> wide_offsets_;
     std::vector<Group> groups_;
     std::vector<LoggedGroup> logged_;
+    // The wide bindings outside logged groups, in registration order.
+    std::vector<std::size_t> unlogged_wide_;
     // The context's outside-write count when the last model -> store copy ended:
     // while it is unchanged only this bridge changed the entries.
     std::uint64_t seen_outside_writes_ = ~std::uint64_t{0};
