@@ -499,6 +499,43 @@ TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
 }
 
 
+// Inputs are pushed into the model only when the store or the model changed
+// since the last push: a model that overwrote an input gets the store's value
+// back at the next push, for every kind of input binding.
+TEST_F(Bridge, InputsOverwrittenInTheModelArePushedAgain) {
+    SignalBridge inputs;
+    core::Logic4 bit{core::Logic4State::ZERO};
+    double real = 0.0;
+    std::uint32_t word = 0;
+    inputs.bind("top.clk", bit, true);
+    inputs.bind("top.r", real, true);
+    inputs.register_signal("top.u.w.r2", 2, &word, true);
+    put_int(vpi_handle_by_name("top.clk", nullptr), 1);
+    s_vpi_value r{};
+    r.format = vpiRealVal;
+    r.value.real = 2.5;
+    vpi_put_value(vpi_handle_by_name("top.r", nullptr), &r, nullptr, vpiNoDelay);
+    put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 3);
+    for (int round = 0; round < 3; ++round) {
+        inputs.sync_vpi_to_module(ctx);
+        EXPECT_EQ(bit.state(), core::Logic4State::ONE) << round;
+        EXPECT_EQ(real, 2.5) << round;
+        EXPECT_EQ(word, 3u) << round;
+        bit = core::Logic4(core::Logic4State::X);
+        real = -1.0;
+        word = 1;
+    }
+    // A client's write of the value the model holds is pushed as well.
+    inputs.sync_vpi_to_module(ctx);
+    bit = core::Logic4(core::Logic4State::ZERO);
+    put_int(vpi_handle_by_name("top.clk", nullptr), 0);
+    inputs.sync_vpi_to_module(ctx);
+    EXPECT_EQ(bit.state(), core::Logic4State::ZERO);
+    put_str(vpi_handle_by_name("top.clk", nullptr), vpiBinStrVal, "z");
+    inputs.sync_vpi_to_module(ctx);
+    EXPECT_EQ(bit.state(), core::Logic4State::Z);
+}
+
 // An array that reports its writes, bound element by element (under names of the
 // test design) the way generated models bind their memories.
 struct LoggedArray {
