@@ -476,6 +476,56 @@ TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
     EXPECT_EQ(g_allocations.load(), 0u);
 }
 
+// A model at rest needs no second settle iteration after its values changed:
+// the same values are heard with one evaluation per step instead of two after
+// rising edges. With a force active the loop evaluates again as before (the
+// forced value is put back into the model after its evaluation).
+TEST_F(Bridge, ModelAtRestSettlesInOneIteration) {
+    struct Resting : Counting {
+        using Counting::Counting;
+        bool rest = false;
+        int evals = 0;
+        void eval() override { ++evals; }
+        bool settled() const override { return rest; }
+    };
+    struct Case {
+        bool rest;
+        bool force;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    std::vector<int> evals;
+    for (const Case& c : cases) {
+        ctx.initialize(design.get());  // time 0, no finish requested; callbacks stay
+        model.data = core::Value4(8, 0);
+        model.clk = core::Logic4(core::Logic4State::ZERO);
+        heard.values.clear();
+        Resting resting(model);
+        resting.rest = c.rest;
+        if (c.force) put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 1, vpiForceFlag);
+        static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
+        s_cb_data cb{};
+        cb.reason = cbAfterDelay;
+        cb.cb_rtn = toggle;
+        cb.time = &delay;
+        vpi_register_cb(&cb);
+        bool running = true;
+        std::uint64_t time = 0;
+        VpiEventLoop loop(resting, ctx, bridge, {running, time});
+        ::testing::internal::CaptureStdout();
+        loop.run();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(model.data.to_uint64(), 24u) << c.rest << c.force;
+        EXPECT_EQ(heard.values.size(), 24u) << c.rest << c.force;
+        evals.push_back(resting.evals);
+    }
+    // Two eval() calls fewer after each of the 24 rising edges.
+    EXPECT_EQ(evals[0] - evals[1], 2 * 24);
+    EXPECT_EQ(evals[3], evals[2]);
+}
+
 // Two bindings of one name both store into its entry, the later one last, also
 // when only the earlier one's value changed; so does a second bridge.
 TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
