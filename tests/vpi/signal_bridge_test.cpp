@@ -453,11 +453,9 @@ PLI_INT32 toggle(p_cb_data) {
     return 0;
 }
 
-TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
-    Counting counting(model);
-    Heard heard;
-    heard.values.reserve(64);
-    watch(vpi_handle_by_name("top.data", nullptr), heard);
+// Runs the event loop over `model` with its clock driven by `toggle`; the time
+// the run ended at.
+std::uint64_t run_toggled(SimulationModel& model, VpiValueContext& ctx, SignalBridge& bridge) {
     static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
     s_cb_data cb{};
     cb.reason = cbAfterDelay;
@@ -466,11 +464,19 @@ TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
     vpi_register_cb(&cb);
     bool running = true;
     std::uint64_t time = 0;
-    VpiEventLoop loop(counting, ctx, bridge, {running, time});
+    VpiEventLoop loop(model, ctx, bridge, {running, time});
     ::testing::internal::CaptureStdout();
     loop.run();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(time, 48u);
+    return time;
+}
+
+TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
+    Counting counting(model);
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    EXPECT_EQ(run_toggled(counting, ctx, bridge), 48u);
     EXPECT_EQ(model.data.to_uint64(), 24u);
     EXPECT_EQ(heard.values.size(), 24u);  // every rising edge was heard
     EXPECT_EQ(g_allocations.load(), 0u);
@@ -505,18 +511,7 @@ TEST_F(Bridge, ModelAtRestSettlesInOneIteration) {
         Resting resting(model);
         resting.rest = c.rest;
         if (c.force) put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 1, vpiForceFlag);
-        static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
-        s_cb_data cb{};
-        cb.reason = cbAfterDelay;
-        cb.cb_rtn = toggle;
-        cb.time = &delay;
-        vpi_register_cb(&cb);
-        bool running = true;
-        std::uint64_t time = 0;
-        VpiEventLoop loop(resting, ctx, bridge, {running, time});
-        ::testing::internal::CaptureStdout();
-        loop.run();
-        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(run_toggled(resting, ctx, bridge), 48u) << c.rest << c.force;
         EXPECT_EQ(model.data.to_uint64(), 24u) << c.rest << c.force;
         EXPECT_EQ(heard.values.size(), 24u) << c.rest << c.force;
         evals.push_back(resting.evals);
