@@ -119,12 +119,12 @@ void SignalBridge::bind(const std::string& name, core::Value4& value, std::uint3
 }
 
 void SignalBridge::add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input,
-                               bool two_dimensional) {
+                               bool two_dimensional, const core::ChangeLog* log) {
     // Elements of one array (row) are registered one after the other.
     const std::uint32_t row = two_dimensional ? storage.row : kNoGroup;
     if (groups_.empty() || groups_.back().array != storage.object || groups_.back().element_at != storage.element_at ||
         groups_.back().row != row)
-        groups_.push_back(Group{storage.object, storage.element_at, row, nullptr, 1});
+        groups_.push_back(Group{storage.object, storage.element_at, row, nullptr, 1, log});
     storage.group = static_cast<std::uint32_t>(groups_.size() - 1);
     if (storage.access == Access::BitElement)
         add_narrow(name, width, storage, is_input);
@@ -190,7 +190,7 @@ bool SignalBridge::refresh_groups() {
     for (std::size_t i = 0; i < narrow_checks_.size(); ++i)
         if (narrow_links_[i].group != kNoGroup) narrow_checks_[i].at = nullptr;
     for (std::size_t i = 0; i < wide_checks_.size(); ++i)
-        if (wide_links_[i].group != kNoGroup) wide_checks_[i].at = nullptr;
+        if (wide_links_[i].group != kNoGroup) drop_wide_check(i);
     return true;
 }
 
@@ -216,8 +216,42 @@ void SignalBridge::reset_links(const VpiValueContext& ctx) {
     wide_checks_.assign(wide_bindings_.size(), WideCheck{});
     for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
         wide_checks_[i] = WideCheck{nullptr, wide_links_[i].offset, wide_links_[i].words, wide_links_[i].input};
+    link_logged_groups();
     linked_ctx_ = &ctx;
     linked_generation_ = ctx.store_generation();
+}
+
+void SignalBridge::link_logged_groups() {
+    logged_.clear();
+    std::vector<std::uint32_t> logged_of(groups_.size(), kNoGroup);
+    for (std::size_t i = 0; i < wide_bindings_.size(); ++i) {
+        const Storage& storage = wide_bindings_[i].storage;
+        if (storage.group == kNoGroup || groups_[storage.group].log == nullptr) continue;
+        std::uint32_t& slot = logged_of[storage.group];
+        if (slot == kNoGroup) {
+            slot = static_cast<std::uint32_t>(logged_.size());
+            logged_.push_back(LoggedGroup{storage.group, {}, 0, false, false});
+        }
+        std::vector<std::size_t>& members = logged_[slot].members;
+        if (members.size() <= storage.row) members.resize(std::size_t{storage.row} + 1, kNoBinding);
+        wide_checks_[i].logged = slot;
+        if (members[storage.row] == kNoBinding) {
+            members[storage.row] = i;
+            continue;
+        }
+        // Two bindings of one element: the group is always looked at in full.
+        for (std::size_t member : members)
+            if (member != kNoBinding) wide_checks_[member].logged = kNoGroup;
+        wide_checks_[i].logged = kNoGroup;
+        groups_[storage.group].log = nullptr;
+    }
+    std::erase_if(logged_, [this](const LoggedGroup& g) { return groups_[g.group].log == nullptr; });
+    for (std::size_t slot = 0; slot < logged_.size(); ++slot)
+        for (std::size_t member : logged_[slot].members)
+            if (member != kNoBinding) wide_checks_[member].logged = static_cast<std::uint32_t>(slot);
+    unlogged_wide_.clear();
+    for (std::size_t i = 0; i < wide_checks_.size(); ++i)
+        if (wide_checks_[i].logged == kNoGroup) unlogged_wide_.push_back(i);
 }
 
 SignalBridge::StoreEntry* SignalBridge::find_entry(VpiValueContext& ctx, Link& link, std::size_t index,
@@ -427,16 +461,65 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
         if (fast && check.at && read_narrow(check.access, check.at) == check.value) continue;
         copy_narrow(ctx, i, unchanged, any_pending, any_forced);
     }
-    const std::size_t wide_count = wide_checks_.size();
+    // Arrays reporting their writes are looked at through their logs while every
+    // member's check holds on its own and nothing but the model changed.
+    bool all_by_log = true;
+    for (LoggedGroup& logged : logged_) {
+        logged.by_log = fast && !include_inputs && logged.clean;
+        all_by_log = all_by_log && logged.by_log;
+    }
     const WideCheck* wide = wide_checks_.data();
     const std::uint32_t* copies = wide_copies_.data();
-    for (std::size_t i = 0; i < wide_count; ++i) {
+    auto copy = [&](std::size_t i) {
         const WideCheck& check = wide[i];
-        if (check.input && !include_inputs) continue;
-        if (fast && check.at && same_as_copy(*check.at, copies + check.offset, check.words)) continue;
+        if (check.input && !include_inputs) return;
+        if (check.logged != kNoGroup && logged_[check.logged].by_log) return;
+        if (fast && check.at && same_as_copy(*check.at, copies + check.offset, check.words)) return;
         copy_wide(ctx, i, unchanged, any_pending, any_forced);
+    };
+    // Bindings are copied in registration order (two bindings of one name store
+    // last what the later one holds); the logged groups' members need no place
+    // in that order while they are all looked at through their logs.
+    if (all_by_log && !logged_.empty()) {
+        for (const std::size_t i : unlogged_wide_) copy(i);
+    } else {
+        for (std::size_t i = 0; i < wide_checks_.size(); ++i) copy(i);
+    }
+    for (LoggedGroup& logged : logged_) {
+        if (logged.by_log)
+            copy_logged(ctx, logged);
+        else
+            settle_logged(logged);
     }
     seen_outside_writes_ = ctx.outside_writes();
+}
+
+void SignalBridge::copy_logged(VpiValueContext& ctx, LoggedGroup& logged) {
+    const core::ChangeLog& log = *groups_[logged.group].log;
+    const std::uint64_t count = log.count();
+    if (count == logged.seen) return;
+    auto look = [&](std::size_t row) {
+        if (row >= logged.members.size() || logged.members[row] == kNoBinding) return;
+        const std::size_t i = logged.members[row];
+        const WideCheck& check = wide_checks_[i];
+        if (check.input) return;
+        if (check.at && same_as_copy(*check.at, wide_copies_.data() + check.offset, check.words)) return;
+        copy_wide(ctx, i, true, false, false);
+        if (!member_clean(i)) logged.clean = false;
+    };
+    if (log.all_since(logged.seen)) {
+        for (std::size_t row = 0; row < logged.members.size(); ++row) look(row);
+    } else {
+        for (std::uint64_t n = logged.seen; n < count; ++n) look(static_cast<std::size_t>(log.index_of(n)));
+    }
+    logged.seen = count;
+}
+
+void SignalBridge::settle_logged(LoggedGroup& logged) {
+    logged.seen = groups_[logged.group].log->count();
+    logged.clean = true;
+    for (std::size_t member : logged.members)
+        if (member != kNoBinding && !member_clean(member)) logged.clean = false;
 }
 
 void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, false); }

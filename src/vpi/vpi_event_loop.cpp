@@ -74,8 +74,8 @@ void VpiEventLoop::step() {
     ctx_.invoke_timed_callbacks(clock_.time);
 
     // 2. Settle: an iteration runs while read-write callbacks are active, values
-    // changed in the last iteration, or a VPI write (from any callback) has not
-    // reached the model yet.
+    // changed in the last iteration (unless the model is at rest), or a VPI write
+    // (from any callback) has not reached the model yet.
     int prev_changes = 0;
     int iterations = 0;
     bool settled = false;
@@ -90,6 +90,10 @@ void VpiEventLoop::step() {
         if (has_rws) read_write_rounds();
         prev_changes = settle_iteration();
         ++iterations;
+        // Values changed, but a model at rest would not react to them: the next
+        // iteration would change nothing (forced values put back into the model
+        // after its evaluation are the exception).
+        if (prev_changes != 0 && !ctx_.has_forced() && model_.settled()) prev_changes = 0;
     }
     if (!settled && (prev_changes != 0 || ctx_.has_pending_writes() ||
                      ctx_.count_active_callbacks(cbReadWriteSynch) > 0)) {

@@ -136,7 +136,7 @@ TEST(DpiImports, OneDimensionalOpenArrayWrapperWithSvArrayOverload) {
               "}\n"
               "\n// SvArray overload for sum_arr\n"
               "inline int32_t sum_arr(const SvArray& data, int32_t n, SvArray& res) {\n"
-              "    return sum_arr(data.data_, n, res.data_);\n"
+              "    return sum_arr(data.data_, n, res.written_data());\n"
               "}\n");
 }
 

@@ -92,6 +92,58 @@ TEST(EvalFf, ModuleWithoutClocksOnlyReturns) {
     EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead + kEvalFfTail);
 }
 
+// settled() holds while no clock moved since eval_ff() looked, for modules whose
+// eval() settles in one call; it is plainly false where evaluating again could
+// still change something or have another effect.
+TEST(Settled, ComparesClocksOnlyWhereEvaluationSettlesInOneCall) {
+    const std::string head =
+        "    /**\n"
+        "     * @brief Whether evaluating again would change nothing\n"
+        "     *\n"
+        "     * True while no clock moved since eval_ff() last looked and eval()\n"
+        "     * settles in one call without other effects, here and in every child.\n"
+        "     */\n"
+        "    bool settled() const {\n";
+    const std::string never = head + "        return false;\n    }\n";
+    ModuleCodeGenerator gen;
+
+    auto clocked = counter_module();
+    add_process(*clocked, "rst", ir::ProcessKind::AlwaysFF, {negedge("rst_n")});
+    add_assign(*clocked, "y", "q", 4);
+    EXPECT_EQ(gen.generate_settled_method(*clocked),
+              head + "        return true\n"
+                     "            && clk_edge_prev_ == clk_.is_one()\n"
+                     "            && rst_n_edge_prev_ == rst_n_.is_one();\n    }\n");
+    ir::Module empty("e");
+    EXPECT_EQ(gen.generate_settled_method(empty), head + "        return true;\n    }\n");
+
+    struct Case {
+        const char* name;
+        void (*build)(ir::Module&);
+    };
+    const Case cases[] = {
+        {"clocked process without an edge",
+         [](ir::Module& m) { add_process(m, "levels", ir::ProcessKind::AlwaysFF, {level("x")}); }},
+        {"child whose connections are not visible",
+         [](ir::Module& m) { m.child_instances.push_back(child("u0", "leaf")); }},
+        {"process reading what it writes",
+         [](ir::Module& m) {
+             add_process(m, "acc", ir::ProcessKind::AlwaysComb).body.push_back(blocking("y", "(y + q)"));
+         }},
+        {"assignment reading what it writes",
+         [](ir::Module& m) {
+             m.add_signal(signal("v", 2));
+             add_assign(m, "v[1]", "v[0]", 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto m = counter_module();
+        m->add_signal(signal("y", 4));
+        c.build(*m);
+        EXPECT_EQ(gen.generate_settled_method(*m), never) << c.name;
+    }
+}
+
 TEST(Eval, CombinationalProcessesAssignmentsChildrenAndSecondPass) {
     ir::Module m("m");
     add_process(m, "c", ir::ProcessKind::AlwaysComb);

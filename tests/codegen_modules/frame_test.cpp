@@ -99,7 +99,7 @@ TEST(HeaderFrame, EmptyModuleYieldsTheFixedFrame) {
         "class Plain {\npublic:\n    Plain() = default;\n\n"
         "\n    // Method declarations (implementations in .cpp)\n"
         "    void commit_registers();\n    void initialize_next_buffers();\n"
-        "    void eval();\n    bool eval_ff();\n"
+        "    void eval();\n    bool eval_ff();\n    bool settled() const;\n"
         "    static std::unique_ptr<korvel::ir::Module> build_ir_metadata();\n"
         "    void register_signal_bridges(korvel::vpi::SignalBridge& bridge,\n"
         "                                 const std::string& vpi_prefix,\n"
@@ -130,7 +130,7 @@ TEST(HeaderFrame, CounterHeaderGolden) {
         "\n    // Method declarations (implementations in .cpp)\n"
         "    void commit_registers();\n    void initialize_next_buffers();\n"
         "    void eval_ff_count();\n"
-        "    void eval();\n    bool eval_ff();\n"
+        "    void eval();\n    bool eval_ff();\n    bool settled() const;\n"
         "    static std::unique_ptr<korvel::ir::Module> build_ir_metadata();\n"
         "    void register_signal_bridges(korvel::vpi::SignalBridge& bridge,\n"
         "                                 const std::string& vpi_prefix,\n"
@@ -220,7 +220,7 @@ TEST(HeaderFrame, DeclarationOrderOfAssignmentsAndProcesses) {
         // Two clocked processes: both are inlined into eval_ff().
         "    [[gnu::always_inline]] inline void eval_ff_clocked();\n    void eval_levels();\n    void eval_start();\n"
         "    [[gnu::always_inline]] inline void eval_ff_anonymous();\n"
-        "    void eval();\n    bool eval_ff();\n    void initial();\n";
+        "    void eval();\n    bool eval_ff();\n    bool settled() const;\n    void initial();\n";
     EXPECT_NE(header.find(expected), std::string::npos) << header;
 }
 

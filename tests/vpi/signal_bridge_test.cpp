@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "korvel/core/logic4.hpp"
+#include "korvel/core/next_state_array.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
+#include "korvel/sim/sv_arrays.hpp"
 #include "korvel/vpi/vpi_event_loop.hpp"
 #include "vpi_test_support.hpp"
 
@@ -451,11 +453,9 @@ PLI_INT32 toggle(p_cb_data) {
     return 0;
 }
 
-TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
-    Counting counting(model);
-    Heard heard;
-    heard.values.reserve(64);
-    watch(vpi_handle_by_name("top.data", nullptr), heard);
+// Runs the event loop over `model` with its clock driven by `toggle`; the time
+// the run ended at.
+std::uint64_t run_toggled(SimulationModel& model, VpiValueContext& ctx, SignalBridge& bridge) {
     static s_vpi_time delay{vpiSimTime, 0, 1, 0.0};
     s_cb_data cb{};
     cb.reason = cbAfterDelay;
@@ -464,14 +464,61 @@ TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
     vpi_register_cb(&cb);
     bool running = true;
     std::uint64_t time = 0;
-    VpiEventLoop loop(counting, ctx, bridge, {running, time});
+    VpiEventLoop loop(model, ctx, bridge, {running, time});
     ::testing::internal::CaptureStdout();
     loop.run();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(time, 48u);
+    return time;
+}
+
+TEST_F(Bridge, EventLoopCyclesAllocateNothing) {
+    Counting counting(model);
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    EXPECT_EQ(run_toggled(counting, ctx, bridge), 48u);
     EXPECT_EQ(model.data.to_uint64(), 24u);
     EXPECT_EQ(heard.values.size(), 24u);  // every rising edge was heard
     EXPECT_EQ(g_allocations.load(), 0u);
+}
+
+// A model at rest needs no second settle iteration after its values changed:
+// the same values are heard with one evaluation per step instead of two after
+// rising edges. With a force active the loop evaluates again as before (the
+// forced value is put back into the model after its evaluation).
+TEST_F(Bridge, ModelAtRestSettlesInOneIteration) {
+    struct Resting : Counting {
+        using Counting::Counting;
+        bool rest = false;
+        int evals = 0;
+        void eval() override { ++evals; }
+        bool settled() const override { return rest; }
+    };
+    struct Case {
+        bool rest;
+        bool force;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    Heard heard;
+    heard.values.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), heard);
+    std::vector<int> evals;
+    for (const Case& c : cases) {
+        ctx.initialize(design.get());  // time 0, no finish requested; callbacks stay
+        model.data = core::Value4(8, 0);
+        model.clk = core::Logic4(core::Logic4State::ZERO);
+        heard.values.clear();
+        Resting resting(model);
+        resting.rest = c.rest;
+        if (c.force) put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 1, vpiForceFlag);
+        EXPECT_EQ(run_toggled(resting, ctx, bridge), 48u) << c.rest << c.force;
+        EXPECT_EQ(model.data.to_uint64(), 24u) << c.rest << c.force;
+        EXPECT_EQ(heard.values.size(), 24u) << c.rest << c.force;
+        evals.push_back(resting.evals);
+    }
+    // Two eval() calls fewer after each of the 24 rising edges.
+    EXPECT_EQ(evals[0] - evals[1], 2 * 24);
+    EXPECT_EQ(evals[3], evals[2]);
 }
 
 // Two bindings of one name both store into its entry, the later one last, also
@@ -494,6 +541,169 @@ TEST_F(Bridge, BindingsSharingANameStoreInRegistrationOrder) {
     EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x44);
     twice.sync_module_to_vpi(ctx);
     EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 2);
+}
+
+
+// Inputs are pushed into the model only when the store or the model changed
+// since the last push: a model that overwrote an input gets the store's value
+// back at the next push, for every kind of input binding.
+TEST_F(Bridge, InputsOverwrittenInTheModelArePushedAgain) {
+    SignalBridge inputs;
+    core::Logic4 bit{core::Logic4State::ZERO};
+    double real = 0.0;
+    std::uint32_t word = 0;
+    inputs.bind("top.clk", bit, true);
+    inputs.bind("top.r", real, true);
+    inputs.register_signal("top.u.w.r2", 2, &word, true);
+    put_int(vpi_handle_by_name("top.clk", nullptr), 1);
+    s_vpi_value r{};
+    r.format = vpiRealVal;
+    r.value.real = 2.5;
+    vpi_put_value(vpi_handle_by_name("top.r", nullptr), &r, nullptr, vpiNoDelay);
+    put_int(vpi_handle_by_name("top.u.w.r2", nullptr), 3);
+    for (int round = 0; round < 3; ++round) {
+        inputs.sync_vpi_to_module(ctx);
+        EXPECT_EQ(bit.state(), core::Logic4State::ONE) << round;
+        EXPECT_EQ(real, 2.5) << round;
+        EXPECT_EQ(word, 3u) << round;
+        bit = core::Logic4(core::Logic4State::X);
+        real = -1.0;
+        word = 1;
+    }
+    // A client's write of the value the model holds is pushed as well.
+    inputs.sync_vpi_to_module(ctx);
+    bit = core::Logic4(core::Logic4State::ZERO);
+    put_int(vpi_handle_by_name("top.clk", nullptr), 0);
+    inputs.sync_vpi_to_module(ctx);
+    EXPECT_EQ(bit.state(), core::Logic4State::ZERO);
+    put_str(vpi_handle_by_name("top.clk", nullptr), vpiBinStrVal, "z");
+    inputs.sync_vpi_to_module(ctx);
+    EXPECT_EQ(bit.state(), core::Logic4State::Z);
+}
+
+// An array that reports its writes, bound element by element (under names of the
+// test design) the way generated models bind their memories.
+struct LoggedArray {
+    static constexpr std::uint32_t kSize = 3;
+    sim::helpers::SvArray mem{8, kSize, core::Value4(8, 0)};
+    core::NextStateArray<sim::helpers::SvArray> next{8, std::size_t{kSize}};
+    SignalBridge bridge;
+
+    static std::string name(std::uint32_t i) { return "top.mem[1][" + std::to_string(i) + "]"; }
+    explicit LoggedArray(VpiValueContext& ctx) {
+        for (std::uint32_t i = 0; i < kSize; ++i) bridge.bind_element(name(i), mem, i, 8, false);
+        bridge.initial_sync_module_to_vpi(ctx);
+        bridge.sync_module_to_vpi(ctx);  // steady: later copies go by the log
+        next.load_from(mem);
+    }
+    std::vector<PLI_INT32> stored() const {
+        std::vector<PLI_INT32> out;
+        for (std::uint32_t i = 0; i < kSize; ++i) out.push_back(get_int(vpi_handle_by_name(name(i).c_str(), nullptr)));
+        return out;
+    }
+    std::vector<PLI_INT32> model() const {
+        std::vector<PLI_INT32> out;
+        for (const core::Value4& v : mem.data_) out.push_back(static_cast<PLI_INT32>(v.to_uint64()));
+        return out;
+    }
+};
+
+// Every way a model writes an array element reaches the store: element writes,
+// nonblocking commits, whole-array assignments, storage filled by other code,
+// more writes than the log keeps indices of, and writes before and after a
+// client's deposit into the same element.
+TEST_F(Bridge, ArraysReportingTheirWritesReachTheStore) {
+    using Array = sim::helpers::SvArray;
+    using Write = void (*)(LoggedArray&, int);
+    struct Case {
+        const char* name;
+        Write write;
+    };
+    const Case cases[] = {
+        {"element", [](LoggedArray& a, int n) { a.mem[std::uint64_t{2}] = core::Value4(8, n); }},
+        {"commit",
+         [](LoggedArray& a, int n) {
+             a.next[std::uint64_t{1}] = core::Value4(8, n);
+             a.next.commit_to(a.mem);
+         }},
+        {"whole", [](LoggedArray& a, int n) { a.mem = Array(8, LoggedArray::kSize, core::Value4(8, n)); }},
+        {"copy",
+         [](LoggedArray& a, int n) {
+             const Array other(8, {core::Value4(8, n), core::Value4(8, n + 1), core::Value4(8, n + 2)});
+             a.mem = other;
+         }},
+        {"filled", [](LoggedArray& a, int n) { a.mem.written_data()[0] = core::Value4(8, n); }},
+        {"many",
+         [](LoggedArray& a, int n) {
+             a.mem[std::uint64_t{0}] = core::Value4(8, n);
+             for (int k = 0; k < 20; ++k) (void)a.mem[std::uint64_t{1}];  // handed out, left unchanged
+         }},
+    };
+    for (const Case& c : cases) {
+        LoggedArray a(ctx);
+        for (int n = 1; n <= 3; ++n) {
+            c.write(a, 10 * n);
+            a.bridge.sync_module_to_vpi(ctx);
+            EXPECT_EQ(a.stored(), a.model()) << c.name << " " << n;
+            a.bridge.sync_module_to_vpi(ctx);  // nothing written since: stays
+            EXPECT_EQ(a.stored(), a.model()) << c.name << " " << n;
+        }
+        // A client's deposit reaches the model; the model's next write of that
+        // element, also back to the value stored before, reaches the store.
+        put_int(vpi_handle_by_name(LoggedArray::name(0).c_str(), nullptr), 0x55);
+        a.bridge.sync_vpi_to_module(ctx);
+        EXPECT_EQ(a.mem.data_[0].to_uint64(), 0x55u) << c.name;
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored()[0], 0x55) << c.name;
+        const PLI_INT32 before = a.stored()[1];
+        a.mem[std::uint64_t{0}] = core::Value4(8, 0x66);
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored(), a.model()) << c.name;
+        put_int(vpi_handle_by_name(LoggedArray::name(1).c_str(), nullptr), 0x77);
+        a.bridge.sync_vpi_to_module(ctx);
+        a.mem[std::uint64_t{1}] = core::Value4(8, static_cast<std::uint64_t>(before));
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.stored(), a.model()) << c.name;
+        ctx.initialize(design.get());
+    }
+}
+
+// A steady copy compares only the elements the array reports written: a change
+// made behind the log's back (straight into the element vector) stays unseen
+// until the element is written again, which shows that the others were not read.
+TEST_F(Bridge, SteadyCopiesReadOnlyTheElementsWritten) {
+    LoggedArray a(ctx);
+    a.mem.data_[0] = core::Value4(8, 9);
+    a.mem[std::uint64_t{2}] = core::Value4(8, 4);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0, 4}));
+    (void)a.mem[std::uint64_t{0}];
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{9, 0, 4}));
+}
+
+// A forced element holds against the model's writes until released; then the
+// model's value and its later writes reach the store again.
+TEST_F(Bridge, ForcedArrayElementsHoldAgainstModelWrites) {
+    LoggedArray a(ctx);
+    vpiHandle element = vpi_handle_by_name(LoggedArray::name(1).c_str(), nullptr);
+    put_int(element, 0x42, vpiForceFlag);
+    a.bridge.sync_vpi_to_module(ctx);
+    EXPECT_EQ(a.mem.data_[1].to_uint64(), 0x42u);
+    for (int n = 1; n <= 2; ++n) {
+        a.mem[std::uint64_t{1}] = core::Value4(8, n);
+        a.mem[std::uint64_t{2}] = core::Value4(8, n);
+        a.bridge.sync_module_to_vpi(ctx);
+        EXPECT_EQ(a.mem.data_[1].to_uint64(), 0x42u);
+        EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x42, n}));
+    }
+    vpi_put_value(element, nullptr, nullptr, vpiReleaseFlag);
+    a.bridge.sync_vpi_to_module(ctx);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), a.model());
+    a.mem[std::uint64_t{1}] = core::Value4(8, 0x13);
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x13, 2}));
 }
 
 }  // namespace

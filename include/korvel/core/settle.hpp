@@ -61,4 +61,14 @@ KORVEL_VALUE4_HOT bool same_values(const std::tuple<Saved...>& before, const std
     }(std::index_sequence_for<Saved...>{});
 }
 
+// A child instance's settled() (see the generated model classes); an instance
+// of a class without one is taken as never at rest.
+template <class Instance>
+bool at_rest(const Instance& instance) {
+    if constexpr (requires { instance.settled(); })
+        return instance.settled();
+    else
+        return false;
+}
+
 }  // namespace korvel::core

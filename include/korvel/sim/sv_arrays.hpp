@@ -9,8 +9,10 @@
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "korvel/core/change_log.hpp"
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 
@@ -40,14 +42,33 @@ public:
 };
 
 // Bounds-safe unpacked array: out-of-range reads give zero, writes are lost.
+// Every element handed out for writing, and every change of the whole array, is
+// noted in its change log (see core::ChangeLog); code that fills data_ directly
+// goes through written_data().
 class SvArray {
 public:
     SvArray(uint32_t elem_width, size_t size) : elem_width_(elem_width), data_(size, core::Value4(elem_width, 0)) {}
     SvArray(uint32_t elem_width, size_t size, const core::Value4& init) : elem_width_(elem_width), data_(size, init) {}
     SvArray(uint32_t elem_width, std::initializer_list<core::Value4> init) : elem_width_(elem_width), data_(init) {}
+    SvArray(const SvArray&) = default;
+    SvArray(SvArray&&) = default;
 
+    // An assignment changes the whole array; the log stays this array's own.
+    SvArray& operator=(const SvArray& other) {
+        elem_width_ = other.elem_width_;
+        data_ = other.data_;
+        changes_.note_all();
+        return *this;
+    }
+    SvArray& operator=(SvArray&& other) noexcept {
+        elem_width_ = other.elem_width_;
+        data_ = std::move(other.data_);
+        changes_.note_all();
+        return *this;
+    }
     SvArray& operator=(std::initializer_list<core::Value4> init) {
         data_.assign(init);
+        changes_.note_all();
         return *this;
     }
 
@@ -55,8 +76,10 @@ public:
     // in-range path is forced inline and the rare out-of-range (or unknown
     // index) path is a separate cold call, so the accessor stays small.
     [[gnu::always_inline]] core::Value4& operator[](uint64_t idx) {
-        if (idx < data_.size()) [[likely]]
+        if (idx < data_.size()) [[likely]] {
+            changes_.note(idx);
             return data_[idx];
+        }
         return discard_slot();
     }
     [[gnu::always_inline]] core::Value4 operator[](uint64_t idx) const {
@@ -75,6 +98,14 @@ public:
 
     size_t size() const { return data_.size(); }
 
+    // The elements for code that may change any of them (memory files, DPI
+    // output arguments).
+    std::vector<core::Value4>& written_data() {
+        changes_.note_all();
+        return data_;
+    }
+    const core::ChangeLog& change_log() const { return changes_; }
+
     uint32_t elem_width_;
     std::vector<core::Value4> data_;
 
@@ -87,6 +118,8 @@ private:
         return *discard;
     }
     [[gnu::noinline, gnu::cold]] core::Value4 zero() const { return core::Value4(elem_width_, 0); }
+
+    core::ChangeLog changes_;
 };
 
 // ---- Array queries. Bounds are index based: left and high are both the last index.

@@ -26,10 +26,10 @@ void sv_writememh(const std::string& file, const std::vector<core::Value4>& mem,
                   size_t end = SIZE_MAX, int64_t ascending_upper = -1);
 
 inline void sv_readmemb(const std::string& file, SvArray& mem, uint32_t width, int64_t ascending_upper = -1) {
-    sv_readmemb(file, mem.data_, width, ascending_upper);
+    sv_readmemb(file, mem.written_data(), width, ascending_upper);
 }
 inline void sv_readmemh(const std::string& file, SvArray& mem, uint32_t width, int64_t ascending_upper = -1) {
-    sv_readmemh(file, mem.data_, width, ascending_upper);
+    sv_readmemh(file, mem.written_data(), width, ascending_upper);
 }
 inline void sv_writememb(const std::string& file, const SvArray& mem, uint32_t width, size_t start = 0,
                          size_t end = SIZE_MAX, int64_t ascending_upper = -1) {

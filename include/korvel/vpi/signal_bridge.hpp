@@ -11,14 +11,20 @@
 // Each binding finds its store entry once and keeps a compact copy of the value
 // it last stored there: a model value that equals that copy is not stored again,
 // so a settle iteration costs one comparison per binding over contiguous memory.
+// Arrays that report their writes (a core::ChangeLog) cost less: while nothing
+// else touched their entries, only the elements written since the last copy are
+// compared.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <concepts>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "korvel/core/change_log.hpp"
 #include "korvel/core/logic4.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/vpi_value.hpp"
@@ -101,15 +107,18 @@ public:
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}])>;
+        const core::ChangeLog* log = nullptr;
+        if constexpr (requires { { std::as_const(array).change_log() } -> std::same_as<const core::ChangeLog&>; })
+            log = &std::as_const(array).change_log();
         add_element(name, Storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0}, width, is_input,
-                    false);
+                    false, log);
     }
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t column,
                       std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}][std::size_t{column}])>;
         add_element(name, Storage{access_of<Element>(), &array, &element_of2<Array>, row, column, 0}, width,
-                    is_input, true);
+                    is_input, true, nullptr);
     }
 
     // ---- bindings through accessors -------------------------------------------------
@@ -140,15 +149,22 @@ private:
                       "array elements are bits or four-state values");
         return std::is_same_v<Element, core::Logic4> ? Access::BitElement : Access::ValueElement;
     }
+    // An array class over its element vector is reached through the vector, so
+    // that finding an address is not taken for a write.
     template <class Array>
     static void* element_of(void* array, std::size_t row, std::size_t) {
-        return &(*static_cast<Array*>(array))[row];
+        Array& a = *static_cast<Array*>(array);
+        if constexpr (requires { a.data_[row]; }) {
+            if (row < a.data_.size()) return &a.data_[row];
+        }
+        return &a[row];
     }
     template <class Array>
     static void* element_of2(void* array, std::size_t row, std::size_t column) {
         return &(*static_cast<Array*>(array))[row][column];
     }
-    void add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input, bool two_dimensional);
+    void add_element(const std::string& name, Storage storage, std::uint32_t width, bool is_input, bool two_dimensional,
+                     const core::ChangeLog* log);
     void add_narrow(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
     void add_wide(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
 
@@ -187,7 +203,31 @@ private:
         std::uint32_t row = 0;
         void* first = nullptr;
         std::uint64_t epoch = 1;
+        // The array's report of its writes (null when it makes none).
+        const core::ChangeLog* log = nullptr;
     };
+    // A group whose array reports its writes, with its wide bindings by element.
+    struct LoggedGroup {
+        std::uint32_t group = kNoGroup;
+        // Wide binding index by row (kNoBinding where none).
+        std::vector<std::size_t> members;
+        // The log's count when the bridge last looked at every written element.
+        std::uint64_t seen = 0;
+        // Every member's check holds on its own (or its name is unreachable), so
+        // that members the log does not name need no look.
+        bool clean = false;
+        // This copy looks only at the members the log names.
+        bool by_log = false;
+    };
+    static constexpr std::size_t kNoBinding = ~std::size_t{0};
+    void link_logged_groups();
+    // Model -> store of the members of `logged` written since the last copy.
+    void copy_logged(VpiValueContext& ctx, LoggedGroup& logged);
+    // After a copy that looked at every member: whether each holds on its own.
+    void settle_logged(LoggedGroup& logged);
+    bool member_clean(std::size_t index) const {
+        return wide_checks_[index].at != nullptr || wide_links_[index].state == Link::State::Unreachable;
+    }
     // Notes the groups whose storage moved since the last call; true when one did.
     bool refresh_groups();
     // The model address of a typed binding's value.
@@ -260,6 +300,8 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t words = 0;
         bool input = false;
+        // Index of its logged group (kNoGroup when its array reports nothing).
+        std::uint32_t logged = kNoGroup;
     };
     // Brings the check of binding `index` up to date with its link.
     void update_check(std::size_t index, const Link& link) {
@@ -277,7 +319,12 @@ private:
         if (index < narrow_checks_.size())
             narrow_checks_[index].at = nullptr;
         else if (~index < wide_checks_.size())
-            wide_checks_[~index].at = nullptr;
+            drop_wide_check(~index);
+    }
+    void drop_wide_check(std::size_t index) {
+        WideCheck& check = wide_checks_[index];
+        check.at = nullptr;
+        if (check.logged != kNoGroup) logged_[check.logged].clean = false;
     }
 
     std::vector<SignalBinding> bindings_;
@@ -300,6 +347,9 @@ private:
     std::vector<std::uint32_t> wide_copies_;
     std::vector<std::size_t> wide_offsets_;
     std::vector<Group> groups_;
+    std::vector<LoggedGroup> logged_;
+    // The wide bindings outside logged groups, in registration order.
+    std::vector<std::size_t> unlogged_wide_;
     // The context's outside-write count when the last model -> store copy ended:
     // while it is unchanged only this bridge changed the entries.
     std::uint64_t seen_outside_writes_ = ~std::uint64_t{0};

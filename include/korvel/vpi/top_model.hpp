@@ -28,6 +28,12 @@ public:
     void commit_registers() override {
         if constexpr (kSequential) top_.commit_registers();
     }
+    bool settled() const override {
+        if constexpr (requires { top_.settled(); })
+            return top_.settled();
+        else
+            return false;
+    }
 
 private:
     Top& top_;

@@ -5,8 +5,8 @@
 // settle iterations (read-write-synch callbacks with the value changes they
 // made, store -> model, evaluation, clocked evaluation and commit, evaluation,
 // model -> store, waveform recording, value-change callbacks) while read-write
-// callbacks are active, values changed or a client write has not reached the
-// model, then the read-only-synch callbacks, the advance to the next callback
+// callbacks are active, values changed (and the model is not at rest, see
+// SimulationModel::settled) or a client write has not reached the model, then the read-only-synch callbacks, the advance to the next callback
 // time and the next-time-step callbacks.
 
 #include <cstdint>
@@ -32,6 +32,9 @@ public:
     // True when a clock edge fired and registers must be committed.
     virtual bool eval_ff() = 0;
     virtual void commit_registers() = 0;
+    // True while another evaluation (eval(), eval_ff() with its commit, eval())
+    // would change nothing; false when the model cannot tell.
+    virtual bool settled() const { return false; }
 };
 
 // Records values into a waveform file.

@@ -106,7 +106,7 @@ std::string sv_array_overload(const ir::DPIImport& import, const std::string& r)
         if (!args.empty()) args += ", ";
         if (arg.is_open_array) {
             params += (is_output(arg) ? "SvArray& " : "const SvArray& ") + arg.name;
-            args += arg.name + ".data_";
+            args += arg.name + (is_output(arg) ? ".written_data()" : ".data_");
         } else {
             params += plain_parameter(arg);
             args += arg.name;

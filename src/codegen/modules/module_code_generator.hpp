@@ -137,6 +137,11 @@ public:
     // Clocked evaluation (module_edges.cpp)
     // ---------------------------------------------------------------------------
     std::string generate_eval_ff_method(const ir::Module& module) const;
+    // settled(): true while evaluating again (eval(), eval_ff(), eval()) would
+    // change nothing: no clock moved since eval_ff() last looked, eval() settles
+    // in one call and has no other effect, and so for every child; false for a
+    // module whose evaluation cannot tell.
+    std::string generate_settled_method(const ir::Module& module) const;
 
     // ---------------------------------------------------------------------------
     // Continuous assignments (module_assigns.cpp, module_net_resolution.cpp)
@@ -161,6 +166,11 @@ public:
     // True when the class offers initial(): an initial block in some body of the
     // definition, or in a child definition below it.
     bool needs_initial_method(const ir::Module& module) const;
+    // eval() called again right after it returned changes nothing and has no
+    // other effect: its units run in dependency order, none repeats in a loop,
+    // reads what it writes or has effects beyond its writes (or there is
+    // nothing to evaluate).
+    bool eval_repeats_nothing(const ir::Module& module) const;
     void collect_assigned_signals_recursive(const ir::StatementList& statements, std::set<std::string>& names) const;
     void collect_assigned_signals_from_process(const ir::Process& process, std::set<std::string>& names) const;
 

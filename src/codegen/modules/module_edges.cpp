@@ -58,4 +58,30 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
     return out + "        return edge_fired_;\n    }\n";
 }
 
+std::string ModuleCodeGenerator::generate_settled_method(const ir::Module& module) const {
+    std::string out =
+        "    /**\n"
+        "     * @brief Whether evaluating again would change nothing\n"
+        "     *\n"
+        "     * True while no clock moved since eval_ff() last looked and eval()\n"
+        "     * settles in one call without other effects, here and in every child.\n"
+        "     */\n"
+        "    bool settled() const {\n";
+    bool known = eval_repeats_nothing(module) && generate_coverage_sampling_calls().empty();
+    for (const auto& p : module.processes)
+        if (p && ProcessCodeGenerator::is_clocked(*p) && !p->sensitivity.empty()) {
+            bool edge = false;
+            for (const auto& item : p->sensitivity) edge = edge || !edge_condition(item).empty();
+            known = known && edge;  // a process without an edge runs at every eval_ff()
+        }
+    if (!known) return out + "        return false;\n    }\n";
+    std::string terms;
+    for (const auto& entry : collect_edge_signals(module))
+        terms += "\n            && " + flatten_signal_name(entry.first) + "_edge_prev_ == " + member_access(entry.first) +
+                 ".is_one()";
+    for (const auto& [instance, definition] : collect_merged_child_instances(module))
+        terms += "\n            && core::at_rest(" + instance + "_)";
+    return out + "        return true" + terms + ";\n    }\n";
+}
+
 }  // namespace korvel::codegen

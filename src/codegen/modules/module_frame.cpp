@@ -89,7 +89,7 @@ std::string header_methods(const ModuleCodeGenerator& gen, const ir::Module& mod
     out += gen.mark_inlined_run_methods(
         module, gen.generate_continuous_assign_declarations(module) + gen.generate_process_declarations(module));
     out += gen.generate_coverage_method_declarations();
-    out += "    void eval();\n    bool eval_ff();\n";
+    out += "    void eval();\n    bool eval_ff();\n    bool settled() const;\n";
     if (gen.needs_initial_method(module)) out += "    void initial();\n";
     out += gen.generate_ir_metadata_declaration();
     out += gen.generate_signal_bridge_declaration();
@@ -206,6 +206,7 @@ std::string ModuleCodeGenerator::generate_implementation(const ir::Module& modul
     out += section(generate_process_methods(module), prefix);
     out += section(eval, prefix);
     out += section(generate_eval_ff_method(module), prefix);
+    out += section(generate_settled_method(module), prefix);
     out += section(generate_initial_method(module), prefix);
     out += generate_ir_metadata_method(module) + "\n";
     out += generate_signal_bridge_method(module) + "\n";

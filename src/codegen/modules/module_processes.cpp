@@ -409,6 +409,25 @@ std::string ModuleCodeGenerator::generate_eval_passes(
     return out + "    }\n";
 }
 
+bool ModuleCodeGenerator::eval_repeats_nothing(const ir::Module& module) const {
+    const auto children = collect_merged_child_instances(module);
+    const auto units = combinational_units(module, children);
+    if (units.empty()) {
+        for (const auto& p : module.processes)
+            if (p && is_combinational(*p)) return false;
+        return children.empty() && called_assign_indices(module).empty();
+    }
+    for (const auto& unit : units) {
+        if (!unit.pure) return false;
+        // A unit reading what it writes may move on at every run.
+        for (const auto& w : unit.writes)
+            if (unit.reads.count(w)) return false;
+    }
+    for (const EvalStep& step : eval_steps(module, units))
+        if (step.loop) return false;
+    return true;
+}
+
 bool ModuleCodeGenerator::needs_initial_method(const ir::Module& module) const {
     for (const auto& p : module.processes)
         if (p && p->kind == ir::ProcessKind::Initial) return true;
