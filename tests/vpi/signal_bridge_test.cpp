@@ -501,10 +501,13 @@ TEST_F(Bridge, ModelAtRestSettlesInOneIteration) {
     const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     Heard heard;
     heard.values.reserve(64);
-    watch(vpi_handle_by_name("top.data", nullptr), heard);
     std::vector<int> evals;
     for (const Case& c : cases) {
-        ctx.initialize(design.get());  // time 0, no finish requested; callbacks stay
+        // Time 0, no finish requested. Initialising makes new handles, so the
+        // value-change callback is registered on this round's handle and removed
+        // at its end.
+        ctx.initialize(design.get());
+        const vpiHandle heard_data = watch(vpi_handle_by_name("top.data", nullptr), heard);
         model.data = core::Value4(8, 0);
         model.clk = core::Logic4(core::Logic4State::ZERO);
         heard.values.clear();
@@ -515,6 +518,7 @@ TEST_F(Bridge, ModelAtRestSettlesInOneIteration) {
         EXPECT_EQ(model.data.to_uint64(), 24u) << c.rest << c.force;
         EXPECT_EQ(heard.values.size(), 24u) << c.rest << c.force;
         evals.push_back(resting.evals);
+        vpi_remove_cb(heard_data);
     }
     // Two eval() calls fewer after each of the 24 rising edges.
     EXPECT_EQ(evals[0] - evals[1], 2 * 24);
