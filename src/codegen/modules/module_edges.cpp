@@ -16,6 +16,17 @@ std::string edge_condition(const ir::SensitivityItem& item) {
     }
 }
 
+// The condition under which a clocked process runs: its edge conditions joined
+// by ||, empty when none of its items is an edge (it then runs at every eval_ff()).
+std::string process_condition(const ir::Process& process) {
+    std::string conditions;
+    for (const auto& item : process.sensitivity) {
+        const std::string c = edge_condition(item);
+        if (!c.empty()) conditions += (conditions.empty() ? "" : " || ") + c;
+    }
+    return conditions;
+}
+
 }  // namespace
 
 std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& module) const {
@@ -36,11 +47,7 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
     for (const auto& p : module.processes) {
         if (!p || !ProcessCodeGenerator::is_clocked(*p) || p->sensitivity.empty()) continue;
         const std::string method = ProcessCodeGenerator::make_ff_method_name(p->name);
-        std::string conditions;
-        for (const auto& item : p->sensitivity) {
-            const std::string c = edge_condition(item);
-            if (!c.empty()) conditions += (conditions.empty() ? "" : " || ") + c;
-        }
+        const std::string conditions = process_condition(*p);
         if (conditions.empty()) {
             out += "        " + method + "();\n        edge_fired_ = true;\n";
         } else {
@@ -69,11 +76,8 @@ std::string ModuleCodeGenerator::generate_settled_method(const ir::Module& modul
         "    bool settled() const {\n";
     bool known = eval_repeats_nothing(module) && generate_coverage_sampling_calls().empty();
     for (const auto& p : module.processes)
-        if (p && ProcessCodeGenerator::is_clocked(*p) && !p->sensitivity.empty()) {
-            bool edge = false;
-            for (const auto& item : p->sensitivity) edge = edge || !edge_condition(item).empty();
-            known = known && edge;  // a process without an edge runs at every eval_ff()
-        }
+        if (p && ProcessCodeGenerator::is_clocked(*p) && !p->sensitivity.empty())
+            known = known && !process_condition(*p).empty();  // edge-less: runs at every eval_ff()
     if (!known) return out + "        return false;\n    }\n";
     std::string terms;
     for (const auto& entry : collect_edge_signals(module))
