@@ -506,6 +506,23 @@ void write(T* target, int64_t low, uint32_t w, const Value4& value) {
     if (target) write(*target, low, w, value);
 }
 
+// Writes the low w bits of value at position `low` of the field of `span` bits that starts at
+// bit `base` of x (an element of an array member of a struct): bits outside the field are not
+// written, so an index past the field never reaches the neighbouring members.
+template <class T>
+void write_field(T&& x, int64_t base, uint32_t span, int64_t low, uint32_t w, const Value4& value) {
+    const int64_t first = std::max<int64_t>(0, -low);
+    const int64_t end = std::min<int64_t>(w, static_cast<int64_t>(span) - low);
+    if (end <= first) return;
+    const auto n = static_cast<uint32_t>(end - first);
+    write(x, base + low + first, n, first == 0 && n == w ? value : read(value, first, n));
+}
+template <class T>
+void write_field(T&& x, int64_t base, uint32_t span, std::optional<int64_t> index, int64_t sign, int64_t offset,
+                 uint32_t scale, uint32_t w, const Value4& value) {
+    if (index) write_field(x, base, span, (sign * *index + offset) * static_cast<int64_t>(scale), w, value);
+}
+
 // ---- streaming and whole arrays ------------------------------------------------------------
 
 // Moves the slices of x (`slice` bits each, the last one possibly shorter) between the two

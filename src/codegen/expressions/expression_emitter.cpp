@@ -460,18 +460,37 @@ std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::strin
         throw NotCovered{};
     const ir::Expr& base = *lhs.operands[0];
     if (base.type != ir::ValueType::Integral) throw NotCovered{};
-    std::string stored;
-    if (base.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(base);
-        if (!name) throw NotCovered{};
-        stored = *name;
-    } else if (base.kind == ir::ExprKind::ElementSelect) {
-        stored = element_target(base, target);
-    } else {
-        throw NotCovered{};
-    }
     const Position p = select_position(lhs, [this](const ir::Expr& x) { return integral(x); });
-    return fmt::format("core::ex::write({}, {}, {}, {});", stored, p.arguments(), lhs.width, value);
+    if (base.kind != ir::ExprKind::Signal && base.kind != ir::ExprKind::ElementSelect) {
+        // A select of a field at a constant place (an element of a struct's array member):
+        // written inside the field only.
+        int64_t field_low = 0;
+        const std::string stored = stored_target(base, target, field_low);
+        return fmt::format("core::ex::write_field({}, INT64_C({}), {}, {}, {}, {});", stored, field_low, base.width,
+                           p.arguments(), lhs.width, value);
+    }
+    int64_t low = 0;
+    return fmt::format("core::ex::write({}, {}, {}, {});", stored_target(base, target, low), p.arguments(), lhs.width,
+                       value);
+}
+
+// The stored value a target lies in (a signal, or a pointer to an array element) and the
+// target's lowest bit in it: constant-position selects and members add their positions.
+std::string ExpressionEmitter::stored_target(const ir::Expr& e, const Resolver& target, int64_t& low) const {
+    if (e.type != ir::ValueType::Integral) throw NotCovered{};
+    if (e.kind == ir::ExprKind::Signal) {
+        std::optional<std::string> name = target(e);
+        if (!name) throw NotCovered{};
+        return *name;
+    }
+    if (e.kind == ir::ExprKind::ElementSelect) return element_target(e, target);
+    if (e.kind != ir::ExprKind::BitSelect && e.kind != ir::ExprKind::PartSelect &&
+        e.kind != ir::ExprKind::IndexedSelect && e.kind != ir::ExprKind::Member)
+        throw NotCovered{};
+    const std::optional<int64_t> position = constant_select_low(e);
+    if (!position || *position < 0 || *position + e.width > e.operands[0]->width) throw NotCovered{};
+    low += *position;
+    return stored_target(*e.operands[0], target, low);
 }
 
 std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
