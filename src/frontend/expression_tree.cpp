@@ -411,7 +411,8 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access, subtrees());
     const std::optional<Shape> shape = shape_of(access.type());
     if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
-    if (!container.is_packed_struct()) return nullptr;
+    // Members of a packed union all start at its lowest bit.
+    if (!container.is_packed_struct() && !container.is_packed_union()) return nullptr;
     ir::ExprPtr value = build(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);
