@@ -1,5 +1,6 @@
 #include "frontend/expression_tree_structs.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,22 @@ std::optional<int64_t> constant_index(const ir::Expr& index) {
     if (index.is_signed && index.width > 0 && ((value >> (index.width - 1)) & 1) != 0)
         return static_cast<int64_t>(value) - (int64_t{1} << index.width);
     return static_cast<int64_t>(value);
+}
+
+// The bits of an array member given by a pattern: the element of the highest index most
+// significant (the member's storage puts the lowest index lowest); null unless every element
+// is integral.
+ir::ExprPtr array_member_bits(const ir::Expr& pattern) {
+    auto e = vector_node(ir::ExprKind::Pattern, 0, true);
+    for (const ir::ExprPtr& element : pattern.operands) {
+        if (!element || element->type != ir::ValueType::Integral) return nullptr;
+        e->width += element->width;
+        e->two_state = e->two_state && element->two_state;
+        e->operands.push_back(element);
+    }
+    // Operands come leftmost index first: an ascending range lists the lowest index first.
+    if (pattern.range_left < pattern.range_right) std::reverse(e->operands.begin(), e->operands.end());
+    return e;
 }
 
 // Lays down the start value of each member of a struct at `low` in `bits` (least significant
@@ -170,6 +187,8 @@ ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> 
             bits->operands.push_back(std::move(value));
             value = std::move(bits);
         }
+        if (value && value->kind == ir::ExprKind::Pattern && value->type == ir::ValueType::Other)
+            value = array_member_bits(*value);
         if (!value || value->type != ir::ValueType::Integral) return nullptr;
         total += value->width;
         e->operands.push_back(std::move(value));

@@ -204,6 +204,10 @@ TEST(ExpressionTree, StructArrayMembersArraysOfStructsAndArguments) {
         {types, "s", "f(sa[d[1:0]])", "f(sa[d[1:0]])"},
         {types, "", "f(s).n", "f(s).n"},
         {types, "t", "i[0] ? s : sa[2]", "(i[0] ? s : sa[2])"},
+        // An array member's pattern gives its elements' bits, the highest index most significant.
+        {types, "t", "'{a: 4'h1, arr: '{8'd1, 8'd2, 8'd3}, n: 0}", "'{0, '{8'd3, 8'd2, 8'd1}, 4'd1}"},
+        {"typedef struct { logic [1:0] m [2:0]; } d_t; d_t v;", "v", "'{m: '{2'd1, 2'd2, 2'd3}}",
+         "'{'{2'd1, 2'd2, 2'd3}}"},
     });
 }
 
