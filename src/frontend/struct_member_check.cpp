@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "sv/source/source_manager.hpp"
+#include "frontend/source_position.hpp"
+#include "sv/compilation/compilation.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/visit/ast_visitor.hpp"
 
@@ -65,17 +66,12 @@ private:
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
         const std::optional<Unstorable> member = unstorable_member(type);
         if (!member) return;
-        UnstorableStruct found;
-        found.message = "unsupported: struct variable '" + std::string(name) + "' has member '" + member->path +
-                        "' of type " + member->type +
-                        "; struct members must be integral, real, fixed-size arrays of them or such structs";
-        if (sources_ && location.valid()) {
-            found.file = std::string(sources_->get_file_name(location));
-            found.line = sources_->get_line_number(location);
-            found.column = sources_->get_column_number(location);
-        } else {
-            found.file = "<unknown>";
-        }
+        const SourcePosition position = source_position(sources_, location);
+        UnstorableStruct found{position.file, position.line, position.column,
+                               "unsupported: struct variable '" + std::string(name) + "' has member '" +
+                                   member->path + "' of type " + member->type +
+                                   "; struct members must be integral, real, fixed-size arrays of them or such "
+                                   "structs"};
         found_.push_back(std::move(found));
     }
 
