@@ -183,7 +183,11 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
         decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
         decl->init_tree = build_expression_tree(*variable.initializer);
     } else if (variable.type) {
-        decl->init_tree = build_struct_start_value(*variable.type);
+        // A struct, or each element of an array of structs, starts at the struct's start value.
+        const Type* element = variable.type;
+        while (element->is_fixed_size_unpacked_array() && element->get_array_element_type())
+            element = element->get_array_element_type();
+        decl->init_tree = build_struct_start_value(*element);
     }
     decl->is_static = !variable.is_automatic;
     decl->four_state = variable.type != nullptr && variable.type->is_four_state();

@@ -138,7 +138,11 @@ std::string default_result(const std::string& type, unsigned width, bool two_sta
 
 // Declaration of the result variable of a function that assigns its own name.
 std::string result_declaration(const std::string& type, unsigned width, bool two_state, const std::string& r) {
-    return "    " + type + " " + r + " = " + default_result(type, width, two_state) + ";\n";
+    if (type == "core::Value4")
+        return "    " + type + " " + r + "(" + std::to_string(width) + (two_state ? ", 0ULL);\n" : ");\n");
+    if (type == "core::Logic4") return "    " + type + " " + r + (two_state ? "(false);\n" : ";\n");
+    if (type == "double") return "    double " + r + " = 0.0;\n";
+    return "    " + type + " " + r + ";\n";
 }
 
 bool is_four_state(const std::string& type) { return type.rfind("core::", 0) == 0; }
