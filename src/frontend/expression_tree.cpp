@@ -352,8 +352,7 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
     if (selected.is_string()) return string_character(select);
-    if (select.value().kind == ExpressionKind::MemberAccess && selected.is_unpacked_array())
-        if (ir::ExprPtr element = build_struct_element(select, build(select.selector()), subtrees())) return element;
+    if (lies_in_struct(select.value())) return build_struct_element(select, subtrees());
     if (!shape || !selected.has_fixed_range()) return nullptr;
     ir::ExprPtr value = build(select.value());
     ir::ExprPtr index = build(select.selector());

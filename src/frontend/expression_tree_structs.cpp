@@ -18,9 +18,25 @@ namespace {
 
 bool is_real64(const Type& type) { return type.is_floating() && type.get_bit_width() == 64; }
 
-bool is_integral_array(const Type& type) {
-    const Type* element = type.get_array_element_type();
-    return type.is_fixed_size_unpacked_array() && element && element->get_canonical_type().is_integral();
+// The innermost element type of a (multi-dimensional) fixed-size unpacked array.
+const Type& leaf_of(const Type& declared) {
+    const Type* type = &declared.get_canonical_type();
+    while (type->is_fixed_size_unpacked_array() && type->get_array_element_type())
+        type = &type->get_array_element_type()->get_canonical_type();
+    return *type;
+}
+
+// A fixed-size array member stored in the struct's vector: integral or struct elements.
+bool is_stored_array(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    if (!type.is_fixed_size_unpacked_array()) return false;
+    const Type& leaf = leaf_of(type);
+    return leaf.is_integral() || is_vector_struct(leaf);
+}
+
+// Bits of one element in the struct's vector.
+uint64_t stored_width(const Type& type) {
+    return type.is_integral() ? type.get_bit_width() : type.get_bitstream_width();
 }
 
 std::shared_ptr<ir::Expr> vector_node(ir::ExprKind kind, uint32_t width, bool two_state) {
@@ -37,6 +53,12 @@ struct Place {
     uint64_t offset = 0;
 };
 
+std::optional<int64_t> constant_index(const ir::Expr& index);
+std::shared_ptr<ir::Expr> member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type,
+                                      std::string name);
+
+std::optional<Place> element_place(const ElementSelectExpression& select, const SubtreeBuilder& build);
+
 std::optional<Place> place_of(const Expression& value, const SubtreeBuilder& build) {
     const auto* access = value.as_if<MemberAccessExpression>();
     if (access && access->field() && access->value().type().get_canonical_type().is_unpacked_struct()) {
@@ -45,6 +67,8 @@ std::optional<Place> place_of(const Expression& value, const SubtreeBuilder& bui
         outer->offset += access->field()->bit_offset;
         return outer;
     }
+    const auto* select = value.as_if<ElementSelectExpression>();
+    if (select && lies_in_struct(select->value())) return element_place(*select, build);
     // A whole struct: a variable, an argument, an element of an array of structs, a result.
     const Type& type = value.type().get_canonical_type();
     if (!is_vector_struct(type)) return std::nullopt;
@@ -52,6 +76,49 @@ std::optional<Place> place_of(const Expression& value, const SubtreeBuilder& bui
     if (!vector || vector->type != ir::ValueType::Integral || vector->width != type.get_bitstream_width())
         return std::nullopt;
     return Place{std::move(vector), 0};
+}
+
+// An element of an array member: at a constant place for a constant index inside the range;
+// for any other index, one element of the member's bits (the lowest index lowest), so that an
+// index outside the range reads x and writes nothing (IEEE 1800 7.4.6) and never reaches the
+// neighbouring members.
+std::optional<Place> element_place(const ElementSelectExpression& select, const SubtreeBuilder& build) {
+    const Type& array = select.value().type().get_canonical_type();
+    std::optional<Place> place = place_of(select.value(), build);
+    ir::ExprPtr index = build(select.selector());
+    if (!place || !index || index->type != ir::ValueType::Integral || !is_stored_array(array)) return std::nullopt;
+    const ConstantRange range = array.get_fixed_range();
+    const int64_t lower = std::min(range.left, range.right);
+    const int64_t upper = std::max(range.left, range.right);
+    const Type& element = array.get_array_element_type()->get_canonical_type();
+    const uint64_t width = stored_width(element);
+    if (const std::optional<int64_t> k = constant_index(*index); k && *k >= lower && *k <= upper) {
+        place->offset += static_cast<uint64_t>(*k - lower) * width;
+        return place;
+    }
+    const uint64_t span = static_cast<uint64_t>(upper - lower + 1) * width;
+    const auto* access = select.value().as_if<MemberAccessExpression>();
+    auto bits = member_node(*place, 0, static_cast<uint32_t>(span), array,
+                            access ? std::string(access->member_name()) : std::string());
+    bits->is_signed = false;
+    auto e = vector_node(ir::ExprKind::BitSelect, static_cast<uint32_t>(width), !element.is_four_state());
+    e->range_left = static_cast<int32_t>(upper);
+    e->range_right = static_cast<int32_t>(lower);
+    e->operands = {std::move(bits), std::move(index)};
+    return Place{std::move(e), 0};
+}
+
+// The node of a value at a place: the selected element itself when it is the whole vector of a
+// variable-index place, else a Member node of the place's vector.
+ir::ExprPtr value_at(const Place& place, uint32_t width, const Type& type, std::string name) {
+    if (place.offset == 0 && place.vector->kind == ir::ExprKind::BitSelect && place.vector->width == width &&
+        !is_real64(type)) {
+        auto e = std::make_shared<ir::Expr>(*place.vector);
+        e->is_signed = type.is_integral() && type.is_signed();
+        e->two_state = !type.is_four_state();
+        return e;
+    }
+    return member_node(place, 0, width, type, std::move(name));
 }
 
 std::shared_ptr<ir::Expr> member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type, std::string name) {
@@ -83,7 +150,10 @@ std::optional<int64_t> constant_index(const ir::Expr& index) {
 // is integral.
 ir::ExprPtr array_member_bits(const ir::Expr& pattern) {
     auto e = vector_node(ir::ExprKind::Pattern, 0, true);
-    for (const ir::ExprPtr& element : pattern.operands) {
+    for (ir::ExprPtr element : pattern.operands) {
+        // A sub-array of a multi-dimensional member: its own elements' bits in turn.
+        if (element && element->kind == ir::ExprKind::Pattern && element->type == ir::ValueType::Other)
+            element = array_member_bits(*element);
         if (!element || element->type != ir::ValueType::Integral) return nullptr;
         e->width += element->width;
         e->two_state = e->two_state && element->two_state;
@@ -103,10 +173,14 @@ void lay_start_bits(const Type& declared, uint64_t low, std::string& bits) {
             lay_start_bits(*field.type, low + field.bit_offset, bits);
         return;
     }
-    const uint64_t width = type.get_bitstream_width();
-    const Type* element = type.is_fixed_size_unpacked_array() ? type.get_array_element_type() : &type;
-    if (!element->get_canonical_type().is_four_state()) return;
-    for (uint64_t k = 0; k < width; ++k) bits[bits.size() - 1 - (low + k)] = 'x';
+    if (type.is_fixed_size_unpacked_array()) {
+        const Type& element = type.get_array_element_type()->get_canonical_type();
+        const uint64_t width = stored_width(element);
+        for (uint64_t k = 0; k < type.get_fixed_range().width(); ++k) lay_start_bits(element, low + k * width, bits);
+        return;
+    }
+    if (!type.is_four_state()) return;
+    for (uint64_t k = 0; k < type.get_bitstream_width(); ++k) bits[bits.size() - 1 - (low + k)] = 'x';
 }
 
 }  // namespace
@@ -117,7 +191,7 @@ bool is_vector_struct(const Type& declared) {
     for (const StructField& field : type.as<StructUnionType>().fields()) {
         if (!field.type) return false;
         const Type& member = field.type->get_canonical_type();
-        if (!member.is_integral() && !is_real64(member) && !is_integral_array(member) && !is_vector_struct(member))
+        if (!member.is_integral() && !is_real64(member) && !is_stored_array(member) && !is_vector_struct(member))
             return false;
     }
     const uint64_t width = type.get_bitstream_width();
@@ -132,44 +206,35 @@ ir::ExprPtr build_struct_start_value(const Type& declared) {
     return ir::make_constant(std::move(bits), false);
 }
 
-ir::ExprPtr build_struct_member(const MemberAccessExpression& access, const SubtreeBuilder& build) {
-    const StructField* field = access.field();
-    std::optional<Place> place = place_of(access.value(), build);
-    if (!field || !field->type || !place) return nullptr;
-    const Type& type = field->type->get_canonical_type();
-    if (is_integral_array(type)) return nullptr;
-    const uint64_t width = type.is_integral() ? type.get_bit_width() : type.get_bitstream_width();
-    return member_node(*place, field->bit_offset, static_cast<uint32_t>(width), type, std::string(field->name));
+bool lies_in_struct(const Expression& value) {
+    if (const auto* access = value.as_if<MemberAccessExpression>())
+        return access->value().type().get_canonical_type().is_unpacked_struct();
+    const auto* select = value.as_if<ElementSelectExpression>();
+    return select && select->value().type().get_canonical_type().is_fixed_size_unpacked_array() &&
+           lies_in_struct(select->value());
 }
 
-ir::ExprPtr build_struct_element(const ElementSelectExpression& select, const ir::ExprPtr& index,
-                                 const SubtreeBuilder& build) {
-    const auto* access = select.value().as_if<MemberAccessExpression>();
-    if (!access || !index || index->type != ir::ValueType::Integral || !access->field()) return nullptr;
-    std::optional<Place> place = place_of(access->value(), build);
-    const Type& array = select.value().type().get_canonical_type();
-    if (!place || !is_integral_array(array)) return nullptr;
-    const ConstantRange range = array.get_fixed_range();
-    const int64_t lower = std::min(range.left, range.right);
-    const int64_t upper = std::max(range.left, range.right);
-    const Type& element = array.get_array_element_type()->get_canonical_type();
-    const uint32_t width = element.get_bit_width();
-    const std::string name(access->field()->name);
-    if (const std::optional<int64_t> k = constant_index(*index); k && *k >= lower && *k <= upper)
-        return member_node(*place, access->field()->bit_offset + static_cast<uint64_t>(*k - lower) * width, width,
-                           element, name + "[" + std::to_string(*k) + "]");
-    // Any other index selects one element of the member's bits, the lowest index lowest; an
-    // index outside the member's range reads x and writes nothing (IEEE 1800 7.4.6), so it
-    // never reaches the neighbouring members.
-    const uint64_t span = static_cast<uint64_t>(upper - lower + 1) * width;
-    auto bits = member_node(*place, access->field()->bit_offset, static_cast<uint32_t>(span), element, name);
-    bits->is_signed = false;
-    auto e = vector_node(ir::ExprKind::BitSelect, width, !element.is_four_state());
-    e->is_signed = element.is_integral() && element.is_signed();
-    e->range_left = static_cast<int32_t>(upper);
-    e->range_right = static_cast<int32_t>(lower);
-    e->operands = {std::move(bits), index};
-    return e;
+ir::ExprPtr build_struct_member(const MemberAccessExpression& access, const SubtreeBuilder& build) {
+    const StructField* field = access.field();
+    if (!field || !field->type) return nullptr;
+    const Type& type = field->type->get_canonical_type();
+    if (type.is_fixed_size_unpacked_array()) return nullptr;  // a whole array member is no vector value
+    std::optional<Place> place = place_of(access, build);
+    if (!place) return nullptr;
+    return value_at(*place, static_cast<uint32_t>(stored_width(type)), type, std::string(field->name));
+}
+
+ir::ExprPtr build_struct_element(const ElementSelectExpression& select, const SubtreeBuilder& build) {
+    const Type& element = select.type().get_canonical_type();
+    if (element.is_fixed_size_unpacked_array() || !lies_in_struct(select.value())) return nullptr;
+    std::optional<Place> place = place_of(select, build);
+    if (!place) return nullptr;
+    std::string name;
+    if (const auto* access = select.value().as_if<MemberAccessExpression>()) name = std::string(access->member_name());
+    if (place->vector->kind != ir::ExprKind::BitSelect || place->offset != 0)
+        if (ir::ExprPtr index = build(select.selector()))
+            if (const std::optional<int64_t> k = constant_index(*index)) name += "[" + std::to_string(*k) + "]";
+    return value_at(*place, static_cast<uint32_t>(stored_width(element)), element, std::move(name));
 }
 
 ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> members) {

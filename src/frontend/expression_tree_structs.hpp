@@ -30,10 +30,14 @@ ir::ExprPtr build_struct_start_value(const sv::Type& type);
 // null when the struct is not stored as one vector or the member is a whole array.
 ir::ExprPtr build_struct_member(const sv::MemberAccessExpression& access, const SubtreeBuilder& build);
 
-// `s.arr[i]`: a Member node for a constant index inside the array member's range, else a
-// BitSelect of the member's bits (x outside the range, never the neighbouring members).
-ir::ExprPtr build_struct_element(const sv::ElementSelectExpression& select, const ir::ExprPtr& index,
-                                 const SubtreeBuilder& build);
+// True for a value inside a struct's vector: a member of an unpacked struct, or an element of
+// such a member that is an array (at any depth).
+bool lies_in_struct(const sv::Expression& value);
+
+// `s.arr[i]`, `s.e[i][j]`: an element of an array member. A constant index inside the range
+// gives a Member node of the vector; any other index a BitSelect of the member's bits (x
+// outside the range, never the neighbouring members). Null for a sub-array.
+ir::ExprPtr build_struct_element(const sv::ElementSelectExpression& select, const SubtreeBuilder& build);
 
 // '{...} of an unpacked struct stored as one vector: an integral Pattern node of its members'
 // bits, the last member first (most significant); real members give their 64 bits.
