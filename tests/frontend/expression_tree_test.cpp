@@ -211,6 +211,48 @@ TEST(ExpressionTree, StructArrayMembersArraysOfStructsAndArguments) {
     });
 }
 
+TEST(ExpressionTree, ArraysOfStructsInsideStructsSelectAtEveryDepth) {
+    const std::string types =
+        "typedef struct { logic [7:0] v; int t; } e_t; "
+        "typedef struct { logic [3:0] id; e_t e [0:2]; logic [1:0] m [2][3]; } bank_t; bank_t b; "
+        "logic [1:0] i, j;";
+    // b.e[i].v: a member of the element selected from the 120 bits of `e` (40 bits each).
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.e[i].v"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::Member);
+        EXPECT_EQ(tree->lsb, 0);
+        const ir::Expr& element = *tree->operands[0];
+        EXPECT_EQ(element.kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(element.width, 40u);
+        EXPECT_EQ(element.operands[0]->lsb, 4);
+        EXPECT_EQ(element.operands[0]->width, 120u);
+    }
+    // b.m[i][j]: selects at two levels, each inside the one before; b.e[2].t at a constant place.
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.m[i][j]"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(tree->width, 2u);
+        EXPECT_EQ(tree->operands[0]->operands[0]->kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(tree->operands[0]->operands[0]->width, 6u);
+        BindFixture g;
+        ir::ExprPtr constant = build_target_tree(g.bind(types, "b.e[2].t"));
+        ASSERT_TRUE(constant);
+        EXPECT_EQ(constant->kind, ir::ExprKind::Member);
+        EXPECT_EQ(constant->lsb, 4 + 2 * 40 + 8);
+        EXPECT_EQ(constant->operands[0]->kind, ir::ExprKind::Signal);
+    }
+    // Each element of an array member starts at its own start value.
+    BindFixture f;
+    ir::ExprPtr start = build_struct_start_value(f.bind(types, "b").type());
+    ASSERT_TRUE(start);
+    const std::string element = std::string(32, '0') + std::string(8, 'x');
+    EXPECT_EQ(start->bits, std::string(12, 'x') + element + element + element + "xxxx");
+}
+
 TEST(ExpressionTree, StructsStartWithEachMembersStartValue) {
     // x for four-state bits, 0 for two-state and real ones, the first member lowest.
     BindFixture f;
