@@ -13,6 +13,7 @@
 #include "cli/reachability.hpp"
 #include "crypto/broker_client.hpp"
 #include "frontend/error_diagnostics.hpp"
+#include "frontend/struct_member_check.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/module.hpp"
@@ -158,6 +159,11 @@ StageResult parse_sources(CompileRun& run) {
 StageResult convert_to_ir(CompileRun& run) {
     const Console& console = run.console;
     console.progress("\n[2/4] Converting to IR...");
+    const std::vector<frontend::UnstorableStruct> unstorable =
+        frontend::find_unstorable_structs(*run.compiler->get_compilation());
+    for (const frontend::UnstorableStruct& found : unstorable)
+        console.error(found.file, ":", found.line, ":", found.column, ": ", found.message);
+    if (!unstorable.empty()) return 1;
     frontend::SlangToIrConverter converter(run.compiler->get_compilation());
     run.design = converter.convert();
     if (run.design == nullptr) {

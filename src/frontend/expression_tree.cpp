@@ -74,6 +74,10 @@ std::optional<Shape> shape_of(const Type& declared) {
     if (type.is_floating()) return Shape{ir::ValueType::Real, type.get_bit_width(), true, true};
     if (type.is_string()) return Shape{ir::ValueType::String, 0, false, false};
     if (type.is_fixed_size_unpacked_array()) return Shape{ir::ValueType::Other, 0, false, false};
+    // An unpacked struct of integral, real and integral-array members is one vector.
+    if (is_vector_struct(type))
+        return Shape{ir::ValueType::Integral, static_cast<uint32_t>(type.get_bitstream_width()), false,
+                     !type.is_four_state()};
     return std::nullopt;
 }
 
@@ -201,7 +205,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
             return nullptr;
     }
     const std::optional<Shape> shape = shape_of(named.type());
-    if (!shape) return build_struct_variable(named);
+    if (!shape) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
     e->name = symbol_name(named);
     // Whole unpacked arrays keep their declared range: copies and compares pair elements
@@ -348,8 +352,7 @@ ir::ExprPtr TreeBuilder::element_select(const ElementSelectExpression& select) {
     const Type& selected = select.value().type().get_canonical_type();
     const std::optional<Shape> shape = shape_of(select.type());
     if (selected.is_string()) return string_character(select);
-    if (select.value().kind == ExpressionKind::MemberAccess && selected.is_unpacked_array())
-        if (ir::ExprPtr element = build_struct_element(select, constant_int(select.selector()))) return element;
+    if (lies_in_struct(select.value())) return build_struct_element(select, subtrees());
     if (!shape || !selected.has_fixed_range()) return nullptr;
     ir::ExprPtr value = build(select.value());
     ir::ExprPtr index = build(select.selector());
@@ -404,10 +407,11 @@ ir::ExprPtr TreeBuilder::range_select(const RangeSelectExpression& select) {
 ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
-    if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access);
+    if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access, subtrees());
     const std::optional<Shape> shape = shape_of(access.type());
     if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
-    if (!container.is_packed_struct()) return nullptr;
+    // Members of a packed union all start at its lowest bit.
+    if (!container.is_packed_struct() && !container.is_packed_union()) return nullptr;
     ir::ExprPtr value = build(access.value());
     if (!value) return nullptr;
     auto e = node(ir::ExprKind::Member, *shape);

@@ -1,4 +1,5 @@
 #include "frontend/expression_tree_calls.hpp"
+#include "frontend/expression_tree_structs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -88,8 +89,10 @@ ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr
         return node;
     }
     for (const Expression* argument : call.arguments()) {
-        // Struct and string formals are not values of the argument proxy.
-        if (!argument || argument->type().get_canonical_type().is_unpacked_struct()) return nullptr;
+        // Structs other than those stored as one vector are not values of the argument proxy.
+        if (!argument || (argument->type().get_canonical_type().is_unpacked_struct() &&
+                          !is_vector_struct(argument->type())))
+            return nullptr;
         ir::ExprPtr built = build(*argument);
         if (!built || built->type == ir::ValueType::Other || built->type == ir::ValueType::String) return nullptr;
         node->operands.push_back(std::move(built));

@@ -1,5 +1,6 @@
 #include "frontend/expression_tree_structs.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +18,25 @@ namespace {
 
 bool is_real64(const Type& type) { return type.is_floating() && type.get_bit_width() == 64; }
 
-bool is_integral_array(const Type& type) {
-    const Type* element = type.get_array_element_type();
-    return type.is_fixed_size_unpacked_array() && element && element->get_canonical_type().is_integral();
+// The innermost element type of a (multi-dimensional) fixed-size unpacked array.
+const Type& leaf_of(const Type& declared) {
+    const Type* type = &declared.get_canonical_type();
+    while (type->is_fixed_size_unpacked_array() && type->get_array_element_type())
+        type = &type->get_array_element_type()->get_canonical_type();
+    return *type;
+}
+
+// A fixed-size array member stored in the struct's vector: integral or struct elements.
+bool is_stored_array(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    if (!type.is_fixed_size_unpacked_array()) return false;
+    const Type& leaf = leaf_of(type);
+    return leaf.is_integral() || is_vector_struct(leaf);
+}
+
+// Bits of one element in the struct's vector.
+uint64_t stored_width(const Type& type) {
+    return type.is_integral() ? type.get_bit_width() : type.get_bitstream_width();
 }
 
 std::shared_ptr<ir::Expr> vector_node(ir::ExprKind kind, uint32_t width, bool two_state) {
@@ -36,22 +53,75 @@ struct Place {
     uint64_t offset = 0;
 };
 
-std::optional<Place> place_of(const Expression& value) {
-    if (const auto* named = value.as_if<NamedValueExpression>()) {
-        ir::ExprPtr vector = build_struct_variable(*named);
-        if (!vector) return std::nullopt;
-        return Place{std::move(vector), 0};
-    }
+std::optional<int64_t> constant_index(const ir::Expr& index);
+std::shared_ptr<ir::Expr> member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type,
+                                      std::string name);
+
+std::optional<Place> element_place(const ElementSelectExpression& select, const SubtreeBuilder& build);
+
+std::optional<Place> place_of(const Expression& value, const SubtreeBuilder& build) {
     const auto* access = value.as_if<MemberAccessExpression>();
-    if (!access || !access->field() || !access->value().type().get_canonical_type().is_unpacked_struct())
+    if (access && access->field() && access->value().type().get_canonical_type().is_unpacked_struct()) {
+        std::optional<Place> outer = place_of(access->value(), build);
+        if (!outer) return std::nullopt;
+        outer->offset += access->field()->bit_offset;
+        return outer;
+    }
+    const auto* select = value.as_if<ElementSelectExpression>();
+    if (select && lies_in_struct(select->value())) return element_place(*select, build);
+    // A whole struct: a variable, an argument, an element of an array of structs, a result.
+    const Type& type = value.type().get_canonical_type();
+    if (!is_vector_struct(type)) return std::nullopt;
+    ir::ExprPtr vector = build(value);
+    if (!vector || vector->type != ir::ValueType::Integral || vector->width != type.get_bitstream_width())
         return std::nullopt;
-    std::optional<Place> outer = place_of(access->value());
-    if (!outer) return std::nullopt;
-    outer->offset += access->field()->bit_offset;
-    return outer;
+    return Place{std::move(vector), 0};
 }
 
-ir::ExprPtr member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type, std::string name) {
+// An element of an array member: at a constant place for a constant index inside the range;
+// for any other index, one element of the member's bits (the lowest index lowest), so that an
+// index outside the range reads x and writes nothing (IEEE 1800 7.4.6) and never reaches the
+// neighbouring members.
+std::optional<Place> element_place(const ElementSelectExpression& select, const SubtreeBuilder& build) {
+    const Type& array = select.value().type().get_canonical_type();
+    std::optional<Place> place = place_of(select.value(), build);
+    ir::ExprPtr index = build(select.selector());
+    if (!place || !index || index->type != ir::ValueType::Integral || !is_stored_array(array)) return std::nullopt;
+    const ConstantRange range = array.get_fixed_range();
+    const int64_t lower = std::min(range.left, range.right);
+    const int64_t upper = std::max(range.left, range.right);
+    const Type& element = array.get_array_element_type()->get_canonical_type();
+    const uint64_t width = stored_width(element);
+    if (const std::optional<int64_t> k = constant_index(*index); k && *k >= lower && *k <= upper) {
+        place->offset += static_cast<uint64_t>(*k - lower) * width;
+        return place;
+    }
+    const uint64_t span = static_cast<uint64_t>(upper - lower + 1) * width;
+    const auto* access = select.value().as_if<MemberAccessExpression>();
+    auto bits = member_node(*place, 0, static_cast<uint32_t>(span), array,
+                            access ? std::string(access->member_name()) : std::string());
+    bits->is_signed = false;
+    auto e = vector_node(ir::ExprKind::BitSelect, static_cast<uint32_t>(width), !element.is_four_state());
+    e->range_left = static_cast<int32_t>(upper);
+    e->range_right = static_cast<int32_t>(lower);
+    e->operands = {std::move(bits), std::move(index)};
+    return Place{std::move(e), 0};
+}
+
+// The node of a value at a place: the selected element itself when it is the whole vector of a
+// variable-index place, else a Member node of the place's vector.
+ir::ExprPtr value_at(const Place& place, uint32_t width, const Type& type, std::string name) {
+    if (place.offset == 0 && place.vector->kind == ir::ExprKind::BitSelect && place.vector->width == width &&
+        !is_real64(type)) {
+        auto e = std::make_shared<ir::Expr>(*place.vector);
+        e->is_signed = type.is_integral() && type.is_signed();
+        e->two_state = !type.is_four_state();
+        return e;
+    }
+    return member_node(place, 0, width, type, std::move(name));
+}
+
+std::shared_ptr<ir::Expr> member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type, std::string name) {
     auto e = vector_node(ir::ExprKind::Member, width, !type.is_four_state());
     if (is_real64(type)) {
         e->type = ir::ValueType::Real;
@@ -66,6 +136,53 @@ ir::ExprPtr member_node(const Place& place, uint64_t offset, uint32_t width, con
     return e;
 }
 
+// The value of a constant index without x or z bits, read by its signedness.
+std::optional<int64_t> constant_index(const ir::Expr& index) {
+    uint64_t value = 0;
+    if (!index.constant_value(value) || index.width > 63) return std::nullopt;
+    if (index.is_signed && index.width > 0 && ((value >> (index.width - 1)) & 1) != 0)
+        return static_cast<int64_t>(value) - (int64_t{1} << index.width);
+    return static_cast<int64_t>(value);
+}
+
+// The bits of an array member given by a pattern: the element of the highest index most
+// significant (the member's storage puts the lowest index lowest); null unless every element
+// is integral.
+ir::ExprPtr array_member_bits(const ir::Expr& pattern) {
+    auto e = vector_node(ir::ExprKind::Pattern, 0, true);
+    for (ir::ExprPtr element : pattern.operands) {
+        // A sub-array of a multi-dimensional member: its own elements' bits in turn.
+        if (element && element->kind == ir::ExprKind::Pattern && element->type == ir::ValueType::Other)
+            element = array_member_bits(*element);
+        if (!element || element->type != ir::ValueType::Integral) return nullptr;
+        e->width += element->width;
+        e->two_state = e->two_state && element->two_state;
+        e->operands.push_back(element);
+    }
+    // Operands come leftmost index first: an ascending range lists the lowest index first.
+    if (pattern.range_left < pattern.range_right) std::reverse(e->operands.begin(), e->operands.end());
+    return e;
+}
+
+// Lays down the start value of each member of a struct at `low` in `bits` (least significant
+// bit at the string's end): x for four-state integral bits, 0 for two-state and real ones.
+void lay_start_bits(const Type& declared, uint64_t low, std::string& bits) {
+    const Type& type = declared.get_canonical_type();
+    if (type.is_unpacked_struct()) {
+        for (const StructField& field : type.as<StructUnionType>().fields())
+            lay_start_bits(*field.type, low + field.bit_offset, bits);
+        return;
+    }
+    if (type.is_fixed_size_unpacked_array()) {
+        const Type& element = type.get_array_element_type()->get_canonical_type();
+        const uint64_t width = stored_width(element);
+        for (uint64_t k = 0; k < type.get_fixed_range().width(); ++k) lay_start_bits(element, low + k * width, bits);
+        return;
+    }
+    if (!type.is_four_state()) return;
+    for (uint64_t k = 0; k < type.get_bitstream_width(); ++k) bits[bits.size() - 1 - (low + k)] = 'x';
+}
+
 }  // namespace
 
 bool is_vector_struct(const Type& declared) {
@@ -74,45 +191,50 @@ bool is_vector_struct(const Type& declared) {
     for (const StructField& field : type.as<StructUnionType>().fields()) {
         if (!field.type) return false;
         const Type& member = field.type->get_canonical_type();
-        if (!member.is_integral() && !is_real64(member) && !is_integral_array(member) && !is_vector_struct(member))
+        if (!member.is_integral() && !is_real64(member) && !is_stored_array(member) && !is_vector_struct(member))
             return false;
     }
     const uint64_t width = type.get_bitstream_width();
     return width > 0 && width <= INT32_MAX;
 }
 
-ir::ExprPtr build_struct_variable(const NamedValueExpression& named) {
-    const Type& type = named.type().get_canonical_type();
-    if (named.value_kind() != ValueSymbolKind::Variable || !is_vector_struct(type)) return nullptr;
-    auto e = vector_node(ir::ExprKind::Signal, static_cast<uint32_t>(type.get_bitstream_width()), !type.is_four_state());
-    e->name = referenced_name(named);
-    return e;
+ir::ExprPtr build_struct_start_value(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    if (!is_vector_struct(type)) return nullptr;
+    std::string bits(type.get_bitstream_width(), '0');
+    lay_start_bits(type, 0, bits);
+    return ir::make_constant(std::move(bits), false);
 }
 
-ir::ExprPtr build_struct_member(const MemberAccessExpression& access) {
+bool lies_in_struct(const Expression& value) {
+    if (const auto* access = value.as_if<MemberAccessExpression>())
+        return access->value().type().get_canonical_type().is_unpacked_struct();
+    const auto* select = value.as_if<ElementSelectExpression>();
+    return select && select->value().type().get_canonical_type().is_fixed_size_unpacked_array() &&
+           lies_in_struct(select->value());
+}
+
+ir::ExprPtr build_struct_member(const MemberAccessExpression& access, const SubtreeBuilder& build) {
     const StructField* field = access.field();
-    std::optional<Place> place = place_of(access.value());
-    if (!field || !field->type || !place) return nullptr;
+    if (!field || !field->type) return nullptr;
     const Type& type = field->type->get_canonical_type();
-    if (is_integral_array(type)) return nullptr;
-    const uint64_t width = type.is_integral() ? type.get_bit_width() : type.get_bitstream_width();
-    return member_node(*place, field->bit_offset, static_cast<uint32_t>(width), type, std::string(field->name));
+    if (type.is_fixed_size_unpacked_array()) return nullptr;  // a whole array member is no vector value
+    std::optional<Place> place = place_of(access, build);
+    if (!place) return nullptr;
+    return value_at(*place, static_cast<uint32_t>(stored_width(type)), type, std::string(field->name));
 }
 
-ir::ExprPtr build_struct_element(const ElementSelectExpression& select, std::optional<int64_t> k) {
-    const auto* access = select.value().as_if<MemberAccessExpression>();
-    if (!access || !k || !access->field()) return nullptr;
-    std::optional<Place> place = place_of(access->value());
-    const Type& array = select.value().type().get_canonical_type();
-    if (!place || !is_integral_array(array)) return nullptr;
-    const ConstantRange range = array.get_fixed_range();
-    const int64_t lower = std::min(range.left, range.right);
-    const int64_t upper = std::max(range.left, range.right);
-    if (*k < lower || *k > upper) return nullptr;
-    const Type& element = array.get_array_element_type()->get_canonical_type();
-    const uint32_t width = element.get_bit_width();
-    return member_node(*place, access->field()->bit_offset + static_cast<uint64_t>(*k - lower) * width, width, element,
-                       std::string(access->field()->name) + "[" + std::to_string(*k) + "]");
+ir::ExprPtr build_struct_element(const ElementSelectExpression& select, const SubtreeBuilder& build) {
+    const Type& element = select.type().get_canonical_type();
+    if (element.is_fixed_size_unpacked_array() || !lies_in_struct(select.value())) return nullptr;
+    std::optional<Place> place = place_of(select, build);
+    if (!place) return nullptr;
+    std::string name;
+    if (const auto* access = select.value().as_if<MemberAccessExpression>()) name = std::string(access->member_name());
+    if (place->vector->kind != ir::ExprKind::BitSelect || place->offset != 0)
+        if (ir::ExprPtr index = build(select.selector()))
+            if (const std::optional<int64_t> k = constant_index(*index)) name += "[" + std::to_string(*k) + "]";
+    return value_at(*place, static_cast<uint32_t>(stored_width(element)), element, std::move(name));
 }
 
 ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> members) {
@@ -130,6 +252,8 @@ ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> 
             bits->operands.push_back(std::move(value));
             value = std::move(bits);
         }
+        if (value && value->kind == ir::ExprKind::Pattern && value->type == ir::ValueType::Other)
+            value = array_member_bits(*value);
         if (!value || value->type != ir::ValueType::Integral) return nullptr;
         total += value->width;
         e->operands.push_back(std::move(value));

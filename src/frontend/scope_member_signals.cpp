@@ -7,6 +7,7 @@
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "frontend/initializer_text.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
@@ -95,6 +96,8 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         }
     } else if (owner.is_variable && element->is_struct() && element->get_bitstream_width() != 0) {
         signal = internal_signal(name, static_cast<std::int32_t>(element->get_bitstream_width()));
+        // Every element starts with the struct's own start value.
+        signal->init_tree = build_struct_start_value(*element);
     }
     if (!signal) return;
     signal->is_variable = owner.is_variable;
@@ -169,6 +172,8 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, static_cast<std::int32_t>(type.get_bitstream_width()));
             signal.is_variable = true;
             signal.four_state = type.is_four_state();
+            signal.init_tree = initial_value_tree(variable.get_initializer());
+            if (!signal.init_tree) signal.init_tree = build_struct_start_value(type);
             walk.module.add_signal(std::move(signal));
             return;
         }

@@ -15,6 +15,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/initializer_text.hpp"
 #include "frontend/loop_converter.hpp"
@@ -160,11 +161,13 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
             count *= element->get_fixed_range().width();
             element = &element->get_array_element_type()->get_canonical_type();
         }
+        if (is_vector_struct(*element)) return vector_declaration(name, element->get_bitstream_width(), count);
         if (!element->is_integral()) return {"core::Value4", 32};
         return vector_declaration(name, element->get_bit_width(), count);
     }
     if (type.is_floating()) return {"double", 0};
     if (type.is_string()) return {"std::string", 0};
+    if (is_vector_struct(type)) return {"core::Value4", static_cast<int32_t>(type.get_bitstream_width())};
     return {"core::Value4", 32};
 }
 
@@ -179,6 +182,12 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     if (variable.initializer) {
         decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
         decl->init_tree = build_expression_tree(*variable.initializer);
+    } else if (variable.type) {
+        // A struct, or each element of an array of structs, starts at the struct's start value.
+        const Type* element = variable.type;
+        while (element->is_fixed_size_unpacked_array() && element->get_array_element_type())
+            element = element->get_array_element_type();
+        decl->init_tree = build_struct_start_value(*element);
     }
     decl->is_static = !variable.is_automatic;
     decl->four_state = variable.type != nullptr && variable.type->is_four_state();

@@ -6,6 +6,7 @@
 
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "frontend/statement_converter.hpp"
 #include "sv/binding/statement.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
@@ -55,6 +56,8 @@ TypeText dpi_type_text(const sv::Type& type) {
 // every other type keeps its name with width 1.
 TypeText function_type_text(const sv::Type& type) {
     if (type.is_integral()) return {std::string(type.name()), static_cast<std::int32_t>(type.get_bit_width())};
+    // An unpacked struct stored as one vector is passed as that vector.
+    if (is_vector_struct(type)) return {std::string(type.name()), static_cast<std::int32_t>(type.get_bitstream_width())};
     return {std::string(type.name()), 1};
 }
 
@@ -185,17 +188,20 @@ std::optional<ir::DPIExport> convert_dpi_export_syntax(const sv::DpiExportSyntax
 
 std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::SubroutineSymbol& subroutine) {
     TypeText ret{"void", 0};
+    bool two_state_result = false;
     if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
         const sv::Type& type = subroutine.get_return_type();
-        ret.text = std::string(type.name());
         if (type.get_canonical_type().is_void()) {
-            ret.width = 0;
+            ret = {std::string(type.name()), 0};
         } else {
-            ret.width = type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : 1;
+            ret = function_type_text(type);
+            // The result variable starts at 0 for a two-state type, at x otherwise (IEEE 1800 6.8).
+            two_state_result = !type.is_four_state();
         }
     }
     auto function = std::make_unique<ir::Function>(cpp_safe_name(subroutine.name), ret.text, ret.width);
     function->is_automatic = subroutine.default_lifetime() == sv::VariableLifetime::Automatic;
+    function->return_two_state = two_state_result;
 
     for (const sv::FormalArgumentSymbol* formal : subroutine.arguments()) {
         if (formal == nullptr) continue;

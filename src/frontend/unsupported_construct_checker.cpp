@@ -1,5 +1,6 @@
 #include "frontend/unsupported_construct_checker.hpp"
 
+#include "frontend/source_position.hpp"
 #include "sv/source/source_manager.hpp"
 #include "sv/visit/ast_visitor.hpp"
 
@@ -128,13 +129,10 @@ private:
         UnsupportedConstructWarning warning;
         warning.type = type;
         warning.message = std::move(message);
-        if (sources_ && loc.valid()) {
-            warning.file = std::string(sources_->get_file_name(loc));
-            warning.line = sources_->get_line_number(loc);
-            warning.column = sources_->get_column_number(loc);
-        } else {
-            warning.file = "<unknown>";
-        }
+        const SourcePosition position = source_position(sources_, loc);
+        warning.file = position.file;
+        warning.line = position.line;
+        warning.column = position.column;
         warnings_.push_back(std::move(warning));
     }
 

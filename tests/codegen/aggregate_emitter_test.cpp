@@ -314,6 +314,65 @@ TEST(ExpressionEmitter, RealMembersOfUnpackedStructsKeepTheirBits) {
     EXPECT_EQ(result.values.at("k"), "01011010");
 }
 
+// A struct `{ logic [3:0] pre; logic [3:0] arr [1:3]; logic [3:0] post; }` stored as one
+// 20-bit vector (pre in bits 3:0, arr[1] in 7:4, arr[3] in 15:12, post in 19:16): st_ alone
+// and as the elements of `sa [0:1]`. An index outside [1:3] reads x and writes nothing, so
+// `pre` and `post` keep their values (IEEE 1800 7.4.6).
+TEST(ExpressionEmitter, StructArrayMembersIndexedByAVariableStayInsideTheMember) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto arr_of = [](ExprPtr vector, ExprPtr index) {
+        auto bits = std::make_shared<Expr>();
+        bits->kind = ExprKind::Member;
+        bits->width = 12;
+        bits->lsb = 4;
+        bits->operands.push_back(std::move(vector));
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::BitSelect;
+        e->width = 4;
+        e->range_left = 3;
+        e->range_right = 1;
+        e->operands = {bits, std::move(index)};
+        return ExprPtr(e);
+    };
+    auto st = sig("st", 20);
+    auto idx = make_signal("idx", 32, true);
+    auto sa1 = element(array("sa", 0, 1), 1, 0, 1, 20);
+    std::string body;
+    // st.arr[idx] = 4'h9 for idx = 0, 1, 3, 4, -1; sa[1].arr[idx] <= 4'h6 for idx = 2, 7.
+    for (int index : {0, 1, 3, 4, -1}) {
+        body += "    idx_ = " + std::to_string(index) + ";\n";
+        body += *emitter.store(*arr_of(st, idx), *k(4, 9), members, "    ") + "\n";
+    }
+    for (int index : {2, 7}) {
+        body += "    idx_ = " + std::to_string(index) + ";\n";
+        body += *emitter.store(*arr_of(sa1, idx), *k(4, 6), members, "    ") + "\n";
+    }
+    body += "    std::printf(\"st=%s\\nsa=%s\\n\", st_.to_binary_string().c_str(), "
+            "sa_[1].to_binary_string().c_str());\n";
+    for (int index : {3, 0, 4}) {
+        body += "    idx_ = " + std::to_string(index) + ";\n";
+        body += "    std::printf(\"read" + std::to_string(index) + "=%s\\n\", (" +
+                *emitter.value(*arr_of(st, idx)) + ").to_binary_string().c_str());\n";
+    }
+    body += "    std::printf(\"sa_read=%s\\n\", (" + *emitter.value(*arr_of(sa1, k(32, 2))) +
+            ").to_binary_string().c_str());\n";
+    const std::string model = std::string(kModel).replace(
+        std::string(kModel).find("    void run();"), 0,
+        "    core::Value4 st_{20, 0xa000bu};\n    int idx_ = 0;\n"
+        "    std::vector<core::Value4> sa_ = {core::Value4(20, 0u), core::Value4(20, 0xc000du)};\n");
+    const testing::RunResult result = testing::run_model(compiler, model, body, "struct_array_members");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("st"), "10101001000010011011");
+    EXPECT_EQ(result.values.at("sa"), "11000000011000001101");
+    EXPECT_EQ(result.values.at("read3"), "1001");
+    EXPECT_EQ(result.values.at("read0"), "xxxx");
+    EXPECT_EQ(result.values.at("read4"), "xxxx");
+    EXPECT_EQ(result.values.at("sa_read"), "0110");
+}
+
 TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
     ExpressionEmitter emitter(members);
     auto fill = std::make_shared<Expr>();

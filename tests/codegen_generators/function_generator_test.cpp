@@ -74,7 +74,7 @@ TEST(FunctionText, SelfRecursiveFunctionGetsBothGuards) {
         "    }\n"
         "    struct f_DepthGuard_ { int& d; ~f_DepthGuard_() { --d; } } f_guard_{f_depth_};\n"
         "    return f(a - 1, b);\n"
-        "    return core::Value4(8, 0ULL);\n"
+        "    return core::Value4(8);\n"
         "}\n";
     EXPECT_EQ(FunctionCodeGenerator().generate_definition(*fn), expected);
 }
@@ -86,7 +86,7 @@ TEST(FunctionText, PrefixChangesOnlyTheSignatureName) {
     EXPECT_EQ(text.rfind("core::Logic4 pkg_f(", 0), 0u) << text;
     EXPECT_NE(text.find("static thread_local int f_depth_ = 0;\n"), std::string::npos);
     EXPECT_NE(text.find("        return core::Logic4();\n"), std::string::npos);
-    EXPECT_NE(text.find("    return core::Logic4(false);\n}\n"), std::string::npos);
+    EXPECT_NE(text.find("    return core::Logic4();\n}\n"), std::string::npos);
 }
 
 TEST(FunctionText, SelfRecursiveTaskReturnsPlainlyAndHasNoXGuard) {

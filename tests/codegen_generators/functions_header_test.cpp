@@ -38,8 +38,9 @@ const std::string kHead =
 TEST(FunctionsHeader, PackagesPrefixesAndAliases) {
     ir::Design design;
     design.functions.push_back(function("shared", "logic", 1, {arg("a", "logic", 1)}));
-    design.packages.push_back(package("math_pkg", functions(function("abs_val", "int", 32, {arg("x", "int", 32)}),
-                                                            function("shared", "logic", 1, {}))));
+    auto abs_val = function("abs_val", "int", 32, {arg("x", "int", 32)});
+    abs_val->return_two_state = true;
+    design.packages.push_back(package("math_pkg", functions(std::move(abs_val), function("shared", "logic", 1, {}))));
     design.packages.push_back(package("other_pkg", functions(function("shared", "logic", 1, {}))));
     design.packages.push_back(std::make_unique<ir::Package>("empty_pkg"));
     EXPECT_TRUE(design_has_functions(design));
@@ -51,14 +52,14 @@ TEST(FunctionsHeader, PackagesPrefixesAndAliases) {
                   "core::Logic4 other_pkg_shared();\n\n"
                   "// File-scope functions\n"
                   "inline core::Logic4 shared([[maybe_unused]] core::Logic4 a) {\n"
-                  "    return core::Logic4(false);\n}\n\n"
+                  "    return core::Logic4();\n}\n\n"
                   "// Package functions (with package prefix)\n"
                   "// From package: math_pkg\n"
                   "inline core::Value4 math_pkg_abs_val([[maybe_unused]] core::Value4 x /*32 bits [31:0]*/) {\n"
                   "    return core::Value4(32, 0ULL);\n}\n\n"
-                  "inline core::Logic4 math_pkg_shared() {\n    return core::Logic4(false);\n}\n\n"
+                  "inline core::Logic4 math_pkg_shared() {\n    return core::Logic4();\n}\n\n"
                   "// From package: other_pkg\n"
-                  "inline core::Logic4 other_pkg_shared() {\n    return core::Logic4(false);\n}\n\n"
+                  "inline core::Logic4 other_pkg_shared() {\n    return core::Logic4();\n}\n\n"
                   "// Non-prefixed aliases for unique function names\n"
                   "inline core::Value4 abs_val([[maybe_unused]] core::Value4 x /*32 bits [31:0]*/) {\n"
                   "    return math_pkg_abs_val(x);\n}\n\n"

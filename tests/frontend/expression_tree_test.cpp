@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/expression_tree.hpp"
+#include "frontend/expression_tree_structs.hpp"
 #include "frontend/routine_arguments.hpp"
 #include "korvel/ir/expression.hpp"
 #include "sv_binding/bind_fixture.hpp"
@@ -99,10 +100,8 @@ TEST(ExpressionTree, KindsNotCoveredGiveNoTree) {
         {"int q[$];", "", "q[0]", ""},
         // An array of reals has no bit stream of integral elements.
         {"real m [2];", "", "{<<{m}}", ""},
-        // An unpacked struct with a string member is not one stored vector; an array member
-        // selected by a variable index keeps the text path.
+        // An unpacked struct with a string member is not one stored vector (compile refuses it).
         {"typedef struct { logic [3:0] a; string r; } s_t; s_t s;", "", "s.a", ""},
-        {"typedef struct { logic [3:0] a; logic [1:0] m [3]; } s_t; s_t s; int i;", "", "s.m[i]", ""},
     });
 }
 
@@ -165,6 +164,108 @@ TEST(ExpressionTree, UnpackedStructsOfEveryMemberKindAreOneVector) {
         {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{b: d, a: 4'd2}", "'{d, 4'd2}"},
         {"typedef struct { logic [3:0] a, b; } m_t; m_t m; logic [3:0] d;", "m", "'{default: d}", "'{d, d}"},
     });
+}
+
+TEST(ExpressionTree, StructArrayMembersArraysOfStructsAndArguments) {
+    const std::string types =
+        "typedef struct { logic [3:0] a; logic [7:0] arr [1:3]; int n; } s_t; s_t s, t; s_t sa [0:3]; "
+        "logic [2:0] i; logic [7:0] d; "
+        "function automatic s_t f(s_t x); return x; endfunction ";
+    // A variable index selects one element of the member's bits (lowest index lowest), so an
+    // index outside [1:3] reads x and writes nothing instead of reaching `a` or `n`.
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "s.arr[i]"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(tree->width, 8u);
+        EXPECT_EQ(tree->range_left, 3);
+        EXPECT_EQ(tree->range_right, 1);
+        const ir::Expr& member = *tree->operands[0];
+        EXPECT_EQ(member.kind, ir::ExprKind::Member);
+        EXPECT_EQ(member.lsb, 4);
+        EXPECT_EQ(member.width, 24u);
+        EXPECT_EQ(member.operands[0]->width, 60u);
+    }
+    // A member of an element of an array of structs lies in that element's vector.
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "sa[i].n"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::Member);
+        EXPECT_EQ(tree->lsb, 28);
+        EXPECT_EQ(tree->operands[0]->kind, ir::ExprKind::ElementSelect);
+        EXPECT_EQ(tree->operands[0]->width, 60u);
+    }
+    check_table({
+        {types, "", "s.arr[2]", "s.arr[2]"},
+        {types, "", "sa[i].arr[i]", "sa[i].arr[i]"},
+        {types, "t", "sa[i]", "sa[i]"},
+        {types, "s", "f(sa[d[1:0]])", "f(sa[d[1:0]])"},
+        {types, "", "f(s).n", "f(s).n"},
+        {types, "t", "i[0] ? s : sa[2]", "(i[0] ? s : sa[2])"},
+        // An array member's pattern gives its elements' bits, the highest index most significant.
+        {types, "t", "'{a: 4'h1, arr: '{8'd1, 8'd2, 8'd3}, n: 0}", "'{0, '{8'd3, 8'd2, 8'd1}, 4'd1}"},
+        {"typedef struct { logic [1:0] m [2:0]; } d_t; d_t v;", "v", "'{m: '{2'd1, 2'd2, 2'd3}}",
+         "'{'{2'd1, 2'd2, 2'd3}}"},
+    });
+}
+
+TEST(ExpressionTree, ArraysOfStructsInsideStructsSelectAtEveryDepth) {
+    const std::string types =
+        "typedef struct { logic [7:0] v; int t; } e_t; "
+        "typedef struct { logic [3:0] id; e_t e [0:2]; logic [1:0] m [2][3]; } bank_t; bank_t b; "
+        "logic [1:0] i, j;";
+    // b.e[i].v: a member of the element selected from the 120 bits of `e` (40 bits each).
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.e[i].v"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::Member);
+        EXPECT_EQ(tree->lsb, 0);
+        const ir::Expr& element = *tree->operands[0];
+        EXPECT_EQ(element.kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(element.width, 40u);
+        EXPECT_EQ(element.operands[0]->lsb, 4);
+        EXPECT_EQ(element.operands[0]->width, 120u);
+    }
+    // b.m[i][j]: selects at two levels, each inside the one before; b.e[2].t at a constant place.
+    {
+        BindFixture f;
+        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.m[i][j]"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(tree->width, 2u);
+        EXPECT_EQ(tree->operands[0]->operands[0]->kind, ir::ExprKind::BitSelect);
+        EXPECT_EQ(tree->operands[0]->operands[0]->width, 6u);
+        BindFixture g;
+        ir::ExprPtr constant = build_target_tree(g.bind(types, "b.e[2].t"));
+        ASSERT_TRUE(constant);
+        EXPECT_EQ(constant->kind, ir::ExprKind::Member);
+        EXPECT_EQ(constant->lsb, 4 + 2 * 40 + 8);
+        EXPECT_EQ(constant->operands[0]->kind, ir::ExprKind::Signal);
+    }
+    // Each element of an array member starts at its own start value.
+    BindFixture f;
+    ir::ExprPtr start = build_struct_start_value(f.bind(types, "b").type());
+    ASSERT_TRUE(start);
+    const std::string element = std::string(32, '0') + std::string(8, 'x');
+    EXPECT_EQ(start->bits, std::string(12, 'x') + element + element + element + "xxxx");
+}
+
+TEST(ExpressionTree, StructsStartWithEachMembersStartValue) {
+    // x for four-state bits, 0 for two-state and real ones, the first member lowest.
+    BindFixture f;
+    const sv::Expression& e = f.bind(
+        "typedef struct { logic [1:0] l; int n; real r; bit [2:0] b; logic [1:0] arr [2]; } m_t; "
+        "typedef struct { byte k; m_t m; logic z; } o_t; o_t o;",
+        "o");
+    ir::ExprPtr start = build_struct_start_value(e.type());
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->bits, "x" + std::string(4, 'x') + std::string(3, '0') + std::string(64, '0') +
+                               std::string(32, '0') + "xx" + std::string(8, '0'));
+    BindFixture g;
+    EXPECT_FALSE(build_struct_start_value(g.bind("logic [7:0] v;", "v").type()));
 }
 
 TEST(ExpressionTree, StreamsAndPatterns) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -504,6 +505,59 @@ void write(T* target, std::optional<int64_t> index, int64_t sign, int64_t offset
 template <class T>
 void write(T* target, int64_t low, uint32_t w, const Value4& value) {
     if (target) write(*target, low, w, value);
+}
+
+// Writes the low w bits of value at position `low` of the field of `span` bits that starts at
+// bit `base` of x (an element of an array member of a struct): bits outside the field are not
+// written, so an index past the field never reaches the neighbouring members.
+template <class T>
+void write_field(T&& x, int64_t base, uint32_t span, int64_t low, uint32_t w, const Value4& value) {
+    const int64_t first = std::max<int64_t>(0, -low);
+    const int64_t end = std::min<int64_t>(w, static_cast<int64_t>(span) - low);
+    if (end <= first) return;
+    const auto n = static_cast<uint32_t>(end - first);
+    write(x, base + low + first, n, first == 0 && n == w ? value : read(value, first, n));
+}
+template <class T>
+void write_field(T&& x, int64_t base, uint32_t span, std::optional<int64_t> index, int64_t sign, int64_t offset,
+                 uint32_t scale, uint32_t w, const Value4& value) {
+    if (index) write_field(x, base, span, (sign * *index + offset) * static_cast<int64_t>(scale), w, value);
+}
+template <class T>
+void write_field(T&& x, std::optional<int64_t> base, uint32_t span, std::optional<int64_t> index, int64_t sign,
+                 int64_t offset, uint32_t scale, uint32_t w, const Value4& value) {
+    if (base) write_field(x, *base, span, index, sign, offset, scale, w, value);
+}
+template <class T>
+void write_field(T&& x, std::optional<int64_t> base, uint32_t span, int64_t low, uint32_t w, const Value4& value) {
+    if (base) write_field(x, *base, span, low, w, value);
+}
+
+// One field of nested fields (an element of an array member of a struct, a member of it):
+// its lowest bit in the field holding it (nothing for an unknown index) and its width.
+struct FieldPlace {
+    std::optional<int64_t> low;
+    uint32_t span;
+};
+
+// The bit position of a select's element in its value, as read() places it.
+inline std::optional<int64_t> place(std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale) {
+    if (!index) return std::nullopt;
+    return (sign * *index + offset) * static_cast<int64_t>(scale);
+}
+
+// The lowest bit in a value of `width` bits of the innermost of nested fields, each placed in
+// the one before; nothing when a field lies outside the one holding it (an index outside an
+// array member selects no element: the write does nothing).
+inline std::optional<int64_t> field_low(uint64_t width, std::initializer_list<FieldPlace> fields) {
+    int64_t low = 0;
+    uint64_t room = width;
+    for (const FieldPlace& field : fields) {
+        if (!field.low || *field.low < 0 || static_cast<uint64_t>(*field.low) + field.span > room) return std::nullopt;
+        low += *field.low;
+        room = field.span;
+    }
+    return low;
 }
 
 // ---- streaming and whole arrays ------------------------------------------------------------

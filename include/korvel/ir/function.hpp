@@ -23,6 +23,8 @@ public:
     std::vector<FunctionArgument> arguments;
     StatementList body;
     bool is_automatic = true;
+    // The result's type is two-state (int, bit, byte, ...): its variable starts at 0, not x.
+    bool return_two_state = false;
 };
 
 }  // namespace korvel::ir

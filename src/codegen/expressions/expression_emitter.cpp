@@ -29,6 +29,11 @@ struct Position {
         if (index.empty()) return fmt::format("INT64_C({})", constant);
         return fmt::format("{}, {}, INT64_C({}), {}", index, sign, offset, scale);
     }
+    // The lowest bit position alone (nothing for an unknown index).
+    std::string low() const {
+        if (index.empty()) return fmt::format("INT64_C({})", constant);
+        return fmt::format("core::ex::place({})", arguments());
+    }
 };
 
 std::string constant_text(const ir::Expr& e) {
@@ -460,18 +465,39 @@ std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::strin
         throw NotCovered{};
     const ir::Expr& base = *lhs.operands[0];
     if (base.type != ir::ValueType::Integral) throw NotCovered{};
-    std::string stored;
-    if (base.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(base);
-        if (!name) throw NotCovered{};
-        stored = *name;
-    } else if (base.kind == ir::ExprKind::ElementSelect) {
-        stored = element_target(base, target);
-    } else {
-        throw NotCovered{};
-    }
     const Position p = select_position(lhs, [this](const ir::Expr& x) { return integral(x); });
-    return fmt::format("core::ex::write({}, {}, {}, {});", stored, p.arguments(), lhs.width, value);
+    std::vector<std::string> fields;
+    uint32_t root_width = 0;
+    const std::string stored = stored_target(base, target, fields, root_width);
+    if (fields.empty())
+        return fmt::format("core::ex::write({}, {}, {}, {});", stored, p.arguments(), lhs.width, value);
+    // A select of a field (a member, an element of an array member of a struct): written inside
+    // the field only, and not at all when an enclosing element's index is outside its array.
+    std::string places;
+    for (const std::string& field : fields) places += (places.empty() ? "" : ", ") + field;
+    return fmt::format("core::ex::write_field({}, core::ex::field_low({}, {{{}}}), {}, {}, {}, {});", stored,
+                       root_width, places, base.width, p.arguments(), lhs.width, value);
+}
+
+// The stored value a target lies in (a signal, or a pointer to an array element), its width,
+// and the places of the fields between it and the target, outermost first.
+std::string ExpressionEmitter::stored_target(const ir::Expr& e, const Resolver& target, std::vector<std::string>& fields,
+                                             uint32_t& root_width) const {
+    if (e.type != ir::ValueType::Integral) throw NotCovered{};
+    if (e.kind == ir::ExprKind::Signal || e.kind == ir::ExprKind::ElementSelect) {
+        root_width = e.width;
+        if (e.kind == ir::ExprKind::ElementSelect) return element_target(e, target);
+        std::optional<std::string> name = target(e);
+        if (!name) throw NotCovered{};
+        return *name;
+    }
+    if (e.kind != ir::ExprKind::BitSelect && e.kind != ir::ExprKind::PartSelect &&
+        e.kind != ir::ExprKind::IndexedSelect && e.kind != ir::ExprKind::Member)
+        throw NotCovered{};
+    const std::string stored = stored_target(*e.operands[0], target, fields, root_width);
+    const Position p = select_position(e, [this](const ir::Expr& x) { return integral(x); });
+    fields.push_back(fmt::format("core::ex::FieldPlace{{{}, {}}}", p.low(), e.width));
+    return stored;
 }
 
 std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,

@@ -126,8 +126,10 @@ std::string unknown_result(const std::string& type, unsigned width) {
     return "std::string()";
 }
 
-// The value returned when the body ends without returning one.
-std::string default_result(const std::string& type, unsigned width) {
+// The value the result variable starts with (IEEE 1800 6.8), returned as it is when the body
+// ends without returning a value: 0 for a two-state type, x in every bit otherwise.
+std::string default_result(const std::string& type, unsigned width, bool two_state) {
+    if (!two_state) return unknown_result(type, width);
     if (type == "core::Logic4") return "core::Logic4(false)";
     if (type == "core::Value4") return "core::Value4(" + std::to_string(width) + ", 0ULL)";
     if (type == "double") return "0.0";
@@ -135,8 +137,10 @@ std::string default_result(const std::string& type, unsigned width) {
 }
 
 // Declaration of the result variable of a function that assigns its own name.
-std::string result_declaration(const std::string& type, unsigned width, const std::string& r) {
-    if (type == "core::Value4") return "    " + type + " " + r + "(" + std::to_string(width) + ");\n";
+std::string result_declaration(const std::string& type, unsigned width, bool two_state, const std::string& r) {
+    if (type == "core::Value4")
+        return "    " + type + " " + r + "(" + std::to_string(width) + (two_state ? ", 0ULL);\n" : ");\n");
+    if (type == "core::Logic4") return "    " + type + " " + r + (two_state ? "(false);\n" : ";\n");
     if (type == "double") return "    double " + r + " = 0.0;\n";
     return "    " + type + " " + r + ";\n";
 }
@@ -261,7 +265,7 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
         stmt_gen->tables.return_width = static_cast<int32_t>(w);
     }
     if (implicit && type != "void") {
-        out += result_declaration(type, w, r);
+        out += result_declaration(type, w, fn.return_two_state, r);
         if (stmt_gen) {
             stmt_gen->scope.local_names.insert(r);
             if (is_four_state(type)) stmt_gen->scope.value4_locals.insert(r);
@@ -274,7 +278,7 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
         out += stmt_gen ? stmt_gen->generate(*statement, 1) + "\n" : fallback_statement(*statement);
     }
     if (implicit && type != "void") out += "    return " + r + ";\n";
-    else if (type != "void") out += "    return " + default_result(type, w) + ";\n";
+    else if (type != "void") out += "    return " + default_result(type, w, fn.return_two_state) + ";\n";
     if (stmt_gen) {
         stmt_gen->tables.return_width = 0;
         stmt_gen->tables.lhs_replacements.clear();

@@ -73,6 +73,14 @@ std::optional<std::string> undriven_net(const ir::Signal& s, const std::string& 
     return "    core::Value4 " + member + " = sv_undriven(" + num(s.width) + ");";
 }
 
+// The start value of each element of an array of structs (a constant tree), if it has one.
+std::optional<std::string> struct_element_start(const ir::Signal& s) {
+    if (!s.init_tree || s.init_tree->kind != ir::ExprKind::Constant || s.width == 1 ||
+        s.init_tree->width != static_cast<uint32_t>(s.width))
+        return std::nullopt;
+    return ExpressionEmitter([](const ir::Expr&) { return std::optional<std::string>(); }).value(*s.init_tree);
+}
+
 // Declarations of the array shapes shared by ports and internal signals; `comment`
 // receives the shape's own comment text after the direction (empty for internals).
 std::string array_declaration(const ir::Signal& s, const std::string& dir_word) {
@@ -81,12 +89,16 @@ std::string array_declaration(const ir::Signal& s, const std::string& dir_word) 
     const std::string lead = dir_word.empty() ? "" : dir_word + " ";
     const auto& d = s.unpacked_dims;
     const bool bit = s.width == 1;
-    const std::string element = bit ? start_bit(s) : start_vector(s);
+    // An array of structs mixing two-state and four-state members: each element starts with
+    // the struct's start value.
+    const std::optional<std::string> element_start = struct_element_start(s);
+    const std::string element = element_start ? *element_start : bit ? start_bit(s) : start_vector(s);
     if (d.size() == 1) {
         if (bit)
             return "    std::vector<core::Logic4> " + n + " = std::vector<core::Logic4>(" + num(d[0]) + ", " + element +
                    ");  // " + lead + "[0:" + num(int64_t{d[0]} - 1) + "]\n";
-        return "    SvArray " + n + "{" + w + ", " + num(d[0]) + "UL" + (ir::starts_unknown(s) ? ", " + element : "") +
+        return "    SvArray " + n + "{" + w + ", " + num(d[0]) + "UL" +
+               (ir::starts_unknown(s) || element_start ? ", " + element : "") +
                "};  // " + lead + "[" + wm1 + ":0] [0:" + num(int64_t{d[0]} - 1) + "]\n";
     }
     if (d.size() == 2) {

@@ -95,9 +95,14 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
             for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
             return I + P + type + " " + name + "{" + list + "};";
         }
-        const std::string start = bits ? (stmt.four_state ? "core::Logic4()" : "core::Logic4(false)")
-                                       : stmt.four_state ? "core::Value4(" + element_width + ")"
-                                                         : "core::Value4(" + element_width + ", 0ULL)";
+        std::string start = bits ? (stmt.four_state ? "core::Logic4()" : "core::Logic4(false)")
+                                 : stmt.four_state ? "core::Value4(" + element_width + ")"
+                                                   : "core::Value4(" + element_width + ", 0ULL)";
+        // Elements of an array of structs start at the struct's start value (a constant).
+        const ir::Expr* element_start = stmt.init_tree.get();
+        if (!bits && init.empty() && element_start && element_start->kind == ir::ExprKind::Constant &&
+            std::to_string(element_start->width) == element_width)
+            if (std::optional<std::string> value = tree_value(element_start)) start = *value;
         return I + P + type + " " + name + "(" + std::to_string(count) + ", " + start + ");";
     }
     if (std::optional<std::string> value = tree_initializer(stmt)) return I + P + *value;

@@ -1,0 +1,90 @@
+#include "frontend/struct_member_check.hpp"
+
+#include <optional>
+
+#include "frontend/source_position.hpp"
+#include "sv/compilation/compilation.hpp"
+#include "sv/types/struct_types.hpp"
+#include "sv/visit/ast_visitor.hpp"
+
+namespace korvel::frontend {
+
+namespace {
+
+// The path of the first member that has no fixed bit stream ("name", "inner.queue") and its
+// type, or nothing when every member has one.
+struct Unstorable {
+    std::string path;
+    std::string type;
+};
+
+std::optional<Unstorable> unstorable_member(const sv::Type& declared) {
+    const sv::Type& type = declared.get_canonical_type();
+    if (type.is_fixed_size_unpacked_array()) {
+        const sv::Type* element = type.get_array_element_type();
+        return element ? unstorable_member(*element) : std::nullopt;
+    }
+    if (!type.is_unpacked_struct() && !type.is_unpacked_union()) return std::nullopt;
+    for (const sv::StructField& field : type.as<sv::StructUnionType>().fields()) {
+        if (!field.type) continue;
+        const sv::Type& member = field.type->get_canonical_type();
+        const sv::Type* leaf = &member;
+        while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
+            leaf = &leaf->get_array_element_type()->get_canonical_type();
+        if (leaf->is_unpacked_struct() || leaf->is_unpacked_union()) {
+            if (std::optional<Unstorable> inner = unstorable_member(*leaf)) {
+                inner->path = std::string(field.name) + "." + inner->path;
+                return inner;
+            }
+            continue;
+        }
+        if (!leaf->is_integral() && !leaf->is_floating()) return Unstorable{std::string(field.name), member.to_string()};
+    }
+    return std::nullopt;
+}
+
+class StructVisitor : public sv::AstVisitor<StructVisitor, true, true> {
+public:
+    explicit StructVisitor(const sv::SourceManager* sources) : sources_(sources) {}
+
+    std::vector<UnstorableStruct> take() { return std::move(found_); }
+
+    // Module and routine variables, arguments and generate-block variables.
+    void handle(const sv::VariableSymbol& variable) {
+        check(variable.get_type(), variable.name, variable.location);
+        visit_default(variable);
+    }
+
+    // Variables declared inside procedural blocks.
+    void handle(const sv::VariableDeclStatement& statement) {
+        const sv::LocalVariable& variable = statement.variable();
+        if (variable.type) check(*variable.type, variable.name, variable.location);
+        visit_default(statement);
+    }
+
+private:
+    void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
+        const std::optional<Unstorable> member = unstorable_member(type);
+        if (!member) return;
+        const SourcePosition position = source_position(sources_, location);
+        UnstorableStruct found{position.file, position.line, position.column,
+                               "unsupported: struct variable '" + std::string(name) + "' has member '" +
+                                   member->path + "' of type " + member->type +
+                                   "; struct members must be integral, real, fixed-size arrays of them or such "
+                                   "structs"};
+        found_.push_back(std::move(found));
+    }
+
+    const sv::SourceManager* sources_;
+    std::vector<UnstorableStruct> found_;
+};
+
+}  // namespace
+
+std::vector<UnstorableStruct> find_unstorable_structs(sv::Compilation& compilation) {
+    StructVisitor visitor(compilation.get_source_manager());
+    visitor.visit(compilation.get_root());
+    return visitor.take();
+}
+
+}  // namespace korvel::frontend

@@ -1,0 +1,66 @@
+// find_unstorable_structs: struct variables (module, generate-block, routine locals and
+// arguments, arrays of structs) with a member of no fixed bit stream are refused with their
+// location; structs of integral, real and array members are not.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/struct_member_check.hpp"
+#include "sv/compilation/compilation.hpp"
+#include "sv/parse/syntax_tree.hpp"
+#include "sv/source/source_manager.hpp"
+
+namespace korvel::frontend {
+namespace {
+
+// "line:column message" of every refusal for the module items `body` (starting on line 4)
+// after the types of lines 1 to 3.
+std::vector<std::string> refusals(const std::string& body) {
+    const std::string text =
+        "typedef struct { string name; logic [7:0] v; } named_t;\n"
+        "typedef struct { logic [3:0] a; real r; logic [1:0] m [3]; } plain_t;\n"
+        "typedef struct { plain_t p; named_t n [2]; } outer_t;\n"
+        "module top(input logic clk);\n" +
+        body + "endmodule\n";
+    sv::SourceManager sources;
+    sv::Compilation compilation;
+    compilation.add_syntax_tree(sv::SyntaxTree::from_text(text, "design.sv", {}, &sources));
+    for (const auto& d : compilation.get_all_diagnostics())
+        if (d.is_error()) ADD_FAILURE() << "design does not compile: " << d.format_message();
+    std::vector<std::string> out;
+    for (const UnstorableStruct& s : find_unstorable_structs(compilation)) {
+        EXPECT_EQ(s.file, "design.sv");
+        out.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + " " + s.message);
+    }
+    return out;
+}
+
+const std::string kTail = "; struct members must be integral, real, fixed-size arrays of them or such structs";
+
+TEST(StructMemberCheck, StructsWithMembersOfNoFixedBitStreamAreRefusedWhereDeclared) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"module variable", "  named_t nm;\n",
+         {"5:11 unsupported: struct variable 'nm' has member 'name' of type string" + kTail}},
+        {"nested member of an array of structs", "  outer_t o [4];\n",
+         {"5:11 unsupported: struct variable 'o' has member 'n.name' of type string" + kTail}},
+        {"generate block", "  for (genvar g = 0; g < 1; g++) begin : gb\n    named_t x;\n  end\n",
+         {"6:13 unsupported: struct variable 'x' has member 'name' of type string" + kTail}},
+        {"routine argument and local",
+         "  function automatic int f(named_t a);\n    named_t b;\n    return 0;\n  endfunction\n",
+         {"5:36 unsupported: struct variable 'a' has member 'name' of type string" + kTail,
+          "6:13 unsupported: struct variable 'b' has member 'name' of type string" + kTail}},
+        {"queue member", "  typedef struct { int q[$]; } qs_t;\n  qs_t qs;\n",
+         {"6:8 unsupported: struct variable 'qs' has member 'q' of type int [$]" + kTail}},
+        {"storable members", "  plain_t p;\n  plain_t ps [2];\n  logic [7:0] v;\n  string s;\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace korvel::frontend
