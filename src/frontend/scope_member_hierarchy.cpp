@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "frontend/unique_definition_name.hpp"
+#include "korvel/ir/clone.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
@@ -242,9 +244,10 @@ void bind_interface_port(const MemberWalk& walk, const std::string& instance_nam
     }
 }
 
-// `name`: the child's name in the parent (the instance name, or an array element's name).
-void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance, const std::string& name) {
-    const sv::InstanceBodySymbol& body = instance.body();
+// The child record of an instance of `body` named `name`: its port signals and everything the
+// body holds.
+std::unique_ptr<ir::Module> convert_child_record(const MemberWalk& walk, const sv::InstanceBodySymbol& body,
+                                                 const std::string& name) {
     auto child = std::make_unique<ir::Module>(name);
     child->set_definition_name(get_unique_definition_name(body));
     for (const sv::Symbol* port : body.get_port_list()) {
@@ -253,11 +256,26 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
 
     // The child's own generate names must not leak into the parent's texts, and the parent's
     // must not rename the child's members.
-    {
-        const GenerateNamesScope own_names;
-        int child_counter = 0;
-        CurrentModuleScope in_module(std::string(body.get_definition().name));
-        collect_members_from_scope(body, *child, child_counter, "", walk.source_manager);
+    const GenerateNamesScope own_names;
+    int child_counter = 0;
+    CurrentModuleScope in_module(std::string(body.get_definition().name));
+    collect_members_from_scope(body, *child, child_counter, "", walk.context);
+    return child;
+}
+
+// `name`: the child's name in the parent (the instance name, or an array element's name).
+void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance, const std::string& name) {
+    const sv::InstanceBodySymbol& body = instance.body();
+    // Instances whose bodies convert alike share one conversion: the later ones take a copy
+    // under their own name.
+    const std::size_t group = walk.context.body_signatures().id_of(body);
+    std::unique_ptr<ir::Module> child;
+    if (const ir::Module* converted = walk.context.converted_child(group)) {
+        child = ir::clone_module(*converted);
+        child->set_name(name);
+    } else {
+        child = convert_child_record(walk, body, name);
+        walk.context.keep_converted_child(group, *child);
     }
 
     for (const sv::PortConnection* connection : instance.get_port_connections()) {

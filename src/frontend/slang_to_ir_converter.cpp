@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/child_register_targets.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/inout_port_nets.hpp"
 #include "frontend/module_collection_visitor.hpp"
@@ -175,8 +176,7 @@ void convert_compilation_units(const sv::RootSymbol& root, ir::Design& design) {
 
 // One module per module definition, from a default instance: used when the hierarchy yields
 // no instance body at all.
-void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& design) {
-    const sv::SourceManager* source_manager = compilation.get_source_manager();
+void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& design, ConversionContext& context) {
     for (const sv::DefinitionSymbol* definition : compilation.get_definitions()) {
         if (definition == nullptr || definition->definition_kind() != sv::DefinitionKind::Module) continue;
         auto module = std::make_unique<ir::Module>(std::string(definition->name));
@@ -194,7 +194,7 @@ void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& de
             g_gen_symbol_names.clear();
             int process_counter = 0;
             CurrentModuleScope in_module(module->name);
-            collect_members_from_scope(body, *module, process_counter, "", source_manager);
+            collect_members_from_scope(body, *module, process_counter, "", context);
         } catch (const std::exception& error) {
             // The module keeps what was filled before the failure.
             report_partial_conversion("module", module->name, error);
@@ -242,13 +242,14 @@ std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
     convert_interfaces(compilation, *design);
     convert_compilation_units(root, *design);
 
-    ModuleCollectionVisitor visitor(compilation.get_source_manager());
+    ConversionContext context(compilation.get_source_manager());
+    ModuleCollectionVisitor visitor(context);
     visitor.visit(root);
     for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
     join_inout_port_nets(design->modules);
     mark_child_register_targets(design->modules);
 
-    if (design->modules.empty()) convert_definitions_as_modules(compilation, *design);
+    if (design->modules.empty()) convert_definitions_as_modules(compilation, *design, context);
     return design;
 }
 

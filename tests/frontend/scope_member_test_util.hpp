@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "korvel/ir/module.hpp"
@@ -34,7 +35,8 @@ public:
         g_gen_symbol_names.clear();
         testing::internal::CaptureStderr();
         try {
-            collect_members_from_scope(body, module, process_counter, "", &sources_);
+            ConversionContext context(&sources_);
+            collect_members_from_scope(body, module, process_counter, "", context);
         } catch (...) {
             stderr_text = testing::internal::GetCapturedStderr();
             throw;
