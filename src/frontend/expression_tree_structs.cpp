@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/cpp_names.hpp"
 #include "sv/symbols/value_symbol.hpp"
 #include "sv/types/struct_types.hpp"
@@ -36,16 +37,16 @@ struct Place {
     uint64_t offset = 0;
 };
 
-std::optional<Place> place_of(const Expression& value) {
+std::optional<Place> place_of(ConversionContext& context, const Expression& value) {
     if (const auto* named = value.as_if<NamedValueExpression>()) {
-        ir::ExprPtr vector = build_struct_variable(*named);
+        ir::ExprPtr vector = build_struct_variable(context, *named);
         if (!vector) return std::nullopt;
         return Place{std::move(vector), 0};
     }
     const auto* access = value.as_if<MemberAccessExpression>();
     if (!access || !access->field() || !access->value().type().get_canonical_type().is_unpacked_struct())
         return std::nullopt;
-    std::optional<Place> outer = place_of(access->value());
+    std::optional<Place> outer = place_of(context, access->value());
     if (!outer) return std::nullopt;
     outer->offset += access->field()->bit_offset;
     return outer;
@@ -81,17 +82,17 @@ bool is_vector_struct(const Type& declared) {
     return width > 0 && width <= INT32_MAX;
 }
 
-ir::ExprPtr build_struct_variable(const NamedValueExpression& named) {
+ir::ExprPtr build_struct_variable(ConversionContext& context, const NamedValueExpression& named) {
     const Type& type = named.type().get_canonical_type();
     if (named.value_kind() != ValueSymbolKind::Variable || !is_vector_struct(type)) return nullptr;
     auto e = vector_node(ir::ExprKind::Signal, static_cast<uint32_t>(type.get_bitstream_width()), !type.is_four_state());
-    e->name = referenced_name(named);
+    e->name = referenced_name(context, named);
     return e;
 }
 
-ir::ExprPtr build_struct_member(const MemberAccessExpression& access) {
+ir::ExprPtr build_struct_member(ConversionContext& context, const MemberAccessExpression& access) {
     const StructField* field = access.field();
-    std::optional<Place> place = place_of(access.value());
+    std::optional<Place> place = place_of(context, access.value());
     if (!field || !field->type || !place) return nullptr;
     const Type& type = field->type->get_canonical_type();
     if (is_integral_array(type)) return nullptr;
@@ -99,10 +100,11 @@ ir::ExprPtr build_struct_member(const MemberAccessExpression& access) {
     return member_node(*place, field->bit_offset, static_cast<uint32_t>(width), type, std::string(field->name));
 }
 
-ir::ExprPtr build_struct_element(const ElementSelectExpression& select, std::optional<int64_t> k) {
+ir::ExprPtr build_struct_element(ConversionContext& context, const ElementSelectExpression& select,
+                                 std::optional<int64_t> k) {
     const auto* access = select.value().as_if<MemberAccessExpression>();
     if (!access || !k || !access->field()) return nullptr;
-    std::optional<Place> place = place_of(access->value());
+    std::optional<Place> place = place_of(context, access->value());
     const Type& array = select.value().type().get_canonical_type();
     if (!place || !is_integral_array(array)) return nullptr;
     const ConstantRange range = array.get_fixed_range();

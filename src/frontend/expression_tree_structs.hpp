@@ -15,18 +15,21 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // True for an unpacked struct type the tree stores as one vector.
 bool is_vector_struct(const sv::Type& type);
 
 // A whole struct variable: the Signal node of its vector; null for other values.
-ir::ExprPtr build_struct_variable(const sv::NamedValueExpression& named);
+ir::ExprPtr build_struct_variable(ConversionContext& context, const sv::NamedValueExpression& named);
 
 // `s.m`, `s.inner.m`: a Member node of the variable's vector (type Real for a real member);
 // null when the struct is not stored as one vector or the member is a whole array.
-ir::ExprPtr build_struct_member(const sv::MemberAccessExpression& access);
+ir::ExprPtr build_struct_member(ConversionContext& context, const sv::MemberAccessExpression& access);
 
 // `s.arr[k]` with a constant index `k` inside the array member's range: a Member node.
-ir::ExprPtr build_struct_element(const sv::ElementSelectExpression& select, std::optional<int64_t> k);
+ir::ExprPtr build_struct_element(ConversionContext& context, const sv::ElementSelectExpression& select,
+                                 std::optional<int64_t> k);
 
 // '{...} of an unpacked struct stored as one vector: an integral Pattern node of its members'
 // bits, the last member first (most significant); real members give their 64 bits.

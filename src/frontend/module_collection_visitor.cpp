@@ -169,10 +169,10 @@ void ModuleCollectionVisitor::handle(const sv::InstanceBodySymbol& body) {
 
     collect_ports(*module, body);
 
-    g_gen_symbol_names.clear();
+    context_.gen_symbol_names.clear();
     int process_counter = 0;
-    CurrentModuleScope in_module(module->name);
-    collect_members_from_scope(body, *module, process_counter, "", context_);
+    CurrentModuleScope in_module(context_, module->name);
+    collect_members_from_scope(context_, body, *module, process_counter, "");
 
     collect_dpi_exports(*module, body);
     modules_.push_back(std::move(module));

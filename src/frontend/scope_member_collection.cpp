@@ -142,8 +142,8 @@ GenerateNesting::GenerateNesting(const sv::Symbol& block, const sv::SourceManage
 
 GenerateNesting::~GenerateNesting() { --g_generate_depth; }
 
-void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
-                                const std::string& name_prefix, ConversionContext& context) {
+void collect_members_from_scope(ConversionContext& context, const sv::Scope& scope, ir::Module& module,
+                                int& process_counter, const std::string& name_prefix) {
     const sv::SourceManager* source_manager = context.source_manager();
     const ScopeDepthGuard depth(scope, source_manager);
     const ModuleGenerateDepth generate_depth(name_prefix.empty());

@@ -7,8 +7,7 @@
 //
 // Usage:
 //   int process_counter = 0;
-//   g_gen_symbol_names.clear();
-//   collect_members_from_scope(body, module, process_counter, "", context);
+//   collect_members_from_scope(context, body, module, process_counter, "");
 #pragma once
 
 #include <cstdint>
@@ -38,8 +37,8 @@ class ConversionContext;
 // prints a "WARNING: " line on standard error. Throws std::runtime_error when a generate entry's index has no 32-bit
 // value, and with a located message when scopes nest deeper than kMaxScopeNestingDepth.
 constexpr int kMaxScopeNestingDepth = 1024;
-void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
-                                const std::string& name_prefix, ConversionContext& context);
+void collect_members_from_scope(ConversionContext& context, const sv::Scope& scope, ir::Module& module,
+                                int& process_counter, const std::string& name_prefix);
 
 // Named generate blocks nest at most this deep within one module. Their members take flattened
 // names that grow with every level, and the generated C++ grows with the square of the depth

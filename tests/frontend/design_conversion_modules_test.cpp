@@ -309,6 +309,10 @@ TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
               "Warning: t.sv:2: $display is not simulated (its calls in module 'leaf' are left out)\n"
               "Warning: t.sv:9: $display is not simulated (its calls in module 'top' are left out)\n"
               "Warning: t.sv:11: $finish is not simulated (its calls in module 'top' are left out)\n");
+    // What one conversion reported is its own: converting again reports the same again.
+    ::testing::internal::CaptureStderr();
+    auto again = SlangToIrConverter(c.compiler.get_compilation()).convert();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
 }
 
 // Modules whose parameters have no default are never top-level instances: the hierarchy has no
@@ -334,15 +338,12 @@ TEST(DesignConversionModules, FallbackMakesOneModulePerDefinition) {
     EXPECT_EQ(c.module("beta").signals.at(0).width, 32);
 }
 
-// The conversion leaves no pointer into its compilation behind, and converting again gives the
-// same modules.
+// Converting again gives the same modules.
 TEST(DesignConversionModules, LeavesNoConversionStateBehind) {
     Converted c(
         "module leaf(input logic a); endmodule\n"
         "module top; logic [1:0] v; for (genvar i = 0; i < 2; i++) begin : g leaf l(.a(v[i])); logic w; end endmodule\n");
     ASSERT_EQ(c.errors, "");
-    EXPECT_EQ(g_source_manager, nullptr);
-    EXPECT_TRUE(g_gen_symbol_names.empty());
     auto again = SlangToIrConverter(c.compiler.get_compilation()).convert();
     ASSERT_EQ(again->modules.size(), c.design->modules.size());
     for (size_t i = 0; i < again->modules.size(); ++i) {
