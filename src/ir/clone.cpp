@@ -29,15 +29,10 @@ std::unique_ptr<Statement> copy_of(const Statement& from, Statement* to) {
     return std::unique_ptr<Statement>(to);
 }
 
-std::unique_ptr<Statement> copy_assignment(const BlockingAssignment& from) {
-    auto* to = new BlockingAssignment(from.lhs, from.rhs);
-    to->lhs_tree = from.lhs_tree;
-    to->rhs_tree = from.rhs_tree;
-    return copy_of(from, to);
-}
-
-std::unique_ptr<Statement> copy_assignment(const NonblockingAssignment& from) {
-    auto* to = new NonblockingAssignment(from.lhs, from.rhs);
+// Blocking and non-blocking assignments.
+template <class T>
+std::unique_ptr<Statement> copy_assignment(const T& from) {
+    auto* to = new T(from.lhs, from.rhs);
     to->lhs_tree = from.lhs_tree;
     to->rhs_tree = from.rhs_tree;
     return copy_of(from, to);
