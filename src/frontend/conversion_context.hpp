@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -61,13 +60,15 @@ public:
     // The child record of an instance whose body is in `group` (ports, members and the child
     // records below it, named after the instance first converted), or null before one is kept.
     const ir::Module* converted_child(std::size_t group) const;
-    // Keeps a copy of `record` for the later instances of `group`.
+    // Names `record` as the conversion of `group` for the later instances of the group. The
+    // record belongs to the module being built and must stay unchanged while the hierarchy is
+    // collected (the passes that adjust child records run afterwards).
     void keep_converted_child(std::size_t group, const ir::Module& record);
 
 private:
     const sv::SourceManager* source_manager_;
     BodySignatures body_signatures_;
-    std::unordered_map<std::size_t, std::unique_ptr<ir::Module>> converted_children_;
+    std::unordered_map<std::size_t, const ir::Module*> converted_children_;
 };
 
 // Makes `name` the context's current module for its lifetime and restores the previous one

@@ -270,14 +270,10 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
     // Instances whose bodies convert alike share one conversion: the later ones take a copy
     // under their own name.
     const std::size_t group = walk.context.body_signatures().id_of(body);
-    std::unique_ptr<ir::Module> child;
-    if (const ir::Module* converted = walk.context.converted_child(group)) {
-        child = ir::clone_module(*converted);
-        child->set_name(name);
-    } else {
-        child = convert_child_record(walk, body, name);
-        walk.context.keep_converted_child(group, *child);
-    }
+    const ir::Module* converted = walk.context.converted_child(group);
+    std::unique_ptr<ir::Module> child = converted ? ir::clone_module(*converted) : convert_child_record(walk, body, name);
+    child->set_name(name);
+    const ir::Module& record = *child;
 
     for (const sv::PortConnection* connection : instance.get_port_connections()) {
         if (!connection) continue;
@@ -289,6 +285,9 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
         }
     }
     walk.module.add_child_instance(std::move(child));
+    // Kept only once the parent owns it, so that a conversion that stops part way leaves
+    // nothing behind that points to a record already gone.
+    if (!converted) walk.context.keep_converted_child(group, record);
 }
 
 void collect_interface_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance) {
