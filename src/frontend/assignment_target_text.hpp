@@ -12,8 +12,10 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // Lvalue text of a target expression. Never fails; kinds other than names, selects and
 // members are rendered by expression_to_string.
-std::string get_lhs_name(const sv::Expression& target);
+std::string get_lhs_name(ConversionContext& context, const sv::Expression& target);
 
 }  // namespace korvel::frontend

@@ -6,12 +6,6 @@
 
 namespace korvel::frontend {
 
-std::unordered_map<const sv::Symbol*, std::string> g_gen_symbol_names;
-std::string g_current_lvalue_name;
-const sv::SourceManager* g_source_manager = nullptr;
-std::string g_current_module_name;
-std::set<std::pair<std::string, std::string>> g_reported_dropped_tasks;
-
 void report_partial_conversion(const char* kind, const std::string& name, const std::exception& error) {
     std::cerr << "WARNING: " << kind << " '" << name << "' is converted only in part: " << error.what() << std::endl;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/symbol.hpp"
@@ -47,11 +48,11 @@ std::optional<std::string> renamed_local(const sv::NamedValueExpression& named) 
     return safe;
 }
 
-std::string referenced_name(const sv::NamedValueExpression& named) {
+std::string referenced_name(ConversionContext& context, const sv::NamedValueExpression& named) {
     if (auto renamed = renamed_local(named)) return *renamed;
     if (named.symbol()) {
-        auto it = g_gen_symbol_names.find(named.symbol());
-        if (it != g_gen_symbol_names.end()) return it->second;
+        auto it = context.gen_symbol_names.find(named.symbol());
+        if (it != context.gen_symbol_names.end()) return it->second;
     }
     return std::string(named.name());
 }

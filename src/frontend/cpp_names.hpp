@@ -19,6 +19,8 @@ class NamedValueExpression;
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 std::string cpp_safe_name(std::string_view name);
 
 // The changed name of a reference to a procedural local, a loop variable, a function's result
@@ -28,6 +30,6 @@ std::optional<std::string> renamed_local(const sv::NamedValueExpression& named);
 
 // The name the generated model gives a referenced value: a renamed local's name, a generate
 // block member's prefixed name, else the name as written.
-std::string referenced_name(const sv::NamedValueExpression& named);
+std::string referenced_name(ConversionContext& context, const sv::NamedValueExpression& named);
 
 }  // namespace korvel::frontend

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "frontend/constant_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text_rules.hpp"
@@ -42,10 +43,10 @@ std::string integer_literal_text(const IntegerLiteral& literal) {
     return sized_decimal_form(value);
 }
 
-std::string symbol_name(const Symbol* symbol, std::string_view name) {
+std::string symbol_name(ConversionContext& context, const Symbol* symbol, std::string_view name) {
     if (symbol) {
-        auto it = g_gen_symbol_names.find(symbol);
-        if (it != g_gen_symbol_names.end()) return it->second;
+        auto it = context.gen_symbol_names.find(symbol);
+        if (it != context.gen_symbol_names.end()) return it->second;
     }
     return std::string(name);
 }
@@ -65,7 +66,7 @@ std::string parameter_text(const ConstantValue& value) {
     return sized_hex_form(bits);
 }
 
-std::string named_value_text(const NamedValueExpression& named) {
+std::string named_value_text(ConversionContext& context, const NamedValueExpression& named) {
     const ConstantValue* value = named.symbol_value();
     switch (named.value_kind()) {
         case ValueSymbolKind::EnumValue:
@@ -79,7 +80,7 @@ std::string named_value_text(const NamedValueExpression& named) {
             break;
     }
     if (auto renamed = renamed_local(named)) return *renamed;
-    return symbol_name(named.symbol(), named.name());
+    return symbol_name(context, named.symbol(), named.name());
 }
 
 bool is_generate_scope(const Symbol* symbol) {
@@ -142,22 +143,22 @@ void prefix_with_generate_scopes(std::vector<PathPiece>& pieces, std::string& na
 
 // A path that starts with the module being converted, by its instance or definition name
 // (IEEE 23.8), leads down from here like a path without it.
-bool names_current_module(const HierarchicalPathElement& first) {
-    if (g_current_module_name.empty() || first.symbol == nullptr) return false;
+bool names_current_module(ConversionContext& context, const HierarchicalPathElement& first) {
+    if (context.current_module_name.empty() || first.symbol == nullptr) return false;
     const auto* instance = first.symbol->as_if<InstanceSymbol>();
-    return instance && instance->get_definition().name == g_current_module_name;
+    return instance && instance->get_definition().name == context.current_module_name;
 }
 
-std::string hierarchical_text(const HierarchicalValueExpression& hier) {
+std::string hierarchical_text(ConversionContext& context, const HierarchicalValueExpression& hier) {
     std::vector<PathPiece> pieces;
     std::span<const HierarchicalPathElement> path = hier.path();
-    if (path.size() > 1 && names_current_module(path.front())) path = path.subspan(1);
+    if (path.size() > 1 && names_current_module(context, path.front())) path = path.subspan(1);
     for (const HierarchicalPathElement& element : path) {
         PathPiece piece;
         piece.generate_scope = is_generate_scope(element.symbol);
         piece.unknown = element.symbol == nullptr;
-        auto replaced = element.symbol ? g_gen_symbol_names.find(element.symbol) : g_gen_symbol_names.end();
-        if (replaced != g_gen_symbol_names.end()) {
+        auto replaced = element.symbol ? context.gen_symbol_names.find(element.symbol) : context.gen_symbol_names.end();
+        if (replaced != context.gen_symbol_names.end()) {
             // The replacement name already carries the generate scopes it is declared in
             // ("gen_1__x" for gen[1].x), so the path's own generate scopes are left out.
             while (!pieces.empty() && pieces.back().generate_scope) pieces.pop_back();
@@ -187,8 +188,8 @@ std::string hierarchical_text(const HierarchicalValueExpression& hier) {
     return text;
 }
 
-std::string lvalue_reference_text(const Expression& expr) {
-    if (!g_current_lvalue_name.empty()) return g_current_lvalue_name;
+std::string lvalue_reference_text(ConversionContext& context, const Expression& expr) {
+    if (!context.current_lvalue_name.empty()) return context.current_lvalue_name;
     if (expr.syntax()) return expr.syntax()->to_string();
     return "<lvalue_ref>";
 }
@@ -208,13 +209,13 @@ std::string fallback_text(const Expression& expr) {
     return "<expr>";
 }
 
-std::string assignment_value_to_string(const AssignmentExpression& assignment) {
+std::string assignment_value_to_string(ConversionContext& context, const AssignmentExpression& assignment) {
     if (strip_conversions(assignment.right()).kind == ExpressionKind::EmptyArgument)
-        return expression_to_string(assignment.left());
-    return expression_to_string(assignment.right());
+        return expression_to_string(context, assignment.left());
+    return expression_to_string(context, assignment.right());
 }
 
-std::string expression_to_string(const Expression& expr) {
+std::string expression_to_string(ConversionContext& context, const Expression& expr) {
     switch (expr.kind) {
         case ExpressionKind::IntegerLiteral:
             return integer_literal_text(expr.as<IntegerLiteral>());
@@ -224,51 +225,51 @@ std::string expression_to_string(const Expression& expr) {
             return unbased_unsized_text(expr.as<UnbasedUnsizedIntegerLiteral>().literal_value(),
                                         expr.type().get_bit_width());
         case ExpressionKind::NamedValue:
-            return named_value_text(expr.as<NamedValueExpression>());
+            return named_value_text(context, expr.as<NamedValueExpression>());
         case ExpressionKind::HierarchicalValue: {
             // A parameter of another scope (c.INNER) is written as its value.
             const auto& hier = expr.as<HierarchicalValueExpression>();
             if (const ConstantValue* value = hier.symbol_value(); value && value->is_integer())
                 return folded_integer_text(value->integer());
-            return hierarchical_text(hier);
+            return hierarchical_text(context, hier);
         }
         case ExpressionKind::LValueReference:
-            return lvalue_reference_text(expr);
+            return lvalue_reference_text(context, expr);
         case ExpressionKind::UnaryOp:
             if (std::string folded = folded_text(expr); !folded.empty()) return folded;
-            return unary_to_string(expr.as<UnaryExpression>());
+            return unary_to_string(context, expr.as<UnaryExpression>());
         case ExpressionKind::BinaryOp:
             if (std::string folded = folded_text(expr); !folded.empty()) return folded;
-            return binary_to_string(expr.as<BinaryExpression>());
+            return binary_to_string(context, expr.as<BinaryExpression>());
         case ExpressionKind::RangeSelect:
             if (std::string folded = folded_text(expr); !folded.empty()) return folded;
-            return range_select_to_string(expr.as<RangeSelectExpression>());
+            return range_select_to_string(context, expr.as<RangeSelectExpression>());
         case ExpressionKind::ElementSelect:
-            return element_select_to_string(expr.as<ElementSelectExpression>());
+            return element_select_to_string(context, expr.as<ElementSelectExpression>());
         case ExpressionKind::MemberAccess:
-            return member_access_to_string(expr.as<MemberAccessExpression>());
+            return member_access_to_string(context, expr.as<MemberAccessExpression>());
         case ExpressionKind::Concatenation:
-            return concatenation_to_string(expr.as<ConcatenationExpression>());
+            return concatenation_to_string(context, expr.as<ConcatenationExpression>());
         case ExpressionKind::Replication:
-            return replication_to_string(expr.as<ReplicationExpression>());
+            return replication_to_string(context, expr.as<ReplicationExpression>());
         case ExpressionKind::Streaming:
-            return streaming_to_string(expr.as<StreamingConcatenationExpression>());
+            return streaming_to_string(context, expr.as<StreamingConcatenationExpression>());
         case ExpressionKind::ConditionalOp:
-            return conditional_to_string(expr.as<ConditionalExpression>());
+            return conditional_to_string(context, expr.as<ConditionalExpression>());
         case ExpressionKind::Inside:
-            return inside_to_string(expr.as<InsideExpression>());
+            return inside_to_string(context, expr.as<InsideExpression>());
         case ExpressionKind::Assignment:
-            return assignment_value_to_string(expr.as<AssignmentExpression>());
+            return assignment_value_to_string(context, expr.as<AssignmentExpression>());
         case ExpressionKind::Conversion:
-            return conversion_to_string(expr.as<ConversionExpression>());
+            return conversion_to_string(context, expr.as<ConversionExpression>());
         case ExpressionKind::Call:
-            return call_to_string(expr.as<CallExpression>());
+            return call_to_string(context, expr.as<CallExpression>());
         case ExpressionKind::SimpleAssignmentPattern:
-            return simple_pattern_to_string(expr.as<SimpleAssignmentPatternExpression>());
+            return simple_pattern_to_string(context, expr.as<SimpleAssignmentPatternExpression>());
         case ExpressionKind::StructuredAssignmentPattern:
-            return structured_pattern_to_string(expr.as<StructuredAssignmentPatternExpression>());
+            return structured_pattern_to_string(context, expr.as<StructuredAssignmentPatternExpression>());
         case ExpressionKind::ReplicatedAssignmentPattern:
-            return replicated_pattern_to_string(expr.as<ReplicatedAssignmentPatternExpression>());
+            return replicated_pattern_to_string(context, expr.as<ReplicatedAssignmentPatternExpression>());
         default:
             return fallback_text(expr);
     }

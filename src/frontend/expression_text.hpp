@@ -13,9 +13,11 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // Text of the whole expression tree. Never fails: a kind without a rule is written as its
 // source text, or as "<expr>" with a "WARNING: " line on standard error when it has none.
-std::string expression_to_string(const sv::Expression& expr);
+std::string expression_to_string(ConversionContext& context, const sv::Expression& expr);
 
 // Decimal text of the expression's integer value when it is known at compile time, else "".
 std::string try_get_constant_int(const sv::Expression& expr);

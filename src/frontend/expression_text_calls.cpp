@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
@@ -36,9 +37,10 @@ std::string trimmed(std::string text) {
 
 std::string argument_list(const std::vector<std::string>& texts) { return fmt::format("{}", fmt::join(texts, ", ")); }
 
-std::vector<std::string> argument_texts(const CallExpression& call) {
+std::vector<std::string> argument_texts(ConversionContext& context, const CallExpression& call) {
     std::vector<std::string> texts;
-    for (const Expression* argument : call.arguments()) texts.push_back(trimmed(expression_to_string(*argument)));
+    for (const Expression* argument : call.arguments())
+        texts.push_back(trimmed(expression_to_string(context, *argument)));
     return texts;
 }
 
@@ -72,8 +74,9 @@ bool is_enum_method_name(std::string_view name) {
 
 // first/last/num become constants of the enumeration's width; next/prev call a helper with
 // the ascending value list. Further arguments (the step count) are not written.
-std::string enum_method_text(const CallExpression& call, std::string_view name, const Expression& object) {
-    const std::string o = expression_to_string(object);
+std::string enum_method_text(ConversionContext& context, const CallExpression& call, std::string_view name,
+                             const Expression& object) {
+    const std::string o = expression_to_string(context, object);
     const EnumType* type = enum_type_of(call.type());
     if (!type) type = enum_type_of(object.type());
     std::vector<int64_t> values;
@@ -96,8 +99,8 @@ bool is_dpi_coded(const Type& type) {
     return canonical.as_if<ScalarType>() != nullptr || (canonical.is_integral() && canonical.is_four_state());
 }
 
-std::string dpi_argument_text(const Expression& argument) {
-    std::string text = trimmed(expression_to_string(argument));
+std::string dpi_argument_text(ConversionContext& context, const Expression& argument) {
+    std::string text = trimmed(expression_to_string(context, argument));
     // An output or inout actual is written as the variable it names: the conversion calls
     // below produce temporaries that the C function could not write through.
     if (argument.kind == ExpressionKind::Assignment) return text;
@@ -112,8 +115,8 @@ std::string dpi_argument_text(const Expression& argument) {
 // An actual of a function or task written in SystemVerilog. One that the binder narrowed to
 // its formal's width (an int given to a four-bit argument) keeps the formal's low bits, as an
 // assignment to the formal would.
-std::string subroutine_argument_text(const Expression& argument) {
-    std::string text = trimmed(expression_to_string(argument));
+std::string subroutine_argument_text(ConversionContext& context, const Expression& argument) {
+    std::string text = trimmed(expression_to_string(context, argument));
     auto* conversion = argument.as_if<ConversionExpression>();
     if (!conversion) return text;
     const Type& to = argument.type().get_canonical_type();
@@ -122,7 +125,7 @@ std::string subroutine_argument_text(const Expression& argument) {
     return fmt::format("__zext({}, {})", text, to.get_bit_width());
 }
 
-std::string subroutine_call_text(const CallExpression& call) {
+std::string subroutine_call_text(ConversionContext& context, const CallExpression& call) {
     const SubroutineInfo* info = call.subroutine();
     const bool dpi = info && info->is_dpi_import;
     std::string name = dpi ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
@@ -133,9 +136,10 @@ std::string subroutine_call_text(const CallExpression& call) {
     if (info && !dpi && !info->package_name.empty()) name = fmt::format("{}_{}", info->package_name, name);
     std::vector<std::string> texts;
     if (dpi) {
-        for (const Expression* argument : call.arguments()) texts.push_back(dpi_argument_text(*argument));
+        for (const Expression* argument : call.arguments()) texts.push_back(dpi_argument_text(context, *argument));
     } else {
-        for (const Expression* argument : call.arguments()) texts.push_back(subroutine_argument_text(*argument));
+        for (const Expression* argument : call.arguments())
+            texts.push_back(subroutine_argument_text(context, *argument));
     }
     std::string text = fmt::format("{}({})", name, argument_list(texts));
     const Type& result = call.type();
@@ -155,7 +159,7 @@ std::string called_instance_text(const CallExpression& call) {
     return text;
 }
 
-std::string call_to_string(const CallExpression& call) {
+std::string call_to_string(ConversionContext& context, const CallExpression& call) {
     const std::string_view name = call.get_subroutine_name();
     // Only the built-in methods of an object: a user function that happens to be named `next`
     // or `first` is an ordinary call. The methods come before folded values, because first,
@@ -163,16 +167,16 @@ std::string call_to_string(const CallExpression& call) {
     if (call.is_method() && is_enum_method_name(name)) {
         const Expression* object = call.this_object();
         if (!object && !call.arguments().empty()) object = call.arguments().front();
-        if (object) return enum_method_text(call, name, *object);
+        if (object) return enum_method_text(context, call, name, *object);
     }
     if (call.is_system_call()) {
         if (std::optional<std::string> value = system_value_text(call)) return *value;
-        if (name == "$clog2") return fmt::format("sv_clog2({})", argument_list(argument_texts(call)));
-        if (name == "$countones") return fmt::format("sv_countones({})", argument_list(argument_texts(call)));
+        if (name == "$clog2") return fmt::format("sv_clog2({})", argument_list(argument_texts(context, call)));
+        if (name == "$countones") return fmt::format("sv_countones({})", argument_list(argument_texts(context, call)));
         if (name == "$onehot" || name == "$onehot0" || name == "$isunknown")
-            return fmt::format("sv_{}({})", name.substr(1), argument_list(argument_texts(call)));
+            return fmt::format("sv_{}({})", name.substr(1), argument_list(argument_texts(context, call)));
     }
-    return subroutine_call_text(call);
+    return subroutine_call_text(context, call);
 }
 
 }  // namespace korvel::frontend

@@ -2,6 +2,7 @@
 // made explicit by a pseudo-call ("__zext(x, 16)", "__sext(x, 16)", "$signed(x)",
 // "__to_real(x)", "__to_int(r)").
 #include "frontend/constant_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 
@@ -22,12 +23,12 @@ std::string unbased_unsized_text(Logic value, uint32_t width) {
     return bit_form(SvInt::filled(width, Logic::One));
 }
 
-std::string conversion_to_string(const ConversionExpression& expr) {
+std::string conversion_to_string(ConversionContext& context, const ConversionExpression& expr) {
     const Type& target = expr.type().get_canonical_type();
     if (auto* literal = expr.operand().as_if<UnbasedUnsizedIntegerLiteral>())
         return unbased_unsized_text(literal->literal_value(), target.get_bit_width());
 
-    std::string text = expression_to_string(expr.operand());
+    std::string text = expression_to_string(context, expr.operand());
     const Type& from = expr.operand().type().get_canonical_type();
     if (target.is_floating()) {
         if (from.is_floating()) return text;

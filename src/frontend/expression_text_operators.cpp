@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 
@@ -113,13 +114,13 @@ bool is_numeric_only(std::string_view text) {
 
 }  // namespace
 
-std::string unary_to_string(const UnaryExpression& expr) {
-    return fmt::format("({}{})", unary_operator_text(expr.op()), expression_to_string(expr.operand()));
+std::string unary_to_string(ConversionContext& context, const UnaryExpression& expr) {
+    return fmt::format("({}{})", unary_operator_text(expr.op()), expression_to_string(context, expr.operand()));
 }
 
-std::string binary_to_string(const BinaryExpression& expr) {
-    std::string left = expression_to_string(expr.left());
-    std::string right = expression_to_string(expr.right());
+std::string binary_to_string(ConversionContext& context, const BinaryExpression& expr) {
+    std::string left = expression_to_string(context, expr.left());
+    std::string right = expression_to_string(context, expr.right());
     if (expr.type().get_canonical_type().is_floating())
         return fmt::format("({}{}{})", left, real_operator_text(expr.op()), right);
     BinaryForm form = binary_form(expr.op());
@@ -129,12 +130,12 @@ std::string binary_to_string(const BinaryExpression& expr) {
     return fmt::format("({}{}{})", left, form.op, right);
 }
 
-std::string conditional_to_string(const ConditionalExpression& expr) {
+std::string conditional_to_string(ConversionContext& context, const ConditionalExpression& expr) {
     std::string condition;
     if (!expr.conditions().empty() && expr.conditions().front().expr)
-        condition = expression_to_string(*expr.conditions().front().expr);
-    std::string when_true = expression_to_string(expr.left());
-    std::string when_false = expression_to_string(expr.right());
+        condition = expression_to_string(context, *expr.conditions().front().expr);
+    std::string when_true = expression_to_string(context, expr.left());
+    std::string when_false = expression_to_string(context, expr.right());
     const uint32_t width = expr.type().get_bit_width();
     if (width >= 2) {
         auto give_width = [&](std::string& text) {
@@ -146,18 +147,18 @@ std::string conditional_to_string(const ConditionalExpression& expr) {
     return fmt::format("({} ? {} : {})", condition, when_true, when_false);
 }
 
-std::string inside_to_string(const InsideExpression& expr) {
-    const std::string value = expression_to_string(expr.left());
+std::string inside_to_string(ConversionContext& context, const InsideExpression& expr) {
+    const std::string value = expression_to_string(context, expr.left());
     std::string text;
     for (const Expression* element : expr.range_list()) {
         if (!text.empty()) text += " || ";
         if (auto* range = element->as_if<ValueRangeExpression>()) {
-            std::string low = expression_to_string(range->left());
-            std::string high = expression_to_string(range->right());
+            std::string low = expression_to_string(context, range->left());
+            std::string high = expression_to_string(context, range->right());
             text += fmt::format("(core::Logic4({0} >= std::min({1}, {2})) && core::Logic4({0} <= std::max({1}, {2})))",
                                 value, low, high);
         } else {
-            text += fmt::format("core::Logic4({} == {})", value, expression_to_string(*element));
+            text += fmt::format("core::Logic4({} == {})", value, expression_to_string(context, *element));
         }
     }
     if (text.empty()) return "(false)";

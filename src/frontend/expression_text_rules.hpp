@@ -8,43 +8,47 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // Operators, the conditional operator and `inside`.
-std::string unary_to_string(const sv::UnaryExpression& expr);
-std::string binary_to_string(const sv::BinaryExpression& expr);
-std::string conditional_to_string(const sv::ConditionalExpression& expr);
-std::string inside_to_string(const sv::InsideExpression& expr);
+std::string unary_to_string(ConversionContext& context, const sv::UnaryExpression& expr);
+std::string binary_to_string(ConversionContext& context, const sv::BinaryExpression& expr);
+std::string conditional_to_string(ConversionContext& context, const sv::ConditionalExpression& expr);
+std::string inside_to_string(ConversionContext& context, const sv::InsideExpression& expr);
 
 // Implicit and explicit type conversions.
-std::string conversion_to_string(const sv::ConversionExpression& expr);
+std::string conversion_to_string(ConversionContext& context, const sv::ConversionExpression& expr);
 
 // Selects and struct member access.
-std::string range_select_to_string(const sv::RangeSelectExpression& select);
-std::string element_select_to_string(const sv::ElementSelectExpression& select);
-std::string member_access_to_string(const sv::MemberAccessExpression& member);
+std::string range_select_to_string(ConversionContext& context, const sv::RangeSelectExpression& select);
+std::string element_select_to_string(ConversionContext& context, const sv::ElementSelectExpression& select);
+std::string member_access_to_string(ConversionContext& context, const sv::MemberAccessExpression& member);
 
 // Concatenation, replication and streaming concatenation.
-std::string concatenation_to_string(const sv::ConcatenationExpression& concat);
-std::string replication_to_string(const sv::ReplicationExpression& replication);
-std::string streaming_to_string(const sv::StreamingConcatenationExpression& streaming);
+std::string concatenation_to_string(ConversionContext& context, const sv::ConcatenationExpression& concat);
+std::string replication_to_string(ConversionContext& context, const sv::ReplicationExpression& replication);
+std::string streaming_to_string(ConversionContext& context, const sv::StreamingConcatenationExpression& streaming);
 
 // Calls of system functions, user functions, DPI imports and built-in methods.
-std::string call_to_string(const sv::CallExpression& call);
+std::string call_to_string(ConversionContext& context, const sv::CallExpression& call);
 // The instance path a user routine is called through ("second" for second.sum8()), empty for a
 // routine of the calling scope.
 std::string called_instance_text(const sv::CallExpression& call);
 
 // Assignment patterns.
-std::string simple_pattern_to_string(const sv::SimpleAssignmentPatternExpression& pattern);
-std::string structured_pattern_to_string(const sv::StructuredAssignmentPatternExpression& pattern);
-std::string replicated_pattern_to_string(const sv::ReplicatedAssignmentPatternExpression& pattern);
+std::string simple_pattern_to_string(ConversionContext& context, const sv::SimpleAssignmentPatternExpression& pattern);
+std::string structured_pattern_to_string(ConversionContext& context,
+                                         const sv::StructuredAssignmentPatternExpression& pattern);
+std::string replicated_pattern_to_string(ConversionContext& context,
+                                         const sv::ReplicatedAssignmentPatternExpression& pattern);
 
 // An assignment used as a value: its right side; for an output or inout argument (whose
 // right side is the placeholder for the value the callee produces) the actual argument.
-std::string assignment_value_to_string(const sv::AssignmentExpression& assignment);
+std::string assignment_value_to_string(ConversionContext& context, const sv::AssignmentExpression& assignment);
 
 // Text of an index, bound or count: its constant value in decimal when it has one, else its
 // expression text.
-std::string index_text(const sv::Expression& expr);
+std::string index_text(ConversionContext& context, const sv::Expression& expr);
 
 // '0, '1, 'x or 'z at `width` bits.
 std::string unbased_unsized_text(sv::Logic value, uint32_t width);

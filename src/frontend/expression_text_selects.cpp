@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "frontend/constant_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/select_text.hpp"
@@ -86,7 +87,7 @@ uint64_t field_width(const Type& type) {
 }
 
 // Elements of an array parameter: a vector literal indexed by the selector.
-std::string array_parameter_text(const ConstantValue& value, const Expression& selector) {
+std::string array_parameter_text(ConversionContext& context, const ConstantValue& value, const Expression& selector) {
     std::vector<std::string> elements;
     for (const ConstantValue& element : value.elements()) {
         if (element.is_integer())
@@ -95,14 +96,15 @@ std::string array_parameter_text(const ConstantValue& value, const Expression& s
             elements.push_back(element.to_string(128));
     }
     return fmt::format("std::vector<int>(std::initializer_list<int>{{{}}})[{}]", fmt::join(elements, ", "),
-                       index_text(selector));
+                       index_text(context, selector));
 }
 
 }  // namespace
 
 // An element of an unpacked-array field of a struct, as a bit range of the struct; empty when
 // the case does not apply.
-std::string array_field_text(const MemberAccessExpression& member, const Expression& selector, BaseText base_text) {
+std::string array_field_text(ConversionContext& context, const MemberAccessExpression& member,
+                             const Expression& selector, BaseText base_text) {
     const StructField* field = member.field();
     if (!field || !field->type) return {};
     const Type* type = &field->type->get_canonical_type();
@@ -115,8 +117,8 @@ std::string array_field_text(const MemberAccessExpression& member, const Express
     const uint64_t ew = type->is_integral() ? type->get_bit_width() : type->get_bitstream_width();
     if (ew == 0) return {};
     const uint64_t off = field->bit_offset;
-    const std::string base = base_text(member.value());
-    const std::string idx = index_text(selector);
+    const std::string base = base_text(context, member.value());
+    const std::string idx = index_text(context, selector);
     if (std::optional<int32_t> i = read_int32(idx)) {
         const int64_t start = (static_cast<int64_t>(*i) - lo) * static_cast<int64_t>(ew) + static_cast<int64_t>(off);
         return fmt::format("{}[{}:{}]", base, start + static_cast<int64_t>(ew) - 1, start);
@@ -127,15 +129,15 @@ std::string array_field_text(const MemberAccessExpression& member, const Express
 
 // An element of a packed array that is several bits wide: an indexed part select of the
 // innermost base, with the offsets of nested element selects summed.
-std::string packed_element_text(const ElementSelectExpression& select, BaseText base_text) {
+std::string packed_element_text(ConversionContext& context, const ElementSelectExpression& select, BaseText base_text) {
     const uint32_t width = select.type().get_bit_width();
     if (width < 2 || width >= select.value().type().get_bit_width()) return {};
-    std::vector<std::pair<std::string, uint32_t>> pairs{{index_text(select.selector()), width}};
+    std::vector<std::pair<std::string, uint32_t>> pairs{{index_text(context, select.selector()), width}};
     const Expression* value = &select.value();
     while (auto* inner = value->as_if<ElementSelectExpression>()) {
         const uint32_t inner_width = inner->type().get_bit_width();
         if (inner_width < 2 || inner_width >= inner->value().type().get_bit_width()) break;
-        pairs.emplace_back(index_text(inner->selector()), inner_width);
+        pairs.emplace_back(index_text(context, inner->selector()), inner_width);
         value = &inner->value();
     }
     std::string offset;
@@ -143,7 +145,7 @@ std::string packed_element_text(const ElementSelectExpression& select, BaseText 
         if (!offset.empty()) offset += " + ";
         offset += fmt::format("{} * {}", it->first, it->second);
     }
-    return fmt::format("{}[{} +: {}]", base_text(*value), offset, width);
+    return fmt::format("{}[{} +: {}]", base_text(context, *value), offset, width);
 }
 
 namespace {
@@ -174,8 +176,8 @@ std::string storage_index(const std::string& idx, const ConstantRange& range) {
 
 // The text of an index that is moved to a storage position: an index narrower than 32 bits
 // is widened first, so that the arithmetic of the move cannot wrap around at its width.
-std::string movable_index(const Expression& index) {
-    std::string text = index_text(index);
+std::string movable_index(ConversionContext& context, const Expression& index) {
+    std::string text = index_text(context, index);
     const Type& type = index.type().get_canonical_type();
     if (read_int32(text) || !type.is_integral() || type.get_bit_width() >= 32) return text;
     return fmt::format("{}{}, 32)", type.is_signed() ? "__sext(" : "__zext(", text);
@@ -190,17 +192,18 @@ std::string minus_elements(const std::string& index, int64_t count) {
 
 }  // namespace
 
-std::string plain_element_text(const ElementSelectExpression& select, BaseText base_text) {
-    std::string idx = index_text(select.selector());
+std::string plain_element_text(ConversionContext& context, const ElementSelectExpression& select, BaseText base_text) {
+    std::string idx = index_text(context, select.selector());
     const Type& type = select.value().type().get_canonical_type();
     if (type.is_fixed_size_unpacked_array()) {
         const int64_t lo = type.get_fixed_range().lower();
-        if (lo != 0) idx = shifted_index(movable_index(select.selector()), lo);
+        if (lo != 0)
+            idx = shifted_index(movable_index(context, select.selector()), lo);
         else if (read_int32(idx)) idx = shifted_index(idx, lo);
     } else if (std::optional<ConstantRange> range = offset_range(type)) {
-        idx = storage_index(movable_index(select.selector()), *range);
+        idx = storage_index(movable_index(context, select.selector()), *range);
     }
-    return fmt::format("{}[{}]", base_text(select.value()), idx);
+    return fmt::format("{}[{}]", base_text(context, select.value()), idx);
 }
 
 // Matches a "[h:l]" group of decimal numbers at the end of `base`; the position of its "[" and
@@ -238,10 +241,9 @@ std::optional<std::pair<size_t, uint64_t>> trailing_constant_range(const std::st
     return std::make_pair(open, lo);
 }
 
-
-std::string index_text(const Expression& expr) {
+std::string index_text(ConversionContext& context, const Expression& expr) {
     if (std::string constant = try_get_constant_int(expr); !constant.empty()) return constant;
-    return expression_to_string(expr);
+    return expression_to_string(context, expr);
 }
 
 namespace {
@@ -249,8 +251,8 @@ namespace {
 // A part-select of a packed value with a range that is not [N:0], or of a packed array,
 // written over storage positions as "v[low +: width]" (in bits); empty when neither applies
 // or the width is not constant.
-std::string storage_part_select(const RangeSelectExpression& select, const std::string& v, const std::string& l,
-                                const std::string& r) {
+std::string storage_part_select(ConversionContext& context, const RangeSelectExpression& select, const std::string& v,
+                                const std::string& l, const std::string& r) {
     const Type& type = select.value().type().get_canonical_type();
     if (type.is_unpacked_array() || !type.is_integral()) return {};
     const ConstantRange range = type.get_fixed_range();
@@ -271,7 +273,7 @@ std::string storage_part_select(const RangeSelectExpression& select, const std::
     std::optional<int32_t> width = read_int32(r);
     if (!width || *width <= 0) return {};
     const int64_t count = *width;
-    const std::string base = storage_index(offset ? movable_index(select.left()) : l, range);
+    const std::string base = storage_index(offset ? movable_index(context, select.left()) : l, range);
     // The selected elements run from the base towards the left bound (+:) or the right
     // bound (-:); in storage positions the lowest one is the base or lies count - 1 below it.
     const bool up = select.selection_kind() == RangeSelectionKind::IndexedUp;
@@ -282,11 +284,11 @@ std::string storage_part_select(const RangeSelectExpression& select, const std::
 
 }  // namespace
 
-std::string range_select_text(const RangeSelectExpression& select, BaseText base_text) {
-    const std::string v = base_text(select.value());
-    const std::string l = index_text(select.left());
-    const std::string r = index_text(select.right());
-    if (std::string text = storage_part_select(select, v, l, r); !text.empty()) return text;
+std::string range_select_text(ConversionContext& context, const RangeSelectExpression& select, BaseText base_text) {
+    const std::string v = base_text(context, select.value());
+    const std::string l = index_text(context, select.left());
+    const std::string r = index_text(context, select.right());
+    if (std::string text = storage_part_select(context, select, v, l, r); !text.empty()) return text;
     switch (select.selection_kind()) {
         case RangeSelectionKind::IndexedUp:
             return fmt::format("{}[{}+:{}]", v, l, r);
@@ -298,30 +300,31 @@ std::string range_select_text(const RangeSelectExpression& select, BaseText base
     return fmt::format("{}[{}:{}]", v, l, r);
 }
 
-std::string range_select_to_string(const RangeSelectExpression& select) {
+std::string range_select_to_string(ConversionContext& context, const RangeSelectExpression& select) {
     if (std::string folded = constant_slice_text(select); !folded.empty()) return folded;
-    return range_select_text(select, &expression_to_string);
+    return range_select_text(context, select, &expression_to_string);
 }
 
-std::string element_select_to_string(const ElementSelectExpression& select) {
+std::string element_select_to_string(ConversionContext& context, const ElementSelectExpression& select) {
     if (const NamedValueExpression* parameter = as_parameter(select.value())) {
         const ConstantValue* value = parameter->symbol_value();
-        if (value && value->is_unpacked()) return array_parameter_text(*value, select.selector());
+        if (value && value->is_unpacked()) return array_parameter_text(context, *value, select.selector());
     }
     if (auto* member = select.value().as_if<MemberAccessExpression>()) {
-        if (std::string text = array_field_text(*member, select.selector(), &expression_to_string); !text.empty())
+        if (std::string text = array_field_text(context, *member, select.selector(), &expression_to_string);
+            !text.empty())
             return text;
     }
-    if (std::string text = packed_element_text(select, &expression_to_string); !text.empty()) return text;
-    return plain_element_text(select, &expression_to_string);
+    if (std::string text = packed_element_text(context, select, &expression_to_string); !text.empty()) return text;
+    return plain_element_text(context, select, &expression_to_string);
 }
 
-std::string member_access_to_string(const MemberAccessExpression& member) {
-    return member_access_text(member, &expression_to_string);
+std::string member_access_to_string(ConversionContext& context, const MemberAccessExpression& member) {
+    return member_access_text(context, member, &expression_to_string);
 }
 
-std::string member_access_text(const MemberAccessExpression& member, BaseText base_text) {
-    const std::string base = base_text(member.value());
+std::string member_access_text(ConversionContext& context, const MemberAccessExpression& member, BaseText base_text) {
+    const std::string base = base_text(context, member.value());
     const StructField* field = member.field();
     if (!field || !field->type) return fmt::format("{}.{}", base, member.member_name());
     const uint64_t off = field->bit_offset;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text_rules.hpp"
@@ -25,12 +26,13 @@ namespace {
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(ir::ExprPtr lvalue, bool formal_placeholder = false)
-        : lvalue_(std::move(lvalue)), formal_placeholder_(formal_placeholder) {}
+    TreeBuilder(ConversionContext& context, ir::ExprPtr lvalue, bool formal_placeholder = false)
+        : context_(context), lvalue_(std::move(lvalue)), formal_placeholder_(formal_placeholder) {}
 
     ir::ExprPtr build(const Expression& expr);
 
 private:
+    ConversionContext& context_;
     ir::ExprPtr lvalue_;
     // EmptyArgument nodes stand for the called routine's formal (the copy-out of an output).
     bool formal_placeholder_ = false;
@@ -179,7 +181,9 @@ std::optional<int64_t> constant_int(const Expression& expr) {
 void set_range(ir::Expr& e, const Type& selected);
 
 // Locals and arguments named like C++ words carry the name their declarations got.
-std::string symbol_name(const NamedValueExpression& named) { return referenced_name(named); }
+std::string symbol_name(ConversionContext& context, const NamedValueExpression& named) {
+    return referenced_name(context, named);
+}
 
 // The language library attaches folded values only where a whole subtree is constant
 // (literals, parameters, constant system functions), in the node's final type.
@@ -207,7 +211,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
     const std::optional<Shape> shape = shape_of(named.type());
     if (!shape) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
-    e->name = symbol_name(named);
+    e->name = symbol_name(context_, named);
     // Whole unpacked arrays keep their declared range: copies and compares pair elements
     // left to right.
     if (shape->type == ir::ValueType::Other) set_range(*e, named.type());
@@ -237,7 +241,7 @@ ir::ExprPtr TreeBuilder::unary(const UnaryExpression& unary) {
 // `i++`, `++i`, `i--`, `--i` as values (IEEE 1800 11.4.2): the target gets itself plus or
 // minus one in its own type; a postfix form's value is the target's value before.
 ir::ExprPtr TreeBuilder::increment(const UnaryExpression& unary) {
-    ir::ExprPtr target = build_target_tree(unary.operand());
+    ir::ExprPtr target = build_target_tree(context_, unary.operand());
     if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
     const bool up = unary.op() == UnaryOperator::Preincrement || unary.op() == UnaryOperator::Postincrement;
     const bool postfix = unary.op() == UnaryOperator::Postincrement || unary.op() == UnaryOperator::Postdecrement;
@@ -253,9 +257,9 @@ ir::ExprPtr TreeBuilder::increment(const UnaryExpression& unary) {
 // `(a = b)` and `(a += b)` as values (IEEE 1800 11.4.1): the value is the one written.
 ir::ExprPtr TreeBuilder::assignment(const AssignmentExpression& assignment) {
     if (assignment.is_non_blocking() || assignment.timing()) return nullptr;
-    ir::ExprPtr target = build_target_tree(assignment.left());
+    ir::ExprPtr target = build_target_tree(context_, assignment.left());
     if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
-    TreeBuilder right(target);
+    TreeBuilder right(context_, target);
     ir::ExprPtr value = right.build(assignment.right());
     if (!value || value->type != target->type || value->width != target->width) return nullptr;
     return ir::make_assign(std::move(target), std::move(value), false);
@@ -309,7 +313,7 @@ ir::ExprPtr TreeBuilder::inside(const InsideExpression& inside) {
 
 ir::ExprPtr TreeBuilder::concatenation(const ConcatenationExpression& concat) {
     const std::optional<Shape> shape = shape_of(concat.type());
-    if (shape && shape->type == ir::ValueType::String) return build_string_concat(concat, subtrees());
+    if (shape && shape->type == ir::ValueType::String) return build_string_concat(context_, concat, subtrees());
     if (!shape || shape->type != ir::ValueType::Integral) return nullptr;
     auto e = node(ir::ExprKind::Concat, *shape);
     for (const Expression* operand : concat.operands()) {
@@ -462,7 +466,7 @@ ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
     }
     if (symbol->kind == SymbolKind::EnumValue) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
-    e->name = expression_to_string(hier);  // the path as the generated model names it
+    e->name = expression_to_string(context_, hier);  // the path as the generated model names it
     if (shape->type == ir::ValueType::Other) set_range(*e, hier.type());
     return e;
 }
@@ -478,20 +482,20 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         if (!shape || shape->type == ir::ValueType::Other || !plain) return nullptr;
         auto e = node(ir::ExprKind::Call, *shape);
         ir::ExprPtr built =
-            build_user_call(call, e, [this](const Expression& argument) { return build(argument); });
+            build_user_call(context_, call, e, [this](const Expression& argument) { return build(argument); });
         if (built && !instance.empty()) e->name = instance + "." + e->name;
         return built;
     }
     const std::string_view name = call.get_subroutine_name();
-    if (call.is_method()) return build_string_method(call, subtrees());
-    if (name == "$sformatf") return build_sformatf(call, subtrees());
+    if (call.is_method()) return build_string_method(context_, call, subtrees());
+    if (name == "$sformatf") return build_sformatf(context_, call, subtrees());
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());
         ir::ExprPtr operand = build(*call.arguments()[0]);
         if (!shape || !operand || operand->type != ir::ValueType::Integral) return nullptr;
         return ir::make_convert(std::move(operand), shape->width, shape->is_signed);
     }
-    return build_system_call(call, [this](const Expression& argument) { return build(argument); });
+    return build_system_call(context_, call, [this](const Expression& argument) { return build(argument); });
 }
 
 ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
@@ -568,11 +572,11 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
         case ExpressionKind::Conversion:
             return conversion(expr.as<ConversionExpression>());
         case ExpressionKind::Streaming:
-            return build_streaming_tree(expr.as<StreamingConcatenationExpression>(), subtrees());
+            return build_streaming_tree(context_, expr.as<StreamingConcatenationExpression>(), subtrees());
         case ExpressionKind::SimpleAssignmentPattern:
         case ExpressionKind::StructuredAssignmentPattern:
         case ExpressionKind::ReplicatedAssignmentPattern:
-            return build_pattern_tree(expr, subtrees());
+            return build_pattern_tree(context_, expr, subtrees());
         default:
             return nullptr;
     }
@@ -600,13 +604,13 @@ bool is_target_kind(const ir::Expr& e) {
 
 }  // namespace
 
-ir::ExprPtr build_expression_tree(const Expression& expr, const ir::ExprPtr& lvalue) {
-    TreeBuilder builder(lvalue);
+ir::ExprPtr build_expression_tree(ConversionContext& context, const Expression& expr, const ir::ExprPtr& lvalue) {
+    TreeBuilder builder(context, lvalue);
     return builder.build(expr);
 }
 
-ir::ExprPtr build_copy_out_tree(const Expression& value) {
-    TreeBuilder builder(nullptr, true);
+ir::ExprPtr build_copy_out_tree(ConversionContext& context, const Expression& value) {
+    TreeBuilder builder(context, nullptr, true);
     return builder.build(value);
 }
 
@@ -618,8 +622,8 @@ ir::ExprPtr build_formal_tree(const Type& type) {
     return e;
 }
 
-ir::ExprPtr build_target_tree(const Expression& target) {
-    TreeBuilder builder(nullptr);
+ir::ExprPtr build_target_tree(ConversionContext& context, const Expression& target) {
+    TreeBuilder builder(context, nullptr);
     ir::ExprPtr tree = builder.build(target);
     if (!tree || !is_target_kind(*tree)) return nullptr;
     return tree;

@@ -15,16 +15,19 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // Tree of a value expression; `lvalue` stands for LValueReference nodes (the target of a
 // compound assignment) and may be null.
-ir::ExprPtr build_expression_tree(const sv::Expression& expr, const ir::ExprPtr& lvalue = nullptr);
+ir::ExprPtr build_expression_tree(ConversionContext& context, const sv::Expression& expr,
+                                  const ir::ExprPtr& lvalue = nullptr);
 
 // Tree of an assignment target: names, selects and concatenations of them; null otherwise.
-ir::ExprPtr build_target_tree(const sv::Expression& target);
+ir::ExprPtr build_target_tree(ConversionContext& context, const sv::Expression& target);
 
 // Tree of the value an output or inout argument copies out: the EmptyArgument placeholder of
 // the bound call becomes the Signal node named ir::kFormalArgument.
-ir::ExprPtr build_copy_out_tree(const sv::Expression& value);
+ir::ExprPtr build_copy_out_tree(ConversionContext& context, const sv::Expression& value);
 
 // The Signal node named ir::kFormalArgument of a formal's type; null for a type the tree
 // does not carry.
@@ -32,6 +35,7 @@ ir::ExprPtr build_formal_tree(const sv::Type& type);
 
 // The match condition of one item of a `case inside`: `selector inside {item}`, the item a
 // value or a `[low:high]` range; null when not covered.
-ir::ExprPtr build_case_inside_match(const sv::Expression& selector, const sv::Expression& item);
+ir::ExprPtr build_case_inside_match(ConversionContext& context, const sv::Expression& selector,
+                                    const sv::Expression& item);
 
 }  // namespace korvel::frontend

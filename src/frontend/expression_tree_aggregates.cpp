@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree_structs.hpp"
 
 namespace korvel::frontend {
@@ -86,7 +87,8 @@ bool expand_elements(const ir::ExprPtr& array, const Type& declared, std::vector
 
 }  // namespace
 
-ir::ExprPtr build_streaming_tree(const StreamingConcatenationExpression& streaming, const SubtreeBuilder& build) {
+ir::ExprPtr build_streaming_tree(ConversionContext& context, const StreamingConcatenationExpression& streaming,
+                                 const SubtreeBuilder& build) {
     const Type& type = streaming.type().get_canonical_type();
     if (!type.is_integral()) return nullptr;
     auto e = integral_node(ir::ExprKind::Streaming, type);
@@ -126,7 +128,7 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
 // element.
 constexpr std::size_t kMaxPatternElements = 65536;
 
-ir::ExprPtr build_pattern_tree(const Expression& pattern, const SubtreeBuilder& build) {
+ir::ExprPtr build_pattern_tree(ConversionContext& context, const Expression& pattern, const SubtreeBuilder& build) {
     const std::optional<std::vector<const Expression*>> elements = pattern_elements(pattern);
     if (!elements || elements->empty() || elements->size() > kMaxPatternElements) return nullptr;
     const Type& type = pattern.type().get_canonical_type();

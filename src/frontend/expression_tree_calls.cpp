@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/routine_arguments.hpp"
 #include "sv/binding/bind_context.hpp"
@@ -59,7 +60,7 @@ std::shared_ptr<ir::Expr> call_node(const Type& declared, std::string name, bool
     return e;
 }
 
-ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build) {
+ir::ExprPtr build_system_call(ConversionContext& context, const CallExpression& call, const BuildTree& build) {
     const SystemFunction* function = run_time_function(call.get_subroutine_name());
     if (!function || call.arguments().size() != function->arguments) return nullptr;
     std::shared_ptr<ir::Expr> e = call_node(call.type(), std::string(function->name));
@@ -72,7 +73,8 @@ ir::ExprPtr build_system_call(const CallExpression& call, const BuildTree& build
     return e;
 }
 
-ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr> node, const BuildTree& build) {
+ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& call, std::shared_ptr<ir::Expr> node,
+                            const BuildTree& build) {
     const SubroutineInfo* info = call.subroutine();
     if (!info || call.this_object() || call.get_subroutine_kind() != SubroutineKind::Function) return nullptr;
     // A DPI import is a C function of one global name; others are generated under C++-safe
@@ -83,7 +85,7 @@ ir::ExprPtr build_user_call(const CallExpression& call, std::shared_ptr<ir::Expr
     const bool writes = std::any_of(info->arguments.begin(), info->arguments.end(),
                                     [](const SubroutineArgument& a) { return a.direction != FormalDirection::In; });
     if (writes && !info->is_dpi_import) {
-        const std::vector<ir::CallArgument> arguments = build_argument_trees(call, *info);
+        const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;
         for (const ir::CallArgument& argument : arguments) node->operands.push_back(argument_operand(argument));
         return node;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree.hpp"
 
 namespace korvel::frontend {
@@ -18,14 +19,14 @@ ir::ExprPtr sized(ir::ExprPtr e, uint32_t width, bool is_signed) {
 
 // The selector and the item are compared like the operands of ==? : both at the wider width,
 // signed only when both are (IEEE 1800 11.4.13, 12.5.4).
-ir::ExprPtr build_case_inside_match(const Expression& selector, const Expression& item) {
-    ir::ExprPtr value = build_expression_tree(selector);
+ir::ExprPtr build_case_inside_match(ConversionContext& context, const Expression& selector, const Expression& item) {
+    ir::ExprPtr value = build_expression_tree(context, selector);
     if (!value || value->type != ir::ValueType::Integral) return nullptr;
     std::vector<ir::ExprPtr> bounds;
     if (auto* range = item.as_if<ValueRangeExpression>()) {
-        bounds = {build_expression_tree(range->left()), build_expression_tree(range->right())};
+        bounds = {build_expression_tree(context, range->left()), build_expression_tree(context, range->right())};
     } else {
-        bounds = {build_expression_tree(item)};
+        bounds = {build_expression_tree(context, item)};
     }
     uint32_t width = value->width;
     bool is_signed = value->is_signed;

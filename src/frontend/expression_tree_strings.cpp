@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include "frontend/conversion_context.hpp"
 
 namespace korvel::frontend {
 
@@ -51,7 +52,7 @@ ir::ExprPtr make_string_node(std::string text) {
 
 // An argument that the method takes as a string: a literal keeps its characters, another
 // integral value converts (IEEE 1800 6.16).
-ir::ExprPtr string_operand(const Expression& argument, const BuildTree& build) {
+ir::ExprPtr string_operand(ConversionContext& context, const Expression& argument, const BuildTree& build) {
     const Expression* inner = &argument;
     while (const auto* conversion = inner->as_if<ConversionExpression>()) inner = &conversion->operand();
     if (const auto* literal = inner->as_if<StringLiteral>()) return make_string_node(literal->value());
@@ -66,7 +67,8 @@ ir::ExprPtr string_operand(const Expression& argument, const BuildTree& build) {
 
 ir::ExprPtr make_string_constant(std::string text) { return make_string_node(std::move(text)); }
 
-ir::ExprPtr build_string_concat(const ConcatenationExpression& concat, const BuildTree& build) {
+ir::ExprPtr build_string_concat(ConversionContext& context, const ConcatenationExpression& concat,
+                                const BuildTree& build) {
     auto e = string_node(ir::ExprKind::Concat);
     for (const Expression* operand : concat.operands()) {
         ir::ExprPtr built = operand ? build(*operand) : nullptr;
@@ -84,7 +86,7 @@ ir::ExprPtr build_string_replication(const ir::ExprPtr& operand, int64_t count) 
     return e;
 }
 
-ir::ExprPtr build_string_method(const CallExpression& call, const BuildTree& build) {
+ir::ExprPtr build_string_method(ConversionContext& context, const CallExpression& call, const BuildTree& build) {
     const StringMethod* method = value_method(call.get_subroutine_name());
     const auto arguments = call.arguments();
     if (!method || arguments.size() != method->arguments + 1 || !arguments[0] ||
@@ -94,8 +96,9 @@ ir::ExprPtr build_string_method(const CallExpression& call, const BuildTree& bui
     if (!e) return nullptr;
     const bool strings = method->name == "compare" || method->name == "icompare";
     for (std::size_t k = 0; k < arguments.size(); ++k) {
-        ir::ExprPtr built = arguments[k] ? (k > 0 && strings ? string_operand(*arguments[k], build) : build(*arguments[k]))
-                                         : nullptr;
+        ir::ExprPtr built =
+            arguments[k] ? (k > 0 && strings ? string_operand(context, *arguments[k], build) : build(*arguments[k]))
+                         : nullptr;
         // The string, then integral indices or (compare) another string.
         if (!built || ((k == 0 || strings) && built->type != ir::ValueType::String) ||
             (k > 0 && !strings && built->type != ir::ValueType::Integral))
@@ -105,7 +108,7 @@ ir::ExprPtr build_string_method(const CallExpression& call, const BuildTree& bui
     return e;
 }
 
-ir::ExprPtr build_string_mutation(const CallExpression& call, const BuildTree& build) {
+ir::ExprPtr build_string_mutation(ConversionContext& context, const CallExpression& call, const BuildTree& build) {
     const StringMethod* method = find_method(kMutations, call.get_subroutine_name());
     const auto arguments = call.arguments();
     if (!method || arguments.size() != method->arguments + 1) return nullptr;
@@ -120,7 +123,7 @@ ir::ExprPtr build_string_mutation(const CallExpression& call, const BuildTree& b
     return e;
 }
 
-ir::ExprPtr build_sformatf(const CallExpression& call, const BuildTree& build) {
+ir::ExprPtr build_sformatf(ConversionContext& context, const CallExpression& call, const BuildTree& build) {
     const auto arguments = call.arguments();
     if (arguments.empty() || !arguments[0]) return nullptr;
     const Expression* first = arguments[0];

@@ -11,11 +11,14 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // A string constant holding `text`.
 ir::ExprPtr make_string_constant(std::string text);
 
 // {a, b, ...} of string type: a Concat node of string operands.
-ir::ExprPtr build_string_concat(const sv::ConcatenationExpression& concat, const BuildTree& build);
+ir::ExprPtr build_string_concat(ConversionContext& context, const sv::ConcatenationExpression& concat,
+                                const BuildTree& build);
 
 // {n{s}} of string type with a constant count.
 ir::ExprPtr build_string_replication(const ir::ExprPtr& operand, int64_t count);
@@ -23,15 +26,15 @@ ir::ExprPtr build_string_replication(const ir::ExprPtr& operand, int64_t count);
 // A method called on a string (`s.len()`, `s.substr(i, j)`, `s.atoi()`, ...) that returns a
 // value: a Call node named ".len", ".substr", ... whose first operand is the string. Null for
 // the methods that change the string (putc, itoa, ...), which are statements.
-ir::ExprPtr build_string_method(const sv::CallExpression& call, const BuildTree& build);
+ir::ExprPtr build_string_method(ConversionContext& context, const sv::CallExpression& call, const BuildTree& build);
 
 // A method that changes the string it is called on (`s.putc(i, c)`, `s.itoa(v)`, `s.hextoa(v)`,
 // `s.octtoa(v)`, `s.bintoa(v)`, `s.realtoa(r)`): the string's new value, a Call node of string
 // type named ".putc", ".itoa", ... whose first operand is the string; null otherwise.
-ir::ExprPtr build_string_mutation(const sv::CallExpression& call, const BuildTree& build);
+ir::ExprPtr build_string_mutation(ConversionContext& context, const sv::CallExpression& call, const BuildTree& build);
 
 // $sformatf(format, args...) with a constant format: a Call node of string type named
 // "$sformatf" whose first operand is the format.
-ir::ExprPtr build_sformatf(const sv::CallExpression& call, const BuildTree& build);
+ir::ExprPtr build_sformatf(ConversionContext& context, const sv::CallExpression& call, const BuildTree& build);
 
 }  // namespace korvel::frontend

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "frontend/constant_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "sv/types/type.hpp"
 
@@ -35,9 +36,10 @@ bool is_operation(const sv::Expression& expr) {
 }
 
 // The element texts of a pattern of `type`, whose elements come left bound first.
-std::string element_texts(std::span<const sv::Expression* const> elements, const sv::Type& type, ElementOrder order) {
+std::string element_texts(ConversionContext& context, std::span<const sv::Expression* const> elements,
+                          const sv::Type& type, ElementOrder order) {
     std::vector<std::string> texts;
-    for (const sv::Expression* element : elements) texts.push_back(initializer_text(*element));
+    for (const sv::Expression* element : elements) texts.push_back(initializer_text(context, *element));
     const sv::Type& canonical = type.get_canonical_type();
     if (order == ElementOrder::Storage && canonical.is_fixed_size_unpacked_array()) {
         const sv::ConstantRange range = canonical.get_fixed_range();
@@ -48,10 +50,11 @@ std::string element_texts(std::span<const sv::Expression* const> elements, const
 
 // An assignment pattern of an unpacked array with every element written as an initialiser
 // ("'{8'd51, 8'd51}", "'{default: 8'd51}"); nothing for other expressions.
-std::optional<std::string> array_pattern_text(const sv::Expression& expr, ElementOrder order) {
+std::optional<std::string> array_pattern_text(ConversionContext& context, const sv::Expression& expr,
+                                              ElementOrder order) {
     if (!expr.type().is_unpacked_array()) return std::nullopt;
     if (const auto* simple = expr.as_if<sv::SimpleAssignmentPatternExpression>())
-        return "'{" + element_texts(simple->elements(), expr.type(), order) + "}";
+        return "'{" + element_texts(context, simple->elements(), expr.type(), order) + "}";
     const auto* structured = expr.as_if<sv::StructuredAssignmentPatternExpression>();
     if (!structured) return std::nullopt;
     const bool default_only = structured->index_setters().empty() && structured->member_setters().empty() &&
@@ -59,21 +62,22 @@ std::optional<std::string> array_pattern_text(const sv::Expression& expr, Elemen
     if (const sv::Expression* value = structured->default_setter(); value && default_only) {
         // The resolved elements (converted to the element type and folded) all hold the default.
         if (!structured->elements().empty()) value = structured->elements().front();
-        return "'{default: " + initializer_text(*value) + "}";
+        return "'{default: " + initializer_text(context, *value) + "}";
     }
     // Index and type setters: the value the binder resolved for each element, in index order.
-    if (!structured->elements().empty()) return "'{" + element_texts(structured->elements(), expr.type(), order) + "}";
+    if (!structured->elements().empty())
+        return "'{" + element_texts(context, structured->elements(), expr.type(), order) + "}";
     return std::nullopt;
 }
 
 }  // namespace
 
-std::string initializer_text(const sv::Expression& initializer, ElementOrder order) {
-    if (auto pattern = array_pattern_text(initializer, order)) return *pattern;
+std::string initializer_text(ConversionContext& context, const sv::Expression& initializer, ElementOrder order) {
+    if (auto pattern = array_pattern_text(context, initializer, order)) return *pattern;
     const sv::ConstantValue* value = initializer.get_constant();
     if (value && value->is_integer() && initializer.type().is_integral() && is_operation(initializer))
         return folded_integer_text(value->integer());
-    return expression_to_string(initializer);
+    return expression_to_string(context, initializer);
 }
 
 }  // namespace korvel::frontend

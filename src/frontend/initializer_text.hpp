@@ -17,8 +17,11 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 enum class ElementOrder { Source, Storage };
 
-std::string initializer_text(const sv::Expression& initializer, ElementOrder order = ElementOrder::Source);
+std::string initializer_text(ConversionContext& context, const sv::Expression& initializer,
+                             ElementOrder order = ElementOrder::Source);
 
 }  // namespace korvel::frontend

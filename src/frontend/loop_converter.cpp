@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
@@ -20,109 +21,110 @@ using namespace korvel::sv;
 
 namespace {
 
-void append_converted(const Statement& statement, ir::StatementList& body) {
-    std::unique_ptr<ir::Statement> converted = convert_statement_impl(statement);
+void append_converted(ConversionContext& context, const Statement& statement, ir::StatementList& body) {
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(context, statement);
     if (!converted) return;
-    apply_source_line(*converted, statement);
+    apply_source_line(context, *converted, statement);
     body.push_back(std::move(converted));
 }
 
 // The collector of forever loops: every declaration is dropped, and a list is walked in place
 // (a list nested directly in it is handed to the statement conversion, which drops it).
-void collect_forever_body(const Statement& statement, ir::StatementList& body) {
+void collect_forever_body(ConversionContext& context, const Statement& statement, ir::StatementList& body) {
     switch (statement.kind) {
         case StatementKind::Empty:
         case StatementKind::VariableDeclaration:
             return;
         case StatementKind::Block:
-            collect_forever_body(statement.as<BlockStatement>().body(), body);
+            collect_forever_body(context, statement.as<BlockStatement>().body(), body);
             return;
         case StatementKind::List:
             for (const Statement* item : statement.as<sv::StatementList>().list()) {
                 if (!item || item->kind == StatementKind::VariableDeclaration) continue;
                 if (item->kind == StatementKind::Block)
-                    collect_forever_body(*item, body);
+                    collect_forever_body(context, *item, body);
                 else
-                    append_converted(*item, body);
+                    append_converted(context, *item, body);
             }
             return;
         default:
-            append_converted(statement, body);
+            append_converted(context, statement, body);
             return;
     }
 }
 
 // A step of a for loop: "i++", "i = i + 2", "j = j - 1".
-std::string step_text(const Expression& step) {
+std::string step_text(ConversionContext& context, const Expression& step) {
     if (auto* assignment = step.as_if<AssignmentExpression>()) {
-        const std::string target = get_lhs_name(assignment->left());
-        const std::string saved = g_current_lvalue_name;
+        const std::string target = get_lhs_name(context, assignment->left());
+        const std::string saved = context.current_lvalue_name;
         std::string text;
         if (assignment->is_compound()) {
-            g_current_lvalue_name = target;
+            context.current_lvalue_name = target;
             const Expression& right = strip_conversions(assignment->right());
             auto* binary = right.as_if<BinaryExpression>();
-            const std::string operand =
-                binary ? expression_to_string(binary->right()) : expression_to_string(assignment->right());
+            const std::string operand = binary ? expression_to_string(context, binary->right())
+                                               : expression_to_string(context, assignment->right());
             const bool signed_target = assignment->left().type().is_signed();
             text = target + " = " + target + compound_operator_text(*assignment->op(), signed_target) + operand;
         } else {
-            text = target + " = " + expression_to_string(assignment->right());
+            text = target + " = " + expression_to_string(context, assignment->right());
         }
-        g_current_lvalue_name = saved;
+        context.current_lvalue_name = saved;
         return text;
     }
     if (auto* unary = step.as_if<UnaryExpression>()) {
         switch (unary->op()) {
             case UnaryOperator::Preincrement:
-                return "++" + expression_to_string(unary->operand());
+                return "++" + expression_to_string(context, unary->operand());
             case UnaryOperator::Predecrement:
-                return "--" + expression_to_string(unary->operand());
+                return "--" + expression_to_string(context, unary->operand());
             case UnaryOperator::Postincrement:
-                return expression_to_string(unary->operand()) + "++";
+                return expression_to_string(context, unary->operand()) + "++";
             case UnaryOperator::Postdecrement:
-                return expression_to_string(unary->operand()) + "--";
+                return expression_to_string(context, unary->operand()) + "--";
             default:
                 break;
         }
     }
-    return expression_to_string(step);
+    return expression_to_string(context, step);
 }
 
-void set_for_header_variables(const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
+void set_for_header_variables(ConversionContext& context, const sv::ForLoopStatement& statement,
+                              ir::ForLoopStatement& loop) {
     const auto vars = statement.loop_vars();
     std::vector<std::string> names;
     for (const LocalVariable* var : vars) names.push_back(cpp_safe_name(var->name));
     if (!vars.empty()) {
         loop.loop_var = names.front();
         if (vars.size() == 1) {
-            if (vars.front()->initializer) loop.init = expression_to_string(*vars.front()->initializer);
+            if (vars.front()->initializer) loop.init = expression_to_string(context, *vars.front()->initializer);
             return;
         }
         for (size_t i = 0; i < vars.size(); ++i) {
             const LocalVariable* var = vars[i];
             if (!loop.init.empty()) loop.init += ", ";
             loop.init += names[i] + " = " +
-                         (var->initializer ? expression_to_string(*var->initializer) : std::string("0"));
+                         (var->initializer ? expression_to_string(context, *var->initializer) : std::string("0"));
         }
         return;
     }
     if (statement.initializers().empty() || !statement.initializers().front()) return;
     if (auto* assignment = statement.initializers().front()->as_if<AssignmentExpression>()) {
-        loop.loop_var = get_lhs_name(assignment->left());
-        loop.init = expression_to_string(assignment->right());
+        loop.loop_var = get_lhs_name(context, assignment->left());
+        loop.init = expression_to_string(context, assignment->right());
     }
 }
 
 // Trees of the steps written as assignments (`i = i + 2`, `i += 3`); increments keep their
 // text, which is C++ already. Any other step leaves the trees empty.
-void set_step_trees(const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
+void set_step_trees(ConversionContext& context, const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
     std::vector<ir::ExprPtr> targets, values;
     for (const Expression* step : statement.steps()) {
         auto* assignment = step ? step->as_if<AssignmentExpression>() : nullptr;
         if (!assignment) return;
-        ir::ExprPtr target = build_target_tree(assignment->left());
-        ir::ExprPtr value = target ? build_expression_tree(assignment->right(), target) : nullptr;
+        ir::ExprPtr target = build_target_tree(context, assignment->left());
+        ir::ExprPtr value = target ? build_expression_tree(context, assignment->right(), target) : nullptr;
         if (!value || target->kind != ir::ExprKind::Signal) return;
         targets.push_back(std::move(target));
         values.push_back(std::move(value));
@@ -133,88 +135,95 @@ void set_step_trees(const sv::ForLoopStatement& statement, ir::ForLoopStatement&
 
 }  // namespace
 
-void collect_body(const Statement& statement, const std::set<std::string>& skip, ir::StatementList& body) {
+void collect_body(ConversionContext& context, const Statement& statement, const std::set<std::string>& skip,
+                  ir::StatementList& body) {
     switch (statement.kind) {
         case StatementKind::Empty:
             return;
         case StatementKind::List:
             for (const Statement* item : statement.as<sv::StatementList>().list()) {
-                if (item) collect_body(*item, skip, body);
+                if (item) collect_body(context, *item, skip, body);
             }
             return;
         case StatementKind::Block:
-            collect_body(statement.as<BlockStatement>().body(), skip, body);
+            collect_body(context, statement.as<BlockStatement>().body(), skip, body);
             return;
         case StatementKind::VariableDeclaration:
             if (skip.count(std::string(statement.as<VariableDeclStatement>().variable().name))) return;
-            append_converted(statement, body);
+            append_converted(context, statement, body);
             return;
         default:
-            append_converted(statement, body);
+            append_converted(context, statement, body);
             return;
     }
 }
 
-std::unique_ptr<ir::Statement> convert_for_loop_statement(const sv::ForLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_for_loop_statement(ConversionContext& context,
+                                                          const sv::ForLoopStatement& statement) {
     auto loop = std::make_unique<ir::ForLoopStatement>();
-    set_for_header_variables(statement, *loop);
+    set_for_header_variables(context, statement, *loop);
     if (statement.stop_expr()) {
-        loop->condition = expression_to_string(*statement.stop_expr());
-        loop->condition_tree = build_expression_tree(*statement.stop_expr());
+        loop->condition = expression_to_string(context, *statement.stop_expr());
+        loop->condition_tree = build_expression_tree(context, *statement.stop_expr());
     }
     for (const Expression* step : statement.steps()) {
         if (!step) continue;
         if (!loop->step.empty()) loop->step += ", ";
-        loop->step += step_text(*step);
+        loop->step += step_text(context, *step);
     }
-    set_step_trees(statement, *loop);
+    set_step_trees(context, statement, *loop);
     std::set<std::string> skip;
     for (const LocalVariable* var : statement.loop_vars()) skip.insert(std::string(var->name));
     collect_for_loop_var_names(statement.body(), skip);
-    collect_body(statement.body(), skip, loop->body);
+    collect_body(context, statement.body(), skip, loop->body);
     return loop;
 }
 
-std::unique_ptr<ir::Statement> convert_while_loop_statement(const sv::WhileLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_while_loop_statement(ConversionContext& context,
+                                                            const sv::WhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::WhileLoopStatement>();
-    loop->condition = expression_to_string(statement.cond());
-    loop->condition_tree = build_expression_tree(statement.cond());
+    loop->condition = expression_to_string(context, statement.cond());
+    loop->condition_tree = build_expression_tree(context, statement.cond());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
-    collect_body(statement.body(), skip, loop->body);
+    collect_body(context, statement.body(), skip, loop->body);
     return loop;
 }
 
-std::unique_ptr<ir::Statement> convert_do_while_loop_statement(const sv::DoWhileLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_do_while_loop_statement(ConversionContext& context,
+                                                               const sv::DoWhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::DoWhileLoopStatement>();
-    loop->condition = expression_to_string(statement.cond());
-    loop->condition_tree = build_expression_tree(statement.cond());
+    loop->condition = expression_to_string(context, statement.cond());
+    loop->condition_tree = build_expression_tree(context, statement.cond());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
-    collect_body(statement.body(), skip, loop->body);
+    collect_body(context, statement.body(), skip, loop->body);
     return loop;
 }
 
-std::unique_ptr<ir::Statement> convert_repeat_loop_statement(const sv::RepeatLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_repeat_loop_statement(ConversionContext& context,
+                                                             const sv::RepeatLoopStatement& statement) {
     auto loop = std::make_unique<ir::RepeatLoopStatement>();
     loop->count = try_get_constant_int(statement.count());
-    if (loop->count.empty()) loop->count = expression_to_string(statement.count());
-    loop->count_tree = build_expression_tree(statement.count());
+    if (loop->count.empty()) loop->count = expression_to_string(context, statement.count());
+    loop->count_tree = build_expression_tree(context, statement.count());
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
-    collect_body(statement.body(), skip, loop->body);
+    collect_body(context, statement.body(), skip, loop->body);
     return loop;
 }
 
-std::unique_ptr<ir::Statement> convert_forever_loop_statement(const sv::ForeverLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_forever_loop_statement(ConversionContext& context,
+                                                              const sv::ForeverLoopStatement& statement) {
     auto loop = std::make_unique<ir::ForeverLoopStatement>();
-    collect_forever_body(statement.body(), loop->body);
+    collect_forever_body(context, statement.body(), loop->body);
     return loop;
 }
 
-std::unique_ptr<ir::Statement> convert_foreach_loop_statement(const sv::ForeachLoopStatement& statement) {
+std::unique_ptr<ir::Statement> convert_foreach_loop_statement(ConversionContext& context,
+                                                              const sv::ForeachLoopStatement& statement) {
     auto loop = std::make_unique<ir::ForeachLoopStatement>();
-    loop->array = expression_to_string(statement.array_ref());
+    loop->array = expression_to_string(context, statement.array_ref());
     std::set<std::string> skip;
     for (const auto& dim : statement.loop_dims()) {
         loop->loop_vars.push_back(dim.loop_var ? cpp_safe_name(dim.loop_var->name) : std::string());
@@ -225,7 +234,7 @@ std::unique_ptr<ir::Statement> convert_foreach_loop_statement(const sv::ForeachL
             loop->dim_ranges.emplace_back(0, 0);
     }
     collect_for_loop_var_names(statement.body(), skip);
-    collect_body(statement.body(), skip, loop->body);
+    collect_body(context, statement.body(), skip, loop->body);
     return loop;
 }
 

@@ -147,17 +147,19 @@ void collect_dpi_exports(ir::Module& module, const sv::InstanceBodySymbol& body)
 }  // namespace
 
 void ModuleCollectionVisitor::handle(const sv::InstanceBodySymbol& body) {
+    if (!converted_groups_.insert(context_.body_signatures().id_of(body)).second) return;
+    const sv::SourceManager* source_manager = context_.source_manager();
     const sv::DefinitionSymbol& definition = body.get_definition();
     auto module = std::make_unique<ir::Module>(std::string(definition.name));
     std::string unique_name = get_unique_definition_name(body);
     if (unique_name != module->name) module->set_definition_name(std::move(unique_name));
 
-    if (source_manager_ != nullptr) {
-        std::string_view file = source_manager_->get_file_name(definition.location);
+    if (source_manager != nullptr) {
+        std::string_view file = source_manager->get_file_name(definition.location);
         if (!file.empty()) {
             module->source_file = base_name(file);
             module->source_path = std::string(file);
-            module->source_line = static_cast<std::int32_t>(source_manager_->get_line_number(definition.location));
+            module->source_line = static_cast<std::int32_t>(source_manager->get_line_number(definition.location));
         }
     }
     module->is_interface = definition.definition_kind() == sv::DefinitionKind::Interface;
@@ -167,10 +169,10 @@ void ModuleCollectionVisitor::handle(const sv::InstanceBodySymbol& body) {
 
     collect_ports(*module, body);
 
-    g_gen_symbol_names.clear();
+    context_.gen_symbol_names.clear();
     int process_counter = 0;
-    CurrentModuleScope in_module(module->name);
-    collect_members_from_scope(body, *module, process_counter, "", source_manager_);
+    CurrentModuleScope in_module(context_, module->name);
+    collect_members_from_scope(context_, body, *module, process_counter, "");
 
     collect_dpi_exports(*module, body);
     modules_.push_back(std::move(module));

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/statement_converter.hpp"
@@ -29,14 +30,15 @@ ir::EdgeType edge_type(EdgeKind edge) {
     return ir::EdgeType::Level;
 }
 
-void record_timing(ir::Process& process, const TimingControl& timing) {
+void record_timing(ConversionContext& context, ir::Process& process, const TimingControl& timing) {
     if (auto* event = timing.as_if<SignalEventControl>()) {
-        extract_signal_event(process, *event);
+        extract_signal_event(context, process, *event);
         return;
     }
     if (auto* list = timing.as_if<EventListControl>()) {
         for (const TimingControl* item : list->events()) {
-            if (auto* event = item ? item->as_if<SignalEventControl>() : nullptr) extract_signal_event(process, *event);
+            if (auto* event = item ? item->as_if<SignalEventControl>() : nullptr)
+                extract_signal_event(context, process, *event);
         }
     }
     // Delays, the implicit event control (@*), repeated events and cycle delays record nothing.
@@ -47,8 +49,9 @@ bool is_skipped_declaration(const Statement& statement, const std::set<std::stri
     return decl && loop_vars.count(std::string(decl->variable().name)) != 0;
 }
 
-void append_statement(ir::Process& process, const Statement& statement, const SourceManager* source_manager) {
-    std::unique_ptr<ir::Statement> converted = convert_statement_impl(statement);
+void append_statement(ConversionContext& context, ir::Process& process, const Statement& statement) {
+    const SourceManager* source_manager = context.source_manager();
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(context, statement);
     if (!converted) return;
     const SourceLocation start = statement.source_range().start;
     if (source_manager && start.valid()) converted->line = source_manager->get_line_number(start);
@@ -57,14 +60,11 @@ void append_statement(ir::Process& process, const Statement& statement, const So
 
 }  // namespace
 
-void extract_process_statements(ir::Process& process, const Statement& statement,
-                                const SourceManager* source_manager) {
-    g_source_manager = source_manager;
+void extract_process_statements(ConversionContext& context, ir::Process& process, const Statement& statement) {
     const Statement* current = &statement;
     while (auto* timed = current->as_if<TimedStatement>()) {
-        record_timing(process, timed->timing());
+        record_timing(context, process, timed->timing());
         current = &timed->stmt();
-        g_source_manager = source_manager;
     }
 
     std::set<std::string> loop_vars;
@@ -72,26 +72,26 @@ void extract_process_statements(ir::Process& process, const Statement& statement
 
     switch (current->kind) {
         case StatementKind::Block:
-            extract_process_statements(process, current->as<BlockStatement>().body(), source_manager);
+            extract_process_statements(context, process, current->as<BlockStatement>().body());
             return;
         case StatementKind::List:
             for (const Statement* item : current->as<sv::StatementList>().list()) {
                 if (!item || is_skipped_declaration(*item, loop_vars)) continue;
                 if (item->kind == StatementKind::Block)
-                    extract_process_statements(process, *item, source_manager);
+                    extract_process_statements(context, process, *item);
                 else
-                    append_statement(process, *item, source_manager);
+                    append_statement(context, process, *item);
             }
             return;
         default:
             if (is_skipped_declaration(*current, loop_vars)) return;
-            append_statement(process, *current, source_manager);
+            append_statement(context, process, *current);
             return;
     }
 }
 
-void extract_signal_event(ir::Process& process, const SignalEventControl& event) {
-    std::string text = expression_to_string(event.expr());
+void extract_signal_event(ConversionContext& context, ir::Process& process, const SignalEventControl& event) {
+    std::string text = expression_to_string(context, event.expr());
     const ir::EdgeType edge = edge_type(event.edge());
     for (ir::SensitivityItem& item : process.sensitivity) {
         if (item.signal != text) continue;

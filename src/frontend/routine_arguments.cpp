@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree.hpp"
 
 namespace korvel::frontend {
@@ -22,17 +23,18 @@ ir::ExprPtr assigned_as(ir::ExprPtr value, const ir::Expr& to) {
 }
 
 // An output or inout actual: Assignment{actual, Conversion*(EmptyArgument)} in the bound call.
-bool copy_out_trees(const Expression& actual, ir::CallArgument& argument) {
+bool copy_out_trees(ConversionContext& context, const Expression& actual, ir::CallArgument& argument) {
     const auto* assignment = actual.as_if<AssignmentExpression>();
     if (!assignment) return false;
-    argument.target = build_target_tree(assignment->left());
-    argument.copy_out = argument.target ? build_copy_out_tree(assignment->right()) : nullptr;
+    argument.target = build_target_tree(context, assignment->left());
+    argument.copy_out = argument.target ? build_copy_out_tree(context, assignment->right()) : nullptr;
     return argument.copy_out != nullptr && argument.target->type != ir::ValueType::Other;
 }
 
 }  // namespace
 
-std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, const SubroutineInfo& info) {
+std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, const CallExpression& call,
+                                                   const SubroutineInfo& info) {
     const auto actuals = call.arguments();
     if (actuals.size() != info.arguments.size()) return {};
     std::vector<ir::CallArgument> out;
@@ -43,16 +45,16 @@ std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, c
         if (!argument.formal) return {};
         switch (formal.direction) {
             case FormalDirection::In:
-                argument.value = build_expression_tree(*actuals[i]);
+                argument.value = build_expression_tree(context, *actuals[i]);
                 if (!argument.value || argument.value->type != argument.formal->type) return {};
                 break;
             case FormalDirection::Out:
                 argument.direction = ir::kArgOutput;
-                if (!copy_out_trees(*actuals[i], argument)) return {};
+                if (!copy_out_trees(context, *actuals[i], argument)) return {};
                 break;
             case FormalDirection::InOut:
                 argument.direction = ir::kArgInOut;
-                if (!copy_out_trees(*actuals[i], argument)) return {};
+                if (!copy_out_trees(context, *actuals[i], argument)) return {};
                 argument.value = assigned_as(argument.target, *argument.formal);
                 break;
             default:

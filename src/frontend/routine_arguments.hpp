@@ -13,7 +13,10 @@
 
 namespace korvel::frontend {
 
-std::vector<ir::CallArgument> build_argument_trees(const sv::CallExpression& call, const sv::SubroutineInfo& info);
+class ConversionContext;
+
+std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, const sv::CallExpression& call,
+                                                   const sv::SubroutineInfo& info);
 
 // An output or inout argument as an operand of a Call node: an Assign node whose operands are
 // the actual (the target), the value copied out (reading the formal) and, third, the inout's

@@ -56,7 +56,7 @@ void collect_procedural_block(const MemberWalk& walk, const sv::ProceduralBlockS
     auto process = std::make_unique<ir::Process>("proc_" + std::to_string(number), process_kind(block.procedure_kind()));
     if (const sv::Statement* body = block.get_body()) {
         if (block.procedure_kind() == sv::ProceduralBlockKind::Initial) process->has_fork = contains_fork(*body);
-        extract_process_statements(*process, *body, walk.source_manager);
+        extract_process_statements(walk.context, *process, *body);
     }
     walk.module.processes.push_back(std::move(process));
 }
@@ -65,10 +65,11 @@ void collect_continuous_assign(const MemberWalk& walk, const sv::ContinuousAssig
     const sv::Expression* expr = assign.get_assignment();
     const auto* assignment = expr ? expr->as_if<sv::AssignmentExpression>() : nullptr;
     if (!assignment) return;
-    ir::ContinuousAssign record{get_lhs_name(assignment->left()), expression_to_string(assignment->right()),
+    ir::ContinuousAssign record{get_lhs_name(walk.context, assignment->left()),
+                                expression_to_string(walk.context, assignment->right()),
                                 integral_width_or(assignment->left().type(), 1)};
-    record.lhs_tree = build_target_tree(assignment->left());
-    if (record.lhs_tree) record.rhs_tree = build_expression_tree(assignment->right());
+    record.lhs_tree = build_target_tree(walk.context, assignment->left());
+    if (record.lhs_tree) record.rhs_tree = build_expression_tree(walk.context, assignment->right());
     walk.module.add_continuous_assign(std::move(record));
 }
 
@@ -79,7 +80,7 @@ void collect_subroutine(const MemberWalk& walk, const sv::SubroutineSymbol& subr
         }
         return;
     }
-    if (std::unique_ptr<ir::Function> function = convert_subroutine_to_function(subroutine)) {
+    if (std::unique_ptr<ir::Function> function = convert_subroutine_to_function(walk.context, subroutine)) {
         walk.module.functions.push_back(std::move(function));
     }
 }

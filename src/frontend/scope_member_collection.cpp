@@ -9,6 +9,7 @@
 
 #include "frontend/scope_member_internal.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
+#include "frontend/conversion_context.hpp"
 #include "sv/source/source_manager.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/generate_symbols.hpp"
@@ -141,11 +142,12 @@ GenerateNesting::GenerateNesting(const sv::Symbol& block, const sv::SourceManage
 
 GenerateNesting::~GenerateNesting() { --g_generate_depth; }
 
-void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
-                                const std::string& name_prefix, const sv::SourceManager* source_manager) {
+void collect_members_from_scope(ConversionContext& context, const sv::Scope& scope, ir::Module& module,
+                                int& process_counter, const std::string& name_prefix) {
+    const sv::SourceManager* source_manager = context.source_manager();
     const ScopeDepthGuard depth(scope, source_manager);
     const ModuleGenerateDepth generate_depth(name_prefix.empty());
-    const MemberWalk walk{scope, module, process_counter, name_prefix, source_manager};
+    const MemberWalk walk{scope, module, process_counter, name_prefix, source_manager, context};
     for (const sv::Symbol* member : scope.members()) {
         if (member) collect_member(walk, *member);
     }

@@ -7,8 +7,7 @@
 //
 // Usage:
 //   int process_counter = 0;
-//   g_gen_symbol_names.clear();
-//   collect_members_from_scope(body, module, process_counter, "", &source_manager);
+//   collect_members_from_scope(context, body, module, process_counter, "");
 #pragma once
 
 #include <cstdint>
@@ -27,16 +26,19 @@ enum class NetKind : uint8_t;
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // Appends to `module` what the members of `scope` become, in declaration order. The process
 // counter names processes ("proc_" + counter) and is shared by a module's own scope and its
 // generate blocks; `name_prefix` is empty at module level and ends in "__" inside generate
-// blocks. `source_manager` (may be null) is handed to process extraction. Declarations that
-// cannot be converted are dropped silently; an unhandled gate primitive prints a "WARNING: "
-// line on standard error. Throws std::runtime_error when a generate entry's index has no 32-bit
+// blocks. The context's source manager (may be null) is handed to process extraction; module
+// instances whose bodies the context already converted take a copy of that conversion.
+// Declarations that cannot be converted are dropped silently; an unhandled gate primitive
+// prints a "WARNING: " line on standard error. Throws std::runtime_error when a generate entry's index has no 32-bit
 // value, and with a located message when scopes nest deeper than kMaxScopeNestingDepth.
 constexpr int kMaxScopeNestingDepth = 1024;
-void collect_members_from_scope(const sv::Scope& scope, ir::Module& module, int& process_counter,
-                                const std::string& name_prefix, const sv::SourceManager* source_manager);
+void collect_members_from_scope(ConversionContext& context, const sv::Scope& scope, ir::Module& module,
+                                int& process_counter, const std::string& name_prefix);
 
 // Named generate blocks nest at most this deep within one module. Their members take flattened
 // names that grow with every level, and the generated C++ grows with the square of the depth

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "sv/binding/expression.hpp"
@@ -34,8 +35,8 @@ const sv::Expression& connected(const sv::Expression& terminal) {
     return terminal;
 }
 
-std::string render(const sv::Expression& expr, bool output) {
-    return output ? get_lhs_name(expr) : expression_to_string(expr);
+std::string render(ConversionContext& context, const sv::Expression& expr, bool output) {
+    return output ? get_lhs_name(context, expr) : expression_to_string(context, expr);
 }
 
 // Index of bit `bit` (0: least significant) of a value with the declared range `range`,
@@ -46,11 +47,12 @@ std::int64_t bit_index(const sv::ConstantRange& range, std::int64_t right, std::
 
 // Text of bit `bit` of a terminal of a gate array: a one-bit terminal is shared by every gate;
 // a whole signal or a constant part select of one gives its own bit. Nothing for other forms.
-std::optional<std::string> terminal_bit(const sv::Expression& expr, bool output, std::uint32_t bit) {
-    if (integral_width_or(expr.type(), 1) == 1) return render(expr, output);
+std::optional<std::string> terminal_bit(ConversionContext& context, const sv::Expression& expr, bool output,
+                                        std::uint32_t bit) {
+    if (integral_width_or(expr.type(), 1) == 1) return render(context, expr, output);
     if (expr.kind == sv::ExpressionKind::NamedValue && expr.type().has_fixed_range()) {
         const sv::ConstantRange range = expr.type().get_fixed_range();
-        return render(expr, output) + "[" + std::to_string(bit_index(range, range.right, bit)) + "]";
+        return render(context, expr, output) + "[" + std::to_string(bit_index(range, range.right, bit)) + "]";
     }
     const auto* select = expr.as_if<sv::RangeSelectExpression>();
     if (!select || select->selection_kind() != sv::RangeSelectionKind::Simple) return std::nullopt;
@@ -59,7 +61,7 @@ std::optional<std::string> terminal_bit(const sv::Expression& expr, bool output,
     if (base.kind != sv::ExpressionKind::NamedValue || !base.type().has_fixed_range() || right.empty())
         return std::nullopt;
     const std::int64_t index = bit_index(base.type().get_fixed_range(), std::stoll(right), bit);
-    return render(base, output) + "[" + std::to_string(index) + "]";
+    return render(context, base, output) + "[" + std::to_string(index) + "]";
 }
 
 // A buffer passes 0, 1 and x and turns z into x (IEEE 1800 28.4); xor with 0 does exactly that.
@@ -127,7 +129,8 @@ void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInsta
         for (std::size_t i = 0; i < terminals.size(); ++i) {
             const sv::Expression& expr = connected(*terminals[i]);
             const bool output = i < outputs;
-            std::optional<std::string> text = count == 1 ? render(expr, output) : terminal_bit(expr, output, bit);
+            std::optional<std::string> text =
+                count == 1 ? render(walk.context, expr, output) : terminal_bit(walk.context, expr, output, bit);
             if (!text) return warn_unhandled(primitive, terminals.size());
             texts.push_back(std::move(*text));
         }

@@ -34,7 +34,7 @@ std::string sanitized_block_name(std::string_view name) {
 std::vector<std::string> collect_nested(const MemberWalk& walk, const sv::Scope& scope, const std::string& prefix) {
     const GenerateNesting nesting(scope.as_symbol(), walk.source_manager);
     const std::size_t before = walk.module.child_instances.size();
-    collect_members_from_scope(scope, walk.module, walk.process_counter, prefix, walk.source_manager);
+    collect_members_from_scope(walk.context, scope, walk.module, walk.process_counter, prefix);
     std::vector<std::string> names;
     for (std::size_t i = before; i < walk.module.child_instances.size(); ++i) {
         names.push_back(walk.module.child_instances[i]->name);
@@ -57,7 +57,7 @@ void collect_generate_block(const MemberWalk& walk, const sv::GenerateBlockSymbo
     if (block.is_uninstantiated()) return;
     const std::string name = sanitized_block_name(block.name);
     if (name.empty()) {
-        collect_members_from_scope(block, walk.module, walk.process_counter, walk.prefix, walk.source_manager);
+        collect_members_from_scope(walk.context, block, walk.module, walk.process_counter, walk.prefix);
         return;
     }
     ir::GenerateScopeInfo info;

@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "frontend/unique_definition_name.hpp"
+#include "korvel/ir/clone.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/design_symbols.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
@@ -74,9 +76,9 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
 }
 
 // Text of a port's actual: the target of an output or inout connection, else its value.
-std::string connection_text(const sv::Expression& expr) {
-    if (const auto* assign = expr.as_if<sv::AssignmentExpression>()) return get_lhs_name(assign->left());
-    return expression_to_string(expr);
+std::string connection_text(ConversionContext& context, const sv::Expression& expr) {
+    if (const auto* assign = expr.as_if<sv::AssignmentExpression>()) return get_lhs_name(context, assign->left());
+    return expression_to_string(context, expr);
 }
 
 bool is_resolved_net(std::int32_t code) {
@@ -86,7 +88,7 @@ bool is_resolved_net(std::int32_t code) {
 // The assignments of a plain port connection, appended to the parent.
 void connect_port(const MemberWalk& walk, const std::string& instance_name, const sv::PortSymbol& port,
                   const sv::Expression& expr, bool is_module) {
-    const std::string text = connection_text(expr);
+    const std::string text = connection_text(walk.context, expr);
     const std::string path = instance_name + "." + std::string(port.name);
     const std::int32_t width = integral_width_or(port.get_type(), 1);
     switch (port.direction()) {
@@ -144,23 +146,24 @@ bool visible_from(const sv::Scope& scope, const sv::Scope* home) {
     return false;
 }
 
-std::string mapped_or_own_name(const sv::Symbol& symbol) {
-    auto found = g_gen_symbol_names.find(&symbol);
-    return found != g_gen_symbol_names.end() ? found->second : std::string(symbol.name);
+std::string mapped_or_own_name(ConversionContext& context, const sv::Symbol& symbol) {
+    auto found = context.gen_symbol_names.find(&symbol);
+    return found != context.gen_symbol_names.end() ? found->second : std::string(symbol.name);
 }
 
 // "bus_arr[2]" for an element of an interface array, else the instance's name.
-std::string interface_connection_name(const sv::Symbol& connected) {
+std::string interface_connection_name(ConversionContext& context, const sv::Symbol& connected) {
     const sv::Scope* parent = connected.get_parent_scope();
     if (parent && parent->as_symbol().kind == sv::SymbolKind::InstanceArray) {
         const auto& array = parent->as_symbol().as<sv::InstanceArraySymbol>();
-        auto mapped = g_gen_symbol_names.find(&array);
-        std::string name = mapped != g_gen_symbol_names.end() ? mapped->second : std::string(array.get_array_name());
+        auto mapped = context.gen_symbol_names.find(&array);
+        std::string name =
+            mapped != context.gen_symbol_names.end() ? mapped->second : std::string(array.get_array_name());
         if (const auto* element = connected.as_if<sv::InstanceSymbol>(); element && !name.empty()) {
             return name + "[" + std::to_string(array.index_of(element->array_position())) + "]";
         }
     }
-    return mapped_or_own_name(connected);
+    return mapped_or_own_name(context, connected);
 }
 
 // The interface port of the scope (or of the body enclosing its generate blocks) through which
@@ -214,7 +217,7 @@ void bind_interface_port(const MemberWalk& walk, const std::string& instance_nam
                          const sv::PortConnection& connection) {
     const auto [connected, modport] = connection.get_iface_conn();
     if (!connected) return;
-    std::string name = interface_connection_name(*connected);
+    std::string name = interface_connection_name(walk.context, *connected);
     if (!visible_from(walk.scope, home_scope(*connected))) {
         std::optional<std::string> through_port = name_through_interface_port(walk, *connected);
         if (!through_port) return;
@@ -242,9 +245,10 @@ void bind_interface_port(const MemberWalk& walk, const std::string& instance_nam
     }
 }
 
-// `name`: the child's name in the parent (the instance name, or an array element's name).
-void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance, const std::string& name) {
-    const sv::InstanceBodySymbol& body = instance.body();
+// The child record of an instance of `body` named `name`: its port signals and everything the
+// body holds.
+std::unique_ptr<ir::Module> convert_child_record(const MemberWalk& walk, const sv::InstanceBodySymbol& body,
+                                                 const std::string& name) {
     auto child = std::make_unique<ir::Module>(name);
     child->set_definition_name(get_unique_definition_name(body));
     for (const sv::Symbol* port : body.get_port_list()) {
@@ -253,12 +257,23 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
 
     // The child's own generate names must not leak into the parent's texts, and the parent's
     // must not rename the child's members.
-    {
-        const GenerateNamesScope own_names;
-        int child_counter = 0;
-        CurrentModuleScope in_module(std::string(body.get_definition().name));
-        collect_members_from_scope(body, *child, child_counter, "", walk.source_manager);
-    }
+    const GenerateNamesScope own_names(walk.context);
+    int child_counter = 0;
+    CurrentModuleScope in_module(walk.context, std::string(body.get_definition().name));
+    collect_members_from_scope(walk.context, body, *child, child_counter, "");
+    return child;
+}
+
+// `name`: the child's name in the parent (the instance name, or an array element's name).
+void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance, const std::string& name) {
+    const sv::InstanceBodySymbol& body = instance.body();
+    // Instances whose bodies convert alike share one conversion: the later ones take a copy
+    // under their own name.
+    const std::size_t group = walk.context.body_signatures().id_of(body);
+    const ir::Module* converted = walk.context.converted_child(group);
+    std::unique_ptr<ir::Module> child = converted ? ir::clone_module(*converted) : convert_child_record(walk, body, name);
+    child->set_name(name);
+    const ir::Module& record = *child;
 
     for (const sv::PortConnection* connection : instance.get_port_connections()) {
         if (!connection) continue;
@@ -270,12 +285,15 @@ void collect_module_instance(const MemberWalk& walk, const sv::InstanceSymbol& i
         }
     }
     walk.module.add_child_instance(std::move(child));
+    // Kept only once the parent owns it, so that a conversion that stops part way leaves
+    // nothing behind that points to a record already gone.
+    if (!converted) walk.context.keep_converted_child(group, record);
 }
 
 void collect_interface_instance(const MemberWalk& walk, const sv::InstanceSymbol& instance) {
     const std::string name = walk.prefixed(instance.name);
     walk.module.add_interface_instance(name, get_unique_definition_name(instance.body()), 0);
-    if (!walk.prefix.empty()) g_gen_symbol_names[&instance] = name;
+    if (!walk.prefix.empty()) walk.context.gen_symbol_names[&instance] = name;
     connect_plain_ports(walk, name, instance, false);
 }
 
@@ -328,7 +346,7 @@ void collect_instance_array(const MemberWalk& walk, const sv::Symbol& symbol) {
     const std::string name = walk.prefix + std::string(array.get_array_name());
     walk.module.add_interface_instance(name, get_unique_definition_name(first->body()),
                                        static_cast<std::uint32_t>(elements.size()));
-    if (!walk.prefix.empty()) g_gen_symbol_names[&array] = name;
+    if (!walk.prefix.empty()) walk.context.gen_symbol_names[&array] = name;
 }
 
 }  // namespace korvel::frontend::scope_members

@@ -25,16 +25,22 @@ class PrimitiveInstanceSymbol;
 class SubroutineSymbol;
 }  // namespace korvel::sv
 
+namespace korvel::frontend {
+class ConversionContext;
+}  // namespace korvel::frontend
+
 namespace korvel::frontend::scope_members {
 
 // What every member handler needs: the scope being walked, the module it fills, the process
-// counter shared with the scope's generate blocks, the name prefix and the source manager.
+// counter shared with the scope's generate blocks, the name prefix, the source manager and the
+// conversion's context.
 struct MemberWalk {
     const sv::Scope& scope;
     ir::Module& module;
     int& process_counter;
     const std::string& prefix;
     const sv::SourceManager* source_manager;
+    ConversionContext& context;
 
     // The prefix followed by the member's own name.
     std::string prefixed(std::string_view name) const { return prefix + std::string(name); }

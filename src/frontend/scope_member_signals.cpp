@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
@@ -24,17 +25,17 @@ namespace {
 constexpr std::string_view kUnrenderable = "<expr>";
 
 // Rendered initializer text, or nothing when the text is empty or the placeholder.
-std::optional<std::string> initial_value_text(const sv::Expression* initializer) {
+std::optional<std::string> initial_value_text(ConversionContext& context, const sv::Expression* initializer) {
     if (!initializer) return std::nullopt;
-    std::string text = initializer_text(*initializer);
+    std::string text = initializer_text(context, *initializer);
     if (text.empty() || text == kUnrenderable) return std::nullopt;
     return text;
 }
 
 // The initialiser's typed tree (the language library has converted it to the declared type),
 // or null.
-ir::ExprPtr initial_value_tree(const sv::Expression* initializer) {
-    return initializer ? build_expression_tree(*initializer) : nullptr;
+ir::ExprPtr initial_value_tree(ConversionContext& context, const sv::Expression* initializer) {
+    return initializer ? build_expression_tree(context, *initializer) : nullptr;
 }
 
 ir::Signal internal_signal(const std::string& name, std::int32_t width) {
@@ -90,7 +91,8 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         signal = internal_signal(name, integral_width_or(*element, 0));
         record_packed_range(*signal, *element);
         if (owner.is_variable) {
-            if (auto text = initial_value_text(owner.initializer)) signal->set_initial_value(std::move(*text));
+            if (auto text = initial_value_text(walk.context, owner.initializer))
+                signal->set_initial_value(std::move(*text));
         } else {
             signal->net_kind = owner.net_code;
         }
@@ -136,7 +138,7 @@ VariableRule variable_rule(const sv::Type& type) {
 // renderer when the scope is a generate block.
 std::string declared_name(const MemberWalk& walk, const sv::Symbol& symbol) {
     std::string name = walk.prefixed(symbol.name);
-    if (!walk.prefix.empty()) g_gen_symbol_names[&symbol] = name;
+    if (!walk.prefix.empty()) walk.context.gen_symbol_names[&symbol] = name;
     return name;
 }
 
@@ -163,8 +165,9 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             record_packed_range(signal, type);
             signal.is_variable = true;
             signal.four_state = type.is_four_state();
-            if (auto text = initial_value_text(variable.get_initializer())) signal.set_initial_value(std::move(*text));
-            signal.init_tree = initial_value_tree(variable.get_initializer());
+            if (auto text = initial_value_text(walk.context, variable.get_initializer()))
+                signal.set_initial_value(std::move(*text));
+            signal.init_tree = initial_value_tree(walk.context, variable.get_initializer());
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -172,7 +175,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, static_cast<std::int32_t>(type.get_bitstream_width()));
             signal.is_variable = true;
             signal.four_state = type.is_four_state();
-            signal.init_tree = initial_value_tree(variable.get_initializer());
+            signal.init_tree = initial_value_tree(walk.context, variable.get_initializer());
             if (!signal.init_tree) signal.init_tree = build_struct_start_value(type);
             walk.module.add_signal(std::move(signal));
             return;
@@ -180,7 +183,8 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
         case VariableRule::String: {
             ir::Signal signal = internal_signal(name, 0);
             signal.set_data_type(ir::DataType::String);
-            if (auto text = initial_value_text(variable.get_initializer())) signal.set_string_init(std::move(*text));
+            if (auto text = initial_value_text(walk.context, variable.get_initializer()))
+                signal.set_string_init(std::move(*text));
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -188,7 +192,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             ir::Signal signal = internal_signal(name, 64);
             signal.set_data_type(ir::DataType::Real);
             signal.is_variable = true;
-            signal.init_tree = initial_value_tree(variable.get_initializer());
+            signal.init_tree = initial_value_tree(walk.context, variable.get_initializer());
             walk.module.add_signal(std::move(signal));
             return;
         }
@@ -219,7 +223,7 @@ void collect_net(const MemberWalk& walk, const sv::NetSymbol& net) {
 
     if (const sv::Expression* initializer = net.get_initializer()) {
         walk.module.add_continuous_assign(
-            ir::ContinuousAssign{name, expression_to_string(*initializer), integral_width_or(type, 1)});
+            ir::ContinuousAssign{name, expression_to_string(walk.context, *initializer), integral_width_or(type, 1)});
     }
 }
 

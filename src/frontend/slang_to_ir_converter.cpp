@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/child_register_targets.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/inout_port_nets.hpp"
 #include "frontend/module_collection_visitor.hpp"
@@ -63,7 +64,7 @@ void for_each_dpi_export(const sv::SyntaxNode* declaration, const sv::Scope& sco
     }
 }
 
-std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
+std::unique_ptr<ir::Package> convert_package(ConversionContext& context, const sv::PackageSymbol& package) {
     auto result = std::make_unique<ir::Package>(std::string(package.name));
     for (const sv::Symbol* member : package.members()) {
         if (member == nullptr) continue;
@@ -80,7 +81,7 @@ std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
             if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
                 if (auto import = convert_subroutine_to_dpi_import(subroutine)) result->dpi_imports.push_back(*import);
             } else if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
-                result->functions.push_back(convert_subroutine_to_function(subroutine));
+                result->functions.push_back(convert_subroutine_to_function(context, subroutine));
             }
             break;
         }
@@ -108,7 +109,7 @@ std::unique_ptr<ir::Modport> convert_modport(const sv::ModportSymbol& modport) {
     return result;
 }
 
-void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
+void fill_interface(ConversionContext& context, ir::Interface& result, const sv::InstanceBodySymbol& body) {
     for (const sv::Symbol* member : body.members()) {
         if (member == nullptr) continue;
         if (member->kind == sv::SymbolKind::Parameter) {
@@ -127,7 +128,7 @@ void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
         } else if (member->kind == sv::SymbolKind::Subroutine) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
             if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
-                result.functions.push_back(convert_subroutine_to_function(subroutine));
+                result.functions.push_back(convert_subroutine_to_function(context, subroutine));
             }
         }
     }
@@ -144,12 +145,12 @@ void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
     }
 }
 
-void convert_interfaces(sv::Compilation& compilation, ir::Design& design) {
+void convert_interfaces(ConversionContext& context, sv::Compilation& compilation, ir::Design& design) {
     for (const sv::DefinitionSymbol* definition : compilation.get_definitions()) {
         if (definition == nullptr || definition->definition_kind() != sv::DefinitionKind::Interface) continue;
         auto result = std::make_unique<ir::Interface>(std::string(definition->name));
         try {
-            fill_interface(*result, compilation.create_default_instance(*definition).body());
+            fill_interface(context, *result, compilation.create_default_instance(*definition).body());
         } catch (const std::exception& error) {
             // The interface keeps what was filled before the failure.
             report_partial_conversion("interface", result->name, error);
@@ -158,7 +159,7 @@ void convert_interfaces(sv::Compilation& compilation, ir::Design& design) {
     }
 }
 
-void convert_compilation_units(const sv::RootSymbol& root, ir::Design& design) {
+void convert_compilation_units(ConversionContext& context, const sv::RootSymbol& root, ir::Design& design) {
     for (const sv::CompilationUnitSymbol* unit : root.compilation_units()) {
         if (unit == nullptr) continue;
         for (const sv::Symbol* member : unit->members()) {
@@ -167,7 +168,7 @@ void convert_compilation_units(const sv::RootSymbol& root, ir::Design& design) {
             if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
                 if (auto import = convert_subroutine_to_dpi_import(subroutine)) design.dpi_imports.push_back(*import);
             } else {
-                design.functions.push_back(convert_subroutine_to_function(subroutine));
+                design.functions.push_back(convert_subroutine_to_function(context, subroutine));
             }
         }
     }
@@ -175,8 +176,7 @@ void convert_compilation_units(const sv::RootSymbol& root, ir::Design& design) {
 
 // One module per module definition, from a default instance: used when the hierarchy yields
 // no instance body at all.
-void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& design) {
-    const sv::SourceManager* source_manager = compilation.get_source_manager();
+void convert_definitions_as_modules(ConversionContext& context, sv::Compilation& compilation, ir::Design& design) {
     for (const sv::DefinitionSymbol* definition : compilation.get_definitions()) {
         if (definition == nullptr || definition->definition_kind() != sv::DefinitionKind::Module) continue;
         auto module = std::make_unique<ir::Module>(std::string(definition->name));
@@ -191,10 +191,10 @@ void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& de
                                                : 1;
                 module->add_signal(ir::Signal(std::string(port->name), width, to_ir_direction(port->direction())));
             }
-            g_gen_symbol_names.clear();
+            context.gen_symbol_names.clear();
             int process_counter = 0;
-            CurrentModuleScope in_module(module->name);
-            collect_members_from_scope(body, *module, process_counter, "", source_manager);
+            CurrentModuleScope in_module(context, module->name);
+            collect_members_from_scope(context, body, *module, process_counter, "");
         } catch (const std::exception& error) {
             // The module keeps what was filled before the failure.
             report_partial_conversion("module", module->name, error);
@@ -203,26 +203,6 @@ void convert_definitions_as_modules(sv::Compilation& compilation, ir::Design& de
     }
 }
 
-// Sets the conversion's source manager for the life of one conversion and clears it afterwards,
-// also when the conversion throws, so that no later code reaches a released source manager.
-// The generate-name table starts and ends empty: its keys are symbol addresses, which a later
-// compilation may reuse.
-class ConversionStateScope {
-public:
-    explicit ConversionStateScope(const sv::SourceManager* source_manager) {
-        g_source_manager = source_manager;
-        g_gen_symbol_names.clear();
-        g_reported_dropped_tasks.clear();
-    }
-    ~ConversionStateScope() {
-        g_source_manager = nullptr;
-        g_gen_symbol_names.clear();
-        g_reported_dropped_tasks.clear();
-    }
-    ConversionStateScope(const ConversionStateScope&) = delete;
-    ConversionStateScope& operator=(const ConversionStateScope&) = delete;
-};
-
 }  // namespace
 
 std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
@@ -230,25 +210,25 @@ std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
     sv::Compilation& compilation = *compilation_;
     auto design = std::make_unique<ir::Design>();
     const sv::RootSymbol& root = compilation.get_root();
-    // Statement lines of package and compilation-unit functions come from this design's source
-    // manager, never from one left behind by an earlier conversion; and none of this
-    // compilation's pointers is left behind for a later one (the compilation may be gone by then).
-    ConversionStateScope state_scope(compilation.get_source_manager());
+    // All state of the conversion lives here and ends with it: statement lines come from this
+    // design's source manager, and no table keyed by this compilation's symbols is left behind
+    // for a later conversion (the compilation may be gone by then, its addresses reused).
+    ConversionContext context(compilation.get_source_manager());
 
     for (const sv::PackageSymbol* package : compilation.get_packages()) {
         if (package == nullptr || package->name == "std") continue;
-        design->packages.push_back(convert_package(*package));
+        design->packages.push_back(convert_package(context, *package));
     }
-    convert_interfaces(compilation, *design);
-    convert_compilation_units(root, *design);
+    convert_interfaces(context, compilation, *design);
+    convert_compilation_units(context, root, *design);
 
-    ModuleCollectionVisitor visitor(compilation.get_source_manager());
+    ModuleCollectionVisitor visitor(context);
     visitor.visit(root);
     for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
     join_inout_port_nets(design->modules);
     mark_child_register_targets(design->modules);
 
-    if (design->modules.empty()) convert_definitions_as_modules(compilation, *design);
+    if (design->modules.empty()) convert_definitions_as_modules(context, compilation, *design);
     return design;
 }
 

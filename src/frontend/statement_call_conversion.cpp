@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
@@ -66,14 +67,15 @@ bool is_memory_file_task(std::string_view name) {
     return name == "$readmemb" || name == "$readmemh" || name == "$writememb" || name == "$writememh";
 }
 
-std::unique_ptr<ir::Statement> memory_file_task(const CallExpression& call, std::string_view name) {
+std::unique_ptr<ir::Statement> memory_file_task(ConversionContext& context, const CallExpression& call,
+                                                std::string_view name) {
     bool has_list = false;
     const SyntaxListSyntax* written = written_arguments(call, has_list);
     const size_t written_count = written ? written->element_count() : 0;
     std::vector<std::string> args;
     for (size_t i = 0; i < call.arguments().size(); ++i) {
         const Expression* argument = call.arguments()[i];
-        std::string text = argument ? expression_to_string(*argument) : std::string("<expr>");
+        std::string text = argument ? expression_to_string(context, *argument) : std::string("<expr>");
         // An argument without a text rule is carried as its source text instead.
         if (text == "<expr>" && i < written_count && written->element_node(i))
             text = trim(written->element_node(i)->to_string(), kBlanksAndCommas);
@@ -104,7 +106,8 @@ std::string with_suffix(const std::string& text, const std::string& suffix) {
     return "(" + text + ")" + suffix;
 }
 
-std::vector<std::string> dpi_arguments(const CallExpression& call, const SubroutineInfo& info) {
+std::vector<std::string> dpi_arguments(ConversionContext& context, const CallExpression& call,
+                                       const SubroutineInfo& info) {
     std::vector<std::string> args;
     const auto bound = call.arguments();
     bool has_list = false;
@@ -112,7 +115,7 @@ std::vector<std::string> dpi_arguments(const CallExpression& call, const Subrout
     if (!has_list) {
         for (const Expression* argument : bound) {
             if (!argument) continue;
-            args.push_back(expression_to_string(*argument) + dpi_suffix(*argument));
+            args.push_back(expression_to_string(context, *argument) + dpi_suffix(*argument));
         }
         return args;
     }
@@ -126,13 +129,13 @@ std::vector<std::string> dpi_arguments(const CallExpression& call, const Subrout
     return args;
 }
 
-std::vector<std::string> user_arguments(const CallExpression& call) {
+std::vector<std::string> user_arguments(ConversionContext& context, const CallExpression& call) {
     std::vector<std::string> args;
     bool has_list = false;
     const SyntaxListSyntax* written = written_arguments(call, has_list);
     if (!has_list) {
         for (const Expression* argument : call.arguments()) {
-            if (argument) args.push_back(expression_to_string(*argument));
+            if (argument) args.push_back(expression_to_string(context, *argument));
         }
         return args;
     }
@@ -145,34 +148,34 @@ std::vector<std::string> user_arguments(const CallExpression& call) {
 
 // "file:line: " of the call as written (a call inside a macro: where the macro is used), or
 // nothing when it has no location.
-std::string written_place(const CallExpression& call) {
+std::string written_place(ConversionContext& context, const CallExpression& call) {
     SourceLocation location = call.source_range().start;
-    if (!g_source_manager || !location.valid()) return {};
-    if (g_source_manager->is_macro_location(location))
-        location = g_source_manager->get_fully_expanded_location(location);
+    const SourceManager* source_manager = context.source_manager();
+    if (!source_manager || !location.valid()) return {};
+    if (source_manager->is_macro_location(location)) location = source_manager->get_fully_expanded_location(location);
     if (!location.valid()) return {};
-    return std::string(g_source_manager->get_file_name(location)) + ":" +
-           std::to_string(g_source_manager->get_line_number(location)) + ": ";
+    return std::string(source_manager->get_file_name(location)) + ":" +
+           std::to_string(source_manager->get_line_number(location)) + ": ";
 }
 
 // The conversion leaves out the system tasks it does not model; the user hears of each task
 // once per module, at its first call.
-void report_dropped_system_task(const CallExpression& call, std::string_view name) {
-    if (!g_reported_dropped_tasks.emplace(g_current_module_name, std::string(name)).second) return;
-    std::cerr << "Warning: " << written_place(call) << name << " is not simulated (its calls";
-    if (!g_current_module_name.empty()) std::cerr << " in module '" << g_current_module_name << "'";
+void report_dropped_system_task(ConversionContext& context, const CallExpression& call, std::string_view name) {
+    if (!context.reported_dropped_tasks.emplace(context.current_module_name, std::string(name)).second) return;
+    std::cerr << "Warning: " << written_place(context, call) << name << " is not simulated (its calls";
+    if (!context.current_module_name.empty()) std::cerr << " in module '" << context.current_module_name << "'";
     std::cerr << " are left out)" << std::endl;
 }
 
 // `s.itoa(v)`, `s.putc(i, c)`, ...: the blocking assignment of the string's new value.
-std::unique_ptr<ir::Statement> string_mutation(const CallExpression& call) {
+std::unique_ptr<ir::Statement> string_mutation(ConversionContext& context, const CallExpression& call) {
     if (call.arguments().empty() || !call.arguments()[0]) return nullptr;
     const Expression& object = *call.arguments()[0];
-    ir::ExprPtr value =
-        build_string_mutation(call, [](const Expression& operand) { return build_expression_tree(operand); });
-    ir::ExprPtr target = value ? build_target_tree(object) : nullptr;
+    ir::ExprPtr value = build_string_mutation(
+        context, call, [&context](const Expression& operand) { return build_expression_tree(context, operand); });
+    ir::ExprPtr target = value ? build_target_tree(context, object) : nullptr;
     if (!target) return nullptr;
-    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(object), ir::to_text(*value));
+    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(context, object), ir::to_text(*value));
     statement->lhs_tree = std::move(target);
     statement->rhs_tree = std::move(value);
     return statement;
@@ -180,13 +183,13 @@ std::unique_ptr<ir::Statement> string_mutation(const CallExpression& call) {
 
 }  // namespace
 
-std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call) {
+std::unique_ptr<ir::Statement> convert_call_statement(ConversionContext& context, const CallExpression& call) {
     if (call.is_system_call()) {
         const std::string_view name = call.get_subroutine_name();
         if (call.is_method())
-            if (std::unique_ptr<ir::Statement> mutation = string_mutation(call)) return mutation;
-        if (is_memory_file_task(name)) return memory_file_task(call, name);
-        report_dropped_system_task(call, name);
+            if (std::unique_ptr<ir::Statement> mutation = string_mutation(context, call)) return mutation;
+        if (is_memory_file_task(name)) return memory_file_task(context, call, name);
+        report_dropped_system_task(context, call, name);
         return nullptr;
     }
     const SubroutineInfo* info = call.subroutine();
@@ -194,11 +197,12 @@ std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call
     std::string name = info->is_dpi_import ? std::string(call.get_subroutine_name())
                                            : cpp_safe_name(call.get_subroutine_name());
     if (!info->package_name.empty()) name = std::string(info->package_name) + "_" + name;
-    std::vector<std::string> args = info->is_dpi_import ? dpi_arguments(call, *info) : user_arguments(call);
+    std::vector<std::string> args =
+        info->is_dpi_import ? dpi_arguments(context, call, *info) : user_arguments(context, call);
     // DPI imports and routines called through an instance keep their own argument forms.
     std::vector<ir::CallArgument> trees;
     if (!info->is_dpi_import && !call.this_object() && called_instance_text(call).empty())
-        trees = build_argument_trees(call, *info);
+        trees = build_argument_trees(context, call, *info);
     if (info->kind == SubroutineKind::Task) {
         auto statement = std::make_unique<ir::TaskCallStatement>(std::move(name), std::move(args));
         statement->arg_trees = std::move(trees);

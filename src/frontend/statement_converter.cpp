@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
@@ -34,42 +35,44 @@ constexpr uint64_t kMaxPackedField = 65535;
 // Restores the compound-assignment target text when it leaves scope.
 class LvalueNameScope {
 public:
-    LvalueNameScope() : saved_(g_current_lvalue_name) {}
-    ~LvalueNameScope() { g_current_lvalue_name = std::move(saved_); }
+    explicit LvalueNameScope(ConversionContext& context) : context_(context), saved_(context.current_lvalue_name) {}
+    ~LvalueNameScope() { context_.current_lvalue_name = std::move(saved_); }
     LvalueNameScope(const LvalueNameScope&) = delete;
     LvalueNameScope& operator=(const LvalueNameScope&) = delete;
 
 private:
+    ConversionContext& context_;
     std::string saved_;
 };
 
 // Right side of `lhs op= value`, written as "lhs op value".
-std::string compound_rhs(const AssignmentExpression& assignment, const std::string& lhs) {
+std::string compound_rhs(ConversionContext& context, const AssignmentExpression& assignment, const std::string& lhs) {
     const Expression& right = strip_conversions(assignment.right());
     auto* binary = right.as_if<BinaryExpression>();
-    if (!binary) return expression_to_string(assignment.right());
+    if (!binary) return expression_to_string(context, assignment.right());
     const Expression& left_operand = binary->left();
     const std::string left_text = strip_conversions(left_operand).kind == ExpressionKind::LValueReference
                                       ? lhs
-                                      : expression_to_string(left_operand);
+                                      : expression_to_string(context, left_operand);
     const bool signed_left = left_operand.type().is_signed();
-    return left_text + compound_operator_text(*assignment.op(), signed_left) + expression_to_string(binary->right());
+    return left_text + compound_operator_text(*assignment.op(), signed_left) +
+           expression_to_string(context, binary->right());
 }
 
-std::unique_ptr<ir::Statement> convert_assignment(const AssignmentExpression& assignment) {
-    std::string lhs = get_lhs_name(assignment.left());
+std::unique_ptr<ir::Statement> convert_assignment(ConversionContext& context, const AssignmentExpression& assignment) {
+    std::string lhs = get_lhs_name(context, assignment.left());
     std::string rhs;
     {
-        LvalueNameScope scope;
+        LvalueNameScope scope(context);
         if (assignment.is_compound()) {
-            g_current_lvalue_name = lhs;
-            rhs = compound_rhs(assignment, lhs);
+            context.current_lvalue_name = lhs;
+            rhs = compound_rhs(context, assignment, lhs);
         } else {
-            rhs = expression_to_string(assignment.right());
+            rhs = expression_to_string(context, assignment.right());
         }
     }
-    ir::ExprPtr lhs_tree = build_target_tree(assignment.left());
-    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(assignment.right(), lhs_tree) : nullptr;
+    ir::ExprPtr lhs_tree = build_target_tree(context, assignment.left());
+    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(context, assignment.right(), lhs_tree) : nullptr;
     if (assignment.is_non_blocking()) {
         auto statement = std::make_unique<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
         statement->lhs_tree = std::move(lhs_tree);
@@ -91,7 +94,7 @@ std::string increment_literal(const Type& type) {
 
 // `i++`, `++i`, `i--` and `--i` as statements: the value is not used, so each is the blocking
 // assignment "i = (i + 1)" or "i = (i - 1)". Nothing for other unary operators.
-std::unique_ptr<ir::Statement> convert_increment(const UnaryExpression& unary) {
+std::unique_ptr<ir::Statement> convert_increment(ConversionContext& context, const UnaryExpression& unary) {
     const char* op = nullptr;
     switch (unary.op()) {
         case UnaryOperator::Preincrement:
@@ -106,21 +109,22 @@ std::unique_ptr<ir::Statement> convert_increment(const UnaryExpression& unary) {
             return nullptr;
     }
     const Expression& operand = unary.operand();
-    std::string value = "(" + expression_to_string(operand) + op + increment_literal(operand.type()) + ")";
-    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(operand), std::move(value));
+    std::string value = "(" + expression_to_string(context, operand) + op + increment_literal(operand.type()) + ")";
+    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(context, operand), std::move(value));
     // The tree of `i++` as a value is the assignment itself: its target and the value written.
-    if (ir::ExprPtr tree = build_expression_tree(unary); tree && tree->kind == ir::ExprKind::Assign) {
+    if (ir::ExprPtr tree = build_expression_tree(context, unary); tree && tree->kind == ir::ExprKind::Assign) {
         statement->lhs_tree = tree->operands[0];
         statement->rhs_tree = tree->operands[1];
     }
     return statement;
 }
 
-std::unique_ptr<ir::Statement> convert_expression_statement(const ExpressionStatement& statement) {
+std::unique_ptr<ir::Statement> convert_expression_statement(ConversionContext& context,
+                                                            const ExpressionStatement& statement) {
     const Expression& expr = statement.expr();
-    if (auto* assignment = expr.as_if<AssignmentExpression>()) return convert_assignment(*assignment);
-    if (auto* unary = expr.as_if<UnaryExpression>()) return convert_increment(*unary);
-    if (auto* call = expr.as_if<CallExpression>()) return convert_call_statement(*call);
+    if (auto* assignment = expr.as_if<AssignmentExpression>()) return convert_assignment(context, *assignment);
+    if (auto* unary = expr.as_if<UnaryExpression>()) return convert_increment(context, *unary);
+    if (auto* call = expr.as_if<CallExpression>()) return convert_call_statement(context, *call);
     return nullptr;
 }
 
@@ -171,7 +175,8 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
     return {"core::Value4", 32};
 }
 
-std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclStatement& statement) {
+std::unique_ptr<ir::Statement> convert_variable_declaration(ConversionContext& context,
+                                                            const VariableDeclStatement& statement) {
     const LocalVariable& variable = statement.variable();
     auto decl = std::make_unique<ir::VariableDeclStatement>();
     decl->name = cpp_safe_name(variable.name);
@@ -180,8 +185,8 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     decl->width = type.width;
         // A local array's pattern comes in storage order: the declaration keeps no range.
     if (variable.initializer) {
-        decl->init = initializer_text(*variable.initializer, ElementOrder::Storage);
-        decl->init_tree = build_expression_tree(*variable.initializer);
+        decl->init = initializer_text(context, *variable.initializer, ElementOrder::Storage);
+        decl->init_tree = build_expression_tree(context, *variable.initializer);
     } else if (variable.type) {
         // A struct, or each element of an array of structs, starts at the struct's start value.
         const Type* element = variable.type;
@@ -194,25 +199,25 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(const VariableDeclSt
     return decl;
 }
 
-std::unique_ptr<ir::Statement> convert_return(const sv::ReturnStatement& statement) {
+std::unique_ptr<ir::Statement> convert_return(ConversionContext& context, const sv::ReturnStatement& statement) {
     auto result = std::make_unique<ir::ReturnStatement>();
     if (statement.expr()) {
-        result->value = expression_to_string(*statement.expr());
-        result->value_tree = build_expression_tree(*statement.expr());
+        result->value = expression_to_string(context, *statement.expr());
+        result->value_tree = build_expression_tree(context, *statement.expr());
     }
     return result;
 }
 
 // A block handed over directly: its body, or the first statement of its body list.
-std::unique_ptr<ir::Statement> convert_block(const BlockStatement& block) {
+std::unique_ptr<ir::Statement> convert_block(ConversionContext& context, const BlockStatement& block) {
     const Statement& body = block.body();
     const Statement* first = &body;
     if (auto* list = body.as_if<sv::StatementList>()) {
         if (list->list().empty() || !list->list().front()) return nullptr;
         first = list->list().front();
     }
-    std::unique_ptr<ir::Statement> converted = convert_statement_impl(*first);
-    if (converted) apply_source_line(*converted, *first);
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(context, *first);
+    if (converted) apply_source_line(context, *converted, *first);
     return converted;
 }
 
@@ -264,33 +269,34 @@ std::string compound_operator_text(BinaryOperator op, bool signed_left) {
     return fmt::format(" {} ", operator_text(op));
 }
 
-void apply_source_line(ir::Statement& ir_statement, const Statement& statement) {
+void apply_source_line(ConversionContext& context, ir::Statement& ir_statement, const Statement& statement) {
     const SourceLocation start = statement.source_range().start;
-    if (g_source_manager && start.valid()) ir_statement.line = g_source_manager->get_line_number(start);
+    const sv::SourceManager* source_manager = context.source_manager();
+    if (source_manager && start.valid()) ir_statement.line = source_manager->get_line_number(start);
 }
 
-std::unique_ptr<ir::Statement> convert_if_statement(const ConditionalStatement& statement) {
+std::unique_ptr<ir::Statement> convert_if_statement(ConversionContext& context, const ConditionalStatement& statement) {
     auto result = std::make_unique<ir::IfStatement>();
     if (!statement.conditions().empty() && statement.conditions().front().expr)
-        result->condition = expression_to_string(*statement.conditions().front().expr);
+        result->condition = expression_to_string(context, *statement.conditions().front().expr);
     if (statement.conditions().size() == 1 && statement.conditions().front().expr &&
         !statement.conditions().front().pattern)
-        result->condition_tree = build_expression_tree(*statement.conditions().front().expr);
+        result->condition_tree = build_expression_tree(context, *statement.conditions().front().expr);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.if_true(), skip);
     if (statement.if_false()) collect_for_loop_var_names(*statement.if_false(), skip);
-    collect_body(statement.if_true(), skip, result->then_body);
-    if (statement.if_false()) collect_body(*statement.if_false(), skip, result->else_body);
+    collect_body(context, statement.if_true(), skip, result->then_body);
+    if (statement.if_false()) collect_body(context, *statement.if_false(), skip, result->else_body);
     return result;
 }
 
-std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& statement) {
+std::unique_ptr<ir::Statement> convert_case_statement(ConversionContext& context, const sv::CaseStatement& statement) {
     auto result = std::make_unique<ir::CaseStatement>();
-    result->selector = expression_to_string(statement.expr());
+    result->selector = expression_to_string(context, statement.expr());
     result->form = case_form(statement.condition());
     // `case inside` items hold their whole match conditions instead of values to compare.
     result->inside = statement.condition() == CaseStatementCondition::Inside;
-    if (!result->inside) result->selector_tree = build_expression_tree(statement.expr());
+    if (!result->inside) result->selector_tree = build_expression_tree(context, statement.expr());
     std::set<std::string> skip;
     for (const auto& item : statement.items()) {
         if (item.stmt) collect_for_loop_var_names(*item.stmt, skip);
@@ -299,53 +305,53 @@ std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& s
     for (const auto& item : statement.items()) {
         ir::CaseItem converted;
         for (const Expression* label : item.expressions) {
-            if (label) converted.labels.push_back(expression_to_string(*label));
+            if (label) converted.labels.push_back(expression_to_string(context, *label));
             if (label && result->inside)
-                converted.label_trees.push_back(build_case_inside_match(statement.expr(), *label));
+                converted.label_trees.push_back(build_case_inside_match(context, statement.expr(), *label));
             else if (label && result->selector_tree)
-                converted.label_trees.push_back(build_expression_tree(*label));
+                converted.label_trees.push_back(build_expression_tree(context, *label));
         }
         const bool all_trees = converted.label_trees.size() == converted.labels.size() &&
                                std::all_of(converted.label_trees.begin(), converted.label_trees.end(),
                                            [](const ir::ExprPtr& tree) { return tree != nullptr; });
         if (!all_trees) converted.label_trees.clear();
-        if (item.stmt) collect_body(*item.stmt, skip, converted.body);
+        if (item.stmt) collect_body(context, *item.stmt, skip, converted.body);
         result->items.push_back(std::move(converted));
     }
-    if (statement.default_case()) collect_body(*statement.default_case(), skip, result->default_body);
+    if (statement.default_case()) collect_body(context, *statement.default_case(), skip, result->default_body);
     return result;
 }
 
-std::unique_ptr<ir::Statement> convert_statement_impl(const Statement& statement) {
+std::unique_ptr<ir::Statement> convert_statement_impl(ConversionContext& context, const Statement& statement) {
     switch (statement.kind) {
         case StatementKind::Block:
-            return convert_block(statement.as<BlockStatement>());
+            return convert_block(context, statement.as<BlockStatement>());
         case StatementKind::ExpressionStatement:
-            return convert_expression_statement(statement.as<ExpressionStatement>());
+            return convert_expression_statement(context, statement.as<ExpressionStatement>());
         case StatementKind::VariableDeclaration:
-            return convert_variable_declaration(statement.as<VariableDeclStatement>());
+            return convert_variable_declaration(context, statement.as<VariableDeclStatement>());
         case StatementKind::Return:
-            return convert_return(statement.as<sv::ReturnStatement>());
+            return convert_return(context, statement.as<sv::ReturnStatement>());
         case StatementKind::Continue:
             return std::make_unique<ir::ContinueStatement>();
         case StatementKind::Break:
             return std::make_unique<ir::BreakStatement>();
         case StatementKind::Conditional:
-            return convert_if_statement(statement.as<ConditionalStatement>());
+            return convert_if_statement(context, statement.as<ConditionalStatement>());
         case StatementKind::Case:
-            return convert_case_statement(statement.as<sv::CaseStatement>());
+            return convert_case_statement(context, statement.as<sv::CaseStatement>());
         case StatementKind::ForLoop:
-            return convert_for_loop_statement(statement.as<sv::ForLoopStatement>());
+            return convert_for_loop_statement(context, statement.as<sv::ForLoopStatement>());
         case StatementKind::RepeatLoop:
-            return convert_repeat_loop_statement(statement.as<sv::RepeatLoopStatement>());
+            return convert_repeat_loop_statement(context, statement.as<sv::RepeatLoopStatement>());
         case StatementKind::ForeachLoop:
-            return convert_foreach_loop_statement(statement.as<sv::ForeachLoopStatement>());
+            return convert_foreach_loop_statement(context, statement.as<sv::ForeachLoopStatement>());
         case StatementKind::WhileLoop:
-            return convert_while_loop_statement(statement.as<sv::WhileLoopStatement>());
+            return convert_while_loop_statement(context, statement.as<sv::WhileLoopStatement>());
         case StatementKind::DoWhileLoop:
-            return convert_do_while_loop_statement(statement.as<sv::DoWhileLoopStatement>());
+            return convert_do_while_loop_statement(context, statement.as<sv::DoWhileLoopStatement>());
         case StatementKind::ForeverLoop:
-            return convert_forever_loop_statement(statement.as<sv::ForeverLoopStatement>());
+            return convert_forever_loop_statement(context, statement.as<sv::ForeverLoopStatement>());
         default:
             // Empty statements, lists (flattened by the callers), disable, pattern case, timed
             // statements, assertions, waits, event triggers, procedural assign/deassign and the

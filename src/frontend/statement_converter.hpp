@@ -14,17 +14,20 @@
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // One bound statement as at most one IR statement; null for a statement kind that is not
 // converted (timing controls, system tasks other than the memory-file tasks, increments ...).
-std::unique_ptr<ir::Statement> convert_statement_impl(const sv::Statement& statement);
+std::unique_ptr<ir::Statement> convert_statement_impl(ConversionContext& context, const sv::Statement& statement);
 
 // The converters of the conditional and case statements (never null).
-std::unique_ptr<ir::Statement> convert_if_statement(const sv::ConditionalStatement& statement);
-std::unique_ptr<ir::Statement> convert_case_statement(const sv::CaseStatement& statement);
+std::unique_ptr<ir::Statement> convert_if_statement(ConversionContext& context,
+                                                    const sv::ConditionalStatement& statement);
+std::unique_ptr<ir::Statement> convert_case_statement(ConversionContext& context, const sv::CaseStatement& statement);
 
 // A call used as a statement: the memory-file system tasks and user tasks and functions give a
 // call statement; every other system task or function gives null.
-std::unique_ptr<ir::Statement> convert_call_statement(const sv::CallExpression& call);
+std::unique_ptr<ir::Statement> convert_call_statement(ConversionContext& context, const sv::CallExpression& call);
 
 // The operator text of a compound assignment in its expanded form (" + " for +=). `>>>=` is an
 // arithmetic shift (" >>> ") only when `signed_left` is set; otherwise it is " >> ".
@@ -32,6 +35,6 @@ std::string compound_operator_text(sv::BinaryOperator op, bool signed_left);
 
 // Sets `ir_statement.line` from the start of `statement` when the conversion's source manager
 // is set and the location lies in a source buffer; otherwise leaves it unchanged.
-void apply_source_line(ir::Statement& ir_statement, const sv::Statement& statement);
+void apply_source_line(ConversionContext& context, ir::Statement& ir_statement, const sv::Statement& statement);
 
 }  // namespace korvel::frontend

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_tree_structs.hpp"
@@ -107,15 +108,16 @@ std::string virtual_interface_name(const sv::VirtualInterfaceType& type) {
 // Appends the converted statements of a function body: lists and blocks are flattened, the
 // separate declarations of loop variables are left out, statements without a conversion are
 // dropped.
-void convert_body(const sv::Statement& statement, const std::set<std::string>& loop_vars, ir::Function& function) {
+void convert_body(ConversionContext& context, const sv::Statement& statement, const std::set<std::string>& loop_vars,
+                  ir::Function& function) {
     switch (statement.kind) {
     case sv::StatementKind::List:
         for (const sv::Statement* s : statement.as<sv::StatementList>().list()) {
-            if (s != nullptr) convert_body(*s, loop_vars, function);
+            if (s != nullptr) convert_body(context, *s, loop_vars, function);
         }
         return;
     case sv::StatementKind::Block:
-        convert_body(statement.as<sv::BlockStatement>().body(), loop_vars, function);
+        convert_body(context, statement.as<sv::BlockStatement>().body(), loop_vars, function);
         return;
     case sv::StatementKind::VariableDeclaration:
         if (loop_vars.count(std::string(statement.as<sv::VariableDeclStatement>().variable().name)) != 0) return;
@@ -123,9 +125,9 @@ void convert_body(const sv::Statement& statement, const std::set<std::string>& l
     default:
         break;
     }
-    std::unique_ptr<ir::Statement> converted = convert_statement_impl(statement);
+    std::unique_ptr<ir::Statement> converted = convert_statement_impl(context, statement);
     if (!converted) return;
-    apply_source_line(*converted, statement);
+    apply_source_line(context, *converted, statement);
     function.body.push_back(std::move(converted));
 }
 
@@ -186,7 +188,8 @@ std::optional<ir::DPIExport> convert_dpi_export_syntax(const sv::DpiExportSyntax
     return result;
 }
 
-std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::SubroutineSymbol& subroutine) {
+std::unique_ptr<ir::Function> convert_subroutine_to_function(ConversionContext& context,
+                                                             const sv::SubroutineSymbol& subroutine) {
     TypeText ret{"void", 0};
     bool two_state_result = false;
     if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
@@ -219,7 +222,7 @@ std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::Subroutin
         if (const sv::Statement* body = subroutine.get_body()) {
             std::set<std::string> loop_vars;
             collect_for_loop_var_names(*body, loop_vars);
-            convert_body(*body, loop_vars, *function);
+            convert_body(context, *body, loop_vars, *function);
         }
     } catch (const std::exception& error) {
         // A body that cannot be converted completely keeps the statements converted so far.

@@ -24,6 +24,8 @@ class DpiExportSyntax;
 
 namespace korvel::frontend {
 
+class ConversionContext;
+
 // The DPI import record of a subroutine declared by `import "DPI-C"`; null for any other
 // subroutine.
 std::unique_ptr<ir::DPIImport> convert_subroutine_to_dpi_import(const sv::SubroutineSymbol& subroutine);
@@ -35,6 +37,7 @@ std::optional<ir::DPIExport> convert_dpi_export_syntax(const sv::DpiExportSyntax
 
 // The IR function of a function or task, with its body converted statement by statement. Never
 // null: a body whose conversion throws keeps the statements converted before the failure.
-std::unique_ptr<ir::Function> convert_subroutine_to_function(const sv::SubroutineSymbol& subroutine);
+std::unique_ptr<ir::Function> convert_subroutine_to_function(ConversionContext& context,
+                                                             const sv::SubroutineSymbol& subroutine);
 
 }  // namespace korvel::frontend

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "statement_test_fixture.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend::test {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 struct TargetCase {
     std::string decls;
@@ -120,10 +124,10 @@ TEST(AssignmentTargetText, ConversionsAreTransparent) {
     sv::test::BindFixture f;
     const sv::Expression& e = f.bind("logic [7:0] v; logic [3:0][7:0] p; int i;", "int'(v[5:2])");
     ASSERT_EQ(e.kind, sv::ExpressionKind::Conversion);
-    EXPECT_EQ(get_lhs_name(e), "v[5:2]");
+    EXPECT_EQ(get_lhs_name(context, e), "v[5:2]");
     sv::test::BindFixture g;
     const sv::Expression& nested = g.bind("logic [3:0][7:0] p; int i;", "32'(p[i])");
-    EXPECT_EQ(get_lhs_name(nested), "p[i * 8 +: 8]");
+    EXPECT_EQ(get_lhs_name(context, nested), "p[i * 8 +: 8]");
 }
 
 TEST(AssignmentTargetText, HierarchicalTargetsUseTheirExpressionText) {
@@ -133,12 +137,13 @@ TEST(AssignmentTargetText, HierarchicalTargetsUseTheirExpressionText) {
     ASSERT_EQ(design.errors(), "");
     auto blocks = design.blocks("top");
     ASSERT_EQ(blocks.size(), 2u);
+    ConversionContext context(&design.sources());
     ir::Process select("p", ir::ProcessKind::Initial);
-    extract_process_statements(select, *blocks[0]->get_body(), &design.sources());
+    extract_process_statements(context, select, *blocks[0]->get_body());
     ASSERT_EQ(select.body.size(), 1u);
     EXPECT_EQ(as<ir::BlockingAssignment>(select.body[0]).lhs, "u.r[3:0]");
     ir::Process whole("p", ir::ProcessKind::Initial);
-    extract_process_statements(whole, *blocks[1]->get_body(), &design.sources());
+    extract_process_statements(context, whole, *blocks[1]->get_body());
     ASSERT_EQ(whole.body.size(), 1u);
     EXPECT_EQ(as<ir::BlockingAssignment>(whole.body[0]).lhs, "u.r");
 }
@@ -149,9 +154,9 @@ TEST(AssignmentTargetText, GenerateReplacementNames) {
     // Resolve the target through the statement conversion with a replacement registered for x.
     const sv::Symbol* x = design.top().find("x");
     ASSERT_NE(x, nullptr);
-    g_gen_symbol_names[x] = "gen_2__x";
-    ir::Process process = design.process();
-    g_gen_symbol_names.clear();
+    ConversionContext context(&design.sources());
+    context.gen_symbol_names[x] = "gen_2__x";
+    ir::Process process = design.process(context);
     ASSERT_EQ(process.body.size(), 1u);
     EXPECT_EQ(as<ir::BlockingAssignment>(process.body[0]).lhs, "gen_2__x[3:0]");
 }

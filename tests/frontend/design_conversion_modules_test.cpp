@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/body_signature.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/slang_compiler.hpp"
 #include "frontend/slang_to_ir_converter.hpp"
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
+#include "sv/symbols/design_symbols.hpp"
+#include "sv/symbols/hierarchy_symbols.hpp"
 
 namespace korvel::frontend {
 namespace {
@@ -61,14 +64,14 @@ TEST(DesignConversionModules, NullCompilationGivesNoDesign) {
     EXPECT_EQ(SlangToIrConverter(nullptr).convert(), nullptr);
 }
 
+// Bodies that convert alike give one module, from the first of them in pre-order.
 TEST(DesignConversionModules, TwoInstancesOfOneChildGiveThreeModulesInPreOrder) {
     Converted c(
         "module leaf; endmodule\n"
         "module child; leaf l(); endmodule\n"
         "module top; child a(); child b(); endmodule\n");
     ASSERT_EQ(c.errors, "");
-    EXPECT_EQ(c.module_names(),
-              (std::vector<std::string>{"top/top", "child/child", "leaf/leaf", "child/child", "leaf/leaf"}));
+    EXPECT_EQ(c.module_names(), (std::vector<std::string>{"top/top", "child/child", "leaf/leaf"}));
     EXPECT_EQ(c.design->top, nullptr);
 }
 
@@ -82,12 +85,15 @@ TEST(DesignConversionModules, ParameterisedBodiesGetUniqueDefinitionNames) {
     EXPECT_EQ(c.module("sub_W8").signals.at(0).width, 8);
 }
 
-TEST(DesignConversionModules, InstancesInGenerateBlocksAndArraysEachGiveAModule) {
+TEST(DesignConversionModules, InstancesInGenerateBlocksAndArraysEachGiveAChildRecord) {
     Converted c(
         "module leaf; endmodule\n"
         "module top; leaf arr[1:0](); for (genvar i = 0; i < 2; i++) begin : g leaf x(); end endmodule\n");
     ASSERT_EQ(c.errors, "");
-    EXPECT_EQ(c.module_names().size(), 5u) << testing::PrintToString(c.module_names());
+    EXPECT_EQ(c.module_names(), (std::vector<std::string>{"top/top", "leaf/leaf"}));
+    std::vector<std::string> children;
+    for (const auto& child : c.module("top").child_instances) children.push_back(child->name);
+    EXPECT_EQ(children, (std::vector<std::string>{"arr_0", "arr_1", "g_0__x", "g_1__x"}));
 }
 
 TEST(DesignConversionModules, SourceFileAndLine) {
@@ -303,6 +309,10 @@ TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
               "Warning: t.sv:2: $display is not simulated (its calls in module 'leaf' are left out)\n"
               "Warning: t.sv:9: $display is not simulated (its calls in module 'top' are left out)\n"
               "Warning: t.sv:11: $finish is not simulated (its calls in module 'top' are left out)\n");
+    // What one conversion reported is its own: converting again reports the same again.
+    ::testing::internal::CaptureStderr();
+    auto again = SlangToIrConverter(c.compiler.get_compilation()).convert();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), err);
 }
 
 // Modules whose parameters have no default are never top-level instances: the hierarchy has no
@@ -328,21 +338,140 @@ TEST(DesignConversionModules, FallbackMakesOneModulePerDefinition) {
     EXPECT_EQ(c.module("beta").signals.at(0).width, 32);
 }
 
-// The conversion leaves no pointer into its compilation behind, and converting again gives the
-// same modules.
+// Converting again gives the same modules.
 TEST(DesignConversionModules, LeavesNoConversionStateBehind) {
     Converted c(
         "module leaf(input logic a); endmodule\n"
         "module top; logic [1:0] v; for (genvar i = 0; i < 2; i++) begin : g leaf l(.a(v[i])); logic w; end endmodule\n");
     ASSERT_EQ(c.errors, "");
-    EXPECT_EQ(g_source_manager, nullptr);
-    EXPECT_TRUE(g_gen_symbol_names.empty());
     auto again = SlangToIrConverter(c.compiler.get_compilation()).convert();
     ASSERT_EQ(again->modules.size(), c.design->modules.size());
     for (size_t i = 0; i < again->modules.size(); ++i) {
         EXPECT_EQ(again->modules[i]->definition_name, c.design->modules[i]->definition_name);
         EXPECT_EQ(again->modules[i]->signals.size(), c.design->modules[i]->signals.size());
     }
+}
+
+// Two instances share one conversion only when everything that shapes their bodies is the same:
+// parameter values with their types, type parameters, connected interfaces and the bodies below.
+TEST(DesignConversionModules, InstancesShareAConversionOnlyWhenTheirBodiesConvertAlike) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool shared;
+    };
+    const std::string vector_sub = "module sub #(parameter W = 4) (input logic [W-1:0] d); endmodule\n";
+    const std::string bus_sub =
+        "interface bus #(parameter W = 1); logic [W-1:0] v; endinterface\nmodule sub(bus b); endmodule\n";
+    const Case cases[] = {
+        {"same value", "module top; logic [7:0] a; sub #(4) u0(.d(a[3:0])); sub #(4) u1(.d(a[7:4])); endmodule", true},
+        {"other value", "module top; logic [8:0] a; sub #(4) u0(.d(a[3:0])); sub #(5) u1(.d(a[8:4])); endmodule", false},
+        {"value of another type", "module top; logic [7:0] a; sub #(4) u0(.d(a[3:0])); sub #(4'd4) u1(.d(a[7:4])); endmodule",
+         false},
+        {"real value",
+         "module rsub #(parameter real R = 1.0); real x; endmodule\n"
+         "module top; rsub #(1.5) u0(); rsub #(2.5) u1(); endmodule",
+         false},
+        {"string value",
+         "module ssub #(parameter string S = \"a\"); endmodule\nmodule top; ssub #(\"x\") u0(); ssub #(\"y\") u1(); endmodule",
+         false},
+        {"type parameter",
+         "module tsub #(parameter type T = logic); T v; endmodule\n"
+         "module top; tsub #(logic [3:0]) u0(); tsub #(logic [7:0]) u1(); endmodule",
+         false},
+        {"defparam below one of them",
+         "module leaf #(parameter K = 1); endmodule\nmodule mid; leaf l(); endmodule\n"
+         "module top; mid u0(); mid u1(); defparam u1.l.K = 2; endmodule",
+         false},
+        {"same children", "module leaf; endmodule\nmodule mid; leaf l(); endmodule\nmodule top; mid u0(); mid u1(); endmodule",
+         true},
+        {"interfaces of other widths", "module top; bus #(2) b0(); bus #(3) b1(); sub u0(.b(b0)); sub u1(.b(b1)); endmodule",
+         false},
+        {"interfaces of one width", "module top; bus #(2) b0(); bus #(2) b1(); sub u0(.b(b0)); sub u1(.b(b1)); endmodule",
+         true},
+    };
+    for (const Case& test : cases) {
+        const bool with_bus = std::string(test.text).find("bus") != std::string::npos;
+        const bool with_sub = std::string(test.text).find(" sub ") != std::string::npos;
+        Converted c((with_bus ? bus_sub : with_sub ? vector_sub : std::string()) + test.text + "\n");
+        ASSERT_EQ(c.errors, "") << test.what;
+        const sv::RootSymbol& root = c.compiler.get_compilation()->get_root();
+        const sv::InstanceBodySymbol* top = nullptr;
+        for (const sv::InstanceSymbol* instance : root.top_instances())
+            if (instance->name == "top") top = &instance->body();
+        ASSERT_NE(top, nullptr) << test.what;
+        const auto& u0 = top->find("u0")->as<sv::InstanceSymbol>().body();
+        const auto& u1 = top->find("u1")->as<sv::InstanceSymbol>().body();
+        BodySignatures signatures;
+        EXPECT_EQ(signatures.id_of(u0) == signatures.id_of(u1), test.shared) << test.what;
+    }
+}
+
+// A shared conversion still gives every instance its own child record: its own name, the
+// members its own parameters give, and its own port connections in the parent.
+TEST(DesignConversionModules, SharedConversionsKeepEachInstancesOwnFacts) {
+    Converted c(
+        "module sub #(parameter W = 4) (input logic [W-1:0] d, output logic [W-1:0] q);\n"
+        "  logic [W-1:0] r;\n"
+        "  always_comb r = d + W'(1);\n"
+        "  assign q = r;\n"
+        "  for (genvar i = 0; i < 2; i++) begin : g logic t; assign t = d[i]; end\n"
+        "endmodule\n"
+        "module top(input logic [7:0] a, output logic [7:0] y0, y1, y2);\n"
+        "  sub #(4) u0(.d(a[3:0]), .q(y0[3:0]));\n"
+        "  sub #(8) u1(.d(a), .q(y1));\n"
+        "  sub #(4) u2(.d(a[7:4]), .q(y2[3:0]));\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    EXPECT_EQ(c.module_names(), (std::vector<std::string>{"top/top", "sub/sub_W4", "sub/sub_W8"}));
+    const ir::Module& top = c.module("top");
+    ASSERT_EQ(top.child_instances.size(), 3u);
+    const ir::Module& u0 = *top.child_instances[0];
+    const ir::Module& u1 = *top.child_instances[1];
+    const ir::Module& u2 = *top.child_instances[2];
+    EXPECT_EQ(u0.name + " " + u1.name + " " + u2.name, "u0 u1 u2");
+    EXPECT_EQ(u0.definition_name + " " + u1.definition_name + " " + u2.definition_name, "sub_W4 sub_W8 sub_W4");
+    for (const ir::Module* child : {&u0, &u1, &u2}) {
+        const std::int32_t width = child == &u1 ? 8 : 4;
+        std::vector<std::string> got;
+        for (const ir::Signal& signal : child->signals) got.push_back(describe(signal));
+        EXPECT_EQ(got, (std::vector<std::string>{"d w" + std::to_string(width) + " d0 t0 n1",
+                                                 "q w" + std::to_string(width) + " d1 t0 n0",
+                                                 "r w" + std::to_string(width) + " d3 t0 n0", "g_0__t w1 d3 t0 n0",
+                                                 "g_1__t w1 d3 t0 n0"}))
+            << child->name;
+        ASSERT_EQ(child->processes.size(), 1u) << child->name;
+        ASSERT_EQ(child->continuous_assigns.size(), 3u) << child->name;
+        EXPECT_EQ(child->continuous_assigns[1].lhs, "g_0__t") << child->name;
+    }
+    // `d + W'(1)` is as wide as each instance's own W.
+    for (const ir::Module* child : {&u0, &u1, &u2}) {
+        const auto& body = child->processes[0]->body;
+        ASSERT_FALSE(body.empty()) << child->name;
+        ASSERT_EQ(body[0]->kind(), ir::StatementKind::BlockingAssignment) << child->name;
+        const auto& rhs_tree = static_cast<const ir::BlockingAssignment&>(*body[0]).rhs_tree;
+        ASSERT_NE(rhs_tree, nullptr) << child->name;
+        EXPECT_EQ(rhs_tree->width, child == &u1 ? 8u : 4u) << child->name;
+    }
+    std::vector<std::string> connections;
+    for (const auto& assign : top.continuous_assigns) connections.push_back(assign.lhs + " = " + assign.rhs);
+    EXPECT_EQ(connections, (std::vector<std::string>{"u0.d = a[3:0]", "y0[3:0] = u0.q", "u1.d = a", "y1 = u1.q",
+                                                     "u2.d = a[7:4]", "y2[3:0] = u2.q"}));
+}
+
+// Everything one conversion learnt stays with it: a second design whose bodies look like the
+// first's (same names, same parameters, likely the same addresses) gets its own conversion.
+TEST(DesignConversionModules, ConversionsOfTwoDesignsShareNothing) {
+    auto child_signals = [](const std::string& sub) {
+        Converted c(sub + "module top; sub u0(); sub u1(); endmodule\n");
+        std::vector<std::string> names;
+        for (const auto& child : c.module("top").child_instances)
+            for (const ir::Signal& signal : child->signals) names.push_back(child->name + "." + signal.name);
+        return names;
+    };
+    EXPECT_EQ(child_signals("module sub; logic a; endmodule\n"), (std::vector<std::string>{"u0.a", "u1.a"}));
+    EXPECT_EQ(child_signals("module sub; logic b; logic [3:0] c; endmodule\n"),
+              (std::vector<std::string>{"u0.b", "u0.c", "u1.b", "u1.c"}));
 }
 
 TEST(DesignConversionModules, EmptySourceGivesEmptyDesign) {

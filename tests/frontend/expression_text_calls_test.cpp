@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv_binding/bind_fixture.hpp"
@@ -14,6 +15,9 @@
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -27,7 +31,7 @@ void check_table(const std::string& decls, const std::vector<Case>& cases) {
         BindFixture f;
         const sv::Expression& e = f.bind(decls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.expr;
     }
 }
 
@@ -39,7 +43,8 @@ std::vector<std::string> assigned_texts(const std::string& source, std::string_v
     for (const sv::Symbol* member : c.top(top).members()) {
         auto* assign = member->as_if<sv::ContinuousAssignSymbol>();
         if (!assign || !assign->get_assignment()) continue;
-        texts.push_back(expression_to_string(assign->get_assignment()->as<sv::AssignmentExpression>().right()));
+        texts.push_back(
+            expression_to_string(context, assign->get_assignment()->as<sv::AssignmentExpression>().right()));
     }
     return texts;
 }
@@ -90,7 +95,7 @@ TEST(ExpressionTextCalls, DimensionsZeroForIntegralArgument) {
         std::vector<const sv::Expression*>(call.arguments().begin(), call.arguments().end()), nullptr,
         sv::SourceRange{});
     zeroed.set_constant(sv::ConstantValue(sv::SvInt(32, 0, true)));
-    EXPECT_EQ(expression_to_string(zeroed), "1");
+    EXPECT_EQ(expression_to_string(context, zeroed), "1");
 
     const sv::Expression& count = f.bind(kSystemDecls, "$countones(x)");
     auto& ones = count.as<sv::CallExpression>();
@@ -99,7 +104,7 @@ TEST(ExpressionTextCalls, DimensionsZeroForIntegralArgument) {
         std::vector<const sv::Expression*>(ones.arguments().begin(), ones.arguments().end()), nullptr,
         sv::SourceRange{});
     folded.set_constant(sv::ConstantValue(sv::SvInt(32, 0, true)));
-    EXPECT_EQ(expression_to_string(folded), "0");
+    EXPECT_EQ(expression_to_string(context, folded), "0");
 }
 
 const char* const kEnumDecls =

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -27,7 +31,7 @@ void check_table(const std::vector<Case>& cases) {
         BindFixture f;
         const sv::Expression& e = f.bind(kDecls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.expr;
     }
 }
 
@@ -163,7 +167,7 @@ TEST(ExpressionTextOperators, InsideWithEmptySetIsFalse) {
     const auto& inside =
         f.env().make<sv::InsideExpression>(f.bind(kDecls, "s").type(), left, std::vector<const sv::Expression*>{},
                                            nullptr, sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(inside), "(false)");
+    EXPECT_EQ(expression_to_string(context, inside), "(false)");
 }
 
 TEST(ExpressionTextConversions, WideningAndSignedness) {
@@ -187,7 +191,7 @@ TEST(ExpressionTextConversions, WideningAndSignedness) {
         BindFixture f;
         const sv::Expression& e = f.bind_into(kDecls, c.target, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.target << " = " << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.target << " = " << c.expr;
     }
 }
 

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -31,7 +35,7 @@ void check_into(const std::vector<Into>& cases) {
         BindFixture f;
         const sv::Expression& e = f.bind_into(kDecls, c.target, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.target << " = " << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.target << " = " << c.expr;
     }
 }
 
@@ -81,7 +85,7 @@ TEST(ExpressionTextPatterns, StructuredSettersWithoutResolution) {
         std::vector<sv::StructuredAssignmentPatternExpression::IndexSetter>{},
         std::vector<sv::StructuredAssignmentPatternExpression::TypeSetter>{{&bound.type(), pattern.default_setter()}},
         pattern.default_setter(), std::vector<const sv::Expression*>{}, nullptr, sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(unresolved), "'{default: b, x: a}");
+    EXPECT_EQ(expression_to_string(context, unresolved), "'{default: b, x: a}");
 }
 
 TEST(ExpressionTextPatterns, Replicated) {

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -24,7 +28,7 @@ void check_table(const std::vector<Case>& cases) {
         BindFixture f;
         const sv::Expression& e = f.bind(c.decls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.decls << " / " << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.decls << " / " << c.expr;
     }
 }
 
@@ -124,7 +128,7 @@ TEST(ExpressionTextSelects, ParameterSliceOutsideValue) {
     BindFixture f;
     const sv::Expression& e = f.bind("parameter logic [7:0] P = 8'hA5;", "P[9:6]");
     if (e.kind != sv::ExpressionKind::RangeSelect) GTEST_SKIP() << "the library rejects the select";
-    EXPECT_EQ(expression_to_string(e), "8'ha5[9:6]") << f.all_messages();
+    EXPECT_EQ(expression_to_string(context, e), "8'ha5[9:6]") << f.all_messages();
 }
 
 TEST(ExpressionTextSelects, ArrayFieldsOfStructs) {

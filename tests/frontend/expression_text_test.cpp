@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/constant_text.hpp"
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
@@ -16,6 +17,9 @@
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -28,7 +32,7 @@ struct Case {
 std::string render(BindFixture& f, const std::string& decls, const std::string& expr) {
     const sv::Expression& e = f.bind(decls, expr);
     EXPECT_TRUE(f.error_codes().empty()) << expr << ": " << f.all_messages();
-    return expression_to_string(e);
+    return expression_to_string(context, e);
 }
 
 void check_table(const std::vector<Case>& cases) {
@@ -85,7 +89,7 @@ TEST(ExpressionTextLiterals, UnbasedUnsizedTakesContextWidth) {
         BindFixture f;
         const sv::Expression& e = f.bind_into(c.decls, c.target, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
-        EXPECT_EQ(expression_to_string(e), c.expected) << c.decls << " " << c.expr;
+        EXPECT_EQ(expression_to_string(context, e), c.expected) << c.decls << " " << c.expr;
     }
 }
 
@@ -137,7 +141,7 @@ protected:
 
 TEST_F(UnfoldedFixture, BinaryWithoutFoldedValueUsesOperatorRule) {
     const sv::Expression& sum = binary(sv::BinaryOperator::Add, leaf("2"), leaf("3"));
-    EXPECT_EQ(expression_to_string(sum), "(2 + 3)");
+    EXPECT_EQ(expression_to_string(context, sum), "(2 + 3)");
     EXPECT_EQ(try_get_constant_int(sum), "5");
 }
 
@@ -179,7 +183,7 @@ TEST_F(UnfoldedFixture, ConditionalGivesBareNumbersTheWidth) {
     std::vector<sv::ConditionalExpression::Condition> conditions = {{&c.conditions()[0].expr[0], nullptr}};
     const auto& rebuilt = f.env().make<sv::ConditionalExpression>(cond.type(), conditions, sum, c.right(), nullptr,
                                                                    sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(rebuilt), "(s ? core::Value4(32, (2 + 3)) : x)");
+    EXPECT_EQ(expression_to_string(context, rebuilt), "(s ? core::Value4(32, (2 + 3)) : x)");
 }
 
 TEST(ExpressionTextConstants, TryGetConstantInt) {
@@ -219,8 +223,8 @@ TEST(ExpressionTextOther, AssignmentUsedAsValueGivesItsRightSide) {
     const sv::Statement& s = f.bind_stmt("int a, b, c;", "a = (b = c);");
     ASSERT_TRUE(f.error_codes().empty()) << f.all_messages();
     const auto& assign = s.as<sv::ExpressionStatement>().expr().as<sv::AssignmentExpression>();
-    EXPECT_EQ(expression_to_string(assign.right()), "c");
-    EXPECT_EQ(expression_to_string(assign), "c");
+    EXPECT_EQ(expression_to_string(context, assign.right()), "c");
+    EXPECT_EQ(expression_to_string(context, assign), "c");
 }
 
 TEST(ExpressionTextOther, CompoundAssignmentRightSideUsesTheTargetText) {
@@ -228,12 +232,12 @@ TEST(ExpressionTextOther, CompoundAssignmentRightSideUsesTheTargetText) {
     const sv::Statement& s = f.bind_stmt("int x;", "x += 1;");
     ASSERT_TRUE(f.error_codes().empty()) << f.all_messages();
     const auto& assign = s.as<sv::ExpressionStatement>().expr().as<sv::AssignmentExpression>();
-    const std::string saved = g_current_lvalue_name;
-    g_current_lvalue_name = "x";
-    EXPECT_EQ(expression_to_string(assign.right()), "(x + 1)");
-    g_current_lvalue_name = "";
-    EXPECT_EQ(expression_to_string(assign.right()), "(<lvalue_ref> + 1)");
-    g_current_lvalue_name = saved;
+    const std::string saved = context.current_lvalue_name;
+    context.current_lvalue_name = "x";
+    EXPECT_EQ(expression_to_string(context, assign.right()), "(x + 1)");
+    context.current_lvalue_name = "";
+    EXPECT_EQ(expression_to_string(context, assign.right()), "(<lvalue_ref> + 1)");
+    context.current_lvalue_name = saved;
 }
 
 TEST(ExpressionTextOther, StringLiteralIsItsSourceText) {
@@ -250,7 +254,7 @@ TEST(ExpressionTextOther, KindWithoutRuleOrSyntaxWarns) {
     const sv::Expression& typed = f.bind("logic [7:0] v;", "v");
     const auto& empty = f.env().make<sv::EmptyArgumentExpression>(typed.type());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(expression_to_string(empty), "<expr>");
+    EXPECT_EQ(expression_to_string(context, empty), "<expr>");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "WARNING: expression_to_string: unhandled expression kind EmptyArgument (type: logic[7:0])\n");
 }
@@ -271,16 +275,16 @@ TEST(ExpressionTextNames, HierarchicalParameterIsItsValue) {
     const auto& parameter = f.env().make<sv::HierarchicalValueExpression>(
         type, nullptr, "INNER", std::vector<sv::HierarchicalPathElement>{{nullptr, "c", {}}, {nullptr, "INNER", {}}},
         &value, nullptr, sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(parameter), "32'd11");
-    const ir::ExprPtr tree = build_expression_tree(parameter);
+    EXPECT_EQ(expression_to_string(context, parameter), "32'd11");
+    const ir::ExprPtr tree = build_expression_tree(context, parameter);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->kind, ir::ExprKind::Constant);
     EXPECT_EQ(ir::to_text(*tree), "11");
     const auto& signal = f.env().make<sv::HierarchicalValueExpression>(
         type, nullptr, "result", std::vector<sv::HierarchicalPathElement>{{nullptr, "c", {}}, {nullptr, "result", {}}},
         nullptr, nullptr, sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(signal), "c.result");
-    EXPECT_EQ(build_expression_tree(signal), nullptr);
+    EXPECT_EQ(expression_to_string(context, signal), "c.result");
+    EXPECT_EQ(build_expression_tree(context, signal), nullptr);
 }
 
 // A symbol standing for a variable, an instance or a generate scope.
@@ -304,20 +308,20 @@ TEST(ExpressionTextNames, HierarchicalPathsWithSelectorsAndGenerateScopes) {
     auto text = [&](std::vector<Element> path) {
         const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
                                                                       path, nullptr, nullptr, sv::SourceRange{});
-        return expression_to_string(e);
+        return expression_to_string(context, e);
     };
     const std::vector<Element> into_gen = {{&inst, "u", {}}, {&gen, "gen", {}}, {&entry, "", int32_t{1}},
                                            {&x, "x", {}}};
-    g_gen_symbol_names[&x] = "gen_1__x";
+    context.gen_symbol_names[&x] = "gen_1__x";
     EXPECT_EQ(text(into_gen), "u.gen_1__x");
-    g_gen_symbol_names.erase(&x);
+    context.gen_symbol_names.erase(&x);
     // Without a replacement (a member of a child's generate scopes) the prefix comes from the path.
     EXPECT_EQ(text(into_gen), "u.gen_1__x");
     EXPECT_EQ(text({{nullptr, "arr", {}}, {nullptr, "", int32_t{-2}}, {nullptr, "sig", {}}}), "arr[-2].sig");
     EXPECT_EQ(text({{nullptr, "top", {}}, {nullptr, "v", std::pair<int32_t, int32_t>{7, -4}}}), "top.v[7:-4]");
     const auto& unnamed = f.env().make<sv::HierarchicalValueExpression>(
         type, &y, "y", std::vector<Element>{{nullptr, "", {}}}, nullptr, nullptr, sv::SourceRange{});
-    EXPECT_EQ(expression_to_string(unnamed), "y");
+    EXPECT_EQ(expression_to_string(context, unnamed), "y");
     EXPECT_EQ(text({{&y, "y", {}}}), "y");
 }
 
@@ -340,7 +344,7 @@ TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGenerate
     auto text = [&](std::vector<Element> path) {
         const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
                                                                       path, nullptr, nullptr, sv::SourceRange{});
-        return expression_to_string(e);
+        return expression_to_string(context, e);
     };
     const std::vector<Element> one_level = {{&gen, "gen", {}}, {&entry, "", int32_t{1}}, {&x, "x", {}}};
     const std::vector<Element> two_levels = {{&gen, "gen", {}},     {&entry, "", int32_t{1}},
@@ -353,17 +357,17 @@ TEST(ExpressionTextNames, HierarchicalReferenceIntoGenerateArrayNamesTheGenerate
     EXPECT_EQ(text(one_level), "gen_1__x");
     EXPECT_EQ(text(two_levels), "gen_1__inner_0__x");
     EXPECT_EQ(text(named_block), "blk__x");
-    g_gen_symbol_names[&x] = "gen_1__x";
+    context.gen_symbol_names[&x] = "gen_1__x";
     EXPECT_EQ(text(one_level), "gen_1__x");
-    g_gen_symbol_names[&x] = "gen_1__inner_0__x";
+    context.gen_symbol_names[&x] = "gen_1__inner_0__x";
     EXPECT_EQ(text(two_levels), "gen_1__inner_0__x");
-    g_gen_symbol_names[&x] = "blk__x";
+    context.gen_symbol_names[&x] = "blk__x";
     EXPECT_EQ(text(named_block), "blk__x");
-    g_gen_symbol_names.erase(&x);
+    context.gen_symbol_names.erase(&x);
     // An instance inside the generate entry is renamed; the signal below it keeps its name.
-    g_gen_symbol_names[&u] = "gen_1__u";
+    context.gen_symbol_names[&u] = "gen_1__u";
     EXPECT_EQ(text(through_instance), "gen_1__u.y");
-    g_gen_symbol_names.erase(&u);
+    context.gen_symbol_names.erase(&u);
     EXPECT_EQ(text(through_instance), "gen_1__u.y");
 }
 
@@ -377,7 +381,7 @@ TEST(ExpressionTextNames, GenerateScopesWithoutSymbolsAreRecognisedByTheReplacem
     auto text = [&](std::vector<Element> path) {
         const auto& e = f.env().make<sv::HierarchicalValueExpression>(type, path.back().symbol, path.back().name,
                                                                       path, nullptr, nullptr, sv::SourceRange{});
-        return expression_to_string(e);
+        return expression_to_string(context, e);
     };
     struct Row {
         std::string replacement;
@@ -399,10 +403,10 @@ TEST(ExpressionTextNames, GenerateScopesWithoutSymbolsAreRecognisedByTheReplacem
         {"blk__x", {{nullptr, "v", std::pair<int32_t, int32_t>{3, 0}}, {&x, "x", {}}}, "v[3:0].blk__x"},
     };
     for (const Row& r : rows) {
-        g_gen_symbol_names[&x] = r.replacement;
+        context.gen_symbol_names[&x] = r.replacement;
         EXPECT_EQ(text(r.path), r.expected) << r.replacement;
     }
-    g_gen_symbol_names.erase(&x);
+    context.gen_symbol_names.erase(&x);
 }
 
 TEST(ExpressionTextNames, GenerateNamesReplaceTheSymbolName) {
@@ -424,10 +428,10 @@ TEST(ExpressionTextNames, GenerateNamesReplaceTheSymbolName) {
     scope.add_variable("y", type, sv::ValueSymbolKind::Variable, &y);
     const sv::Expression& e = sv::bind_expression(*syntax, sv::BindContext(f.env(), scope, sv::BindFlags::Procedural));
 
-    g_gen_symbol_names[&x] = "gen_2__x";
-    EXPECT_EQ(expression_to_string(e), "(gen_2__x + y)");
-    g_gen_symbol_names.erase(&x);
-    EXPECT_EQ(expression_to_string(e), "(x + y)");
+    context.gen_symbol_names[&x] = "gen_2__x";
+    EXPECT_EQ(expression_to_string(context, e), "(gen_2__x + y)");
+    context.gen_symbol_names.erase(&x);
+    EXPECT_EQ(expression_to_string(context, e), "(x + y)");
 }
 
 }  // namespace

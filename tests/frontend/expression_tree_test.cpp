@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/expression_tree_structs.hpp"
 #include "frontend/routine_arguments.hpp"
@@ -13,6 +14,9 @@
 
 namespace korvel::frontend {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 using sv::test::BindFixture;
 
@@ -27,7 +31,7 @@ std::string printed(const Case& c) {
     BindFixture f;
     const sv::Expression& e = c.target.empty() ? f.bind(c.decls, c.expr) : f.bind_into(c.decls, c.target, c.expr);
     EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
-    ir::ExprPtr tree = build_expression_tree(e);
+    ir::ExprPtr tree = build_expression_tree(context, e);
     return tree ? ir::to_text(*tree) : std::string();
 }
 
@@ -64,7 +68,7 @@ TEST(ExpressionTree, ConstantsAreFoldedWithFourStateBits) {
 TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
     BindFixture f;
     const sv::Expression& e = f.bind("logic [8:1] v; int i;", "v[i]");
-    ir::ExprPtr tree = build_expression_tree(e);
+    ir::ExprPtr tree = build_expression_tree(context, e);
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
     EXPECT_EQ(tree->range_left, 8);
@@ -85,11 +89,11 @@ TEST(ExpressionTree, SelectsKeepTheDeclaredRange) {
     });
     // The widths of selects of a packed multi-dimensional array are its element widths.
     BindFixture g;
-    ir::ExprPtr packed = build_expression_tree(g.bind("logic [1:0][2:0][3:0] p; int i;", "p[i]"));
+    ir::ExprPtr packed = build_expression_tree(context, g.bind("logic [1:0][2:0][3:0] p; int i;", "p[i]"));
     ASSERT_TRUE(packed);
     EXPECT_EQ(packed->width, 12u);
     BindFixture h;
-    ir::ExprPtr slice = build_expression_tree(h.bind("logic [3:0][7:0] w; int i;", "w[i -: 3]"));
+    ir::ExprPtr slice = build_expression_tree(context, h.bind("logic [3:0][7:0] w; int i;", "w[i -: 3]"));
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->width, 24u);
     EXPECT_EQ(slice->element_width, 8u);
@@ -121,11 +125,11 @@ TEST(ExpressionTree, StringsAreValuesOfTheirOwn) {
     });
     // A string variable and a character of it are assignment targets.
     BindFixture f;
-    ir::ExprPtr whole = build_target_tree(f.bind("string s;", "s"));
+    ir::ExprPtr whole = build_target_tree(context, f.bind("string s;", "s"));
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->type, ir::ValueType::String);
     BindFixture g;
-    ir::ExprPtr character = build_target_tree(g.bind("string s; int i;", "s[i]"));
+    ir::ExprPtr character = build_target_tree(context, g.bind("string s; int i;", "s[i]"));
     ASSERT_TRUE(character);
     EXPECT_EQ(character->width, 8u);
     EXPECT_EQ(character->operands[0]->type, ir::ValueType::String);
@@ -147,7 +151,7 @@ TEST(ExpressionTree, UnpackedStructsOfEveryMemberKindAreOneVector) {
                                                {"o.in.arr[2]", ir::ValueType::Integral, 2, 73},
                                                {"o.in", ir::ValueType::Integral, 74, 1}}) {
         BindFixture f;
-        ir::ExprPtr tree = build_target_tree(f.bind(types, m.expr));
+        ir::ExprPtr tree = build_target_tree(context, f.bind(types, m.expr));
         ASSERT_TRUE(tree) << m.expr;
         EXPECT_EQ(tree->kind, ir::ExprKind::Member) << m.expr;
         EXPECT_EQ(tree->type, m.type) << m.expr;
@@ -175,7 +179,7 @@ TEST(ExpressionTree, StructArrayMembersArraysOfStructsAndArguments) {
     // index outside [1:3] reads x and writes nothing instead of reaching `a` or `n`.
     {
         BindFixture f;
-        ir::ExprPtr tree = build_target_tree(f.bind(types, "s.arr[i]"));
+        ir::ExprPtr tree = build_target_tree(context, f.bind(types, "s.arr[i]"));
         ASSERT_TRUE(tree);
         EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
         EXPECT_EQ(tree->width, 8u);
@@ -190,7 +194,7 @@ TEST(ExpressionTree, StructArrayMembersArraysOfStructsAndArguments) {
     // A member of an element of an array of structs lies in that element's vector.
     {
         BindFixture f;
-        ir::ExprPtr tree = build_target_tree(f.bind(types, "sa[i].n"));
+        ir::ExprPtr tree = build_target_tree(context, f.bind(types, "sa[i].n"));
         ASSERT_TRUE(tree);
         EXPECT_EQ(tree->kind, ir::ExprKind::Member);
         EXPECT_EQ(tree->lsb, 28);
@@ -219,7 +223,7 @@ TEST(ExpressionTree, ArraysOfStructsInsideStructsSelectAtEveryDepth) {
     // b.e[i].v: a member of the element selected from the 120 bits of `e` (40 bits each).
     {
         BindFixture f;
-        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.e[i].v"));
+        ir::ExprPtr tree = build_target_tree(context, f.bind(types, "b.e[i].v"));
         ASSERT_TRUE(tree);
         EXPECT_EQ(tree->kind, ir::ExprKind::Member);
         EXPECT_EQ(tree->lsb, 0);
@@ -232,14 +236,14 @@ TEST(ExpressionTree, ArraysOfStructsInsideStructsSelectAtEveryDepth) {
     // b.m[i][j]: selects at two levels, each inside the one before; b.e[2].t at a constant place.
     {
         BindFixture f;
-        ir::ExprPtr tree = build_target_tree(f.bind(types, "b.m[i][j]"));
+        ir::ExprPtr tree = build_target_tree(context, f.bind(types, "b.m[i][j]"));
         ASSERT_TRUE(tree);
         EXPECT_EQ(tree->kind, ir::ExprKind::BitSelect);
         EXPECT_EQ(tree->width, 2u);
         EXPECT_EQ(tree->operands[0]->operands[0]->kind, ir::ExprKind::BitSelect);
         EXPECT_EQ(tree->operands[0]->operands[0]->width, 6u);
         BindFixture g;
-        ir::ExprPtr constant = build_target_tree(g.bind(types, "b.e[2].t"));
+        ir::ExprPtr constant = build_target_tree(context, g.bind(types, "b.e[2].t"));
         ASSERT_TRUE(constant);
         EXPECT_EQ(constant->kind, ir::ExprKind::Member);
         EXPECT_EQ(constant->lsb, 4 + 2 * 40 + 8);
@@ -288,19 +292,21 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     });
     // Patterns of unpacked arrays keep the array's declared range; packed ones are integral.
     BindFixture f;
-    ir::ExprPtr unpacked = build_expression_tree(f.bind_into("logic [7:0] m [4:6]; logic [7:0] a;", "m", "'{a, a, a}"));
+    ir::ExprPtr unpacked =
+        build_expression_tree(context, f.bind_into("logic [7:0] m [4:6]; logic [7:0] a;", "m", "'{a, a, a}"));
     ASSERT_TRUE(unpacked);
     EXPECT_EQ(unpacked->type, ir::ValueType::Other);
     EXPECT_EQ(unpacked->range_left, 4);
     EXPECT_EQ(unpacked->range_right, 6);
     BindFixture g;
-    ir::ExprPtr packed = build_expression_tree(g.bind_into("logic [1:0][5:0] p; logic [5:0] a;", "p", "'{a, a}"));
+    ir::ExprPtr packed =
+        build_expression_tree(context, g.bind_into("logic [1:0][5:0] p; logic [5:0] a;", "p", "'{a, a}"));
     ASSERT_TRUE(packed);
     EXPECT_EQ(packed->type, ir::ValueType::Integral);
     EXPECT_EQ(packed->width, 12u);
     // A slice of an unpacked array is a whole-array value with the slice's bounds.
     BindFixture s;
-    ir::ExprPtr slice = build_target_tree(s.bind("logic [7:0] m [0:3];", "m[1:2]"));
+    ir::ExprPtr slice = build_target_tree(context, s.bind("logic [7:0] m [0:3];", "m[1:2]"));
     ASSERT_TRUE(slice);
     EXPECT_EQ(slice->kind, ir::ExprKind::PartSelect);
     EXPECT_EQ(slice->type, ir::ValueType::Other);
@@ -308,13 +314,13 @@ TEST(ExpressionTree, StreamsAndPatterns) {
     EXPECT_EQ(slice->lsb, 2);
     // Stream targets: {<< 4 {a, b}} = ... is a target of two names.
     BindFixture h;
-    ir::ExprPtr target = build_target_tree(h.bind("logic [7:0] a; logic [3:0] b;", "{<<4{a, b}}"));
+    ir::ExprPtr target = build_target_tree(context, h.bind("logic [7:0] a; logic [3:0] b;", "{<<4{a, b}}"));
     ASSERT_TRUE(target);
     EXPECT_EQ(target->kind, ir::ExprKind::Streaming);
     EXPECT_EQ(target->width, 12u);
     // A stream target over an unpacked array writes its elements.
     BindFixture u;
-    ir::ExprPtr elements = build_target_tree(u.bind("logic [7:0] m [0:3];", "{<<8{m}}"));
+    ir::ExprPtr elements = build_target_tree(context, u.bind("logic [7:0] m [0:3];", "{<<8{m}}"));
     ASSERT_TRUE(elements);
     EXPECT_EQ(elements->width, 32u);
     ASSERT_EQ(elements->operands.size(), 4u);
@@ -326,7 +332,7 @@ TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {
     // member lowest.
     BindFixture f;
     ir::ExprPtr member = build_expression_tree(
-        f.bind("typedef struct { logic [3:0] a; logic [7:0] b; bit c; } s_t; s_t s;", "s.b"));
+        context, f.bind("typedef struct { logic [3:0] a; logic [7:0] b; bit c; } s_t; s_t s;", "s.b"));
     ASSERT_TRUE(member);
     EXPECT_EQ(ir::to_text(*member), "s.b");
     EXPECT_EQ(member->kind, ir::ExprKind::Member);
@@ -334,11 +340,12 @@ TEST(ExpressionTree, UnpackedStructMembersAndHierarchicalParameters) {
     EXPECT_EQ(member->lsb, 4);
     EXPECT_EQ(member->operands[0]->width, 13u);
     BindFixture t;
-    EXPECT_TRUE(build_target_tree(t.bind("typedef struct { logic [3:0] a; logic [7:0] b; } s_t; s_t s;", "s.a")));
+    EXPECT_TRUE(
+        build_target_tree(context, t.bind("typedef struct { logic [3:0] a; logic [7:0] b; } s_t; s_t s;", "s.a")));
     // A child's parameter is its value.
     BindFixture g;
     g.add_hierarchical("u.P", g.types().int_type(), sv::ConstantValue(sv::SvInt(32, 6, true)));
-    ir::ExprPtr parameter = build_expression_tree(g.bind("logic [7:0] a;", "u.P + 1"));
+    ir::ExprPtr parameter = build_expression_tree(context, g.bind("logic [7:0] a;", "u.P + 1"));
     ASSERT_TRUE(parameter);
     EXPECT_EQ(ir::to_text(*parameter), "(6 + 1)");
 }
@@ -349,11 +356,11 @@ TEST(ExpressionTree, TargetsAreNamesSelectsAndConcatenations) {
     (void)s;
     BindFixture g;
     const sv::Expression& target = g.bind("logic [15:0] w; logic [7:0] a;", "{w[15:8], a}");
-    ir::ExprPtr tree = build_target_tree(target);
+    ir::ExprPtr tree = build_target_tree(context, target);
     ASSERT_TRUE(tree);
     EXPECT_EQ(ir::to_text(*tree), "{w[15:8], a}");
     BindFixture h;
-    EXPECT_FALSE(build_target_tree(h.bind("logic [7:0] a;", "a + 1")));
+    EXPECT_FALSE(build_target_tree(context, h.bind("logic [7:0] a;", "a + 1")));
 }
 
 // A call keeps the callee's declared result type, and its arguments arrive converted to the
@@ -375,12 +382,12 @@ TEST(ExpressionTree, CallsKeepTheResultTypeAndConvertArguments) {
         {"int a;", "", "$random(a)", ""},
     });
     BindFixture g;
-    ir::ExprPtr clog = build_expression_tree(g.bind("logic [69:0] w;", "$clog2(w)"));
+    ir::ExprPtr clog = build_expression_tree(context, g.bind("logic [69:0] w;", "$clog2(w)"));
     ASSERT_TRUE(clog);
     EXPECT_EQ(clog->width, 32u);
     EXPECT_TRUE(clog->is_signed);
     BindFixture h;
-    ir::ExprPtr itor = build_expression_tree(h.bind("logic [7:0] a;", "$itor(a)"));
+    ir::ExprPtr itor = build_expression_tree(context, h.bind("logic [7:0] a;", "$itor(a)"));
     ASSERT_TRUE(itor);
     EXPECT_EQ(itor->type, ir::ValueType::Real);
 }
@@ -398,7 +405,7 @@ TEST(ExpressionTree, AssignmentsInsideExpressionsBecomeAssignNodes) {
         {"real r;", "", "r--", "r--"},
     });
     BindFixture f;
-    ir::ExprPtr post = build_expression_tree(f.bind("logic signed [5:0] s;", "s++"));
+    ir::ExprPtr post = build_expression_tree(context, f.bind("logic signed [5:0] s;", "s++"));
     ASSERT_TRUE(post);
     EXPECT_EQ(post->kind, ir::ExprKind::Assign);
     EXPECT_TRUE(post->postfix);
@@ -418,7 +425,7 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
         "t(a, o, q[7:0]);");
     const auto& call = stmt.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
     ASSERT_TRUE(call.subroutine());
-    const std::vector<ir::CallArgument> args = build_argument_trees(call, *call.subroutine());
+    const std::vector<ir::CallArgument> args = build_argument_trees(context, call, *call.subroutine());
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[0].direction, ir::kArgInput);
     EXPECT_EQ(ir::to_text(*args[0].value), "8'(a)");
@@ -436,7 +443,7 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
     BindFixture g;
     const auto& ref = g.bind_stmt("task automatic r(ref logic [7:0] x); endtask logic [7:0] a;", "r(a);");
     const auto& ref_call = ref.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
-    EXPECT_TRUE(build_argument_trees(ref_call, *ref_call.subroutine()).empty());
+    EXPECT_TRUE(build_argument_trees(context, ref_call, *ref_call.subroutine()).empty());
 }
 
 // A case inside item is matched as `selector inside {item}`, both at the common width of the
@@ -449,7 +456,7 @@ TEST(ExpressionTree, CaseInsideItemsBecomeMatchConditions) {
     std::vector<std::string> printed;
     for (const auto& item : stmt.items())
         for (const sv::Expression* label : item.expressions) {
-            ir::ExprPtr match = build_case_inside_match(stmt.expr(), *label);
+            ir::ExprPtr match = build_case_inside_match(context, stmt.expr(), *label);
             printed.push_back(match ? ir::to_text(*match) : "");
         }
     EXPECT_EQ(printed, (std::vector<std::string>{"(32'(a) inside {[32'd1:32'(b)]})",

@@ -42,8 +42,9 @@ TEST(LoopConversion, ForLoopHeaders) {
         {"for (a = 8; a > 0; a >>>= 1) b = b + 1;", "a", "8", "core::Logic4(__zext(a, 32) > 0)", "a = a >> 1"},
         {"for (;;) break;", "", "", "", ""},
     };
+    ConversionContext context(nullptr);
     for (const Case& c : cases) {
-        ir::Process p = body_of(kDecls, c.loop);
+        ir::Process p = body_of(kDecls, c.loop, &context);
         const ir::ForLoopStatement& loop = only_for(p);
         EXPECT_EQ(loop.loop_var, c.loop_var) << c.loop;
         EXPECT_EQ(loop.init, c.init) << c.loop;
@@ -51,7 +52,7 @@ TEST(LoopConversion, ForLoopHeaders) {
         EXPECT_EQ(loop.step, c.step) << c.loop;
         EXPECT_EQ(loop.body.size(), 1u) << c.loop;
     }
-    EXPECT_EQ(g_current_lvalue_name, "");
+    EXPECT_EQ(context.current_lvalue_name, "");
 }
 
 TEST(LoopConversion, WhileDoWhileRepeatAndForever) {

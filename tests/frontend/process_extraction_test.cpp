@@ -121,13 +121,11 @@ TEST(ProcessExtraction, NestedBlocksAreDissolvedInOrderWithLines) {
     std::vector<uint32_t> lines;
     for (const auto& s : p.body) lines.push_back(s->line);
     EXPECT_EQ(lines, (std::vector<uint32_t>{4, 6, 7, 10}));
-    EXPECT_EQ(g_source_manager, &design.sources());
 
     // Without a source manager the statements keep the line the conversion gave them.
     ir::Process unlined = design.process(0, false);
     ASSERT_EQ(unlined.body.size(), 4u);
     for (const auto& s : unlined.body) EXPECT_EQ(s->line, 0u);
-    EXPECT_EQ(g_source_manager, nullptr);
 }
 
 TEST(ProcessExtraction, ForkBlocksAreFlattenedToo) {

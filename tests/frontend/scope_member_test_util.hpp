@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "korvel/ir/module.hpp"
@@ -31,10 +32,10 @@ public:
         compilation_.add_syntax_tree(sv::SyntaxTree::from_text(text, "test.sv", {}, &sources_));
         compilation_.get_root();
         const sv::InstanceBodySymbol& body = top_body(top);
-        g_gen_symbol_names.clear();
         testing::internal::CaptureStderr();
         try {
-            collect_members_from_scope(body, module, process_counter, "", &sources_);
+            ConversionContext context(&sources_);
+            collect_members_from_scope(context, body, module, process_counter, "");
         } catch (...) {
             stderr_text = testing::internal::GetCapturedStderr();
             throw;
@@ -42,8 +43,6 @@ public:
         stderr_text = testing::internal::GetCapturedStderr();
     }
 
-    // The renaming table refers to symbols of this compilation: leave nothing behind.
-    ~CollectedModule() { g_gen_symbol_names.clear(); }
     CollectedModule(const CollectedModule&) = delete;
     CollectedModule& operator=(const CollectedModule&) = delete;
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/statement_converter.hpp"
 #include "statement_test_fixture.hpp"
 
 namespace korvel::frontend::test {
 namespace {
+
+// The conversion state the renderings of these tests run in (no source manager, so no lines).
+ConversionContext context(nullptr);
 
 const char* kDecls = "logic [7:0] a, b; logic signed [7:0] s; logic x; int i; integer n;";
 
@@ -56,20 +60,21 @@ TEST(StatementConversion, CompoundAssignmentsExpandToTheirOperator) {
         // The target keeps its select; the value is rendered once.
         {"a[3:0] += 1;", "a[3:0]", "a[3:0] + 1"},
     };
+    ConversionContext context(nullptr);
     for (const Case& c : cases) {
-        ir::Process p = body_of(kDecls, c.statement);
+        ir::Process p = body_of(kDecls, c.statement, &context);
         ASSERT_EQ(p.body.size(), 1u) << c.statement;
         EXPECT_EQ(assignment(p.body[0]), std::make_pair(c.lhs, c.rhs)) << c.statement;
     }
     // The target text is only in force while the right side is rendered.
-    EXPECT_EQ(g_current_lvalue_name, "");
+    EXPECT_EQ(context.current_lvalue_name, "");
 }
 
 TEST(StatementConversion, CompoundAssignmentKeepsOuterTargetText) {
-    g_current_lvalue_name = "outer";
-    ir::Process p = body_of(kDecls, "a += 1;");
-    EXPECT_EQ(g_current_lvalue_name, "outer");
-    g_current_lvalue_name.clear();
+    ConversionContext context(nullptr);
+    context.current_lvalue_name = "outer";
+    ir::Process p = body_of(kDecls, "a += 1;", &context);
+    EXPECT_EQ(context.current_lvalue_name, "outer");
     ASSERT_EQ(p.body.size(), 1u);
     EXPECT_EQ(assignment(p.body[0]).second, "a + 1");
 }
@@ -317,16 +322,15 @@ TEST(StatementConversion, BlockHandedOverDirectlyGivesItsFirstStatement) {
     ASSERT_EQ(design.errors(), "");
     auto blocks = design.blocks();
     ASSERT_EQ(blocks.size(), 3u);
-    g_source_manager = &design.sources();
-    std::unique_ptr<ir::Statement> first = convert_statement_impl(*blocks[0]->get_body());
+    ConversionContext context(&design.sources());
+    std::unique_ptr<ir::Statement> first = convert_statement_impl(context, *blocks[0]->get_body());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(assignment(first), std::make_pair(std::string("a"), std::string("1")));
     EXPECT_EQ(first->line, 3u);
-    EXPECT_EQ(convert_statement_impl(*blocks[1]->get_body()), nullptr);
-    std::unique_ptr<ir::Statement> fork = convert_statement_impl(*blocks[2]->get_body());
+    EXPECT_EQ(convert_statement_impl(context, *blocks[1]->get_body()), nullptr);
+    std::unique_ptr<ir::Statement> fork = convert_statement_impl(context, *blocks[2]->get_body());
     ASSERT_NE(fork, nullptr);
     EXPECT_EQ(assignment(fork), std::make_pair(std::string("a"), std::string("4")));
-    g_source_manager = nullptr;
 }
 
 TEST(StatementConversion, ReturnBreakAndContinue) {
@@ -347,7 +351,8 @@ TEST(StatementConversion, ReturnBreakAndContinue) {
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->kind, sv::StatementKind::List);
     std::vector<std::unique_ptr<ir::Statement>> converted;
-    for (const sv::Statement* s : body->as<sv::StatementList>().list()) converted.push_back(convert_statement_impl(*s));
+    for (const sv::Statement* s : body->as<sv::StatementList>().list())
+        converted.push_back(convert_statement_impl(context, *s));
     ASSERT_EQ(converted.size(), 3u);
     const auto& loop = as<ir::ForLoopStatement>(converted[0]);
     ASSERT_EQ(loop.body.size(), 2u);
@@ -362,7 +367,7 @@ TEST(StatementConversion, ReturnBreakAndContinue) {
         ASSERT_EQ(list->list().size(), 1u);
         task_body = list->list().front();
     }
-    std::unique_ptr<ir::Statement> plain = convert_statement_impl(*task_body);
+    std::unique_ptr<ir::Statement> plain = convert_statement_impl(context, *task_body);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(as<ir::ReturnStatement>(plain).value, "");
 }

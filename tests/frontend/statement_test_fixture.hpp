@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/process_extraction.hpp"
 #include "korvel/ir/process.hpp"
@@ -26,11 +27,6 @@ public:
     explicit CompiledDesign(const std::string& text) {
         compilation_.add_syntax_tree(sv::SyntaxTree::from_text(text, "test.sv", {}, &sources_));
         compilation_.get_root();
-    }
-    // The conversion keeps pointing at the last source manager it was given; do not leave it
-    // pointing at this one once it is gone.
-    ~CompiledDesign() {
-        if (g_source_manager == &sources_) g_source_manager = nullptr;
     }
     CompiledDesign(const CompiledDesign&) = delete;
     CompiledDesign& operator=(const CompiledDesign&) = delete;
@@ -61,14 +57,21 @@ public:
         return out;
     }
 
-    // Procedural block `index` of the top module extracted into a process.
+    // Procedural block `index` of the top module extracted into a process, in a conversion
+    // context of its own (with this design's source lines unless `with_lines` is false).
     ir::Process process(size_t index = 0, bool with_lines = true) {
+        ConversionContext context(with_lines ? &sources_ : nullptr);
+        return process(context, index);
+    }
+
+    // The same in the given context.
+    ir::Process process(ConversionContext& context, size_t index = 0) {
         auto all = blocks();
         if (index >= all.size()) throw std::runtime_error("no procedural block " + std::to_string(index));
         ir::Process process("p", ir::ProcessKind::Always);
         const sv::Statement* body = all[index]->get_body();
         if (!body) throw std::runtime_error("procedural block without body");
-        extract_process_statements(process, *body, with_lines ? &sources_ : nullptr);
+        extract_process_statements(context, process, *body);
         return process;
     }
 
@@ -81,12 +84,12 @@ private:
 };
 
 // The statements of the first `initial` (or other) block of a module built from `decls` and
-// `body`; fails the test on compile errors.
-inline ir::Process body_of(const std::string& decls, const std::string& body) {
+// `body`, converted in `context` when one is given; fails the test on compile errors.
+inline ir::Process body_of(const std::string& decls, const std::string& body, ConversionContext* context = nullptr) {
     CompiledDesign design("module m;\n" + decls + "\ninitial begin\n" + body + "\nend\nendmodule\n");
     std::string errors = design.errors();
     EXPECT_EQ(errors, "") << body;
-    return design.process();
+    return context != nullptr ? design.process(*context) : design.process();
 }
 
 template <class T>

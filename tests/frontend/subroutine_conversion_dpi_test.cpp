@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/subroutine_conversion.hpp"
 #include "korvel/ir/statements.hpp"
@@ -25,9 +26,7 @@ public:
         compilation_.add_syntax_tree(
             sv::SyntaxTree::from_text(prelude + "module top;\n" + items + "\nendmodule\n", "t.sv", {}, &sources_));
         compilation_.get_root();
-        g_source_manager = &sources_;
     }
-    ~Subroutines() { g_source_manager = nullptr; }
 
     std::string errors() {
         std::string out;
@@ -57,6 +56,10 @@ public:
 private:
     sv::SourceManager sources_;
     sv::Compilation compilation_;
+
+public:
+    // The conversion's state, with this design's source manager.
+    ConversionContext context{&sources_};
 };
 
 std::string describe(const ir::FunctionArgument& a) {
@@ -210,26 +213,26 @@ TEST(FunctionConversion, ReturnTypesArgumentsAndLifetime) {
         "function pk_t f_typedef(); return 0; endfunction\n"
         "task automatic t_task(input bit x); endtask\n");
     ASSERT_EQ(s.errors(), "");
-    auto vec = convert_subroutine_to_function(s.get("f_vec"));
+    auto vec = convert_subroutine_to_function(s.context, s.get("f_vec"));
     EXPECT_EQ(vec->name, "f_vec");
     EXPECT_EQ(vec->return_type, "");
     EXPECT_EQ(vec->return_width, 6);
     EXPECT_TRUE(vec->is_automatic);
     EXPECT_EQ(describe_all(vec->arguments),
               (std::vector<std::string>{"a:int/32 dir0", "p:pk_t/5 dir2", "r:real/1 dir3"}));
-    auto v = convert_subroutine_to_function(s.get("f_void"));
+    auto v = convert_subroutine_to_function(s.context, s.get("f_void"));
     EXPECT_EQ(v->return_type, "void");
     EXPECT_EQ(v->return_width, 0);
     EXPECT_FALSE(v->is_automatic);
     EXPECT_EQ(describe_all(v->arguments), std::vector<std::string>{"s:string/1 dir1"});
-    auto real = convert_subroutine_to_function(s.get("f_real"));
+    auto real = convert_subroutine_to_function(s.context, s.get("f_real"));
     EXPECT_EQ(real->return_type, "real");
     EXPECT_EQ(real->return_width, 1);
     EXPECT_FALSE(real->is_automatic);
-    auto td = convert_subroutine_to_function(s.get("f_typedef"));
+    auto td = convert_subroutine_to_function(s.context, s.get("f_typedef"));
     EXPECT_EQ(td->return_type, "pk_t");
     EXPECT_EQ(td->return_width, 5);
-    auto task = convert_subroutine_to_function(s.get("t_task"));
+    auto task = convert_subroutine_to_function(s.context, s.get("t_task"));
     EXPECT_EQ(task->return_type, "void");
     EXPECT_EQ(task->return_width, 0);
     EXPECT_TRUE(task->is_automatic);
@@ -249,7 +252,7 @@ TEST(FunctionConversion, NamesThatAreCppWordsAreMangled) {
         "endfunction\n"
         "function automatic logic [7:0] g(input logic [7:0] v); return delete(v, v); endfunction\n");
     ASSERT_EQ(s.errors(), "");
-    auto f = convert_subroutine_to_function(s.get("delete"));
+    auto f = convert_subroutine_to_function(s.context, s.get("delete"));
     EXPECT_EQ(f->name, "delete_kw");
     EXPECT_EQ(describe_all(f->arguments),
               (std::vector<std::string>{"friend_kw:/8 dir0", "x:/8 dir0"}));
@@ -262,7 +265,7 @@ TEST(FunctionConversion, NamesThatAreCppWordsAreMangled) {
     EXPECT_EQ(loop.loop_var, "goto_kw");
     EXPECT_EQ(loop.step, "goto_kw++");
     EXPECT_EQ(static_cast<const ir::BlockingAssignment&>(*f->body[3]).lhs, "delete_kw");
-    auto g = convert_subroutine_to_function(s.get("g"));
+    auto g = convert_subroutine_to_function(s.context, s.get("g"));
     ASSERT_EQ(g->body.size(), 1u);
     EXPECT_EQ(static_cast<const ir::ReturnStatement&>(*g->body[0]).value, "delete_kw(v, v)");
 }
@@ -271,7 +274,7 @@ TEST(FunctionConversion, VirtualInterfaceArgument) {
     Subroutines s("function automatic void drive(virtual bus_if.mst vif); endfunction\n",
                   "interface bus_if; logic v; modport mst(output v); endinterface\n");
     ASSERT_EQ(s.errors(), "");
-    auto f = convert_subroutine_to_function(s.get("drive"));
+    auto f = convert_subroutine_to_function(s.context, s.get("drive"));
     ASSERT_EQ(f->arguments.size(), 1u);
     EXPECT_TRUE(f->arguments[0].is_virtual_interface);
     EXPECT_EQ(f->arguments[0].interface_name, "bus_if");
@@ -294,7 +297,7 @@ TEST(FunctionConversion, BodyIsFlattenedWithLines) {
         "  return acc;\n"                              // line 11
         "endfunction\n");
     ASSERT_EQ(s.errors(), "");
-    auto f = convert_subroutine_to_function(s.get("sum"));
+    auto f = convert_subroutine_to_function(s.context, s.get("sum"));
     std::vector<std::pair<ir::StatementKind, uint32_t>> got;
     for (const auto& st : f->body) got.emplace_back(st->kind(), st->line);
     using K = ir::StatementKind;
