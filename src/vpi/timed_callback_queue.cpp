@@ -7,9 +7,12 @@ namespace korvel::vpi {
 namespace {
 
 // Heap order: the earliest fire time on top.
-bool later(const TimedCallbackQueue::Entry& a, const TimedCallbackQueue::Entry& b) {
-    return a.fire_time > b.fire_time;
-}
+struct Later {
+    bool operator()(const TimedCallbackQueue::Entry& a, const TimedCallbackQueue::Entry& b) const {
+        return a.fire_time > b.fire_time;
+    }
+};
+constexpr Later later;
 
 }  // namespace
 
