@@ -149,8 +149,10 @@ std::string text(const SignalValue& value) {
     return out;
 }
 
-PLI_INT32 scalar(const SignalValue& value) {
-    switch (value.get_bit(0)) {
+PLI_INT32 scalar(const SignalValue& value) { return scalar_of(value.get_bit(0)); }
+
+PLI_INT32 scalar_of(std::uint32_t state) {
+    switch (state) {
     case SignalValue::kOne: return vpi1;
     case SignalValue::kX: return vpiX;
     case SignalValue::kZ: return vpiZ;

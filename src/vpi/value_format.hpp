@@ -28,6 +28,8 @@ std::string decimal(const SignalValue& value);
 // Eight bits a character, most significant first; zero bytes are left out.
 std::string text(const SignalValue& value);
 PLI_INT32 scalar(const SignalValue& value);
+// The vpiScalarVal code of a bit state (SignalValue::kZero .. kZ).
+PLI_INT32 scalar_of(std::uint32_t state);
 void vector(const SignalValue& value, std::vector<s_vpi_vecval>& words);
 
 // Fills `record` in its format. `real_object` marks an entry that holds the bit

@@ -42,7 +42,9 @@ std::unique_ptr<VpiCallbackObject> VpiHandleContext::fresh_callback() {
     return callback;
 }
 
-VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
+VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) { return add_callback(data, 0); }
+
+VpiObject* VpiHandleContext::add_callback(const s_cb_data* data, std::uint64_t fire_time) {
     if (!data || !initialized || !data->cb_rtn || data->reason < 1 || data->reason > 31) return nullptr;
     if (data->reason == cbValueChange && !data->obj) return nullptr;
     // A delay callback without a time has no moment to fire at.
@@ -56,7 +58,7 @@ VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
     callback->index = data->index;
     callback->user_data = data->user_data;
     callback->active = true;
-    callback->fire_time = 0;
+    callback->fire_time = data->reason == cbAfterDelay ? fire_time : 0;
     callback->serial = next_serial_++;
     ++active_by_reason_[data->reason];
     VpiCallbackObject* raw = callback.get();
@@ -72,6 +74,7 @@ VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) {
         callback->slot = callbacks.size();
         callbacks.push_back(std::move(callback));
     }
+    if (raw->reason == cbAfterDelay) timed_.push(raw->fire_time, raw->slot, raw->serial);
     return raw;
 }
 
@@ -92,6 +95,7 @@ int VpiHandleContext::remove_cb(VpiObject* callback) {
     if (!cb.active) return 0;
     deactivate(cb);
     free_callback_slots.push_back(cb.slot);
+    if (cb.reason == cbAfterDelay) forget_removed_delays();
     return 1;
 }
 
@@ -100,10 +104,15 @@ int VpiHandleContext::get_cb_reason(VpiObject* callback) {
     return static_cast<VpiCallbackObject*>(callback)->reason;
 }
 
-const VpiHandleContext::CallbackList& VpiHandleContext::list_callbacks(int reason) {
+VpiHandleContext::CallbackList& VpiHandleContext::begin_callback_list() {
     if (callback_lists_.size() <= list_depth_) callback_lists_.resize(list_depth_ + 1);
     CallbackList& list = callback_lists_[list_depth_++];
     list.clear();
+    return list;
+}
+
+const VpiHandleContext::CallbackList& VpiHandleContext::list_callbacks(int reason) {
+    CallbackList& list = begin_callback_list();
     for (std::size_t slot = 0; slot < callbacks.size(); ++slot) {
         const VpiCallbackObject* cb = callbacks[slot].get();
         if (cb && cb->active && cb->reason == reason) list.emplace_back(slot, cb->serial);
@@ -127,9 +136,8 @@ void VpiHandleContext::retire_callback(VpiCallbackObject& callback) {
     free_callback_slots.push_back(callback.slot);
 }
 
-int VpiHandleContext::invoke_callbacks(int reason) {
+int VpiHandleContext::dispatch_callbacks(int reason) {
     if (reason < 1 || reason > 31 || !initialized) return -1;
-    // Most reasons have no callback in most time steps: no list to make then.
     if (count_active_callbacks(reason) == 0) return 0;
     const bool one_shot = is_one_shot_reason(reason);
     const CallbackList& list = list_callbacks(reason);
@@ -150,36 +158,47 @@ int VpiHandleContext::invoke_callbacks(int reason) {
         if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
     }
     end_callback_list();
+    if (reason == cbAfterDelay) forget_removed_delays();
     return 0;
 }
 
 int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
     if (!initialized) return -1;
-    int count = 0;
     if (active_by_reason_[cbAfterDelay] == 0) return 0;
-    const CallbackList& list = list_callbacks(cbAfterDelay);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto [slot, serial] = list[i];
+    // The callbacks due are taken from the queue before any routine runs: one
+    // registered by a routine of this dispatch waits for a later step.
+    CallbackList nested;
+    CallbackList& due = timed_dispatching_ ? nested : due_delays_;
+    due.clear();
+    timed_dispatching_ = true;
+    timed_.take_due(time, due, [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
+    int count = 0;
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        const auto [slot, serial] = due[i];
+        // An earlier routine of this dispatch may have removed it.
         VpiCallbackObject* cb = callback_in_slot(slot, serial);
-        // A delay that fell due before this step (a zero delay registered after
-        // the step's timed callbacks ran) fires at the first step after it.
-        if (!cb || !cb->active || cb->reason != cbAfterDelay || cb->fire_time > time) continue;
+        if (!cb || !cb->active) continue;
         deactivate(*cb);
         call_routine(*cb);
         ++count;
         if (VpiCallbackObject* still = callback_in_slot(slot, serial)) retire_callback(*still);
     }
-    end_callback_list();
+    if (&due == &due_delays_) timed_dispatching_ = false;
+    forget_removed_delays();
     return count;
 }
 
+void VpiHandleContext::forget_removed_delays() {
+    // Every entry left in the queue is a pending callback: nothing to forget.
+    if (timed_.size() == active_by_reason_[cbAfterDelay]) return;
+    timed_.forget_dead(active_by_reason_[cbAfterDelay],
+                       [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
+}
+
 std::uint64_t VpiHandleContext::get_next_callback_time(std::uint64_t from) const {
-    std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
-    if (active_by_reason_[cbAfterDelay] == 0) return best;
-    for (const auto& cb : callbacks)
-        if (cb && cb->active && cb->reason == cbAfterDelay && cb->fire_time >= from)
-            best = std::min(best, cb->fire_time);
-    return best;
+    if (active_by_reason_[cbAfterDelay] == 0) return std::numeric_limits<std::uint64_t>::max();
+    return timed_.next_time(from,
+                            [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
 }
 
 bool VpiHandleContext::has_pending_callbacks() const {

@@ -153,21 +153,22 @@ PLI_INT32 VpiFunctions::chk_error(p_vpi_error_info info) { return errors().check
 
 // ---- callbacks, system tasks, control ------------------------------------------------
 
-std::string VpiFunctions::callback_refusal(const s_cb_data* data) {
+const char* VpiFunctions::callback_refusal(const s_cb_data* data) {
     if (!data) return "null callback record";
-    if (data->reason < cbValueChange || data->reason > cbAtEndOfSimTime)
-        return "reason " + std::to_string(data->reason) + " is not a callback reason";
+    if (data->reason < cbValueChange || data->reason > cbAtEndOfSimTime) return "is not a callback reason";
     if (!data->cb_rtn) return "null callback routine";
     if (data->reason == cbValueChange && !data->obj) return "cbValueChange needs an object";
     if (data->reason == cbAfterDelay && !data->time) return "cbAfterDelay needs a time";
-    return {};
+    return nullptr;
 }
 
 vpiHandle VpiFunctions::register_cb(p_cb_data data) {
     fresh();
     if (!need_values("vpi_register_cb")) return nullptr;
-    if (const std::string refusal = callback_refusal(data); !refusal.empty()) {
-        errors().report("vpi_register_cb", refusal);
+    if (const char* refusal = callback_refusal(data)) {
+        const bool bad_reason = data && (data->reason < cbValueChange || data->reason > cbAtEndOfSimTime);
+        errors().report("vpi_register_cb",
+                        bad_reason ? "reason " + std::to_string(data->reason) + " " + refusal : std::string(refusal));
         return nullptr;
     }
     vpiHandle callback = values_->register_cb(data);

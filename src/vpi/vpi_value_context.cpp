@@ -118,19 +118,12 @@ VpiValueContext::StoreEntry* VpiValueContext::reachable_entry(const std::string&
     return create_entry(name, width != 0 ? width : std::max<std::uint32_t>(handle_width, 1));
 }
 
-void VpiValueContext::mark_pending(StoreEntry& entry) {
-    if (entry.pending) return;
-    entry.pending = true;
-    pending_writes.push_back(&entry);
-}
-
 void VpiValueContext::clear_pending_writes() {
     for (StoreEntry* entry : pending_writes) entry->pending = false;
     pending_writes.clear();
 }
 
-void VpiValueContext::note_write(StoreEntry& entry) {
-    if (entry.touched == snapshot_number_) return;
+void VpiValueContext::save_before_write(StoreEntry& entry) {
     entry.touched = snapshot_number_;
     entry.created_since = false;
     const std::size_t words = entry.value.aval.size();
@@ -260,6 +253,7 @@ void VpiValueContext::get_value(VpiObject* obj, s_vpi_value* value) {
     const StoreEntry* stored = target_entry(obj, target);
     if (!stored) return;
     const SignalValue* entry = &stored->value;
+    if (!target.real && get_word(*entry, target.bit, *value)) return;
     if (target.bit >= 0) {
         const SignalValue one = bit_of(*entry, static_cast<std::uint32_t>(target.bit));
         value_format::read(one, false, *value, string_buffer, vector_buffer);
@@ -290,8 +284,52 @@ value_format::WriteResult write_into(SignalValue& dest, int bit, bool real, cons
 
 }  // namespace
 
+bool VpiValueContext::get_word(const SignalValue& entry, int bit, s_vpi_value& value) {
+    const std::uint32_t state = entry.get_bit(bit < 0 ? 0 : static_cast<std::uint32_t>(bit));
+    if (value.format == vpiScalarVal) {
+        value.value.scalar = value_format::scalar_of(state);
+        return true;
+    }
+    if (value.format != vpiIntVal) return false;
+    const std::uint32_t word = bit >= 0 ? state & 1u : (entry.num_words ? entry.aval[0] : 0);
+    value.value.integer = static_cast<PLI_INT32>(word);
+    return true;
+}
+
+bool VpiValueContext::put_word(StoreEntry& stored, const s_vpi_value& value) {
+    SignalValue& v = stored.value;
+    if (v.num_words != 1) return false;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    if (value.format == vpiIntVal) {
+        a = static_cast<std::uint32_t>(value.value.integer);
+        if (v.width < 32) a &= (std::uint32_t{1} << v.width) - 1;
+    } else if (value.format == vpiScalarVal) {
+        const PLI_INT32 s = value.value.scalar;
+        a = s == vpi1 || s == vpiZ ? 1 : 0;
+        b = s == vpiZ || s == vpiX ? 1 : 0;
+    } else {
+        return false;
+    }
+    note_write(stored);
+    v.aval[0] = a;
+    v.bval[0] = b;
+    ++stored.version;
+    mark_pending(stored);
+    return true;
+}
+
 VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
     (void)time;  // every write takes effect at once
+    // An integer or scalar written to a whole value of one word through a handle
+    // that has written before: no name, no record conversion.
+    if (obj && value && initialized && flags != vpiForceFlag && flags != vpiReleaseFlag) {
+        const VpiObject::ValueTarget& cache = obj->value_target;
+        if (cache.entry && cache.generation == store_generation_ && cache.bit < 0 && !cache.real) {
+            StoreEntry& stored = *static_cast<StoreEntry*>(cache.entry);
+            if (!stored.forced && put_word(stored, *value)) return obj;
+        }
+    }
     // Constants and parameters are read-only.
     if (!obj || !initialized || is_int_const(obj) || is_parameter(obj)) return nullptr;
     Target target;
@@ -382,20 +420,18 @@ void VpiValueContext::get_time(VpiObject* obj, s_vpi_time* time) {
 }
 
 VpiObject* VpiValueContext::register_cb(const s_cb_data* data) {
-    VpiObject* handle = VpiHandleContext::register_cb(data);
-    if (!handle) return nullptr;
-    auto* callback = static_cast<VpiCallbackObject*>(handle);
-    if (data->reason == cbAfterDelay && data->time) {
-        std::uint64_t delay = 0;
+    std::uint64_t delay = 0;
+    if (data && data->reason == cbAfterDelay && data->time) {
         if (data->time->type == vpiScaledRealTime) {
             const double r = data->time->real;
             delay = (r > 0 && r < 1.8e19) ? static_cast<std::uint64_t>(r) : 0;
         } else if (data->time->type == vpiSimTime) {
             delay = (std::uint64_t{data->time->high} << 32) | data->time->low;
         }
-        callback->fire_time = current_time + delay;
     }
-    if (data->reason == cbValueChange) resolve_watch(*callback);
+    VpiObject* handle = add_callback(data, current_time + delay);
+    if (!handle) return nullptr;
+    if (data->reason == cbValueChange) resolve_watch(*static_cast<VpiCallbackObject*>(handle));
     return handle;
 }
 

@@ -8,10 +8,12 @@ using namespace korvel::vpi;
 
 namespace korvel::vpi_c {
 
-Contexts& installed_contexts() {
-    static Contexts contexts;
-    return contexts;
-}
+namespace {
+// Constant-initialised: the C functions reach it without a guard check per call.
+constinit Contexts g_installed;
+}  // namespace
+
+Contexts& installed_contexts() { return g_installed; }
 
 VpiFunctions installed_functions() {
     const Contexts& c = installed_contexts();

@@ -66,8 +66,9 @@ public:
     PLI_BYTE8* mcd_name(PLI_UINT32 mcd);
 
 private:
-    // Why `data` cannot be registered, or empty.
-    static std::string callback_refusal(const s_cb_data* data);
+    // Why `data` cannot be registered (for a reason outside the callback
+    // reasons, the text that follows "reason <n> "), or null.
+    static const char* callback_refusal(const s_cb_data* data);
     bool need_values(const char* routine);
     // Clears the last error and runs `call` on the value context; without one,
     // or when the call gives `failure` and `why` is set, records the refusal.

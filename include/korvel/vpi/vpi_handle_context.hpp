@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "korvel/vpi/signal_value.hpp"
+#include "korvel/vpi/timed_callback_queue.hpp"
 #include "korvel/vpi/vpi_object.hpp"
 #include "korvel/vpi/vpi_user.hpp"
 
@@ -69,7 +70,11 @@ public:
     VpiObject* register_cb(const s_cb_data* data);
     int remove_cb(VpiObject* callback);
     int get_cb_reason(VpiObject* callback);
-    int invoke_callbacks(int reason);
+    int invoke_callbacks(int reason) {
+        // Most reasons have no callback in most time steps.
+        if (reason >= 1 && reason <= 31 && initialized && active_by_reason_[reason] == 0) return 0;
+        return dispatch_callbacks(reason);
+    }
     void invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value);
     int control(int operation, int first, int second, int third);
     std::uint64_t get_next_callback_time(std::uint64_t from) const;
@@ -96,6 +101,11 @@ protected:
     bool is_module_like(const VpiObject* object) const;
     bool is_parameter(const VpiObject* object) const;
 
+    // Registers `data` (checked as register_cb does); a cbAfterDelay callback
+    // fires at `fire_time`.
+    VpiObject* add_callback(const s_cb_data* data, std::uint64_t fire_time);
+    // invoke_callbacks() for a reason that may have active callbacks.
+    int dispatch_callbacks(int reason);
     // Calls the routine of `callback` with a record built on the stack.
     void call_routine(VpiCallbackObject& callback);
     // Brings the stored value of a value-change callback up to date from `given`
@@ -107,6 +117,8 @@ protected:
     // when its turn comes: an earlier routine may have removed it.
     using CallbackList = std::vector<std::pair<std::size_t, std::uint64_t>>;
     const CallbackList& list_callbacks(int reason);
+    // An empty list of the next dispatch depth, ended by end_callback_list().
+    CallbackList& begin_callback_list();
     // Ends the use of the list the last list_callbacks() handed out.
     void end_callback_list() { --list_depth_; }
     // Marks a callback inactive and updates the per-reason count.
@@ -117,6 +129,13 @@ protected:
     }
     // Marks a fired one-shot callback as gone and frees its slot.
     void retire_callback(VpiCallbackObject& callback);
+    // Drops the queue entries of delayed callbacks that are no longer active.
+    void forget_removed_delays();
+    // True while (slot, serial) names an active delayed callback.
+    bool delay_pending(std::size_t slot, std::uint64_t serial) const {
+        const VpiCallbackObject* cb = callback_in_slot(slot, serial);
+        return cb && cb->active && cb->reason == cbAfterDelay;
+    }
 
 public:
     // ---- state (in declaration order) --------------------------------------------
@@ -174,6 +193,12 @@ private:
     std::size_t active_by_reason_[32] = {};
     // Objects that left their slot to a later registration, kept for reuse.
     std::vector<std::unique_ptr<VpiCallbackObject>> retired_callbacks_;
+    // Active cbAfterDelay callbacks by fire time.
+    TimedCallbackQueue timed_;
+    // The delayed callbacks due in the running timed dispatch (kept between
+    // steps: a step allocates nothing once it has grown).
+    CallbackList due_delays_;
+    bool timed_dispatching_ = false;
     // Callback lists of the dispatches in progress, by nesting depth.
     std::deque<CallbackList> callback_lists_;
     std::size_t list_depth_ = 0;

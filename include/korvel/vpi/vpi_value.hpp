@@ -161,8 +161,21 @@ private:
     StoreEntry* create_entry(const std::string& name, std::uint32_t width);
     StoreEntry& entry_of(const std::string& name, std::uint32_t width);
     // Saves the entry's value before its first write since the snapshot.
-    void note_write(StoreEntry& entry);
-    void mark_pending(StoreEntry& entry);
+    void note_write(StoreEntry& entry) {
+        if (entry.touched != snapshot_number_) save_before_write(entry);
+    }
+    void save_before_write(StoreEntry& entry);
+    void mark_pending(StoreEntry& entry) {
+        if (entry.pending) return;
+        entry.pending = true;
+        pending_writes.push_back(&entry);
+    }
+    // vpi_get_value of a vpiIntVal or vpiScalarVal record from a vector entry
+    // (bit `bit` only when it is not negative); false for any other format.
+    static bool get_word(const SignalValue& entry, int bit, s_vpi_value& value);
+    // vpi_put_value of a vpiIntVal or vpiScalarVal record into a one-word entry
+    // that is not forced; false (nothing written) for any other record or entry.
+    bool put_word(StoreEntry& stored, const s_vpi_value& value);
     bool changed_since_snapshot(StoreEntry& entry);
     void assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1);
 

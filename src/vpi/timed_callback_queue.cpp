@@ -1,0 +1,38 @@
+#include "korvel/vpi/timed_callback_queue.hpp"
+
+#include <algorithm>
+
+namespace korvel::vpi {
+
+namespace {
+
+// Heap order: the earliest fire time on top.
+struct Later {
+    bool operator()(const TimedCallbackQueue::Entry& a, const TimedCallbackQueue::Entry& b) const {
+        return a.fire_time > b.fire_time;
+    }
+};
+constexpr Later later;
+
+}  // namespace
+
+void TimedCallbackQueue::push(std::uint64_t fire_time, std::size_t slot, std::uint64_t serial) {
+    heap_.push_back(Entry{fire_time, slot, serial});
+    std::push_heap(heap_.begin(), heap_.end(), later);
+}
+
+TimedCallbackQueue::Entry TimedCallbackQueue::pop() {
+    std::pop_heap(heap_.begin(), heap_.end(), later);
+    const Entry entry = heap_.back();
+    heap_.pop_back();
+    return entry;
+}
+
+void TimedCallbackQueue::rebuild() { std::make_heap(heap_.begin(), heap_.end(), later); }
+
+void TimedCallbackQueue::sort_by_slot(SlotList& list, std::size_t first) {
+    if (list.size() - first < 2) return;
+    std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+}
+
+}  // namespace korvel::vpi
