@@ -90,6 +90,7 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         record_packed_range(*signal, *element);
         if (owner.is_variable) {
             if (auto text = initial_value_text(owner.initializer)) signal->set_initial_value(std::move(*text));
+            signal->init_tree = initial_value_tree(owner.initializer);
         } else {
             signal->net_kind = owner.net_code;
         }

@@ -79,7 +79,7 @@ std::unique_ptr<ir::Package> convert_package(const sv::PackageSymbol& package) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
             if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
                 if (auto import = convert_subroutine_to_dpi_import(subroutine)) result->dpi_imports.push_back(*import);
-            } else if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
+            } else {
                 result->functions.push_back(convert_subroutine_to_function(subroutine));
             }
             break;
@@ -126,9 +126,7 @@ void fill_interface(ir::Interface& result, const sv::InstanceBodySymbol& body) {
             record_packed_range(signal, type);
         } else if (member->kind == sv::SymbolKind::Subroutine) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
-            if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
-                result.functions.push_back(convert_subroutine_to_function(subroutine));
-            }
+            result.functions.push_back(convert_subroutine_to_function(subroutine));
         }
     }
     // Ports whose internal symbol was already recorded as a member keep that signal.

@@ -73,6 +73,18 @@ std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const i
            "; }";
 }
 
+// The C++ name of a module, package or design routine; a routine of an interface or a child
+// instance ("bus.f", "u.t") is called on the port's or instance's member.
+std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return name;
+    std::string instance = gen.transform_signal_names(name.substr(0, dot));
+    if (!is_name_text(instance)) return std::nullopt;
+    // Ports, interface instances and child instances are all members named with a "_" suffix.
+    if (instance.back() != '_') instance += '_';
+    return instance + name.substr(dot);
+}
+
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
 // name the signal-name pass gives it.
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
@@ -87,12 +99,7 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
                 const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
                 if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
             }
-            // A function of an interface: called on the port's or instance's member.
-            const size_t dot = signal.name.find('.');
-            if (dot == std::string::npos) return signal.name;
-            const std::string instance = gen.transform_signal_names(signal.name.substr(0, dot));
-            if (!is_name_text(instance)) return std::nullopt;
-            return instance + signal.name.substr(dot);
+            return routine_text(gen, signal.name);
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
         if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
@@ -156,9 +163,10 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
 std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& name,
                                                              const std::vector<ir::CallArgument>& args,
                                                              int indent) const {
-    if (args.empty() || is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
+    if (is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
     const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
-    if (dirs.size() != args.size()) return std::nullopt;
+    const std::optional<std::string> callee = routine_text(*this, name);
+    if (dirs.size() != args.size() || !callee) return std::nullopt;
     const ExpressionEmitter emitter = tree_emitter();
     const std::string inner = make_indent(indent + 1);
     std::string setup;
@@ -185,7 +193,8 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         copy_out += inner + *store + "\n";
     }
     const std::string outer = make_indent(indent);
-    return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + copy_out + outer + "}";
+    if (setup.empty() && copy_out.empty()) return outer + *callee + "(" + passed + ");";
+    return outer + "{\n" + setup + inner + *callee + "(" + passed + ");\n" + copy_out + outer + "}";
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {
