@@ -30,6 +30,13 @@ bool copy_out_trees(const Expression& actual, ir::CallArgument& argument) {
     return argument.copy_out != nullptr && argument.target->type != ir::ValueType::Other;
 }
 
+// A ref formal binds to a variable or an array element of its own type (IEEE 1800 13.5.2).
+bool binds_by_reference(const ir::Expr* actual, const ir::Expr& formal) {
+    if (!actual || (actual->kind != ir::ExprKind::Signal && actual->kind != ir::ExprKind::ElementSelect)) return false;
+    return actual->type == formal.type && actual->width == formal.width && actual->type != ir::ValueType::Other &&
+           actual->type != ir::ValueType::String;
+}
+
 }  // namespace
 
 std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, const SubroutineInfo& info) {
@@ -55,8 +62,11 @@ std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, c
                 if (!copy_out_trees(*actuals[i], argument)) return {};
                 argument.value = assigned_as(argument.target, *argument.formal);
                 break;
-            default:
-                return {};
+            case FormalDirection::Ref:
+                argument.direction = ir::kArgRef;
+                argument.target = build_target_tree(*actuals[i]);
+                if (!binds_by_reference(argument.target.get(), *argument.formal)) return {};
+                break;
         }
         out.push_back(std::move(argument));
     }
@@ -65,6 +75,7 @@ std::vector<ir::CallArgument> build_argument_trees(const CallExpression& call, c
 
 ir::ExprPtr argument_operand(const ir::CallArgument& argument) {
     if (argument.direction == ir::kArgInput) return argument.value;
+    if (argument.direction == ir::kArgRef) return nullptr;
     auto e = std::make_shared<ir::Expr>(*ir::make_assign(argument.target, argument.copy_out, false));
     e->operands.push_back(argument.direction == ir::kArgInOut ? argument.value : argument.formal);
     return e;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/modules/function_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
 #include "korvel/ir/expression.hpp"
@@ -84,6 +85,15 @@ struct Model {
     void add_to(core::Value4 x, core::Value4& acc) { acc = core::Value4::add(acc, x); }
     void skip(core::Value4& n) { (void)n; }
     core::Value4 pick_(core::Value4 x, core::Value4& n) { n = x; return core::Value4::add(x, core::Value4(8, 1u)); }
+    // Routines with ref formals, a routine without arguments and a child instance's routine.
+    void bump(core::Value4& v, core::Value4 by) { v = core::Value4::add(v, by); }
+    void alias_pair(core::Value4& p, core::Value4& q) { p = core::Value4(8, 5u); q = core::Value4::add(q, core::Value4(8, 1u)); }
+    void write_then_read(core::Value4& v, core::Value4& seen) { v = core::Value4(8, 0x11u); seen = core::Value4::add(v, core::Value4(8, 1u)); }
+    void tick() { w_ = core::Value4::add(w_, core::Value4(8, 1u)); }
+    struct Child {
+        core::Value4 state_{8, 7u};
+        void load(core::Value4 v, core::Value4& prev) { prev = state_; state_ = v; }
+    } u_;
     void run();
 };
 )";
@@ -230,6 +240,144 @@ TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
         "call_arguments");
     ASSERT_TRUE(result.compiled) << result.log << body;
     for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+}
+
+CallArgument ref(uint32_t width, ExprPtr target) {
+    CallArgument a;
+    a.direction = kArgRef;
+    a.formal = sig(kFormalArgument, width);
+    a.target = std::move(target);
+    return a;
+}
+
+// ref formals bind to the actual itself (IEEE 1800 13.5.2): the routine's writes are seen at
+// once through every formal bound to it, and an element out of range binds to a scratch value.
+// Routines of a child instance are called on its member; routines without arguments plainly.
+TEST(RoutineArguments, RefArgumentsAndCallsThroughInstances) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
+    gen.tables.array_signals.insert("mem");
+    const std::map<std::string, std::vector<int32_t>> routines = {
+        {"bump", {kArgRef, kArgInput}}, {"alias_pair", {kArgRef, kArgRef}}, {"write_then_read", {kArgRef, kArgRef}},
+        {"tick", {}}, {"u.load", {kArgInput, kArgOutput}}};
+    for (const auto& [name, dirs] : routines) {
+        gen.tables.module_function_arg_dirs[name] = dirs;
+        gen.tables.module_function_arg_widths[name] = std::vector<uint32_t>(dirs.size(), 8);
+    }
+    const ExprPtr v = sig("v", 8), o = sig("o", 8), i = sig("i", 8);
+    struct Case {
+        std::string name;
+        std::string setup;
+        std::string routine;
+        std::vector<CallArgument> args;
+        std::string member;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ref_variable", "v_ = core::Value4(8, 10u);", "bump", {ref(8, v), input(8, num(8, 3))}, "v_", "00001101"},
+        // mem[i] with i = 2 at the call: the element itself (mem is 10, 20, 40, 80).
+        {"ref_element", "i_ = core::Value4(8, 2u);", "bump", {ref(8, element("mem", i)), input(8, num(8, 1))},
+         "mem_[2]", "00101001"},
+        // An index out of range binds a scratch: no element changes.
+        {"ref_out_of_range", "i_ = core::Value4(8, 9u);", "bump", {ref(8, element("mem", i)), input(8, num(8, 1))},
+         "mem_[3]", "01010000"},
+        // Both formals name v: q reads the 5 that p wrote.
+        {"aliases_see_writes", "v_ = core::Value4(8, 0u);", "alias_pair", {ref(8, v), ref(8, v)}, "v_", "00000110"},
+        {"reads_back_own_write", "", "write_then_read", {ref(8, v), ref(8, o)}, "o_", "00010010"},
+        {"no_arguments", "w_ = core::Value4(8, 1u);", "tick", {}, "w_", "00000010"},
+        {"child_routine", "", "u.load", {input(8, num(8, 9)), output(sig(kFormalArgument, 8), o)}, "o_", "00000111"},
+        {"child_state", "", "u.load", {input(8, num(8, 4)), output(sig(kFormalArgument, 8), o)}, "o_", "00001001"},
+    };
+    std::string body;
+    for (const Case& c : cases) {
+        TaskCallStatement call(c.routine, {});
+        call.arg_trees = c.args;
+        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
+        print(body, c.name, c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
+        "ref_arguments");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+}
+
+// keep_if_odd(input [7:0] x, output [7:0] y): if (x[0]) y = x; static or automatic.
+std::unique_ptr<Function> keep_if_odd(const char* name, bool automatic) {
+    auto fn = std::make_unique<Function>(name, "void", 0);
+    fn->is_automatic = automatic;
+    for (const auto& [formal, direction] : {std::pair{"x", kArgInput}, std::pair{"y", kArgOutput}}) {
+        FunctionArgument a;
+        a.name = formal;
+        a.type = "logic";
+        a.width = 8;
+        a.direction = direction;
+        fn->arguments.push_back(a);
+    }
+    auto write = std::make_unique<BlockingAssignment>("y", "x");
+    write->lhs_tree = sig("y", 8);
+    write->rhs_tree = sig("x", 8);
+    auto odd = std::make_unique<IfStatement>();
+    odd->condition = "x[0]";
+    auto bit = std::make_shared<Expr>();
+    bit->kind = ExprKind::BitSelect;
+    bit->width = 1;
+    bit->range_left = 7;
+    bit->operands = {sig("x", 8), num(32, 0)};
+    odd->condition_tree = bit;
+    odd->then_body.push_back(std::move(write));
+    fn->body.push_back(std::move(odd));
+    return fn;
+}
+
+// The output formals of a static routine keep their values between calls (IEEE 1800 13.3.1):
+// a call that leaves one unwritten copies out what the previous call left in it; an automatic
+// routine's unwritten output copies out the caller's start value (x).
+TEST(RoutineArguments, StaticRoutinesKeepTheirOutputFormals) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator stmt;
+    FunctionCodeGenerator members;
+    members.stmt_gen = &stmt;
+    members.static_formals_are_members = true;
+    FunctionCodeGenerator free_functions;
+    free_functions.stmt_gen = &stmt;
+    const auto kept = keep_if_odd("kept", false);
+    const auto fresh = keep_if_odd("fresh", true);
+    const auto global = keep_if_odd("global", false);
+    const std::string program = R"(#include <cstdio>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+)" + free_functions.generate_definition(*global) + R"(
+struct Model {
+)" + members.kept_output_members(*kept) + members.generate_definition(*kept) + members.generate_definition(*fresh) +
+                                R"(};
+void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name, v.to_binary_string().c_str()); }
+int main() {
+    Model m, other;
+    core::Value4 a(8), b(8), c(8), d(8), e(8), f(8), g(8);
+    m.kept(core::Value4(8, 3u), a);
+    m.kept(core::Value4(8, 4u), b);
+    other.kept(core::Value4(8, 6u), c);
+    m.fresh(core::Value4(8, 5u), d);
+    m.fresh(core::Value4(8, 6u), e);
+    global(core::Value4(8, 9u), f);
+    global(core::Value4(8, 8u), g);
+    show("a", a); show("b", b); show("c", c); show("d", d); show("e", e); show("f", f); show("g", g);
+}
+)";
+    EXPECT_EQ(members.kept_output_members(*fresh), "");
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "kept_outputs");
+    ASSERT_TRUE(result.compiled) << result.log << program;
+    const std::map<std::string, std::string> expected = {
+        {"a", "00000011"}, {"b", "00000011"},  // the second call leaves y as the first left it
+        {"c", "xxxxxxxx"},                     // another instance keeps its own formals
+        {"d", "00000101"}, {"e", "xxxxxxxx"},  // automatic: nothing kept
+        {"f", "00001001"}, {"g", "00001001"},  // a package or design routine keeps them too
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(result.values.at(name), value) << name << "\n" << program;
 }
 
 // DPI imports called as values: arguments of C number types convert through the argument

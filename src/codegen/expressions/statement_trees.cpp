@@ -176,6 +176,16 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         const ir::CallArgument& arg = args[k];
         if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
         if (!passed.empty()) passed += ", ";
+        if (arg.direction == ir::kArgRef) {
+            // The routine reads and writes the actual itself.
+            const std::string scratch = "__ref" + std::to_string(k);
+            const std::optional<std::string> bound = arg.target ? emitter.reference(*arg.target, scratch) : std::nullopt;
+            if (!bound) return std::nullopt;
+            if (arg.target->kind != ir::ExprKind::Signal)
+                setup += inner + formal_cpp_type(*arg.formal) + " " + scratch + " = " + output_start_value(*arg.formal) + ";\n";
+            passed += *bound;
+            continue;
+        }
         std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
         if (arg.direction == ir::kArgInput) {
             if (!value) return std::nullopt;
