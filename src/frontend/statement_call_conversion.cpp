@@ -197,9 +197,8 @@ std::unique_ptr<ir::Statement> convert_call_statement(const CallExpression& call
     // A routine of a child instance or an interface (`u.t(x)`, `bus.t`) is called on it.
     if (const std::string instance = called_instance_text(call); !instance.empty()) name = instance + "." + name;
     std::vector<std::string> args = info->is_dpi_import ? dpi_arguments(call, *info) : user_arguments(call);
-    // DPI imports keep their own argument forms.
     std::vector<ir::CallArgument> trees;
-    if (!info->is_dpi_import && !call.this_object()) trees = build_argument_trees(call, *info);
+    if (!call.this_object()) trees = build_argument_trees(call, *info);
     if (info->kind == SubroutineKind::Task) {
         auto statement = std::make_unique<ir::TaskCallStatement>(std::move(name), std::move(args));
         statement->arg_trees = std::move(trees);

@@ -380,6 +380,69 @@ int main() {
     for (const auto& [name, value] : expected) EXPECT_EQ(result.values.at(name), value) << name << "\n" << program;
 }
 
+// A DPI task's output and inout arguments go through their C forms (a C int, an svLogic code,
+// svBitVecVal and svLogicVecVal units) and are copied out to any target: a narrower variable,
+// a bit of a vector, an array element.
+TEST(RoutineArguments, DpiOutputsCopyOutThroughTheirCForms) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
+    gen.tables.array_signals.insert("mem");
+    gen.tables.add_dpi_function("c_fill", {"int", "logic", "bit", "logic", "int"},
+                                {kArgOutput, kArgOutput, kArgInOut, kArgOutput, kArgInput}, {32, 1, 8, 8, 32},
+                                {false, false, false, false, false});
+    auto formal = [](uint32_t width, bool is_signed, bool two_state) {
+        auto e = std::make_shared<Expr>(*sig(kFormalArgument, width, is_signed));
+        e->two_state = two_state;
+        return ExprPtr(e);
+    };
+    const ExprPtr int_formal = formal(32, true, true);
+    CallArgument bits = inout(8, sig("o", 8));
+    bits.formal = formal(8, false, true);
+    CallArgument count = input(32, num(32, 7));
+    count.formal = int_formal;
+    TaskCallStatement call("c_fill", {});
+    call.arg_trees = {output(int_formal, sig("w", 8), make_convert(int_formal, 8, true)),
+                      output(formal(1, false, false), part(sig("v", 8), 0, 0)), bits,
+                      output(formal(8, false, false), element("mem", num(8, 1))), count};
+    const std::string text = gen.generate(call, 1);
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
+namespace core = korvel::core;
+// -5 to the int, x to the scalar, the bits plus the count, 0000_11xx to the logic vector.
+void c_fill(int32_t* oi, uint8_t* ol, svBitVecVal* iob, svLogicVecVal* ov, int32_t count) {
+    *oi = -5;
+    *ol = 3;
+    iob[0] = (iob[0] + static_cast<uint32_t>(count)) & 0xffu;
+    ov[0].aval = 0x0fu;
+    ov[0].bval = 0x03u;
+}
+struct Model {
+    core::Value4 v_{8, 0xf0u};
+    core::Value4 o_{8, 0x41u};
+    core::Value4 w_{8, 0u};
+    std::vector<core::Value4> mem_{core::Value4(8, 10u), core::Value4(8, 20u)};
+    void run();
+};
+void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name, v.to_binary_string().c_str()); }
+)";
+    const testing::RunResult result = testing::compile_and_run(
+        compiler,
+        model + "void Model::run() {\n" + text +
+            "\n    show(\"w\", w_); show(\"v\", v_); show(\"o\", o_); show(\"mem1\", mem_[1]);\n}\n"
+            "int main() { Model m; m.run(); }\n",
+        "dpi_outputs", "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
+    ASSERT_TRUE(result.compiled) << result.log << text;
+    EXPECT_EQ(result.values.at("w"), "11111011") << text;
+    EXPECT_EQ(result.values.at("v"), "1111000x") << text;
+    EXPECT_EQ(result.values.at("o"), "01001000") << text;
+    EXPECT_EQ(result.values.at("mem1"), "000011xx") << text;
+}
+
 // DPI imports called as values: arguments of C number types convert through the argument
 // proxy, logic scalars through svLogic codes, results are read back at the call's width;
 // other imports keep the text path.

@@ -83,7 +83,8 @@ TEST(DesignConversionPackages, TypedefsParametersFunctionsAndDpi) {
 
     std::vector<std::string> functions;
     for (const auto& f : pkg.functions) functions.push_back(f->name);
-    EXPECT_EQ(functions, (std::vector<std::string>{"twice", "exported"}));
+    // Tasks are routines of the package too.
+    EXPECT_EQ(functions, (std::vector<std::string>{"twice", "plain_task", "exported"}));
     // Package functions are converted before any process, yet their statements get lines.
     ASSERT_EQ(pkg.functions[0]->body.size(), 1u);
     EXPECT_EQ(pkg.functions[0]->body[0]->line, 10u);

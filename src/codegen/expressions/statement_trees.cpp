@@ -163,7 +163,8 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
 std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& name,
                                                              const std::vector<ir::CallArgument>& args,
                                                              int indent) const {
-    if (is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
+    if (is_dpi_function(name)) return tree_dpi_call(name, args, indent);
+    if (!tables.module_function_arg_widths.count(name)) return std::nullopt;
     const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
     const std::optional<std::string> callee = routine_text(*this, name);
     if (dirs.size() != args.size() || !callee) return std::nullopt;
