@@ -189,29 +189,56 @@ CallArgument inout(uint32_t width, ExprPtr target) {
     return a;
 }
 
-TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
-    const std::string compiler = testing::find_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+// A generator knowing the given routines (every formal 8 bits wide) and the model's signals.
+StatementCodeGenerator routine_generator(const std::map<std::string, std::vector<int32_t>>& routines) {
     StatementCodeGenerator gen;
     gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
-    const std::map<std::string, std::vector<int32_t>> routines = {
-        {"swap", {kArgInOut, kArgInOut}}, {"twice", {kArgInput, kArgOutput, kArgOutput}},
-        {"narrow", {kArgInput, kArgOutput}}, {"add_to", {kArgInput, kArgInOut}}, {"skip", {kArgOutput}}};
+    gen.tables.array_signals.insert("mem");
     for (const auto& [name, dirs] : routines) {
         gen.tables.module_function_arg_dirs[name] = dirs;
         gen.tables.module_function_arg_widths[name] = std::vector<uint32_t>(dirs.size(), 8);
     }
+    return gen;
+}
+
+// One call statement: the model member it writes and that member's value afterwards.
+struct CallCase {
+    std::string name;
+    std::string setup;
+    std::string routine;
+    std::vector<CallArgument> args;
+    std::string member;
+    std::string expected;
+};
+
+// Generates the calls one after the other in the model, runs them and checks each member;
+// returns the generated calls.
+std::string expect_calls(StatementCodeGenerator gen, const std::vector<CallCase>& cases, const std::string& dir) {
+    const std::string compiler = testing::find_compiler();
+    std::string body;
+    for (const CallCase& c : cases) {
+        TaskCallStatement call(c.routine, {});
+        call.arg_trees = c.args;
+        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
+        print(body, c.name, c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", dir);
+    EXPECT_TRUE(result.compiled) << result.log << body;
+    for (const CallCase& c : cases)
+        if (result.compiled) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+    return body;
+}
+
+TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const StatementCodeGenerator gen = routine_generator(
+        {{"swap", {kArgInOut, kArgInOut}}, {"twice", {kArgInput, kArgOutput, kArgOutput}},
+         {"narrow", {kArgInput, kArgOutput}}, {"add_to", {kArgInput, kArgInOut}}, {"skip", {kArgOutput}}});
     const ExprPtr v = sig("v", 8), o = sig("o", 8), w = sig("w", 8);
     const ExprPtr narrow_formal = sig(kFormalArgument, 4, true);
-    struct Case {
-        std::string name;
-        std::string setup;
-        std::string routine;
-        std::vector<CallArgument> args;
-        std::string member;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CallCase> cases = {
         // Both halves of one variable are read before the call and written after it.
         {"swap_halves", "v_ = core::Value4(8, 0xa5u);", "swap", {inout(4, part(v, 7, 4)), inout(4, part(v, 3, 0))},
          "v_", "01011010"},
@@ -227,19 +254,7 @@ TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
         {"unwritten_output", "o_ = core::Value4(8, 1u);", "skip", {output(sig(kFormalArgument, 8), o)}, "o_",
          "xxxxxxxx"},
     };
-    std::string body;
-    for (const Case& c : cases) {
-        TaskCallStatement call(c.routine, {});
-        call.arg_trees = c.args;
-        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
-        print(body, c.name, c.member);
-    }
-    EXPECT_NE(body.find("__formal"), std::string::npos) << body;
-    const testing::RunResult result = testing::compile_and_run(
-        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
-        "call_arguments");
-    ASSERT_TRUE(result.compiled) << result.log << body;
-    for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+    EXPECT_NE(expect_calls(gen, cases, "call_arguments").find("__formal"), std::string::npos);
 }
 
 CallArgument ref(uint32_t width, ExprPtr target) {
@@ -256,26 +271,11 @@ CallArgument ref(uint32_t width, ExprPtr target) {
 TEST(RoutineArguments, RefArgumentsAndCallsThroughInstances) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
-    StatementCodeGenerator gen;
-    gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
-    gen.tables.array_signals.insert("mem");
-    const std::map<std::string, std::vector<int32_t>> routines = {
-        {"bump", {kArgRef, kArgInput}}, {"alias_pair", {kArgRef, kArgRef}}, {"write_then_read", {kArgRef, kArgRef}},
-        {"tick", {}}, {"u.load", {kArgInput, kArgOutput}}};
-    for (const auto& [name, dirs] : routines) {
-        gen.tables.module_function_arg_dirs[name] = dirs;
-        gen.tables.module_function_arg_widths[name] = std::vector<uint32_t>(dirs.size(), 8);
-    }
+    const StatementCodeGenerator gen = routine_generator(
+        {{"bump", {kArgRef, kArgInput}}, {"alias_pair", {kArgRef, kArgRef}}, {"write_then_read", {kArgRef, kArgRef}},
+         {"tick", {}}, {"u.load", {kArgInput, kArgOutput}}});
     const ExprPtr v = sig("v", 8), o = sig("o", 8), i = sig("i", 8);
-    struct Case {
-        std::string name;
-        std::string setup;
-        std::string routine;
-        std::vector<CallArgument> args;
-        std::string member;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CallCase> cases = {
         {"ref_variable", "v_ = core::Value4(8, 10u);", "bump", {ref(8, v), input(8, num(8, 3))}, "v_", "00001101"},
         // mem[i] with i = 2 at the call: the element itself (mem is 10, 20, 40, 80).
         {"ref_element", "i_ = core::Value4(8, 2u);", "bump", {ref(8, element("mem", i)), input(8, num(8, 1))},
@@ -290,18 +290,7 @@ TEST(RoutineArguments, RefArgumentsAndCallsThroughInstances) {
         {"child_routine", "", "u.load", {input(8, num(8, 9)), output(sig(kFormalArgument, 8), o)}, "o_", "00000111"},
         {"child_state", "", "u.load", {input(8, num(8, 4)), output(sig(kFormalArgument, 8), o)}, "o_", "00001001"},
     };
-    std::string body;
-    for (const Case& c : cases) {
-        TaskCallStatement call(c.routine, {});
-        call.arg_trees = c.args;
-        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
-        print(body, c.name, c.member);
-    }
-    const testing::RunResult result = testing::compile_and_run(
-        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
-        "ref_arguments");
-    ASSERT_TRUE(result.compiled) << result.log << body;
-    for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+    expect_calls(gen, cases, "ref_arguments");
 }
 
 // keep_if_odd(input [7:0] x, output [7:0] y): if (x[0]) y = x; static or automatic.
