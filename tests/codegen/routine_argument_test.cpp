@@ -433,7 +433,8 @@ void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name
 }
 
 // DPI imports called as values: arguments of C number types convert through the argument
-// proxy, logic scalars through svLogic codes, results are read back at the call's width;
+// proxy, logic scalars through svLogic codes, packed vectors as svBitVecVal and svLogicVecVal
+// units; results are read back at the call's width;
 // other imports keep the text path.
 TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     const std::string compiler = testing::find_compiler();
@@ -443,7 +444,7 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     gen.tables.add_dpi_function("c_scale", {"int", "real"}, {kArgInput, kArgInput}, {32, 64}, {false, false});
     gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
     gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
-    gen.tables.add_dpi_function("c_vector", {"bit"}, {kArgInput}, {8}, {false});
+    gen.tables.add_dpi_function("c_vector", {"bit", "logic"}, {kArgInput, kArgInput}, {8, 12}, {false, false});
     auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
         auto e = std::make_shared<Expr>();
         e->kind = ExprKind::Call;
@@ -468,9 +469,13 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
         e->two_state = false;
         return ExprPtr(e);
     };
+    // c_vector(s, 12'b1x0z_0000_0011): packed vectors reach C as svBitVecVal and svLogicVecVal
+    // units; the C function returns the bit vector's word, then the logic vector's aval and bval.
+    const ExprPtr vector = dpi("c_vector", {sig("s", 8), make_constant("1x0z00000011", false)}, 32, true);
     std::string body = "    s_ = core::Value4(8, 0xfcu);\n";
     for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{
-             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")}}) {
+             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")},
+             {"vector", vector}}) {
         std::optional<std::string> text = gen.tree_value(tree.get());
         ASSERT_TRUE(text) << name;
         print(body, name, *text);
@@ -478,7 +483,11 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     const std::string model = R"(#include <cstdio>
 #include <cstdint>
 #include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
 namespace core = korvel::core;
+extern "C" int32_t c_vector(const svBitVecVal* b, const svLogicVecVal* l) {
+    return static_cast<int32_t>((b[0] << 24) | (l[0].aval << 12) | l[0].bval);
+}
 extern "C" int32_t c_scale(int32_t a, double r) { return static_cast<int32_t>(a * r); }
 extern "C" int8_t c_low(int64_t v) { return static_cast<int8_t>(v == 300 ? -1 : 0); }
 extern "C" uint8_t c_logic(uint8_t code) { return code; }
@@ -488,14 +497,15 @@ struct Model {
 };
 )";
     const testing::RunResult result = testing::compile_and_run(
-        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values");
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values",
+        "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
     ASSERT_TRUE(result.compiled) << result.log << body;
     for (const auto& [name, value] : std::map<std::string, std::string>{
              {"scale", "11111111111111111111111111110110"}, {"low", "1111111111111111"}, {"logic_x", "x"},
-             {"logic_1", "1"}, {"logic_z", "z"}})
+             {"logic_1", "1"}, {"logic_z", "z"},
+             // 0xfc, then aval 1100_0000_0011 and bval 0101_0000_0000 (x is aval 1 bval 1, z aval 0 bval 1).
+             {"vector", "11111100" "110000000011" "010100000000"}})
         EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
-    // Packed-vector units need the DPI path's own conversions.
-    EXPECT_FALSE(gen.tree_value(dpi("c_vector", {sig("s", 8)}, 32, true).get()));
 }
 
 }  // namespace

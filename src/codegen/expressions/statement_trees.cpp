@@ -39,10 +39,11 @@ bool is_c_number(const std::string& type, uint32_t width) {
     return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
 }
 
-// A DPI import called as a value, when its arguments are inputs of C number types or logic
-// scalars and its result is a two-state integer, a real or a logic scalar: the C function, or
-// for logic scalars a wrapper that passes and returns them as svLogic codes. Other imports
-// (packed vectors in units, strings, outputs) keep the text path.
+// A DPI import called as a value, when its arguments are inputs of C number types, logic
+// scalars or packed vectors and its result is a two-state integer, a real or a logic scalar:
+// the C function, or a wrapper that passes logic scalars and returns them as svLogic codes and
+// passes packed vectors as svBitVecVal or svLogicVecVal units. Other imports (strings, open
+// arrays, outputs) keep the text path.
 std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
     const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
@@ -59,13 +60,23 @@ std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const i
     for (size_t k = 0; k < n; ++k) {
         const bool real = types[k] == "real" || types[k] == "shortreal";
         const bool logic = types[k] == "logic" && widths[k] == 1;
-        if (dirs[k] != ir::kArgInput || open[k] || !(logic || is_c_number(types[k], widths[k])) ||
+        const bool packed = !open[k] && DPICodeGenerator::is_packed_vector(types[k], widths[k]);
+        if (dirs[k] != ir::kArgInput || open[k] || !(logic || packed || is_c_number(types[k], widths[k])) ||
             real != (call.operands[k]->type == ir::ValueType::Real))
             return std::nullopt;
-        wrapped = wrapped || logic;
+        wrapped = wrapped || logic || packed;
         const std::string a = "__dpi" + std::to_string(k);
-        parameters += (k ? ", " : "") + (logic ? "core::Logic4" : DPICodeGenerator::get_c_type(types[k], widths[k])) + " " + a;
-        passed += (k ? ", " : "") + (logic ? a + ".to_svLogic()" : a);
+        std::string type = DPICodeGenerator::get_c_type(types[k], widths[k]);
+        std::string pass = a;
+        if (logic) {
+            type = "core::Logic4";
+            pass = a + ".to_svLogic()";
+        } else if (packed) {
+            type = "core::Value4";
+            pass = convert_value4_to_dpi_type(a, types[k], widths[k]);
+        }
+        parameters += (k ? ", " : "") + type + " " + a;
+        passed += (k ? ", " : "") + pass;
     }
     if (!wrapped) return call.name;
     const std::string result = call.name + "(" + passed + ")";
