@@ -87,7 +87,11 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
     if (writes && !info->is_dpi_import) {
         const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;
-        for (const ir::CallArgument& argument : arguments) node->operands.push_back(argument_operand(argument));
+        for (const ir::CallArgument& argument : arguments) {
+            ir::ExprPtr operand = argument_operand(argument);
+            if (!operand) return nullptr;
+            node->operands.push_back(std::move(operand));
+        }
         return node;
     }
     for (const Expression* argument : call.arguments()) {

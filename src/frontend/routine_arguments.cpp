@@ -31,6 +31,13 @@ bool copy_out_trees(ConversionContext& context, const Expression& actual, ir::Ca
     return argument.copy_out != nullptr && argument.target->type != ir::ValueType::Other;
 }
 
+// A ref formal binds to a variable or an array element of its own type (IEEE 1800 13.5.2).
+bool binds_by_reference(const ir::Expr* actual, const ir::Expr& formal) {
+    if (!actual || (actual->kind != ir::ExprKind::Signal && actual->kind != ir::ExprKind::ElementSelect)) return false;
+    return actual->type == formal.type && actual->width == formal.width && actual->type != ir::ValueType::Other &&
+           actual->type != ir::ValueType::String;
+}
+
 }  // namespace
 
 std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, const CallExpression& call,
@@ -57,8 +64,11 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
                 if (!copy_out_trees(context, *actuals[i], argument)) return {};
                 argument.value = assigned_as(argument.target, *argument.formal);
                 break;
-            default:
-                return {};
+            case FormalDirection::Ref:
+                argument.direction = ir::kArgRef;
+                argument.target = build_target_tree(context, *actuals[i]);
+                if (!binds_by_reference(argument.target.get(), *argument.formal)) return {};
+                break;
         }
         out.push_back(std::move(argument));
     }
@@ -67,6 +77,7 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
 
 ir::ExprPtr argument_operand(const ir::CallArgument& argument) {
     if (argument.direction == ir::kArgInput) return argument.value;
+    if (argument.direction == ir::kArgRef) return nullptr;
     auto e = std::make_shared<ir::Expr>(*ir::make_assign(argument.target, argument.copy_out, false));
     e->operands.push_back(argument.direction == ir::kArgInOut ? argument.value : argument.formal);
     return e;

@@ -2,7 +2,7 @@
 //
 // Usage:
 //   std::vector<ir::CallArgument> trees = build_argument_trees(call, *call.subroutine());
-//   // empty when some argument is not covered (a ref argument, a type the tree does not carry)
+//   // empty when some argument is not covered (a type the tree does not carry)
 #pragma once
 
 #include <vector>
@@ -20,7 +20,8 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
 
 // An output or inout argument as an operand of a Call node: an Assign node whose operands are
 // the actual (the target), the value copied out (reading the formal) and, third, the inout's
-// copy-in value or, for an output, the formal itself.
+// copy-in value or, for an output, the formal itself. Null for a ref argument, which a Call
+// node does not carry.
 ir::ExprPtr argument_operand(const ir::CallArgument& argument);
 
 }  // namespace korvel::frontend

@@ -91,8 +91,8 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         signal = internal_signal(name, integral_width_or(*element, 0));
         record_packed_range(*signal, *element);
         if (owner.is_variable) {
-            if (auto text = initial_value_text(walk.context, owner.initializer))
-                signal->set_initial_value(std::move(*text));
+            if (auto text = initial_value_text(walk.context, owner.initializer)) signal->set_initial_value(std::move(*text));
+            signal->init_tree = initial_value_tree(walk.context, owner.initializer);
         } else {
             signal->net_kind = owner.net_code;
         }

@@ -80,7 +80,7 @@ std::unique_ptr<ir::Package> convert_package(ConversionContext& context, const s
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
             if (sv::has_flag(subroutine.flags(), sv::MethodFlags::DPIImport)) {
                 if (auto import = convert_subroutine_to_dpi_import(subroutine)) result->dpi_imports.push_back(*import);
-            } else if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
+            } else {
                 result->functions.push_back(convert_subroutine_to_function(context, subroutine));
             }
             break;
@@ -127,9 +127,7 @@ void fill_interface(ConversionContext& context, ir::Interface& result, const sv:
             record_packed_range(signal, type);
         } else if (member->kind == sv::SymbolKind::Subroutine) {
             const auto& subroutine = member->as<sv::SubroutineSymbol>();
-            if (subroutine.subroutine_kind() == sv::SubroutineKind::Function) {
-                result.functions.push_back(convert_subroutine_to_function(context, subroutine));
-            }
+            result.functions.push_back(convert_subroutine_to_function(context, subroutine));
         }
     }
     // Ports whose internal symbol was already recorded as a member keep that signal.

@@ -197,12 +197,11 @@ std::unique_ptr<ir::Statement> convert_call_statement(ConversionContext& context
     std::string name = info->is_dpi_import ? std::string(call.get_subroutine_name())
                                            : cpp_safe_name(call.get_subroutine_name());
     if (!info->package_name.empty()) name = std::string(info->package_name) + "_" + name;
-    std::vector<std::string> args =
-        info->is_dpi_import ? dpi_arguments(context, call, *info) : user_arguments(context, call);
-    // DPI imports and routines called through an instance keep their own argument forms.
+    // A routine of a child instance or an interface (`u.t(x)`, `bus.t`) is called on it.
+    if (const std::string instance = called_instance_text(call); !instance.empty()) name = instance + "." + name;
+    std::vector<std::string> args = info->is_dpi_import ? dpi_arguments(context, call, *info) : user_arguments(context, call);
     std::vector<ir::CallArgument> trees;
-    if (!info->is_dpi_import && !call.this_object() && called_instance_text(call).empty())
-        trees = build_argument_trees(context, call, *info);
+    if (!call.this_object()) trees = build_argument_trees(context, call, *info);
     if (info->kind == SubroutineKind::Task) {
         auto statement = std::make_unique<ir::TaskCallStatement>(std::move(name), std::move(args));
         statement->arg_trees = std::move(trees);

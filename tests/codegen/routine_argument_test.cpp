@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/modules/function_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
 #include "korvel/ir/expression.hpp"
@@ -84,6 +85,15 @@ struct Model {
     void add_to(core::Value4 x, core::Value4& acc) { acc = core::Value4::add(acc, x); }
     void skip(core::Value4& n) { (void)n; }
     core::Value4 pick_(core::Value4 x, core::Value4& n) { n = x; return core::Value4::add(x, core::Value4(8, 1u)); }
+    // Routines with ref formals, a routine without arguments and a child instance's routine.
+    void bump(core::Value4& v, core::Value4 by) { v = core::Value4::add(v, by); }
+    void alias_pair(core::Value4& p, core::Value4& q) { p = core::Value4(8, 5u); q = core::Value4::add(q, core::Value4(8, 1u)); }
+    void write_then_read(core::Value4& v, core::Value4& seen) { v = core::Value4(8, 0x11u); seen = core::Value4::add(v, core::Value4(8, 1u)); }
+    void tick() { w_ = core::Value4::add(w_, core::Value4(8, 1u)); }
+    struct Child {
+        core::Value4 state_{8, 7u};
+        void load(core::Value4 v, core::Value4& prev) { prev = state_; state_ = v; }
+    } u_;
     void run();
 };
 )";
@@ -179,29 +189,56 @@ CallArgument inout(uint32_t width, ExprPtr target) {
     return a;
 }
 
-TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
-    const std::string compiler = testing::find_compiler();
-    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+// A generator knowing the given routines (every formal 8 bits wide) and the model's signals.
+StatementCodeGenerator routine_generator(const std::map<std::string, std::vector<int32_t>>& routines) {
     StatementCodeGenerator gen;
     gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
-    const std::map<std::string, std::vector<int32_t>> routines = {
-        {"swap", {kArgInOut, kArgInOut}}, {"twice", {kArgInput, kArgOutput, kArgOutput}},
-        {"narrow", {kArgInput, kArgOutput}}, {"add_to", {kArgInput, kArgInOut}}, {"skip", {kArgOutput}}};
+    gen.tables.array_signals.insert("mem");
     for (const auto& [name, dirs] : routines) {
         gen.tables.module_function_arg_dirs[name] = dirs;
         gen.tables.module_function_arg_widths[name] = std::vector<uint32_t>(dirs.size(), 8);
     }
+    return gen;
+}
+
+// One call statement: the model member it writes and that member's value afterwards.
+struct CallCase {
+    std::string name;
+    std::string setup;
+    std::string routine;
+    std::vector<CallArgument> args;
+    std::string member;
+    std::string expected;
+};
+
+// Generates the calls one after the other in the model, runs them and checks each member;
+// returns the generated calls.
+std::string expect_calls(StatementCodeGenerator gen, const std::vector<CallCase>& cases, const std::string& dir) {
+    const std::string compiler = testing::find_compiler();
+    std::string body;
+    for (const CallCase& c : cases) {
+        TaskCallStatement call(c.routine, {});
+        call.arg_trees = c.args;
+        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
+        print(body, c.name, c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", dir);
+    EXPECT_TRUE(result.compiled) << result.log << body;
+    for (const CallCase& c : cases)
+        if (result.compiled) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+    return body;
+}
+
+TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const StatementCodeGenerator gen = routine_generator(
+        {{"swap", {kArgInOut, kArgInOut}}, {"twice", {kArgInput, kArgOutput, kArgOutput}},
+         {"narrow", {kArgInput, kArgOutput}}, {"add_to", {kArgInput, kArgInOut}}, {"skip", {kArgOutput}}});
     const ExprPtr v = sig("v", 8), o = sig("o", 8), w = sig("w", 8);
     const ExprPtr narrow_formal = sig(kFormalArgument, 4, true);
-    struct Case {
-        std::string name;
-        std::string setup;
-        std::string routine;
-        std::vector<CallArgument> args;
-        std::string member;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CallCase> cases = {
         // Both halves of one variable are read before the call and written after it.
         {"swap_halves", "v_ = core::Value4(8, 0xa5u);", "swap", {inout(4, part(v, 7, 4)), inout(4, part(v, 3, 0))},
          "v_", "01011010"},
@@ -217,23 +254,187 @@ TEST(RoutineArguments, CallsCopyArgumentsInAndOut) {
         {"unwritten_output", "o_ = core::Value4(8, 1u);", "skip", {output(sig(kFormalArgument, 8), o)}, "o_",
          "xxxxxxxx"},
     };
-    std::string body;
-    for (const Case& c : cases) {
-        TaskCallStatement call(c.routine, {});
-        call.arg_trees = c.args;
-        body += "    " + c.setup + "\n" + gen.generate(call, 1) + "\n";
-        print(body, c.name, c.member);
+    EXPECT_NE(expect_calls(gen, cases, "call_arguments").find("__formal"), std::string::npos);
+}
+
+CallArgument ref(uint32_t width, ExprPtr target) {
+    CallArgument a;
+    a.direction = kArgRef;
+    a.formal = sig(kFormalArgument, width);
+    a.target = std::move(target);
+    return a;
+}
+
+// ref formals bind to the actual itself (IEEE 1800 13.5.2): the routine's writes are seen at
+// once through every formal bound to it, and an element out of range binds to a scratch value.
+// Routines of a child instance are called on its member; routines without arguments plainly.
+TEST(RoutineArguments, RefArgumentsAndCallsThroughInstances) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const StatementCodeGenerator gen = routine_generator(
+        {{"bump", {kArgRef, kArgInput}}, {"alias_pair", {kArgRef, kArgRef}}, {"write_then_read", {kArgRef, kArgRef}},
+         {"tick", {}}, {"u.load", {kArgInput, kArgOutput}}});
+    const ExprPtr v = sig("v", 8), o = sig("o", 8), i = sig("i", 8);
+    const std::vector<CallCase> cases = {
+        {"ref_variable", "v_ = core::Value4(8, 10u);", "bump", {ref(8, v), input(8, num(8, 3))}, "v_", "00001101"},
+        // mem[i] with i = 2 at the call: the element itself (mem is 10, 20, 40, 80).
+        {"ref_element", "i_ = core::Value4(8, 2u);", "bump", {ref(8, element("mem", i)), input(8, num(8, 1))},
+         "mem_[2]", "00101001"},
+        // An index out of range binds a scratch: no element changes.
+        {"ref_out_of_range", "i_ = core::Value4(8, 9u);", "bump", {ref(8, element("mem", i)), input(8, num(8, 1))},
+         "mem_[3]", "01010000"},
+        // Both formals name v: q reads the 5 that p wrote.
+        {"aliases_see_writes", "v_ = core::Value4(8, 0u);", "alias_pair", {ref(8, v), ref(8, v)}, "v_", "00000110"},
+        {"reads_back_own_write", "", "write_then_read", {ref(8, v), ref(8, o)}, "o_", "00010010"},
+        {"no_arguments", "w_ = core::Value4(8, 1u);", "tick", {}, "w_", "00000010"},
+        {"child_routine", "", "u.load", {input(8, num(8, 9)), output(sig(kFormalArgument, 8), o)}, "o_", "00000111"},
+        {"child_state", "", "u.load", {input(8, num(8, 4)), output(sig(kFormalArgument, 8), o)}, "o_", "00001001"},
+    };
+    expect_calls(gen, cases, "ref_arguments");
+}
+
+// keep_if_odd(input [7:0] x, output [7:0] y): if (x[0]) y = x; static or automatic.
+std::unique_ptr<Function> keep_if_odd(const char* name, bool automatic) {
+    auto fn = std::make_unique<Function>(name, "void", 0);
+    fn->is_automatic = automatic;
+    for (const auto& [formal, direction] : {std::pair{"x", kArgInput}, std::pair{"y", kArgOutput}}) {
+        FunctionArgument a;
+        a.name = formal;
+        a.type = "logic";
+        a.width = 8;
+        a.direction = direction;
+        fn->arguments.push_back(a);
     }
-    EXPECT_NE(body.find("__formal"), std::string::npos) << body;
+    auto write = std::make_unique<BlockingAssignment>("y", "x");
+    write->lhs_tree = sig("y", 8);
+    write->rhs_tree = sig("x", 8);
+    auto odd = std::make_unique<IfStatement>();
+    odd->condition = "x[0]";
+    auto bit = std::make_shared<Expr>();
+    bit->kind = ExprKind::BitSelect;
+    bit->width = 1;
+    bit->range_left = 7;
+    bit->operands = {sig("x", 8), num(32, 0)};
+    odd->condition_tree = bit;
+    odd->then_body.push_back(std::move(write));
+    fn->body.push_back(std::move(odd));
+    return fn;
+}
+
+// The output formals of a static routine keep their values between calls (IEEE 1800 13.3.1):
+// a call that leaves one unwritten copies out what the previous call left in it; an automatic
+// routine's unwritten output copies out the caller's start value (x).
+TEST(RoutineArguments, StaticRoutinesKeepTheirOutputFormals) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator stmt;
+    FunctionCodeGenerator members;
+    members.stmt_gen = &stmt;
+    members.static_formals_are_members = true;
+    FunctionCodeGenerator free_functions;
+    free_functions.stmt_gen = &stmt;
+    const auto kept = keep_if_odd("kept", false);
+    const auto fresh = keep_if_odd("fresh", true);
+    const auto global = keep_if_odd("global", false);
+    const std::string program = R"(#include <cstdio>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+)" + free_functions.generate_definition(*global) + R"(
+struct Model {
+)" + members.kept_output_members(*kept) + members.generate_definition(*kept) + members.generate_definition(*fresh) +
+                                R"(};
+void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name, v.to_binary_string().c_str()); }
+int main() {
+    Model m, other;
+    core::Value4 a(8), b(8), c(8), d(8), e(8), f(8), g(8);
+    m.kept(core::Value4(8, 3u), a);
+    m.kept(core::Value4(8, 4u), b);
+    other.kept(core::Value4(8, 6u), c);
+    m.fresh(core::Value4(8, 5u), d);
+    m.fresh(core::Value4(8, 6u), e);
+    global(core::Value4(8, 9u), f);
+    global(core::Value4(8, 8u), g);
+    show("a", a); show("b", b); show("c", c); show("d", d); show("e", e); show("f", f); show("g", g);
+}
+)";
+    EXPECT_EQ(members.kept_output_members(*fresh), "");
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "kept_outputs");
+    ASSERT_TRUE(result.compiled) << result.log << program;
+    const std::map<std::string, std::string> expected = {
+        {"a", "00000011"}, {"b", "00000011"},  // the second call leaves y as the first left it
+        {"c", "xxxxxxxx"},                     // another instance keeps its own formals
+        {"d", "00000101"}, {"e", "xxxxxxxx"},  // automatic: nothing kept
+        {"f", "00001001"}, {"g", "00001001"},  // a package or design routine keeps them too
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(result.values.at(name), value) << name << "\n" << program;
+}
+
+// A DPI task's output and inout arguments go through their C forms (a C int, an svLogic code,
+// svBitVecVal and svLogicVecVal units) and are copied out to any target: a narrower variable,
+// a bit of a vector, an array element.
+TEST(RoutineArguments, DpiOutputsCopyOutThroughTheirCForms) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"i", 8}, {"v", 8}, {"o", 8}, {"w", 8}};
+    gen.tables.array_signals.insert("mem");
+    gen.tables.add_dpi_function("c_fill", {"int", "logic", "bit", "logic", "int"},
+                                {kArgOutput, kArgOutput, kArgInOut, kArgOutput, kArgInput}, {32, 1, 8, 8, 32},
+                                {false, false, false, false, false});
+    auto formal = [](uint32_t width, bool is_signed, bool two_state) {
+        auto e = std::make_shared<Expr>(*sig(kFormalArgument, width, is_signed));
+        e->two_state = two_state;
+        return ExprPtr(e);
+    };
+    const ExprPtr int_formal = formal(32, true, true);
+    CallArgument bits = inout(8, sig("o", 8));
+    bits.formal = formal(8, false, true);
+    CallArgument count = input(32, num(32, 7));
+    count.formal = int_formal;
+    TaskCallStatement call("c_fill", {});
+    call.arg_trees = {output(int_formal, sig("w", 8), make_convert(int_formal, 8, true)),
+                      output(formal(1, false, false), part(sig("v", 8), 0, 0)), bits,
+                      output(formal(8, false, false), element("mem", num(8, 1))), count};
+    const std::string text = gen.generate(call, 1);
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
+namespace core = korvel::core;
+// -5 to the int, x to the scalar, the bits plus the count, 0000_11xx to the logic vector.
+void c_fill(int32_t* oi, uint8_t* ol, svBitVecVal* iob, svLogicVecVal* ov, int32_t count) {
+    *oi = -5;
+    *ol = 3;
+    iob[0] = (iob[0] + static_cast<uint32_t>(count)) & 0xffu;
+    ov[0].aval = 0x0fu;
+    ov[0].bval = 0x03u;
+}
+struct Model {
+    core::Value4 v_{8, 0xf0u};
+    core::Value4 o_{8, 0x41u};
+    core::Value4 w_{8, 0u};
+    std::vector<core::Value4> mem_{core::Value4(8, 10u), core::Value4(8, 20u)};
+    void run();
+};
+void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name, v.to_binary_string().c_str()); }
+)";
     const testing::RunResult result = testing::compile_and_run(
-        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
-        "call_arguments");
-    ASSERT_TRUE(result.compiled) << result.log << body;
-    for (const Case& c : cases) EXPECT_EQ(result.values.at(c.name), c.expected) << c.name << "\n" << body;
+        compiler,
+        model + "void Model::run() {\n" + text +
+            "\n    show(\"w\", w_); show(\"v\", v_); show(\"o\", o_); show(\"mem1\", mem_[1]);\n}\n"
+            "int main() { Model m; m.run(); }\n",
+        "dpi_outputs", "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
+    ASSERT_TRUE(result.compiled) << result.log << text;
+    EXPECT_EQ(result.values.at("w"), "11111011") << text;
+    EXPECT_EQ(result.values.at("v"), "1111000x") << text;
+    EXPECT_EQ(result.values.at("o"), "01001000") << text;
+    EXPECT_EQ(result.values.at("mem1"), "000011xx") << text;
 }
 
 // DPI imports called as values: arguments of C number types convert through the argument
-// proxy, logic scalars through svLogic codes, results are read back at the call's width;
+// proxy, logic scalars through svLogic codes, packed vectors as svBitVecVal and svLogicVecVal
+// units; results are read back at the call's width;
 // other imports keep the text path.
 TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     const std::string compiler = testing::find_compiler();
@@ -243,7 +444,7 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     gen.tables.add_dpi_function("c_scale", {"int", "real"}, {kArgInput, kArgInput}, {32, 64}, {false, false});
     gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
     gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
-    gen.tables.add_dpi_function("c_vector", {"bit"}, {kArgInput}, {8}, {false});
+    gen.tables.add_dpi_function("c_vector", {"bit", "logic"}, {kArgInput, kArgInput}, {8, 12}, {false, false});
     auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
         auto e = std::make_shared<Expr>();
         e->kind = ExprKind::Call;
@@ -268,9 +469,13 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
         e->two_state = false;
         return ExprPtr(e);
     };
+    // c_vector(s, 12'b1x0z_0000_0011): packed vectors reach C as svBitVecVal and svLogicVecVal
+    // units; the C function returns the bit vector's word, then the logic vector's aval and bval.
+    const ExprPtr vector = dpi("c_vector", {sig("s", 8), make_constant("1x0z00000011", false)}, 32, true);
     std::string body = "    s_ = core::Value4(8, 0xfcu);\n";
     for (const auto& [name, tree] : std::vector<std::pair<std::string, ExprPtr>>{
-             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")}}) {
+             {"scale", scale}, {"low", wide}, {"logic_x", logic("x")}, {"logic_1", logic("1")}, {"logic_z", logic("z")},
+             {"vector", vector}}) {
         std::optional<std::string> text = gen.tree_value(tree.get());
         ASSERT_TRUE(text) << name;
         print(body, name, *text);
@@ -278,7 +483,11 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     const std::string model = R"(#include <cstdio>
 #include <cstdint>
 #include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
 namespace core = korvel::core;
+extern "C" int32_t c_vector(const svBitVecVal* b, const svLogicVecVal* l) {
+    return static_cast<int32_t>((b[0] << 24) | (l[0].aval << 12) | l[0].bval);
+}
 extern "C" int32_t c_scale(int32_t a, double r) { return static_cast<int32_t>(a * r); }
 extern "C" int8_t c_low(int64_t v) { return static_cast<int8_t>(v == 300 ? -1 : 0); }
 extern "C" uint8_t c_logic(uint8_t code) { return code; }
@@ -288,14 +497,15 @@ struct Model {
 };
 )";
     const testing::RunResult result = testing::compile_and_run(
-        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values");
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_values",
+        "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
     ASSERT_TRUE(result.compiled) << result.log << body;
     for (const auto& [name, value] : std::map<std::string, std::string>{
              {"scale", "11111111111111111111111111110110"}, {"low", "1111111111111111"}, {"logic_x", "x"},
-             {"logic_1", "1"}, {"logic_z", "z"}})
+             {"logic_1", "1"}, {"logic_z", "z"},
+             // 0xfc, then aval 1100_0000_0011 and bval 0101_0000_0000 (x is aval 1 bval 1, z aval 0 bval 1).
+             {"vector", "11111100" "110000000011" "010100000000"}})
         EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
-    // Packed-vector units need the DPI path's own conversions.
-    EXPECT_FALSE(gen.tree_value(dpi("c_vector", {sig("s", 8)}, 32, true).get()));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST(DesignConversionPackages, TypedefsParametersFunctionsAndDpi) {
 
     std::vector<std::string> functions;
     for (const auto& f : pkg.functions) functions.push_back(f->name);
-    EXPECT_EQ(functions, (std::vector<std::string>{"twice", "exported"}));
+    // Tasks are routines of the package too.
+    EXPECT_EQ(functions, (std::vector<std::string>{"twice", "plain_task", "exported"}));
     // Package functions are converted before any process, yet their statements get lines.
     ASSERT_EQ(pkg.functions[0]->body.size(), 1u);
     EXPECT_EQ(pkg.functions[0]->body[0]->line, 10u);
@@ -149,8 +150,10 @@ TEST(DesignConversionInterfaces, SignalsModportsParametersAndFunctions) {
     EXPECT_EQ(bus.modports[0]->ports, (std::vector<Port>{{"data", 1}, {"valid", 1}, {"clk", 0}}));
     EXPECT_EQ(bus.modports[1]->ports, (std::vector<Port>{{"data", 0}, {"valid", 0}, {"level", 2}, {"ready", 3}}));
 
-    ASSERT_EQ(bus.functions.size(), 1u);
+    // Tasks are routines of the interface too, called through its ports and instances.
+    ASSERT_EQ(bus.functions.size(), 2u);
     EXPECT_EQ(bus.functions[0]->name, "is_valid");
+    EXPECT_EQ(bus.functions[1]->name, "wait_clk");
 }
 
 TEST(DesignConversionInterfaces, PortNotDeclaredAsMemberBecomesADirectedSignal) {

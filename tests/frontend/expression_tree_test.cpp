@@ -439,11 +439,41 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
     EXPECT_EQ(ir::to_text(*args[2].target), "q[7:0]");
     EXPECT_EQ(ir::to_text(*args[2].value), "4'(q[7:0])");
     EXPECT_EQ(ir::to_text(*args[2].copy_out), "8'(__formal)");
-    // A ref argument is not copied: the call keeps its other form.
-    BindFixture g;
-    const auto& ref = g.bind_stmt("task automatic r(ref logic [7:0] x); endtask logic [7:0] a;", "r(a);");
-    const auto& ref_call = ref.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
-    EXPECT_TRUE(build_argument_trees(context, ref_call, *ref_call.subroutine()).empty());
+}
+
+// A ref argument is not copied: it names the actual, a variable or an array element of the
+// formal's own type (IEEE 1800 13.5.2); other actuals leave the call without trees.
+TEST(ExpressionTree, RefArgumentsNameTheirActuals) {
+    struct Case {
+        const char* call;
+        const char* target;  // "" when the call gets no trees
+    };
+    const std::vector<Case> cases = {
+        {"r(a, b);", "a"},
+        {"r(m[i], b);", "m[i]"},
+        {"r(m[2], m[i]);", "m[2]"},
+        {"r(w[7:0], b);", ""},  // a part-select is no variable of the formal's type
+        {"r(n, b);", ""},       // nor is a variable of another width
+    };
+    for (const Case& c : cases) {
+        BindFixture f;
+        const auto& stmt = f.bind_stmt(
+            "task automatic r(ref logic [7:0] x, const ref logic [7:0] y); endtask "
+            "logic [7:0] a, b; logic [7:0] m [0:3]; logic [15:0] w; logic [3:0] n; int i;",
+            c.call);
+        const auto& call = stmt.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
+        ASSERT_TRUE(call.subroutine()) << c.call;
+        const std::vector<ir::CallArgument> args = build_argument_trees(context, call, *call.subroutine());
+        if (std::string(c.target).empty()) {
+            EXPECT_TRUE(args.empty()) << c.call;
+            continue;
+        }
+        ASSERT_EQ(args.size(), 2u) << c.call;
+        EXPECT_EQ(args[0].direction, ir::kArgRef) << c.call;
+        EXPECT_EQ(args[1].direction, ir::kArgRef) << c.call;
+        EXPECT_EQ(ir::to_text(*args[0].target), c.target) << c.call;
+        EXPECT_FALSE(args[0].value || args[0].copy_out) << c.call;
+    }
 }
 
 // A case inside item is matched as `selector inside {item}`, both at the common width of the

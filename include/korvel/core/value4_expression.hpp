@@ -469,6 +469,13 @@ KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     return at(a, *index, lower);
 }
 
+// The element a ref argument binds to, or `scratch` when the index is out of range: reads give
+// the scratch's default value and writes are lost, as for any out-of-range element.
+template <typename T>
+KORVEL_VALUE4_HOT T& element_or(T* element, T& scratch) {
+    return element ? *element : scratch;
+}
+
 // ---- calls -------------------------------------------------------------------------------
 
 // An argument of a user function: converts to the C++ type the function declares for it

@@ -55,8 +55,9 @@ public:
     std::vector<bool> dim_ascending;
     std::string string_init;
     std::string initial_value;
-    // The typed tree of a scalar variable's initialiser, converted to the declared type; null
-    // where the tree does not cover it (the text in `initial_value` then serves).
+    // The typed tree of a variable's initialiser (an array's: its assignment pattern), converted
+    // to the declared type; null where the tree does not cover it (the text in `initial_value`
+    // then serves).
     ExprPtr init_tree;
     // An associative array: `width` is the element width, `unpacked_dims` empty.
     bool is_associative = false;

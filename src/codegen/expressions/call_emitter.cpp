@@ -117,6 +117,18 @@ std::optional<std::string> ExpressionEmitter::copy_out_statement(const ir::Expr&
     }
 }
 
+std::optional<std::string> ExpressionEmitter::reference(const ir::Expr& target, const std::string& scratch) const {
+    if (!assign_target_ || ir::has_side_effects(target)) return std::nullopt;
+    try {
+        if (target.kind == ir::ExprKind::Signal) return assign_target_(target, false);
+        if (target.kind != ir::ExprKind::ElementSelect) return std::nullopt;
+        const Resolver resolve = [this](const ir::Expr& signal) { return assign_target_(signal, true); };
+        return fmt::format("core::ex::element_or({}, {})", element_target(target, resolve), scratch);
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
 // A user function call. Output and inout arguments (Assign operands) go through temporaries of
 // the formals' types, copied out in order when the function returns (IEEE 1800 13.5).
 std::string ExpressionEmitter::call(const ir::Expr& e) const {

@@ -65,6 +65,11 @@ public:
     std::optional<std::string> copy_out_statement(const ir::Expr& target, const ir::Expr& value,
                                                   const std::string& formal) const;
 
+    // The C++ lvalue a ref argument binds to (IEEE 1800 13.5.2): the variable itself or an array
+    // element; an element whose index is out of range binds to `scratch` instead, a variable of
+    // the formal's type holding its default value. Nothing when not covered. Needs allow_assignments.
+    std::optional<std::string> reference(const ir::Expr& target, const std::string& scratch) const;
+
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
     struct NotCovered {};

@@ -39,10 +39,11 @@ bool is_c_number(const std::string& type, uint32_t width) {
     return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
 }
 
-// A DPI import called as a value, when its arguments are inputs of C number types or logic
-// scalars and its result is a two-state integer, a real or a logic scalar: the C function, or
-// for logic scalars a wrapper that passes and returns them as svLogic codes. Other imports
-// (packed vectors in units, strings, outputs) keep the text path.
+// A DPI import called as a value, when its arguments are inputs of C number types, logic
+// scalars or packed vectors and its result is a two-state integer, a real or a logic scalar:
+// the C function, or a wrapper that passes logic scalars and returns them as svLogic codes and
+// passes packed vectors as svBitVecVal or svLogicVecVal units. Other imports (strings, open
+// arrays, outputs) keep the text path.
 std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
     const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
@@ -59,18 +60,40 @@ std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const i
     for (size_t k = 0; k < n; ++k) {
         const bool real = types[k] == "real" || types[k] == "shortreal";
         const bool logic = types[k] == "logic" && widths[k] == 1;
-        if (dirs[k] != ir::kArgInput || open[k] || !(logic || is_c_number(types[k], widths[k])) ||
+        const bool packed = !open[k] && DPICodeGenerator::is_packed_vector(types[k], widths[k]);
+        if (dirs[k] != ir::kArgInput || open[k] || !(logic || packed || is_c_number(types[k], widths[k])) ||
             real != (call.operands[k]->type == ir::ValueType::Real))
             return std::nullopt;
-        wrapped = wrapped || logic;
+        wrapped = wrapped || logic || packed;
         const std::string a = "__dpi" + std::to_string(k);
-        parameters += (k ? ", " : "") + (logic ? "core::Logic4" : DPICodeGenerator::get_c_type(types[k], widths[k])) + " " + a;
-        passed += (k ? ", " : "") + (logic ? a + ".to_svLogic()" : a);
+        std::string type = DPICodeGenerator::get_c_type(types[k], widths[k]);
+        std::string pass = a;
+        if (logic) {
+            type = "core::Logic4";
+            pass = a + ".to_svLogic()";
+        } else if (packed) {
+            type = "core::Value4";
+            pass = convert_value4_to_dpi_type(a, types[k], widths[k]);
+        }
+        parameters += (k ? ", " : "") + type + " " + a;
+        passed += (k ? ", " : "") + pass;
     }
     if (!wrapped) return call.name;
     const std::string result = call.name + "(" + passed + ")";
     return "[&](" + parameters + ") { return " + (logic_result ? "core::Logic4::from_svLogic(" + result + ")" : result) +
            "; }";
+}
+
+// The C++ name of a module, package or design routine; a routine of an interface or a child
+// instance ("bus.f", "u.t") is called on the port's or instance's member.
+std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return name;
+    std::string instance = gen.transform_signal_names(name.substr(0, dot));
+    if (!is_name_text(instance)) return std::nullopt;
+    // Ports, interface instances and child instances are all members named with a "_" suffix.
+    if (instance.back() != '_') instance += '_';
+    return instance + name.substr(dot);
 }
 
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
@@ -87,12 +110,7 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
                 const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
                 if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
             }
-            // A function of an interface: called on the port's or instance's member.
-            const size_t dot = signal.name.find('.');
-            if (dot == std::string::npos) return signal.name;
-            const std::string instance = gen.transform_signal_names(signal.name.substr(0, dot));
-            if (!is_name_text(instance)) return std::nullopt;
-            return instance + signal.name.substr(dot);
+            return routine_text(gen, signal.name);
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
         if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
@@ -156,9 +174,11 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
 std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& name,
                                                              const std::vector<ir::CallArgument>& args,
                                                              int indent) const {
-    if (args.empty() || is_dpi_function(name) || !tables.module_function_arg_widths.count(name)) return std::nullopt;
+    if (is_dpi_function(name)) return tree_dpi_call(name, args, indent);
+    if (!tables.module_function_arg_widths.count(name)) return std::nullopt;
     const std::vector<int32_t> dirs = get_module_function_arg_dirs(name);
-    if (dirs.size() != args.size()) return std::nullopt;
+    const std::optional<std::string> callee = routine_text(*this, name);
+    if (dirs.size() != args.size() || !callee) return std::nullopt;
     const ExpressionEmitter emitter = tree_emitter();
     const std::string inner = make_indent(indent + 1);
     std::string setup;
@@ -168,6 +188,16 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         const ir::CallArgument& arg = args[k];
         if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
         if (!passed.empty()) passed += ", ";
+        if (arg.direction == ir::kArgRef) {
+            // The routine reads and writes the actual itself.
+            const std::string scratch = "__ref" + std::to_string(k);
+            const std::optional<std::string> bound = arg.target ? emitter.reference(*arg.target, scratch) : std::nullopt;
+            if (!bound) return std::nullopt;
+            if (arg.target->kind != ir::ExprKind::Signal)
+                setup += inner + formal_cpp_type(*arg.formal) + " " + scratch + " = " + output_start_value(*arg.formal) + ";\n";
+            passed += *bound;
+            continue;
+        }
         std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
         if (arg.direction == ir::kArgInput) {
             if (!value) return std::nullopt;
@@ -185,7 +215,8 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         copy_out += inner + *store + "\n";
     }
     const std::string outer = make_indent(indent);
-    return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + copy_out + outer + "}";
+    if (setup.empty() && copy_out.empty()) return outer + *callee + "(" + passed + ");";
+    return outer + "{\n" + setup + inner + *callee + "(" + passed + ");\n" + copy_out + outer + "}";
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {

@@ -147,6 +147,11 @@ std::string result_declaration(const std::string& type, unsigned width, bool two
 
 bool is_four_state(const std::string& type) { return type.rfind("core::", 0) == 0; }
 
+// The C++ value type of an argument, without the reference of a by-reference direction.
+std::string value_type(const std::string& arg_type) {
+    return !arg_type.empty() && arg_type.back() == '&' ? arg_type.substr(0, arg_type.size() - 1) : arg_type;
+}
+
 // Plain body emission used without a statement generator.
 std::string fallback_statement(const ir::Statement& s) {
     if (s.kind() == ir::StatementKind::BlockingAssignment) {
@@ -243,13 +248,49 @@ std::string FunctionCodeGenerator::generate_definition_with_prefix(const ir::Fun
     return out + "}\n";
 }
 
+std::vector<const ir::FunctionArgument*> FunctionCodeGenerator::kept_outputs(const ir::Function& fn) {
+    std::vector<const ir::FunctionArgument*> out;
+    if (fn.is_automatic) return out;
+    for (const auto& arg : fn.arguments)
+        if (arg.direction == ir::kArgOutput && !arg.is_virtual_interface) out.push_back(&arg);
+    return out;
+}
+
+std::string FunctionCodeGenerator::kept_output_name(const ir::Function& fn, const ir::FunctionArgument& arg) {
+    return "__kept_" + fn.name + "_" + arg.name;
+}
+
+std::string FunctionCodeGenerator::kept_output_members(const ir::Function& fn) const {
+    std::string out;
+    for (const ir::FunctionArgument* arg : kept_outputs(fn))
+        out += "std::optional<" + value_type(generate_arg_type(*arg)) + "> " + kept_output_name(fn, *arg) + ";\n";
+    return out;
+}
+
+// The output formals of a static routine are variables of the routine (IEEE 1800 13.3.1): an
+// output the body leaves unwritten copies out what the previous call left in it. The caller's
+// temporary takes the kept value on entry and the kept value takes the formal's on every return.
+std::string FunctionCodeGenerator::kept_output_prologue(const ir::Function& fn) const {
+    std::string out;
+    for (const ir::FunctionArgument* arg : kept_outputs(fn)) {
+        const std::string type = value_type(generate_arg_type(*arg));
+        const std::string kept = kept_output_name(fn, *arg);
+        const std::string& a = arg->name;
+        if (!static_formals_are_members) out += "    static std::optional<" + type + "> " + kept + ";\n";
+        out += "    if (" + kept + ") " + a + " = *" + kept + ";\n";
+        out += "    struct __Keep_" + a + " { " + type + "& formal; std::optional<" + type + ">& kept; ~__Keep_" + a +
+               "() { kept = formal; } } __keep_" + a + "{" + a + ", " + kept + "};\n";
+    }
+    return out;
+}
+
 std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
     const std::string& n = fn.name;
     const std::string r = n + "_result";
     const std::string type = get_cpp_return_type(fn);
     const unsigned w = fn.return_width > 0 ? static_cast<unsigned>(fn.return_width) : 0;
     const bool implicit = uses_implicit_return_variable(fn);
-    std::string out;
+    std::string out = kept_output_prologue(fn);
     if (stmt_gen) {
         stmt_gen->scope.local_names.clear();
         stmt_gen->scope.clear_declared_loop_locals();

@@ -15,6 +15,7 @@
 //   function_code_generator_design.cpp  the design-wide functions.hpp text
 
 #include <string>
+#include <vector>
 
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/function.hpp"
@@ -29,6 +30,9 @@ public:
     // Emits the body statements and receives the routine's local names; not owned.
     // Null selects a plain fallback that writes assignments and returns only.
     StatementCodeGenerator* stmt_gen = nullptr;
+    // True when the routines are members of a module or interface class, whose kept output
+    // formals (kept_output_members) are members too; free functions keep them in statics.
+    bool static_formals_are_members = false;
 
     // "void" for 0, "core::Logic4" for 1, "core::Value4" otherwise.
     static std::string get_cpp_type_for_width(unsigned width);
@@ -52,7 +56,13 @@ public:
     // True when the body assigns the routine's own name with a blocking assignment.
     bool uses_implicit_return_variable(const ir::Function& fn) const;
 
+    // Declarations of the kept values of a static routine's output formals, one a line.
+    std::string kept_output_members(const ir::Function& fn) const;
+
 private:
+    static std::vector<const ir::FunctionArgument*> kept_outputs(const ir::Function& fn);
+    static std::string kept_output_name(const ir::Function& fn, const ir::FunctionArgument& arg);
+    std::string kept_output_prologue(const ir::Function& fn) const;
     std::string generate_body(const ir::Function& fn) const;
 };
 

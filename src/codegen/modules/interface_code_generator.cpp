@@ -165,9 +165,10 @@ std::string InterfaceCodeGenerator::generate_functions(const ir::Interface& ifac
     }
     FunctionCodeGenerator gen;
     gen.stmt_gen = &stmt;
+    gen.static_formals_are_members = true;
     std::string out;
     for (const auto& fn : iface.functions)
-        if (fn) out += indent_lines(gen.generate_definition(*fn)) + "\n";
+        if (fn) out += indent_lines(gen.kept_output_members(*fn) + gen.generate_definition(*fn)) + "\n";
     return out;
 }
 

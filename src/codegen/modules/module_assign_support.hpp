@@ -80,6 +80,11 @@ void for_each_function(const ir::Module& module, const ir::Design* design, Add a
     };
     for (const auto& f : module.functions)
         if (f) one(*f, f->name);
+    // Routines of a child instance: "u.f".
+    for (const auto& child : module.child_instances)
+        if (child)
+            for (const auto& f : child->functions)
+                if (f) one(*f, child->name + "." + f->name);
     if (design == nullptr) return;
     // Functions of an interface reached through a port or an instance: "bus.f".
     for (const auto* list : {&module.interface_ports, &module.interface_instances})

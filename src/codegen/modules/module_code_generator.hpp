@@ -102,6 +102,9 @@ public:
     std::string generate_interface_instance_declarations(const ir::Module& module) const;
     std::string generate_internal_signal_declarations(const ir::Module& module) const;
     std::string generate_child_instance_declarations(const ir::Module& module) const;
+    // The last member of the class, which runs the initialisers that member initialisers
+    // cannot hold (see declaration_initializers.hpp); empty when there are none.
+    std::string generate_declaration_initializer_member(const ir::Module& module) const;
     std::string generate_edge_prev_declarations(const ir::Module& module) const;
     std::vector<const ir::Signal*> collect_merged_signals(const ir::Module& module) const;
     std::vector<std::pair<std::string, std::string>> collect_merged_child_instances(const ir::Module& module) const;

@@ -79,7 +79,7 @@ std::string header_members(const ModuleCodeGenerator& gen, const ir::Module& mod
     if (!internals.empty()) out += "\n    // Internal signals\n" + internals;
     const std::string children = gen.generate_child_instance_declarations(module);
     if (!children.empty()) out += "\n    // Child module instances\n" + children;
-    return out;
+    return out + gen.generate_declaration_initializer_member(module);
 }
 
 std::string header_methods(const ModuleCodeGenerator& gen, const ir::Module& module) {

@@ -46,8 +46,12 @@ void redirect_register_writes(StatementCodeGenerator& stmt, const ir::Function& 
 std::string ModuleCodeGenerator::generate_function_declarations(const ir::Module& module) const {
     FunctionCodeGenerator fn_gen;
     std::string out;
-    for (const auto& fn : module.functions)
-        if (fn) out += "    " + fn_gen.generate_signature(*fn) + ";\n";
+    for (const auto& fn : module.functions) {
+        if (!fn) continue;
+        out += "    " + fn_gen.generate_signature(*fn) + ";\n";
+        const std::string kept = fn_gen.kept_output_members(*fn);
+        if (!kept.empty()) out += indent_definition(kept);
+    }
     return out;
 }
 
@@ -61,6 +65,7 @@ std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module&
 
     FunctionCodeGenerator fn_gen;
     fn_gen.stmt_gen = &stmt;
+    fn_gen.static_formals_are_members = true;
     std::string out;
     for (const auto& fn : module.functions) {
         if (!fn) continue;

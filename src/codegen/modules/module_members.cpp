@@ -5,6 +5,7 @@
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/expression_text.hpp"
+#include "codegen/modules/declaration_initializers.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
@@ -354,19 +355,53 @@ std::string ModuleCodeGenerator::generate_interface_instance_declarations(const 
                                          "interface instance");
 }
 
+namespace {
+
+// The initialisers that run after the members are built, over the routines the model calls
+// by their plain names: its own and the design's (package routines with their prefix).
+DeclarationInitializers late_initializers(const ir::Module& module, const std::vector<const ir::Signal*>& signals,
+                                          const ir::Design* design) {
+    std::set<std::string> routines;
+    for (const auto& f : module.functions)
+        if (f) routines.insert(f->name);
+    if (design) {
+        for (const auto& f : design->functions)
+            if (f) routines.insert(f->name);
+        for (const auto& package : design->packages)
+            if (package)
+                for (const auto& f : package->functions)
+                    if (f) routines.insert(package->name + "_" + f->name);
+    }
+    return DeclarationInitializers(signals, [routines](const std::string& name) { return routines.count(name) > 0; });
+}
+
+}  // namespace
+
 std::string ModuleCodeGenerator::generate_internal_signal_declarations(const ir::Module& module) const {
     std::string out;
     const std::vector<const ir::Signal*> signals = collect_merged_signals(module);
+    const DeclarationInitializers late = late_initializers(module, signals, design);
     // Ports are declared before the internal signals.
     std::set<std::string> declared;
     for (const ir::Signal* s : signals)
         if (s->direction != SignalDirection::Internal) declared.insert(s->name);
     for (const ir::Signal* s : signals) {
         if (s->direction != SignalDirection::Internal) continue;
-        out += internal_declaration(*s, declared);
+        if (late.holds(s->name)) {
+            ir::Signal plain = *s;
+            plain.initial_value.clear();
+            plain.init_tree = nullptr;
+            out += internal_declaration(plain, declared);
+        } else {
+            out += internal_declaration(*s, declared);
+        }
         declared.insert(s->name);
     }
     return out;
+}
+
+std::string ModuleCodeGenerator::generate_declaration_initializer_member(const ir::Module& module) const {
+    return late_initializers(module, collect_merged_signals(module), design).member();
 }
 
 std::string ModuleCodeGenerator::generate_child_instance_declarations(const ir::Module& module) const {

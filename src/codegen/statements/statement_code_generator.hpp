@@ -281,6 +281,9 @@ public:
     // copy-out of its formals.
     std::optional<std::string> tree_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                          int indent) const;
+    // The same for a DPI import: the formals go to C in the import's C types (dpi_call_trees.cpp).
+    std::optional<std::string> tree_dpi_call(const std::string& name, const std::vector<ir::CallArgument>& args,
+                                             int indent) const;
     // The tree emitter over this generator's names; assignments inside expressions write the
     // blocking targets.
     ExpressionEmitter tree_emitter() const;
