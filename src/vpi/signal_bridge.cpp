@@ -217,6 +217,10 @@ void SignalBridge::reset_links(const VpiValueContext& ctx) {
     for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
         wide_checks_[i] = WideCheck{nullptr, wide_links_[i].offset, wide_links_[i].words, wide_links_[i].input};
     link_logged_groups();
+    complete_ = false;
+    sorted_ = false;
+    eager_narrow_.clear();
+    eager_wide_.clear();
     linked_ctx_ = &ctx;
     linked_generation_ = ctx.store_generation();
 }
@@ -358,6 +362,10 @@ void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue
 
 void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     check_links(ctx);
+    // Before the model evaluates it still holds what the last copy saw: entries
+    // becoming watched are brought up to date now, so that the next copy reports
+    // only what changes from here on.
+    if (complete_ && (!sorted_ || watch_changed(ctx))) sort_by_watch(ctx);
     for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
         if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
@@ -492,6 +500,117 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
             settle_logged(logged);
     }
     seen_outside_writes_ = ctx.outside_writes();
+    complete_ = true;
+}
+
+bool SignalBridge::watch_changed(const VpiValueContext& ctx) const {
+    return sorted_registrations_ != ctx.value_change_registrations() ||
+           sorted_watchers_ != ctx.count_active_callbacks(cbValueChange);
+}
+
+void SignalBridge::sort_by_watch(VpiValueContext& ctx) {
+    ctx.watched_names(watched_);
+    std::sort(watched_.begin(), watched_.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    eager_narrow_.clear();
+    eager_wide_.clear();
+    for (std::size_t i = 0; i < narrow_links_.size(); ++i) sort_link(narrow_links_[i], i, watched_, eager_narrow_);
+    for (std::size_t i = 0; i < wide_links_.size(); ++i) sort_link(wide_links_[i], ~i, watched_, eager_wide_);
+    eager_elements_ = false;
+    for (std::size_t i : eager_narrow_) eager_elements_ = eager_elements_ || narrow_links_[i].group != kNoGroup;
+    for (std::size_t i : eager_wide_) eager_elements_ = eager_elements_ || wide_links_[i].group != kNoGroup;
+    sorted_registrations_ = ctx.value_change_registrations();
+    sorted_watchers_ = ctx.count_active_callbacks(cbValueChange);
+    sorted_ = true;
+}
+
+void SignalBridge::sort_link(Link& link, std::size_t index, const std::vector<const std::string*>& watched,
+                             std::vector<std::size_t>& eager) {
+    // Inputs take their values from clients, never from the model; a name no
+    // handle reaches has no entry.
+    if (link.input || link.state == Link::State::Unreachable) return;
+    const std::size_t position = index < bindings_.size() ? index : ~index;
+    StoreEntry* entry = link.state == Link::State::Found ? link.entry : nullptr;
+    const bool is_watched =
+        entry != nullptr && std::binary_search(watched.begin(), watched.end(), entry->name,
+                                               [](const std::string* a, const std::string* b) { return *a < *b; });
+    if (entry == nullptr || link.shared || entry->binding_shared || entry->bridge != this || is_watched) {
+        if (entry != nullptr && entry->source == this) {
+            VpiValueContext::bring_up_to_date(*entry);
+            entry->source = nullptr;
+        }
+        eager.push_back(position);
+        return;
+    }
+    if (entry->source != this) {
+        // Current now: the last copy stored it.
+        entry->source = this;
+        entry->fresh_at = epoch;
+    }
+}
+
+void SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx) {
+    check_links(ctx);
+    if (!complete_ || !sorted_ || ctx.has_pending_writes() || ctx.has_forced() ||
+        seen_outside_writes_ != ctx.outside_writes()) {
+        copy_to_store(ctx, false);
+        return;
+    }
+    // Every entry left behind is behind from now on.
+    ++epoch;
+    const bool fast = !(eager_elements_ && refresh_groups());
+    for (const std::size_t i : eager_narrow_) {
+        const NarrowCheck& check = narrow_checks_[i];
+        if (fast && check.at && read_narrow(check.access, check.at) == check.value) continue;
+        copy_narrow(ctx, i, true, false, false);
+    }
+    for (const std::size_t i : eager_wide_) {
+        const WideCheck& check = wide_checks_[i];
+        if (fast && check.at && same_as_copy(*check.at, wide_copies_.data() + check.offset, check.words)) continue;
+        copy_wide(ctx, i, true, false, false);
+    }
+}
+
+void SignalBridge::refresh(StoreEntry& entry) {
+    entry.fresh_at = epoch;
+    // A client's value stands until the model has taken it; a forced one holds.
+    if (entry.pending || entry.forced || entry.binding_shared) return;
+    const std::size_t index = entry.binding;
+    if (index < bindings_.size()) {
+        const SignalBinding& binding = bindings_[index];
+        const std::uint64_t v = binding.getter();
+        VpiValueContext::refresh_narrow(entry, v, binding.width);
+        if (index >= narrow_links_.size() || narrow_links_[index].entry != &entry) return;
+        Link& link = narrow_links_[index];
+        link.copied = true;
+        link.value = v;
+        link.version = entry.version;
+        update_check(index, link);
+        return;
+    }
+    const std::size_t wide = ~index;
+    if (wide >= wide_bindings_.size()) return;
+    const WideSignalBinding& binding = wide_bindings_[wide];
+    const core::Value4& v = binding.wide_getter();
+    VpiValueContext::refresh_value4(entry, v, binding.width);
+    if (wide >= wide_links_.size() || wide_links_[wide].entry != &entry) return;
+    Link& link = wide_links_[wide];
+    const std::uint32_t words = word_count(binding.width);
+    std::uint32_t* copy = wide_copies_.data() + wide_offsets_[wide];
+    for (std::uint32_t i = 0; i < words; ++i) {
+        copy[i] = v.aval_word(i);
+        copy[words + i] = v.bval_word(i);
+    }
+    link.copied = true;
+    link.version = entry.version;
+    update_wide_check(wide, link);
+}
+
+SignalBridge::~SignalBridge() {
+    if (!sorted_ || linked_ctx_ == nullptr || linked_generation_ != linked_ctx_->store_generation()) return;
+    for (const std::vector<Link>* links : {&narrow_links_, &wide_links_})
+        for (const Link& link : *links)
+            if (link.state == Link::State::Found && link.entry->source == this) link.entry->source = nullptr;
 }
 
 void SignalBridge::copy_logged(VpiValueContext& ctx, LoggedGroup& logged) {
