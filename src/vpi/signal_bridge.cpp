@@ -195,6 +195,8 @@ bool SignalBridge::refresh_groups() {
 }
 
 void SignalBridge::reset_links(const VpiValueContext& ctx) {
+    // Bindings were added: entries left behind are stored again first.
+    if (linked_ctx_ == &ctx && linked_generation_ == ctx.store_generation()) unsort();
     narrow_inputs_.clear();
     for (std::size_t i = 0; i < bindings_.size(); ++i)
         if (bindings_[i].is_input) narrow_inputs_.push_back(i);
@@ -295,6 +297,14 @@ void SignalBridge::store_narrow(VpiValueContext& ctx, std::size_t index, Link& l
                                                                 : read_narrow(storage.access, model_address(storage, link));
     StoreEntry* entry = entry_of(ctx, link, index, binding.vpi_name, binding.width > 32 ? binding.width : 0);
     if (!entry) return;
+    if (entry->source == this) {
+        // Left behind: only compared with the model's value at the last copy.
+        if (link.copied && link.value == v) return;
+        link.copied = true;
+        link.value = v;
+        ++unstored_changes_;
+        return;
+    }
     // The entry still holds what this binding stored from the same model value.
     if (link.value == v && still_stored(link, unchanged)) return;
     ctx.store_narrow(*entry, v, binding.width);
@@ -313,14 +323,21 @@ void SignalBridge::store_wide(VpiValueContext& ctx, std::size_t index, Link& lin
     if (!entry) return;
     const std::uint32_t words = word_count(binding.width);
     std::uint32_t* copy = wide_copies_.data() + wide_offsets_[index];
-    if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
-    ctx.store_value4(*entry, v, binding.width);
+    const bool behind = entry->source == this;
+    if (behind) {
+        // Left behind: only compared with the model's value at the last copy.
+        if (link.copied && same_as_copy(v, copy, words)) return;
+        ++unstored_changes_;
+    } else {
+        if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
+        ctx.store_value4(*entry, v, binding.width);
+        link.version = entry->version;
+    }
     for (std::uint32_t i = 0; i < words; ++i) {
         copy[i] = v.aval_word(i);
         copy[words + i] = v.bval_word(i);
     }
     link.copied = true;
-    link.version = entry->version;
 }
 
 // ---- store -> model --------------------------------------------------------------------
@@ -365,7 +382,7 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     // Before the model evaluates it still holds what the last copy saw: entries
     // becoming watched are brought up to date now, so that the next copy reports
     // only what changes from here on.
-    if (complete_ && (!sorted_ || watch_changed(ctx))) sort_by_watch(ctx);
+    if (sorted_ && watch_changed(ctx)) sort_by_watch(ctx);
     for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
         if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
@@ -535,29 +552,54 @@ void SignalBridge::sort_link(Link& link, std::size_t index, const std::vector<co
         entry != nullptr && std::binary_search(watched.begin(), watched.end(), entry->name,
                                                [](const std::string* a, const std::string* b) { return *a < *b; });
     if (entry == nullptr || link.shared || entry->binding_shared || entry->bridge != this || is_watched) {
-        if (entry != nullptr && entry->source == this) {
-            VpiValueContext::bring_up_to_date(*entry);
-            entry->source = nullptr;
-        }
+        if (entry != nullptr && entry->source == this) store_again(link, index);
         eager.push_back(position);
         return;
     }
     if (entry->source != this) {
-        // Current now: the last copy stored it.
+        // It holds what the last copy stored.
         entry->source = this;
         entry->fresh_at = epoch;
     }
 }
 
-void SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx) {
-    check_links(ctx);
-    if (!complete_ || !sorted_ || ctx.has_pending_writes() || ctx.has_forced() ||
-        seen_outside_writes_ != ctx.outside_writes()) {
-        copy_to_store(ctx, false);
-        return;
+void SignalBridge::store_again(Link& link, std::size_t index) {
+    VpiValueContext::bring_up_to_date(*link.entry);
+    link.entry->source = nullptr;
+    // The link's copy is what the model held at the last copy, not what the
+    // entry holds: the next copy compares with the entry.
+    link.copied = false;
+    drop_check(index);
+}
+
+void SignalBridge::unsort() {
+    if (!sorted_) return;
+    for (std::size_t i = 0; i < narrow_links_.size(); ++i) {
+        Link& link = narrow_links_[i];
+        if (link.state == Link::State::Found && link.entry->source == this) store_again(link, i);
     }
+    for (std::size_t i = 0; i < wide_links_.size(); ++i) {
+        Link& link = wide_links_[i];
+        if (link.state == Link::State::Found && link.entry->source == this) store_again(link, ~i);
+    }
+    sorted_ = false;
+}
+
+int SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest) {
+    check_links(ctx);
+    if (!complete_) {
+        // Links every binding first.
+        copy_to_store(ctx, false);
+        return 0;
+    }
+    if (!sorted_) sort_by_watch(ctx);
     // Every entry left behind is behind from now on.
     ++epoch;
+    unstored_changes_ = 0;
+    if (!at_rest || ctx.has_pending_writes() || ctx.has_forced() || seen_outside_writes_ != ctx.outside_writes()) {
+        copy_to_store(ctx, false);
+        return unstored_changes_;
+    }
     const bool fast = !(eager_elements_ && refresh_groups());
     for (const std::size_t i : eager_narrow_) {
         const NarrowCheck& check = narrow_checks_[i];
@@ -569,6 +611,7 @@ void SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx) {
         if (fast && check.at && same_as_copy(*check.at, wide_copies_.data() + check.offset, check.words)) continue;
         copy_wide(ctx, i, true, false, false);
     }
+    return 0;
 }
 
 void SignalBridge::refresh(StoreEntry& entry) {
@@ -577,33 +620,10 @@ void SignalBridge::refresh(StoreEntry& entry) {
     if (entry.pending || entry.forced || entry.binding_shared) return;
     const std::size_t index = entry.binding;
     if (index < bindings_.size()) {
-        const SignalBinding& binding = bindings_[index];
-        const std::uint64_t v = binding.getter();
-        VpiValueContext::refresh_narrow(entry, v, binding.width);
-        if (index >= narrow_links_.size() || narrow_links_[index].entry != &entry) return;
-        Link& link = narrow_links_[index];
-        link.copied = true;
-        link.value = v;
-        link.version = entry.version;
-        update_check(index, link);
-        return;
+        VpiValueContext::refresh_narrow(entry, bindings_[index].getter(), bindings_[index].width);
+    } else if (~index < wide_bindings_.size()) {
+        VpiValueContext::refresh_value4(entry, wide_bindings_[~index].wide_getter(), wide_bindings_[~index].width);
     }
-    const std::size_t wide = ~index;
-    if (wide >= wide_bindings_.size()) return;
-    const WideSignalBinding& binding = wide_bindings_[wide];
-    const core::Value4& v = binding.wide_getter();
-    VpiValueContext::refresh_value4(entry, v, binding.width);
-    if (wide >= wide_links_.size() || wide_links_[wide].entry != &entry) return;
-    Link& link = wide_links_[wide];
-    const std::uint32_t words = word_count(binding.width);
-    std::uint32_t* copy = wide_copies_.data() + wide_offsets_[wide];
-    for (std::uint32_t i = 0; i < words; ++i) {
-        copy[i] = v.aval_word(i);
-        copy[words + i] = v.bval_word(i);
-    }
-    link.copied = true;
-    link.version = entry.version;
-    update_wide_check(wide, link);
 }
 
 SignalBridge::~SignalBridge() {
@@ -641,8 +661,16 @@ void SignalBridge::settle_logged(LoggedGroup& logged) {
         if (member != kNoBinding && !member_clean(member)) logged.clean = false;
 }
 
-void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, false); }
+void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) {
+    check_links(ctx);
+    unsort();
+    copy_to_store(ctx, false);
+}
 
-void SignalBridge::initial_sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, true); }
+void SignalBridge::initial_sync_module_to_vpi(VpiValueContext& ctx) {
+    check_links(ctx);
+    unsort();
+    copy_to_store(ctx, true);
+}
 
 }  // namespace korvel::vpi

@@ -729,15 +729,15 @@ protected:
         }, [this](const core::Value4& v) { wide = v; }, false);
         bridge.initial_sync_module_to_vpi(ctx);
     }
-    // One settle iteration as the event loop runs it for a model at rest, with
-    // `change` as the model's evaluation; the number of changes checked.
+    // One settle iteration as the event loop runs it, with `change` as the
+    // model's evaluation; the number of changes it counts.
     template <class Change>
-    int iterate(Change change) {
+    int iterate(Change change, bool at_rest = true) {
         ctx.snapshot_signal_values();
         bridge.sync_vpi_to_module(ctx);
         change();
-        bridge.sync_watched_to_vpi(ctx);
-        return ctx.check_and_invoke_value_changes();
+        const int unstored = bridge.sync_watched_to_vpi(ctx, at_rest);
+        return ctx.check_and_invoke_value_changes() + unstored;
     }
     core::Value4 wide{100, 0};
     int wide_reads = 0;
@@ -807,6 +807,40 @@ TEST_F(WatchedCopies, NewlyWatchedValuesHearOnlyLaterChanges) {
     EXPECT_TRUE(heard.values.empty());
     EXPECT_EQ(iterate([&] { model.r2 = 3; }), 1);
     EXPECT_EQ(heard.values, (std::vector<PLI_INT32>{3}));
+
+    // A change back to the value stored before the entry was left behind, made
+    // right after the callback was registered.
+    EXPECT_EQ(iterate([&] { model.data = core::Value4(8, 5); }), 0);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 5);
+    Heard data;
+    data.values.reserve(8);
+    watch(vpi_handle_by_name("top.data", nullptr), data);
+    EXPECT_EQ(iterate([&] { model.data = core::Value4(8, 0); }), 1);
+    EXPECT_EQ(data.values, (std::vector<PLI_INT32>{0}));
+}
+
+// A model that is not at rest settles by the changes counted: those of values
+// nobody watches count too (without being stored), once per change.
+TEST_F(WatchedCopies, UnwatchedChangesCountWhileTheModelIsNotAtRest) {
+    iterate([] {});
+    struct Case {
+        std::uint32_t r2;
+        std::uint64_t wide;
+        bool at_rest;
+        int changes;
+    };
+    const Case cases[] = {
+        {1, 0, false, 1}, {1, 0, false, 0}, {2, 5, false, 2}, {3, 6, true, 0}, {3, 6, false, 2}, {3, 6, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(iterate([&] {
+                      model.r2 = c.r2;
+                      wide = core::Value4(100, c.wide);
+                  }, c.at_rest),
+                  c.changes)
+            << c.r2 << " " << c.wide << " " << c.at_rest;
+        EXPECT_EQ(get_int(vpi_handle_by_name("top.u.w.r2", nullptr)), static_cast<PLI_INT32>(c.r2));
+    }
 }
 
 // Client writes on values left behind: a deposit reaches the model and the
@@ -851,7 +885,7 @@ TEST_F(WatchedCopies, WatchedElementOfAnArrayWrittenEverywhere) {
         for (int k = 0; k < 20; ++k) a.mem[std::uint64_t{static_cast<std::uint64_t>(k % 3 == 1 ? 0 : 2)}] =
                                          core::Value4(8, static_cast<std::uint64_t>(n * 20 + k));
         if (n != 2) a.mem[std::uint64_t{1}] = core::Value4(8, static_cast<std::uint64_t>(n));
-        a.bridge.sync_watched_to_vpi(ctx);
+        a.bridge.sync_watched_to_vpi(ctx, true);
         ctx.check_and_invoke_value_changes();
         EXPECT_EQ(a.stored(), a.model()) << n;
     }

@@ -15,11 +15,12 @@
 // else touched their entries, only the elements written since the last copy are
 // compared.
 //
-// While the model is at rest and nothing is forced, sync_watched_to_vpi copies
-// only what value-change callbacks watch: every other entry is left behind the
-// model and brought up to date from it when a handle or a name reaches it (the
-// bridge is its VpiValueContext::EntrySource), so that a copy costs nothing per
-// binding nobody watches.
+// The event loop's copies (sync_watched_to_vpi) store only what value-change
+// callbacks watch: every other entry is left behind the model and brought up to
+// date from it when a handle or a name reaches it (the bridge is the context's
+// VpiValueContext::EntrySource). Their values are still compared with what the
+// model held at the last copy, to count changes, unless the model is at rest:
+// then they cost nothing at all.
 
 #include <cstdint>
 #include <functional>
@@ -152,13 +153,14 @@ public:
     void sync_module_to_vpi(VpiValueContext& ctx);
     // As sync_module_to_vpi, inputs included.
     void initial_sync_module_to_vpi(VpiValueContext& ctx);
-    // As sync_module_to_vpi for a model at rest with nothing forced, for the
-    // bindings an active value-change callback watches and those sharing an
-    // entry; the other entries are brought up to date when they are reached.
-    // Falls back to sync_module_to_vpi until a full copy and a store -> model
-    // pass have linked every binding, and while client writes or outside writes
-    // are not yet settled.
-    void sync_watched_to_vpi(VpiValueContext& ctx);
+    // Model -> store as the event loop runs it: only bindings an active
+    // value-change callback watches (and those sharing an entry) are stored;
+    // the other entries are brought up to date when they are reached. Returns
+    // the number of those others whose model value changed since the last copy,
+    // not counted (and not looked at) when `at_rest`: the model will not react
+    // to them. Store -> model passes keep entries that start being watched up
+    // to date before the model evaluates.
+    int sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest);
     // Brings an entry this bridge left behind up to date from the model.
     void refresh(StoreEntry& entry) override;
 
@@ -270,6 +272,11 @@ private:
     // Sorts one binding's link into `eager` or tags its entry as left behind.
     void sort_link(Link& link, std::size_t index, const std::vector<const std::string*>& watched,
                    std::vector<std::size_t>& eager);
+    // The entry of binding `index` (narrow i, wide ~i) is no longer left behind:
+    // brought up to date, and stored by the next copy when the model differs.
+    void store_again(Link& link, std::size_t index);
+    // Every entry left behind is stored again (copies of every binding).
+    void unsort();
     void push_narrow(const SignalBinding& binding, const SignalValue& entry) const;
     void push_wide(const WideSignalBinding& binding, const SignalValue& entry) const;
     // Index of the bindings by name: narrow ones as i, wide ones as ~i.
@@ -396,6 +403,8 @@ private:
     std::vector<std::size_t> eager_wide_;
     bool eager_elements_ = false;
     std::vector<const std::string*> watched_;
+    // Bindings left behind whose model value changed, in the current copy.
+    int unstored_changes_ = 0;
 };
 
 }  // namespace korvel::vpi
