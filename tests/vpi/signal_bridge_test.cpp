@@ -202,19 +202,22 @@ struct Heard {
     }
 };
 
-vpiHandle watch(vpiHandle object, Heard& heard) {
+// Registers `routine` for value changes of `object` (integer values).
+vpiHandle watch(vpiHandle object, PLI_INT32 (*routine)(p_cb_data), void* user_data) {
     static s_vpi_time time{vpiSuppressTime, 0, 0, 0.0};
     s_vpi_value value{};
     value.format = vpiIntVal;
     s_cb_data cb{};
     cb.reason = cbValueChange;
-    cb.cb_rtn = Heard::routine;
+    cb.cb_rtn = routine;
     cb.obj = object;
     cb.time = &time;
     cb.value = &value;
-    cb.user_data = reinterpret_cast<PLI_BYTE8*>(&heard);
+    cb.user_data = reinterpret_cast<PLI_BYTE8*>(user_data);
     return vpi_register_cb(&cb);
 }
+
+vpiHandle watch(vpiHandle object, Heard& heard) { return watch(object, Heard::routine, &heard); }
 
 TEST_F(Bridge, ChecksSeeOnlyWhatDiffersFromTheSnapshot) {
     Heard whole, bit;
@@ -769,17 +772,7 @@ TEST_F(WatchedCopies, UnwatchedValuesAreReadFromTheModelWhenReached) {
     };
     Seen seen;
     seen.data_and_r2.reserve(64);
-    static s_vpi_time time{vpiSuppressTime, 0, 0, 0.0};
-    s_vpi_value format{};
-    format.format = vpiIntVal;
-    s_cb_data cb{};
-    cb.reason = cbValueChange;
-    cb.cb_rtn = Seen::routine;
-    cb.obj = vpi_handle_by_name("top.data", nullptr);
-    cb.time = &time;
-    cb.value = &format;
-    cb.user_data = reinterpret_cast<PLI_BYTE8*>(&seen);
-    vpi_register_cb(&cb);
+    watch(vpi_handle_by_name("top.data", nullptr), Seen::routine, &seen);
     Stepping stepping(model, wide);
     const int reads_before = wide_reads;
     EXPECT_EQ(run_toggled(stepping, ctx, bridge), 48u);
