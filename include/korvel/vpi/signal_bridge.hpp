@@ -148,8 +148,9 @@ public:
     // Store -> model: input bindings, and every binding whose value a client
     // wrote, forced or released since the last call.
     void sync_vpi_to_module(VpiValueContext& ctx);
-    // Model -> store for bindings that are not inputs; forced bindings instead
-    // get their forced value put back into the model.
+    // Model -> store for bindings that are not inputs (entries left behind are
+    // stored again); forced bindings instead get their forced value put back
+    // into the model.
     void sync_module_to_vpi(VpiValueContext& ctx);
     // As sync_module_to_vpi, inputs included.
     void initial_sync_module_to_vpi(VpiValueContext& ctx);
@@ -158,8 +159,10 @@ public:
     // the other entries are brought up to date when they are reached. Returns
     // the number of those others whose model value changed since the last copy,
     // not counted (and not looked at) when `at_rest`: the model will not react
-    // to them. Store -> model passes keep entries that start being watched up
-    // to date before the model evaluates.
+    // to them. The first count after copies at rest may include changes made
+    // during them (one settle iteration more at most). Store -> model passes
+    // keep entries that start being watched up to date before the model
+    // evaluates.
     int sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest);
     // Brings an entry this bridge left behind up to date from the model.
     void refresh(StoreEntry& entry) override;
