@@ -195,6 +195,8 @@ bool SignalBridge::refresh_groups() {
 }
 
 void SignalBridge::reset_links(const VpiValueContext& ctx) {
+    // Bindings were added: entries left behind are stored again first.
+    if (linked_ctx_ == &ctx && linked_generation_ == ctx.store_generation()) unsort();
     narrow_inputs_.clear();
     for (std::size_t i = 0; i < bindings_.size(); ++i)
         if (bindings_[i].is_input) narrow_inputs_.push_back(i);
@@ -217,6 +219,10 @@ void SignalBridge::reset_links(const VpiValueContext& ctx) {
     for (std::size_t i = 0; i < wide_bindings_.size(); ++i)
         wide_checks_[i] = WideCheck{nullptr, wide_links_[i].offset, wide_links_[i].words, wide_links_[i].input};
     link_logged_groups();
+    complete_ = false;
+    sorted_ = false;
+    eager_narrow_.clear();
+    eager_wide_.clear();
     linked_ctx_ = &ctx;
     linked_generation_ = ctx.store_generation();
 }
@@ -291,6 +297,14 @@ void SignalBridge::store_narrow(VpiValueContext& ctx, std::size_t index, Link& l
                                                                 : read_narrow(storage.access, model_address(storage, link));
     StoreEntry* entry = entry_of(ctx, link, index, binding.vpi_name, binding.width > 32 ? binding.width : 0);
     if (!entry) return;
+    if (entry->source == this) {
+        // Left behind: only compared with the model's value at the last copy.
+        if (link.copied && link.value == v) return;
+        link.copied = true;
+        link.value = v;
+        ++unstored_changes_;
+        return;
+    }
     // The entry still holds what this binding stored from the same model value.
     if (link.value == v && still_stored(link, unchanged)) return;
     ctx.store_narrow(*entry, v, binding.width);
@@ -309,14 +323,21 @@ void SignalBridge::store_wide(VpiValueContext& ctx, std::size_t index, Link& lin
     if (!entry) return;
     const std::uint32_t words = word_count(binding.width);
     std::uint32_t* copy = wide_copies_.data() + wide_offsets_[index];
-    if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
-    ctx.store_value4(*entry, v, binding.width);
+    const bool behind = entry->source == this;
+    if (behind) {
+        // Left behind: only compared with the model's value at the last copy.
+        if (link.copied && same_as_copy(v, copy, words)) return;
+        ++unstored_changes_;
+    } else {
+        if (still_stored(link, unchanged) && same_as_copy(v, copy, words)) return;
+        ctx.store_value4(*entry, v, binding.width);
+        link.version = entry->version;
+    }
     for (std::uint32_t i = 0; i < words; ++i) {
         copy[i] = v.aval_word(i);
         copy[words + i] = v.bval_word(i);
     }
     link.copied = true;
-    link.version = entry->version;
 }
 
 // ---- store -> model --------------------------------------------------------------------
@@ -358,6 +379,10 @@ void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue
 
 void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     check_links(ctx);
+    // Before the model evaluates it still holds what the last copy saw: entries
+    // becoming watched are brought up to date now, so that the next copy reports
+    // only what changes from here on.
+    if (sorted_ && watch_changed(ctx)) sort_by_watch(ctx);
     for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
         if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
@@ -492,6 +517,120 @@ void SignalBridge::copy_to_store(VpiValueContext& ctx, bool include_inputs) {
             settle_logged(logged);
     }
     seen_outside_writes_ = ctx.outside_writes();
+    complete_ = true;
+}
+
+bool SignalBridge::watch_changed(const VpiValueContext& ctx) const {
+    return sorted_registrations_ != ctx.value_change_registrations() ||
+           sorted_watchers_ != ctx.count_active_callbacks(cbValueChange);
+}
+
+void SignalBridge::sort_by_watch(VpiValueContext& ctx) {
+    ctx.watched_names(watched_);
+    std::sort(watched_.begin(), watched_.end(),
+              [](const std::string* a, const std::string* b) { return *a < *b; });
+    eager_narrow_.clear();
+    eager_wide_.clear();
+    for (std::size_t i = 0; i < narrow_links_.size(); ++i) sort_link(narrow_links_[i], i, watched_, eager_narrow_);
+    for (std::size_t i = 0; i < wide_links_.size(); ++i) sort_link(wide_links_[i], ~i, watched_, eager_wide_);
+    eager_elements_ = false;
+    for (std::size_t i : eager_narrow_) eager_elements_ = eager_elements_ || narrow_links_[i].group != kNoGroup;
+    for (std::size_t i : eager_wide_) eager_elements_ = eager_elements_ || wide_links_[i].group != kNoGroup;
+    sorted_registrations_ = ctx.value_change_registrations();
+    sorted_watchers_ = ctx.count_active_callbacks(cbValueChange);
+    sorted_ = true;
+}
+
+void SignalBridge::sort_link(Link& link, std::size_t index, const std::vector<const std::string*>& watched,
+                             std::vector<std::size_t>& eager) {
+    // Inputs take their values from clients, never from the model; a name no
+    // handle reaches has no entry.
+    if (link.input || link.state == Link::State::Unreachable) return;
+    const std::size_t position = index < bindings_.size() ? index : ~index;
+    StoreEntry* entry = link.state == Link::State::Found ? link.entry : nullptr;
+    const bool is_watched =
+        entry != nullptr && std::binary_search(watched.begin(), watched.end(), entry->name,
+                                               [](const std::string* a, const std::string* b) { return *a < *b; });
+    if (entry == nullptr || link.shared || entry->binding_shared || entry->bridge != this || is_watched) {
+        if (entry != nullptr && entry->source == this) store_again(link, index);
+        eager.push_back(position);
+        return;
+    }
+    if (entry->source != this) {
+        // It holds what the last copy stored.
+        entry->source = this;
+        entry->fresh_at = epoch;
+    }
+}
+
+void SignalBridge::store_again(Link& link, std::size_t index) {
+    VpiValueContext::bring_up_to_date(*link.entry);
+    link.entry->source = nullptr;
+    // The link's copy is what the model held at the last copy, not what the
+    // entry holds: the next copy compares with the entry.
+    link.copied = false;
+    drop_check(index);
+}
+
+void SignalBridge::unsort() {
+    if (!sorted_) return;
+    for (std::size_t i = 0; i < narrow_links_.size(); ++i) {
+        Link& link = narrow_links_[i];
+        if (link.state == Link::State::Found && link.entry->source == this) store_again(link, i);
+    }
+    for (std::size_t i = 0; i < wide_links_.size(); ++i) {
+        Link& link = wide_links_[i];
+        if (link.state == Link::State::Found && link.entry->source == this) store_again(link, ~i);
+    }
+    sorted_ = false;
+}
+
+int SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest) {
+    check_links(ctx);
+    if (!complete_) {
+        // Links every binding first.
+        copy_to_store(ctx, false);
+        return 0;
+    }
+    if (!sorted_) sort_by_watch(ctx);
+    // Every entry left behind is behind from now on.
+    ++epoch;
+    unstored_changes_ = 0;
+    if (!at_rest || ctx.has_pending_writes() || ctx.has_forced() || seen_outside_writes_ != ctx.outside_writes()) {
+        copy_to_store(ctx, false);
+        return unstored_changes_;
+    }
+    const bool fast = !(eager_elements_ && refresh_groups());
+    for (const std::size_t i : eager_narrow_) {
+        const NarrowCheck& check = narrow_checks_[i];
+        if (fast && check.at && read_narrow(check.access, check.at) == check.value) continue;
+        copy_narrow(ctx, i, true, false, false);
+    }
+    for (const std::size_t i : eager_wide_) {
+        const WideCheck& check = wide_checks_[i];
+        if (fast && check.at && same_as_copy(*check.at, wide_copies_.data() + check.offset, check.words)) continue;
+        copy_wide(ctx, i, true, false, false);
+    }
+    return 0;
+}
+
+void SignalBridge::refresh(StoreEntry& entry) {
+    entry.fresh_at = epoch;
+    // A client's value stands until the model has taken it; a forced one holds.
+    if (entry.pending || entry.forced || entry.binding_shared) return;
+    const std::size_t index = entry.binding;
+    if (index < bindings_.size()) {
+        VpiValueContext::refresh_narrow(entry, bindings_[index].getter(), bindings_[index].width);
+    } else if (~index < wide_bindings_.size()) {
+        VpiValueContext::refresh_value4(entry, wide_bindings_[~index].wide_getter(), wide_bindings_[~index].width);
+    }
+}
+
+SignalBridge::~SignalBridge() {
+    if (!sorted_ || linked_ctx_ == nullptr || linked_generation_ != linked_ctx_->store_generation()) return;
+    for (const std::vector<Link>* links : {&narrow_links_, &wide_links_})
+        for (const Link& link : *links)
+            if (link.state == Link::State::Found && link.entry->source == this) link.entry->source = nullptr;
 }
 
 void SignalBridge::copy_logged(VpiValueContext& ctx, LoggedGroup& logged) {
@@ -522,8 +661,16 @@ void SignalBridge::settle_logged(LoggedGroup& logged) {
         if (member != kNoBinding && !member_clean(member)) logged.clean = false;
 }
 
-void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, false); }
+void SignalBridge::sync_module_to_vpi(VpiValueContext& ctx) {
+    check_links(ctx);
+    unsort();
+    copy_to_store(ctx, false);
+}
 
-void SignalBridge::initial_sync_module_to_vpi(VpiValueContext& ctx) { copy_to_store(ctx, true); }
+void SignalBridge::initial_sync_module_to_vpi(VpiValueContext& ctx) {
+    check_links(ctx);
+    unsort();
+    copy_to_store(ctx, true);
+}
 
 }  // namespace korvel::vpi

@@ -63,9 +63,12 @@ int VpiEventLoop::settle_iteration() {
     model_.eval();
     if (model_.has_sequential() && model_.eval_ff()) model_.commit_registers();
     model_.eval();
-    bridge_.sync_module_to_vpi(ctx_);
+    // Watched values reach the store, the others are read from the model when
+    // reached; a model at rest with nothing forced needs no count of their
+    // changes to settle (see step).
+    const int unstored = bridge_.sync_watched_to_vpi(ctx_, !ctx_.has_forced() && model_.settled());
     for (TraceRecorder* trace : traces_) trace->record(clock_.time);
-    return ctx_.check_and_invoke_value_changes();
+    return ctx_.check_and_invoke_value_changes() + unstored;
 }
 
 void VpiEventLoop::step() {

@@ -72,7 +72,9 @@ VpiValueContext::StoreEntry* VpiValueContext::target_entry(VpiObject* obj, Targe
         target.width = cache.width;
         target.bit = cache.bit;
         target.real = cache.real;
-        return static_cast<StoreEntry*>(cache.entry);
+        auto* entry = static_cast<StoreEntry*>(cache.entry);
+        bring_up_to_date(*entry);
+        return entry;
     }
     if (!resolve_target(obj, target)) return nullptr;
     StoreEntry* entry = &entry_of(target.name, target.width);
@@ -103,12 +105,16 @@ SignalValue* VpiValueContext::get_or_create_value(const std::string& name, std::
 
 VpiValueContext::StoreEntry* VpiValueContext::find_entry(const std::string& name) {
     auto it = signal_values.find(name);
-    return it == signal_values.end() ? nullptr : it->second.get();
+    if (it == signal_values.end()) return nullptr;
+    bring_up_to_date(*it->second);
+    return it->second.get();
 }
 
 const SignalValue* VpiValueContext::find_value(const std::string& name) const {
     auto it = signal_values.find(name);
-    return it == signal_values.end() ? nullptr : &it->second->value;
+    if (it == signal_values.end()) return nullptr;
+    bring_up_to_date(*it->second);
+    return &it->second->value;
 }
 
 VpiValueContext::StoreEntry* VpiValueContext::reachable_entry(const std::string& name, std::uint32_t width) {
@@ -138,49 +144,91 @@ void VpiValueContext::save_before_write(StoreEntry& entry) {
     touched_.push_back(&entry);
 }
 
-// Sets word 0 to (a0, b0), aval of word 1 to a1 and every other word to 0,
-// touching the entry only when that changes it.
-void VpiValueContext::assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1) {
-    SignalValue& v = entry.value;
-    bool same = true;
-    for (std::uint32_t i = 0; i < v.num_words && same; ++i) {
-        const std::uint32_t a = i == 0 ? a0 : (i == 1 ? a1 : 0);
-        same = v.aval[i] == a && v.bval[i] == (i == 0 ? b0 : 0);
-    }
-    if (same) return;
-    note_write(entry);
-    ++entry.version;
-    if (entry.binding_shared) ++outside_writes_;
-    v.clear();
-    v.aval[0] = a0;
-    v.bval[0] = b0;
-    if (v.num_words > 1) v.aval[1] = a1;
-}
+namespace {
 
-void VpiValueContext::store_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width) {
-    if (width == 1) {
-        assign_words(entry, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32), 0);
-        return;
-    }
+// The words of a value of up to 64 bits as store_narrow keeps them: word 0 is
+// (a0, b0), aval of word 1 is a1, every other word 0.
+struct NarrowWords {
+    std::uint32_t a0 = 0;
+    std::uint32_t b0 = 0;
+    std::uint32_t a1 = 0;
+};
+
+NarrowWords narrow_words(std::uint64_t value, std::uint32_t width) {
+    if (width == 1) return {static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32), 0};
     const std::uint64_t masked = width >= 64 ? value : (value & ((std::uint64_t{1} << width) - 1));
-    const std::uint32_t high = width > 32 ? static_cast<std::uint32_t>(masked >> 32) : 0;
-    assign_words(entry, static_cast<std::uint32_t>(masked), 0, high);
+    return {static_cast<std::uint32_t>(masked), 0, width > 32 ? static_cast<std::uint32_t>(masked >> 32) : 0};
 }
 
-void VpiValueContext::store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width) {
-    SignalValue& v = entry.value;
+bool holds(const SignalValue& v, const NarrowWords& w) {
+    for (std::uint32_t i = 0; i < v.num_words; ++i) {
+        const std::uint32_t a = i == 0 ? w.a0 : (i == 1 ? w.a1 : 0);
+        if (v.aval[i] != a || v.bval[i] != (i == 0 ? w.b0 : 0)) return false;
+    }
+    return true;
+}
+
+void assign(SignalValue& v, const NarrowWords& w) {
+    v.clear();
+    v.aval[0] = w.a0;
+    v.bval[0] = w.b0;
+    if (v.num_words > 1) v.aval[1] = w.a1;
+}
+
+// The first `width` bits of `value`, word `i` of the entry (0 past them).
+bool holds(const SignalValue& v, const core::Value4& value, std::uint32_t width) {
     const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, v.num_words);
-    bool same = true;
-    for (std::uint32_t i = 0; i < v.num_words && same; ++i)
-        same = v.aval[i] == (i < words ? value.aval_word(i) : 0) && v.bval[i] == (i < words ? value.bval_word(i) : 0);
-    if (same) return;
-    note_write(entry);
-    ++entry.version;
-    if (entry.binding_shared) ++outside_writes_;
+    for (std::uint32_t i = 0; i < v.num_words; ++i)
+        if (v.aval[i] != (i < words ? value.aval_word(i) : 0) || v.bval[i] != (i < words ? value.bval_word(i) : 0))
+            return false;
+    return true;
+}
+
+void assign(SignalValue& v, const core::Value4& value, std::uint32_t width) {
+    const std::uint32_t words = std::min<std::uint32_t>((width + 31) / 32, v.num_words);
     for (std::uint32_t i = 0; i < v.num_words; ++i) {
         v.aval[i] = i < words ? value.aval_word(i) : 0;
         v.bval[i] = i < words ? value.bval_word(i) : 0;
     }
+}
+
+}  // namespace
+
+// Sets word 0 to (a0, b0), aval of word 1 to a1 and every other word to 0,
+// touching the entry only when that changes it.
+void VpiValueContext::assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1) {
+    const NarrowWords words{a0, b0, a1};
+    if (holds(entry.value, words)) return;
+    note_write(entry);
+    ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
+    assign(entry.value, words);
+}
+
+void VpiValueContext::store_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width) {
+    const NarrowWords words = narrow_words(value, width);
+    assign_words(entry, words.a0, words.b0, words.a1);
+}
+
+void VpiValueContext::store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width) {
+    if (holds(entry.value, value, width)) return;
+    note_write(entry);
+    ++entry.version;
+    if (entry.binding_shared) ++outside_writes_;
+    assign(entry.value, value, width);
+}
+
+void VpiValueContext::refresh_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width) {
+    const NarrowWords words = narrow_words(value, width);
+    if (holds(entry.value, words)) return;
+    ++entry.version;
+    assign(entry.value, words);
+}
+
+void VpiValueContext::refresh_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width) {
+    if (holds(entry.value, value, width)) return;
+    ++entry.version;
+    assign(entry.value, value, width);
 }
 
 void VpiValueContext::set_signal_value(const std::string& name, std::uint32_t value) {
@@ -431,7 +479,10 @@ VpiObject* VpiValueContext::register_cb(const s_cb_data* data) {
     }
     VpiObject* handle = add_callback(data, current_time + delay);
     if (!handle) return nullptr;
-    if (data->reason == cbValueChange) resolve_watch(*static_cast<VpiCallbackObject*>(handle));
+    if (data->reason == cbValueChange) {
+        resolve_watch(*static_cast<VpiCallbackObject*>(handle));
+        ++value_change_registrations_;
+    }
     return handle;
 }
 
@@ -488,6 +539,12 @@ void VpiValueContext::collect_watchers() {
         if (!cb->watched_resolved) resolve_watch(*cb);
         if (!cb->watched_name.empty()) watchers_.push_back(Watcher{&cb->watched_name, slot, cb->serial});
     }
+}
+
+void VpiValueContext::watched_names(std::vector<const std::string*>& names) {
+    collect_watchers();
+    names.clear();
+    for (const Watcher& w : watchers_) names.push_back(w.name);
 }
 
 bool VpiValueContext::watched(const StoreEntry& entry) const {

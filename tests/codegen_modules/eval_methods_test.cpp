@@ -142,6 +142,30 @@ TEST(Settled, ComparesClocksOnlyWhereEvaluationSettlesInOneCall) {
         c.build(*m);
         EXPECT_EQ(gen.generate_settled_method(*m), never) << c.name;
     }
+
+    // A process reading a variable it assigned whole earlier in the same run (an
+    // accumulator) settles; one reading the previous run's value does not.
+    struct Body {
+        std::vector<std::pair<const char*, const char*>> statements;
+        bool settles;
+    };
+    const Body bodies[] = {
+        {{{"y", "4'd0"}, {"y", "(y ^ q)"}, {"y", "(y + q)"}}, true},
+        {{{" y ", "q"}, {"y", "(y + 4'd1)"}}, true},
+        {{{"y", "(y ^ q)"}, {"y", "4'd0"}}, false},
+        {{{"y[0]", "1'b0"}, {"y", "(y + q)"}}, false},
+        {{{"y", "(y & q)"}}, false},
+    };
+    for (const Body& b : bodies) {
+        auto m = counter_module();
+        m->add_signal(signal("y", 4));
+        auto& process = add_process(*m, "acc", ir::ProcessKind::AlwaysComb);
+        for (const auto& [lhs, rhs] : b.statements) process.body.push_back(blocking(lhs, rhs));
+        EXPECT_EQ(gen.generate_settled_method(*m),
+                  b.settles ? head + "        return true\n            && clk_edge_prev_ == clk_.is_one();\n    }\n"
+                            : never)
+            << b.statements.front().first << " = " << b.statements.front().second;
+    }
 }
 
 TEST(Eval, CombinationalProcessesAssignmentsChildrenAndSecondPass) {

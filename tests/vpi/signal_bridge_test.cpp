@@ -202,19 +202,22 @@ struct Heard {
     }
 };
 
-vpiHandle watch(vpiHandle object, Heard& heard) {
+// Registers `routine` for value changes of `object` (integer values).
+vpiHandle watch(vpiHandle object, PLI_INT32 (*routine)(p_cb_data), void* user_data) {
     static s_vpi_time time{vpiSuppressTime, 0, 0, 0.0};
     s_vpi_value value{};
     value.format = vpiIntVal;
     s_cb_data cb{};
     cb.reason = cbValueChange;
-    cb.cb_rtn = Heard::routine;
+    cb.cb_rtn = routine;
     cb.obj = object;
     cb.time = &time;
     cb.value = &value;
-    cb.user_data = reinterpret_cast<PLI_BYTE8*>(&heard);
+    cb.user_data = reinterpret_cast<PLI_BYTE8*>(user_data);
     return vpi_register_cb(&cb);
 }
+
+vpiHandle watch(vpiHandle object, Heard& heard) { return watch(object, Heard::routine, &heard); }
 
 TEST_F(Bridge, ChecksSeeOnlyWhatDiffersFromTheSnapshot) {
     Heard whole, bit;
@@ -708,6 +711,178 @@ TEST_F(Bridge, ForcedArrayElementsHoldAgainstModelWrites) {
     a.mem[std::uint64_t{1}] = core::Value4(8, 0x13);
     a.bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x13, 2}));
+}
+
+}  // namespace
+}  // namespace korvel::vpi::testing
+
+namespace korvel::vpi::testing {
+namespace {
+
+// Copies of a model at rest with nothing forced carry only what value-change
+// callbacks watch into the store: every other value is read from the model
+// when a handle reaches it, and client writes still start from the model's
+// value.
+class WatchedCopies : public Bridge {
+protected:
+    WatchedCopies() {
+        bridge.register_wide_signal("top.wide", 100, [this]() -> const core::Value4& {
+            ++wide_reads;
+            return wide;
+        }, [this](const core::Value4& v) { wide = v; }, false);
+        bridge.initial_sync_module_to_vpi(ctx);
+    }
+    // One settle iteration as the event loop runs it, with `change` as the
+    // model's evaluation; the number of changes it counts.
+    template <class Change>
+    int iterate(Change change, bool at_rest = true) {
+        ctx.snapshot_signal_values();
+        bridge.sync_vpi_to_module(ctx);
+        change();
+        const int unstored = bridge.sync_watched_to_vpi(ctx, at_rest);
+        return ctx.check_and_invoke_value_changes() + unstored;
+    }
+    core::Value4 wide{100, 0};
+    int wide_reads = 0;
+};
+
+// The clock of the steady-cycle test, for a model at rest that also counts
+// edges in r2 and keeps three times the count in a 100-bit member: a routine
+// watching data reads r2 unwatched, and the wide member is read only when
+// reached.
+TEST_F(WatchedCopies, UnwatchedValuesAreReadFromTheModelWhenReached) {
+    struct Stepping : Counting {
+        Stepping(Model& m, core::Value4& w) : Counting(m), wide(w) {}
+        core::Value4& wide;
+        bool settled() const override { return true; }
+        void commit_registers() override {
+            Counting::commit_registers();
+            m.r2 = (m.r2 + 1) & 3u;
+            wide = core::Value4(100, m.data.to_uint64() * 3);
+        }
+    };
+    struct Seen {
+        std::vector<std::pair<PLI_INT32, PLI_INT32>> data_and_r2;
+        static PLI_INT32 routine(p_cb_data cb) {
+            auto* seen = reinterpret_cast<Seen*>(cb->user_data);
+            seen->data_and_r2.emplace_back(cb->value->value.integer,
+                                           get_int(vpi_handle_by_name("top.u.w.r2", nullptr)));
+            return 0;
+        }
+    };
+    Seen seen;
+    seen.data_and_r2.reserve(64);
+    watch(vpi_handle_by_name("top.data", nullptr), Seen::routine, &seen);
+    Stepping stepping(model, wide);
+    const int reads_before = wide_reads;
+    EXPECT_EQ(run_toggled(stepping, ctx, bridge), 48u);
+    ASSERT_EQ(seen.data_and_r2.size(), 24u);
+    for (std::size_t i = 0; i < seen.data_and_r2.size(); ++i) {
+        EXPECT_EQ(seen.data_and_r2[i].first, static_cast<PLI_INT32>(i + 1)) << i;
+        EXPECT_EQ(seen.data_and_r2[i].second, static_cast<PLI_INT32>((i + 1) & 3u)) << i;
+    }
+    // 48 steps, each with a copy: the unwatched member was not looked at per step.
+    EXPECT_LE(wide_reads - reads_before, 2);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.wide", nullptr)), 24 * 3);
+}
+
+// A value that starts being watched reports the changes made after the
+// callback was registered, not the ones its entry was left behind on.
+TEST_F(WatchedCopies, NewlyWatchedValuesHearOnlyLaterChanges) {
+    EXPECT_EQ(iterate([] {}), 0);  // links every binding
+    EXPECT_EQ(iterate([&] { model.r2 = 2; }), 0);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.u.w.r2", nullptr)), 2);
+    EXPECT_EQ(iterate([&] { model.r2 = 1; }), 0);
+    Heard heard;
+    heard.values.reserve(8);
+    watch(vpi_handle_by_name("top.u.w.r2", nullptr), heard);
+    EXPECT_EQ(iterate([] {}), 0);
+    EXPECT_TRUE(heard.values.empty());
+    EXPECT_EQ(iterate([&] { model.r2 = 3; }), 1);
+    EXPECT_EQ(heard.values, (std::vector<PLI_INT32>{3}));
+
+    // A change back to the value stored before the entry was left behind, made
+    // right after the callback was registered.
+    EXPECT_EQ(iterate([&] { model.data = core::Value4(8, 5); }), 0);
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 5);
+    Heard data;
+    data.values.reserve(8);
+    watch(vpi_handle_by_name("top.data", nullptr), data);
+    EXPECT_EQ(iterate([&] { model.data = core::Value4(8, 0); }), 1);
+    EXPECT_EQ(data.values, (std::vector<PLI_INT32>{0}));
+}
+
+// A model that is not at rest settles by the changes counted: those of values
+// nobody watches count too (without being stored), once per change.
+TEST_F(WatchedCopies, UnwatchedChangesCountWhileTheModelIsNotAtRest) {
+    iterate([] {});
+    struct Case {
+        std::uint32_t r2;
+        std::uint64_t wide;
+        bool at_rest;
+        int changes;
+    };
+    const Case cases[] = {
+        {1, 0, false, 1}, {1, 0, false, 0}, {2, 5, false, 2}, {3, 6, true, 0}, {3, 6, false, 2}, {3, 6, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(iterate([&] {
+                      model.r2 = c.r2;
+                      wide = core::Value4(100, c.wide);
+                  }, c.at_rest),
+                  c.changes)
+            << c.r2 << " " << c.wide << " " << c.at_rest;
+        EXPECT_EQ(get_int(vpi_handle_by_name("top.u.w.r2", nullptr)), static_cast<PLI_INT32>(c.r2));
+    }
+}
+
+// Client writes on values left behind: a deposit reaches the model and the
+// model's next value the store; a bit written starts from the model's value,
+// not from what was stored long ago; a force holds against the model's writes
+// until released.
+TEST_F(WatchedCopies, ClientWritesStartFromTheModelsValue) {
+    iterate([] {});
+    iterate([&] { model.data = core::Value4(8, 0xF0); });
+    put_int(vpi_handle_by_name("top.data[0]", nullptr), 1);
+    iterate([] {});
+    EXPECT_EQ(model.data.to_uint64(), 0xF1u);
+    iterate([&] { model.data = core::Value4(8, 0x0F); });
+    EXPECT_EQ(get_int(vpi_handle_by_name("top.data", nullptr)), 0x0F);
+
+    vpiHandle r2 = vpi_handle_by_name("top.u.w.r2", nullptr);
+    iterate([&] { model.r2 = 2; });
+    put_int(r2, 1, vpiForceFlag);
+    for (int n = 0; n < 2; ++n) {
+        iterate([&] { model.r2 = 3; });
+        EXPECT_EQ(model.r2, 1u) << n;
+        EXPECT_EQ(get_int(r2), 1) << n;
+    }
+    vpi_put_value(r2, nullptr, nullptr, vpiReleaseFlag);
+    iterate([] {});
+    EXPECT_EQ(model.r2, 2u);  // the value before the force
+    iterate([&] { model.r2 = 0; });
+    EXPECT_EQ(get_int(r2), 0);
+}
+
+// An array written in more places per copy than its log keeps, with one element
+// watched: the watched element is heard on each change, the others read what
+// the model holds.
+TEST_F(WatchedCopies, WatchedElementOfAnArrayWrittenEverywhere) {
+    LoggedArray a(ctx);
+    Heard heard;
+    heard.values.reserve(8);
+    watch(vpi_handle_by_name(LoggedArray::name(1).c_str(), nullptr), heard);
+    for (int n = 1; n <= 3; ++n) {
+        ctx.snapshot_signal_values();
+        a.bridge.sync_vpi_to_module(ctx);
+        for (int k = 0; k < 20; ++k) a.mem[std::uint64_t{static_cast<std::uint64_t>(k % 3 == 1 ? 0 : 2)}] =
+                                         core::Value4(8, static_cast<std::uint64_t>(n * 20 + k));
+        if (n != 2) a.mem[std::uint64_t{1}] = core::Value4(8, static_cast<std::uint64_t>(n));
+        a.bridge.sync_watched_to_vpi(ctx, true);
+        ctx.check_and_invoke_value_changes();
+        EXPECT_EQ(a.stored(), a.model()) << n;
+    }
+    EXPECT_EQ(heard.values, (std::vector<PLI_INT32>{1, 3}));
 }
 
 }  // namespace

@@ -14,6 +14,13 @@
 // Arrays that report their writes (a core::ChangeLog) cost less: while nothing
 // else touched their entries, only the elements written since the last copy are
 // compared.
+//
+// The event loop's copies (sync_watched_to_vpi) store only what value-change
+// callbacks watch: every other entry is left behind the model and brought up to
+// date from it when a handle or a name reaches it (the bridge is the context's
+// VpiValueContext::EntrySource). Their values are still compared with what the
+// model held at the last copy, to count changes, unless the model is at rest:
+// then they cost nothing at all.
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +38,7 @@
 
 namespace korvel::vpi {
 
-class SignalBridge {
+class SignalBridge final : public VpiValueContext::EntrySource {
 public:
     // How a binding reaches the model's storage.
     enum class Access : std::uint8_t {
@@ -90,6 +97,9 @@ public:
     };
 
     SignalBridge() = default;
+    // The context this bridge synchronised with must still be alive: entries the
+    // bridge keeps behind the model are handed back to it as they are.
+    ~SignalBridge();
     SignalBridge(const SignalBridge&) = delete;
     SignalBridge& operator=(const SignalBridge&) = delete;
 
@@ -130,17 +140,32 @@ public:
                               std::function<const core::Value4&()> getter,
                               std::function<void(const core::Value4&)> setter, bool is_input);
 
+    using StoreEntry = VpiValueContext::StoreEntry;
+
     const std::vector<SignalBinding>& bindings() const { return bindings_; }
     const std::vector<WideSignalBinding>& wide_bindings() const { return wide_bindings_; }
 
     // Store -> model: input bindings, and every binding whose value a client
     // wrote, forced or released since the last call.
     void sync_vpi_to_module(VpiValueContext& ctx);
-    // Model -> store for bindings that are not inputs; forced bindings instead
-    // get their forced value put back into the model.
+    // Model -> store for bindings that are not inputs (entries left behind are
+    // stored again); forced bindings instead get their forced value put back
+    // into the model.
     void sync_module_to_vpi(VpiValueContext& ctx);
     // As sync_module_to_vpi, inputs included.
     void initial_sync_module_to_vpi(VpiValueContext& ctx);
+    // Model -> store as the event loop runs it: only bindings an active
+    // value-change callback watches (and those sharing an entry) are stored;
+    // the other entries are brought up to date when they are reached. Returns
+    // the number of those others whose model value changed since the last copy,
+    // not counted (and not looked at) when `at_rest`: the model will not react
+    // to them. The first count after copies at rest may include changes made
+    // during them (one settle iteration more at most). Store -> model passes
+    // keep entries that start being watched up to date before the model
+    // evaluates.
+    int sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest);
+    // Brings an entry this bridge left behind up to date from the model.
+    void refresh(StoreEntry& entry) override;
 
 private:
     template <class Element>
@@ -168,7 +193,6 @@ private:
     void add_narrow(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
     void add_wide(const std::string& name, std::uint32_t width, Storage storage, bool is_input);
 
-    using StoreEntry = VpiValueContext::StoreEntry;
     // Per binding: its store entry and what the bridge last stored there.
     // The fields an unchanged value is checked with come first.
     struct Link {
@@ -242,6 +266,20 @@ private:
     }
 
     void copy_to_store(VpiValueContext& ctx, bool include_inputs);
+    // Sorts the bindings into those copied by sync_watched_to_vpi (watched,
+    // sharing an entry or not linked yet) and those whose entries it leaves
+    // behind; entries becoming watched are brought up to date first.
+    void sort_by_watch(VpiValueContext& ctx);
+    // The set of watched values may have changed since sort_by_watch.
+    bool watch_changed(const VpiValueContext& ctx) const;
+    // Sorts one binding's link into `eager` or tags its entry as left behind.
+    void sort_link(Link& link, std::size_t index, const std::vector<const std::string*>& watched,
+                   std::vector<std::size_t>& eager);
+    // The entry of binding `index` (narrow i, wide ~i) is no longer left behind:
+    // brought up to date, and stored by the next copy when the model differs.
+    void store_again(Link& link, std::size_t index);
+    // Every entry left behind is stored again (copies of every binding).
+    void unsort();
     void push_narrow(const SignalBinding& binding, const SignalValue& entry) const;
     void push_wide(const WideSignalBinding& binding, const SignalValue& entry) const;
     // Index of the bindings by name: narrow ones as i, wide ones as ~i.
@@ -355,6 +393,21 @@ private:
     std::uint64_t seen_outside_writes_ = ~std::uint64_t{0};
     const VpiValueContext* linked_ctx_ = nullptr;
     std::uint64_t linked_generation_ = 0;
+    // A full copy has looked up every binding's entry since the links were made.
+    bool complete_ = false;
+    // sort_by_watch ran since then: entries of unwatched bindings may be behind.
+    bool sorted_ = false;
+    // What sort_by_watch saw: value-change registrations and active callbacks.
+    std::uint64_t sorted_registrations_ = 0;
+    std::size_t sorted_watchers_ = 0;
+    // The bindings sync_watched_to_vpi copies, in registration order; whether
+    // any is an array element.
+    std::vector<std::size_t> eager_narrow_;
+    std::vector<std::size_t> eager_wide_;
+    bool eager_elements_ = false;
+    std::vector<const std::string*> watched_;
+    // Bindings left behind whose model value changed, in the current copy.
+    int unstored_changes_ = 0;
 };
 
 }  // namespace korvel::vpi

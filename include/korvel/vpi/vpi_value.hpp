@@ -30,6 +30,21 @@ namespace korvel::vpi {
 
 class VpiValueContext : public VpiHandleContext {
 public:
+    struct StoreEntry;
+    // What may leave entries behind the values they stand for while nobody looks
+    // at them (the signal bridge, for signals no value-change callback watches):
+    // an entry it tags is behind while its `fresh_at` differs from `epoch`, and
+    // refresh() brings it up to date. Entries are brought up to date before they
+    // are read or written through a handle or a name.
+    class EntrySource {
+    public:
+        std::uint64_t epoch = 1;
+        virtual void refresh(StoreEntry& entry) = 0;
+
+    protected:
+        ~EntrySource() = default;
+    };
+
     // One entry of the store with its value at the last snapshot, kept once the
     // entry is written after that snapshot.
     struct StoreEntry {
@@ -54,6 +69,10 @@ public:
         const void* bridge = nullptr;
         std::size_t binding = 0;
         bool binding_shared = false;
+        // The source keeping the entry behind (null: the entry is always current)
+        // and its epoch when the entry was last current.
+        EntrySource* source = nullptr;
+        std::uint64_t fresh_at = 0;
         std::vector<std::uint32_t> saved_aval;
         std::vector<std::uint32_t> saved_bval;
         // The value handed to the value-change routines of one check.
@@ -93,6 +112,19 @@ public:
     void store_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width);
     // Stores the first words of `value` as set_signal_value_from_value4 does.
     void store_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width);
+    // As store_narrow and store_value4, for an entry brought up to date by its
+    // source: the value is taken as held since the snapshot, so that no check
+    // sees it as a change.
+    static void refresh_narrow(StoreEntry& entry, std::uint64_t value, std::uint32_t width);
+    static void refresh_value4(StoreEntry& entry, const core::Value4& value, std::uint32_t width);
+    static void bring_up_to_date(StoreEntry& entry) {
+        if (entry.source != nullptr && entry.fresh_at != entry.source->epoch) entry.source->refresh(entry);
+    }
+    // Grows with every registration of a value-change callback: while it and
+    // the number of active ones stay the same, so does the set of watched values.
+    std::uint64_t value_change_registrations() const { return value_change_registrations_; }
+    // The value names the active value-change callbacks watch, into `names`.
+    void watched_names(std::vector<const std::string*>& names);
     // Increases whenever the store is emptied (entries cached elsewhere are gone).
     std::uint64_t store_generation() const { return store_generation_; }
     // Increases with every change of an entry that is neither a store of the
@@ -182,6 +214,7 @@ private:
     std::uint64_t snapshot_number_ = 0;
     std::uint64_t store_generation_ = 0;
     std::uint64_t outside_writes_ = 0;
+    std::uint64_t value_change_registrations_ = 0;
     // Entries written or created since the snapshot.
     std::vector<StoreEntry*> touched_;
     // Scratch lists of a check, kept to avoid allocating per check.

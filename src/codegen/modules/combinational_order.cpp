@@ -86,6 +86,21 @@ public:
             if (s) statement(*s);
     }
 
+    // A process body: as body(), noting the signals a top-level blocking
+    // assignment writes whole while nothing before (nor its own right-hand side)
+    // read them.
+    void process_body(const ir::StatementList& list) {
+        for (const auto& s : list) {
+            if (!s) continue;
+            std::string name;
+            if (s->kind() == ir::StatementKind::BlockingAssignment)
+                name = whole_signal(static_cast<const ir::BlockingAssignment&>(*s).lhs);
+            const bool unread = !name.empty() && unit_.reads.count(name) == 0;
+            statement(*s);
+            if (unread && unit_.reads.count(name) == 0) unit_.defined_first.insert(name);
+        }
+    }
+
     void assignment(const std::string& lhs, const std::string& rhs) {
         target(lhs, true);
         read(rhs);
@@ -207,6 +222,17 @@ private:
         const ir::Function* f = find_function(name);
         if (f == nullptr || !followed_.insert(name).second) return;
         body(f->body);
+    }
+
+    // The module signal `lhs` names as a whole (no select, no member), or "".
+    std::string whole_signal(const std::string& lhs) const {
+        const size_t first = lhs.find_first_not_of(' ');
+        const size_t last = lhs.find_last_not_of(' ');
+        if (first == std::string::npos) return {};
+        std::string name = lhs.substr(first, last - first + 1);
+        for (char c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return {};
+        return known_.count(name) ? name : std::string();
     }
 
     const ir::Function* find_function(const std::string& name) const {
@@ -368,7 +394,7 @@ std::string member_access(const std::string& clock) {
 }
 
 void collect_body_names(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit) {
-    BodyWalker(module, unit).body(body);
+    BodyWalker(module, unit).process_body(body);
 }
 
 void collect_assignment_names(const std::string& lhs, const std::string& rhs, const ir::Module& module,

@@ -36,6 +36,9 @@ struct CombinationalUnit {
     // no other effect (no system task or function with effects), so it may be
     // skipped while those values are unchanged.
     bool pure = true;
+    // Variables a process assigns whole at its top level before reading them
+    // (x = 0; then x = x ^ y in a loop): their reads see this run's values only.
+    std::set<std::string> defined_first;
     // Members whose values decide whether the unit runs (see eval()); empty
     // when it runs every time.
     std::string gate_inputs;
@@ -48,7 +51,8 @@ struct CombinationalUnit {
 void expression_names(const std::string& text, std::set<std::string>& names, std::set<std::string>* calls = nullptr);
 
 // Reads and writes of a procedural body; functions of the module it calls are
-// followed. Marks the unit opaque for statements it cannot follow.
+// followed. Marks the unit opaque for statements it cannot follow. Notes the
+// variables the body defines first (see CombinationalUnit::defined_first).
 void collect_body_names(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit);
 
 // Reads and writes of one continuous assignment.

@@ -419,9 +419,10 @@ bool ModuleCodeGenerator::eval_repeats_nothing(const ir::Module& module) const {
     }
     for (const auto& unit : units) {
         if (!unit.pure) return false;
-        // A unit reading what it writes may move on at every run.
+        // A unit reading what it writes may move on at every run, unless it
+        // defined the value first in the same run.
         for (const auto& w : unit.writes)
-            if (unit.reads.count(w)) return false;
+            if (unit.reads.count(w) && !unit.defined_first.count(w)) return false;
     }
     for (const EvalStep& step : eval_steps(module, units))
         if (step.loop) return false;
