@@ -95,6 +95,7 @@ private:
     std::string copy_out(const ir::Expr& target, const ir::Expr& value, const std::string& formal) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
+    std::optional<std::string> word_store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
     std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
                              const Resolver& target, const std::string& indent) const;
