@@ -27,7 +27,7 @@ std::optional<std::string> ExpressionEmitter::word_store(const ir::Expr& lhs, co
         stored = element_target(lhs, target);
     }
     return fmt::format("({}) ? core::ex::store_word({}, {}, {}) : [&]() KORVEL_FOUR_STATE_PATH {{ {} }}();",
-                       known->condition, stored, known->word, rhs.width, store_piece(lhs, integral(rhs), target));
+                       known->condition, known->word, rhs.width, stored, store_piece(lhs, integral(rhs), target));
 }
 
 }  // namespace korvel::codegen
