@@ -82,6 +82,10 @@ TEST(WordStore, WordStoresMatchTheFourStateStores) {
         {"element_past_end", elem("mem", k(32, 4), 8), bin(BinaryOp::Sub, a, b, 8), "dump(mem_)"},
         {"element_variable", elem("mem", j, 8), bin(BinaryOp::Add, a, b, 8), "dump(mem_)"},
         {"next_element", elem("arr_next", j, 8), bin(BinaryOp::Or, a, b, 8), "commit(arr_next_, arr_)"},
+        // Constants of 0 and 1 bits are stored as words without any test.
+        {"constant", sig("w8", 8), k(8, 0xa5), print("w8_")},
+        {"constant_wider_target", sig("w65", 65), k(64, ~uint64_t{0}), print("w65_")},
+        {"constant_element", elem("mem", j, 8), k(8, 0x3c), "dump(mem_)"},
     };
     ExpressionEmitter emitter(members);
     std::string word_form, four_state;
@@ -89,6 +93,9 @@ TEST(WordStore, WordStoresMatchTheFourStateStores) {
         std::optional<std::string> text = emitter.store(*row.lhs, *row.rhs, members, "        ");
         ASSERT_TRUE(text) << row.name;
         EXPECT_NE(text->find("core::ex::store_word("), std::string::npos) << row.name << ": " << *text;
+        // No four-state value is built on the way to a known word.
+        EXPECT_EQ(text->substr(0, text->find("KORVEL_FOUR_STATE_PATH")).find("core::Value4("), std::string::npos)
+            << row.name << ": " << *text;
         std::string forced = *text;
         for (const std::string test : {"core::ex::is_known(", "core::ex::element_known("})
             for (size_t at; (at = forced.find(test)) != std::string::npos;) forced.replace(at, test.size(), "!sizeof(");
@@ -163,6 +170,10 @@ void Model::run() {
             EXPECT_EQ(result.values.at(key + "word"), result.values.at(key + "four")) << key;
         }
     }
+    EXPECT_EQ(result.values.at("constant_0_word"), "10100101");
+    EXPECT_EQ(result.values.at("constant_wider_target_0_word"), "0" + std::string(64, '1'));
+    EXPECT_EQ(result.values.at("constant_element_1_word"), "z1z1z1z1/z1z1z1z1/z1z1z1z1/00111100/");
+    EXPECT_EQ(result.values.at("constant_element_4_word"), "z1z1z1z1/z1z1z1z1/z1z1z1z1/z1z1z1z1/");
     // Spot checks against the standard: an x operand stores x bits; a store past the
     // array's end or at an unknown index writes nothing; a 64-bit word zero-extends into 65 bits.
     EXPECT_EQ(result.values.at("w8_5_word"), "xxxxxxxx");
@@ -176,6 +187,71 @@ void Model::run() {
         EXPECT_EQ(w65.find_first_not_of("01"), std::string::npos) << w65;
         EXPECT_EQ(w65[0], '0') << w65;
     }
+}
+
+// Conditions (if, while, for) test the word while the values read are known, and
+// hold exactly when core::ex::holds() of the four-state value does: a known nonzero
+// value, never an x or z one.
+TEST(WordStore, ConditionsOnWordsMatchTheFourStateTest) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const ExprPtr a = sig("a", 8), b = sig("b", 8), l = sig("l", 1);
+    const std::vector<std::pair<std::string, ExprPtr>> trees = {
+        {"plain", a},
+        {"bit", l},
+        {"select", part(a, 3, 3)},
+        {"and", bin(BinaryOp::And, a, b, 8)},
+        {"equal", bin(BinaryOp::Eq, a, b, 1)},
+        {"element", elem("mem", sig("j", 8), 8)},
+    };
+    ExpressionEmitter emitter(members);
+    std::string body;
+    for (const auto& [name, tree] : trees) {
+        const std::optional<std::string> condition = emitter.condition(*tree);
+        const std::optional<std::string> value = emitter.value(*tree);
+        ASSERT_TRUE(condition && value) << name;
+        EXPECT_NE(condition->find("!= 0"), std::string::npos) << name << ": " << *condition;
+        body += "        std::printf(\"" + name + "_%d=%d %d\\n\", it, int(" + *condition + "), int(core::ex::holds(" +
+                *value + ")));\n";
+    }
+    const std::string program = R"(#include <cstdio>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+namespace core = korvel::core;
+struct Model {
+    core::Value4 a_{8, 0}, b_{8, 0}, j_{8, 0};
+    core::Logic4 l_{false};
+    std::vector<core::Value4> mem_ = {core::Value4(8, 0), core::Value4(8, 4), core::ex::bits("0000x000"), core::ex::bits("z0000000")};
+    void run();
+};
+void Model::run() {
+    const char* as[] = {"00000000", "00001000", "0000x000", "z0000000", "11110111", "00001000", "00000001"};
+    const char* bs[] = {"00000000", "00001000", "00001000", "00000000", "11110111", "0000100x", "00000010"};
+    const char* js[] = {"00000000", "00000001", "00000010", "00000011", "00000100", "0000000x", "00000001"};
+    const core::Logic4State ls[] = {core::Logic4State::ZERO, core::Logic4State::ONE, core::Logic4State::X,
+                                    core::Logic4State::Z, core::Logic4State::ONE, core::Logic4State::ZERO,
+                                    core::Logic4State::ONE};
+    for (int it = 0; it < 7; ++it) {
+        a_ = core::ex::bits(as[it]); b_ = core::ex::bits(bs[it]); j_ = core::ex::bits(js[it]); l_ = core::Logic4(ls[it]);
+)" + body + "    }\n}\nint main() { Model m; m.run(); return 0; }\n";
+    const testing::RunResult result = testing::compile_and_run(compiler, program, "word_conditions");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    for (const auto& [name, tree] : trees) {
+        for (int it = 0; it < 7; ++it) {
+            const std::string key = name + "_" + std::to_string(it);
+            ASSERT_TRUE(result.values.count(key)) << key;
+            const std::string both = result.values.at(key);
+            EXPECT_EQ(both.substr(0, 1), both.substr(2, 1)) << key;
+        }
+    }
+    EXPECT_EQ(result.values.at("plain_1"), "1 1");
+    EXPECT_EQ(result.values.at("plain_2"), "0 0");  // x: the condition does not hold
+    EXPECT_EQ(result.values.at("select_1"), "1 1");
+    EXPECT_EQ(result.values.at("bit_3"), "0 0");
+    EXPECT_EQ(result.values.at("equal_4"), "1 1");
+    EXPECT_EQ(result.values.at("element_1"), "1 1");
+    EXPECT_EQ(result.values.at("element_4"), "0 0");  // past the end reads x
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ public:
     // The value of the whole tree, or nothing when a node is not covered.
     std::optional<std::string> value(const ir::Expr& expr) const;
 
+    // A C++ bool that holds when the tree's value is true (a known nonzero value), as
+    // the condition of an if or a loop; nothing when a node is not covered.
+    std::optional<std::string> condition(const ir::Expr& expr) const;
+
     // Statement text storing `rhs` into `lhs` (names, array elements, bit/part/indexed selects,
     // packed struct members and concatenations of them). `target` gives the C++ text written to for a target
     // signal (the next-state buffer for non-blocking writes) or nothing when the target is not

@@ -191,9 +191,7 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {
     if (!tree || tree->type != ir::ValueType::Integral) return std::nullopt;
-    std::optional<std::string> value = tree_value(tree);
-    if (!value) return std::nullopt;
-    return "core::ex::holds(" + *value + ")";
+    return tree_emitter().condition(*tree);
 }
 
 std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt) const {
