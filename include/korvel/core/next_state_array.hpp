@@ -35,8 +35,8 @@ public:
     // (Every nonblocking element write of a clocked process comes here: inlined.)
     template <class Index>
     [[gnu::always_inline]] decltype(auto) operator[](const Index& index) {
-        if constexpr (std::is_integral_v<Index> && requires { data_.data_[0]; }) {
-            // An array class over its element vector: an element inside the array is
+        if constexpr (std::is_integral_v<Index> && requires { data_.data_.data()[0]; }) {
+            // An array class over its element vector (SvArray): an element inside the array is
             // handed out directly (the buffer's own change log has no reader).
             if (static_cast<uint64_t>(index) < data_.data_.size()) [[likely]] {
                 note_position(static_cast<uint64_t>(index));
@@ -83,8 +83,10 @@ public:
         } else {
             for (size_t k = 0; k < count_; ++k) {
                 const uint64_t index = written_[k];
-                if constexpr (requires { data_.data_[0]; }) current[index] = data_.data_[static_cast<size_t>(index)];
-                else current[index] = std::as_const(data_)[index];
+                if constexpr (requires { data_.data_.data()[0]; })
+                    current[index] = data_.data_[static_cast<size_t>(index)];
+                else
+                    current[index] = std::as_const(data_)[index];
             }
         }
         clear();
