@@ -12,6 +12,7 @@
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "compile_and_run.hpp"
+#include "emitter_cases.hpp"
 #include "korvel/ir/expression.hpp"
 
 namespace korvel::codegen {
@@ -24,17 +25,7 @@ ExprPtr k(uint32_t w, uint64_t value) { return make_constant(w, value, false); }
 ExprPtr bin(BinaryOp op, ExprPtr x, ExprPtr y, uint32_t w, bool is_signed = false) {
     return make_binary(op, std::move(x), std::move(y), w, is_signed);
 }
-ExprPtr part(ExprPtr from, int32_t msb, int32_t lsb) {
-    auto e = std::make_shared<Expr>();
-    e->kind = ExprKind::PartSelect;
-    e->width = static_cast<uint32_t>(msb - lsb + 1);
-    e->range_left = static_cast<int32_t>(from->width) - 1;
-    e->range_right = 0;
-    e->msb = msb;
-    e->lsb = lsb;
-    e->operands.push_back(std::move(from));
-    return e;
-}
+ExprPtr part(ExprPtr from, int32_t msb, int32_t lsb) { return testing::part_select(std::move(from), msb, lsb); }
 // Element `index` of the array signal `name` ([0:3] elements of `width` bits).
 ExprPtr elem(const char* name, ExprPtr index, uint32_t width) {
     auto e = std::make_shared<Expr>();
@@ -163,13 +154,9 @@ void Model::run() {
     const testing::RunResult result = testing::compile_and_run(compiler, program, "word_store");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
-    for (const Row& row : rows) {
-        for (int it = 0; it < 7; ++it) {
-            const std::string key = row.name + "_" + std::to_string(it) + "_";
-            ASSERT_TRUE(result.values.count(key + "word") && result.values.count(key + "four")) << key;
-            EXPECT_EQ(result.values.at(key + "word"), result.values.at(key + "four")) << key;
-        }
-    }
+    std::vector<std::string> names;
+    for (const Row& row : rows) names.push_back(row.name);
+    testing::expect_forms_agree(result, names, 7);
     EXPECT_EQ(result.values.at("constant_0_word"), "10100101");
     EXPECT_EQ(result.values.at("constant_wider_target_0_word"), "0" + std::string(64, '1'));
     EXPECT_EQ(result.values.at("constant_element_1_word"), "z1z1z1z1/z1z1z1z1/z1z1z1z1/00111100/");
