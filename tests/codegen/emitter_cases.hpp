@@ -48,4 +48,30 @@ inline void expect_cases(const RunResult& result, const std::vector<EmitterCase>
     }
 }
 
+// A part select [msb:lsb] of a value declared [width-1:0].
+inline ir::ExprPtr part_select(ir::ExprPtr from, int32_t msb, int32_t lsb) {
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = ir::ExprKind::PartSelect;
+    e->width = static_cast<uint32_t>(msb - lsb + 1);
+    e->range_left = static_cast<int32_t>(from->width) - 1;
+    e->range_right = 0;
+    e->msb = msb;
+    e->lsb = lsb;
+    e->operands.push_back(std::move(from));
+    return e;
+}
+
+// Programs that print every case twice per iteration, as "<name>_<it>_word" (as
+// emitted) and "<name>_<it>_four" (the known-value tests forced false): both forms
+// must have printed the same.
+inline void expect_forms_agree(const RunResult& result, const std::vector<std::string>& names, int iterations) {
+    for (const std::string& name : names) {
+        for (int it = 0; it < iterations; ++it) {
+            const std::string key = name + "_" + std::to_string(it) + "_";
+            ASSERT_TRUE(result.values.count(key + "word") && result.values.count(key + "four")) << key;
+            EXPECT_EQ(result.values.at(key + "word"), result.values.at(key + "four")) << key;
+        }
+    }
+}
+
 }  // namespace korvel::codegen::testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvel/core/next_state_array.hpp"
+#include "korvel/sim/sv_arrays.hpp"
 
 namespace korvel::core {
 namespace {
@@ -122,6 +123,37 @@ TEST(NextStateArray, RowsOfMultiDimensionalArrays) {
     EXPECT_EQ(current[2][1].to_uint64(), 8u);
     next.load_from(current);
     EXPECT_TRUE(next.nothing_pending());
+}
+
+// The models' array class: integer indices inside the array get their element
+// directly; the commit writes the current array through its own accessor, so its
+// change log sees every committed element (and an overflowing list, the whole array).
+TEST(NextStateArray, ArrayClassElementsReachTheCurrentArraysLog) {
+    using sim::helpers::SvArray;
+    SvArray current(16, 8UL, Value4(16u, 1));
+    NextStateArray<SvArray> next(16, 8UL);
+    next.load_from(current);
+    next[int64_t{0}] = Value4(16u, 10);
+    next[uint64_t{7}] = Value4(16u, 17);
+    next[uint64_t{8}] = Value4(16u, 18);  // past the end: discarded
+    next[-1] = Value4(16u, 19);           // negative: discarded
+    current[int64_t{3}] = Value4(16u, 33);  // a blocking write the commit must keep
+    const uint64_t seen = current.change_log().count();
+    next.commit_to(current);
+    EXPECT_TRUE(next.nothing_pending());
+    const std::vector<uint64_t> expected = {10, 1, 1, 33, 1, 1, 1, 17};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(current.data_[i].to_uint64(), expected[i]) << i;
+    ASSERT_EQ(current.change_log().count() - seen, 2u);
+    EXPECT_FALSE(current.change_log().all_since(seen));
+    EXPECT_EQ(current.change_log().index_of(seen), 0u);
+    EXPECT_EQ(current.change_log().index_of(seen + 1), 7u);
+
+    for (int round = 0; round < 20; ++round) next[int64_t{round % 8}] = Value4(16u, 100 + round);
+    const uint64_t before_whole = current.change_log().count();
+    next.commit_to(current);
+    EXPECT_TRUE(current.change_log().all_since(before_whole));
+    EXPECT_EQ(current.data_[3].to_uint64(), 119u);
+    EXPECT_EQ(current.data_[4].to_uint64(), 112u);
 }
 
 }  // namespace

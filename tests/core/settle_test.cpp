@@ -23,6 +23,11 @@ TEST(Settle, FourStateIdentity) {
     Value4 wide_a(100u, 5), wide_b(100u, 5);
     wide_b.set_bit(90, Logic4State::Z);
     EXPECT_FALSE(same_value(wide_a, wide_b));
+    // Equal wide values hold their planes in different blocks: compared by value.
+    EXPECT_TRUE(same_value(wide_a, Value4(100u, 5)));
+    EXPECT_TRUE(same_value(wide_b, wide_b));
+    EXPECT_TRUE(same_value(Value4(64u, ~0ULL), Value4(64u, ~0ULL)));
+    EXPECT_FALSE(same_value(Value4(64u, 1ULL << 63), Value4(64u, 0)));
     EXPECT_TRUE(same_value(Logic4(Logic4State::X), Logic4(Logic4State::X)));
     EXPECT_FALSE(same_value(Logic4(Logic4State::Z), Logic4(Logic4State::X)));
     EXPECT_TRUE(same_value(std::string("a"), std::string("a")));

@@ -49,6 +49,35 @@ TEST(SvArrays, OutOfRangeAccessNeverTouchesTheElements) {
     EXPECT_EQ(arr[uint64_t{1}].to_uint64(), 0u);
 }
 
+// An assignment copies every element: narrow elements as a block, wide ones (and
+// arrays of another size) element by element, with the destination's log noting
+// the whole array either way.
+TEST(SvArrays, AssignmentCopiesNarrowAndWideElements) {
+    struct Case {
+        const char* what;
+        uint32_t width;
+        size_t from_size;
+    };
+    for (const Case& c : {Case{"narrow", 32, 4}, Case{"narrow, another size", 32, 6}, Case{"wide", 65, 4},
+                          Case{"one bit", 1, 4}}) {
+        SvArray from(c.width, c.from_size);
+        for (size_t i = 0; i < c.from_size; ++i) {
+            from[i] = Value4(c.width, 0x5a5a5a5aULL + i);
+            from[i].set_bit(0, i % 2 ? Logic4State::X : Logic4State::Z);
+        }
+        SvArray to(c.width, 4);
+        const uint64_t seen = to.change_log().count();
+        to = from;
+        EXPECT_TRUE(to.change_log().all_since(seen)) << c.what;
+        ASSERT_EQ(to.size(), c.from_size) << c.what;
+        for (size_t i = 0; i < c.from_size; ++i) {
+            EXPECT_EQ(to.data_[i].to_binary_string(), from.data_[i].to_binary_string()) << c.what << " " << i;
+            from[i] = Value4(c.width, 7);  // the copy owns its planes
+            EXPECT_NE(to.data_[i].to_binary_string(), from.data_[i].to_binary_string()) << c.what << " " << i;
+        }
+    }
+}
+
 TEST(SvArrays, AssociativeReadsInsertOnlyWhenMutable) {
     AssociativeArray assoc(16);
     EXPECT_EQ(assoc[uint64_t{42}].to_uint64(), 0u);  // mutable read inserts 42

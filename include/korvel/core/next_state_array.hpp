@@ -10,7 +10,9 @@
 // assignment of the whole array, a reference to the whole array handed to other
 // code) makes the next commit copy the whole array, as does a write list that
 // grows past the array's size (nonblocking writes outside a clocked process may
-// pile up between commits), so the list stays bounded.
+// pile up between commits), so the list stays bounded. The list's storage is
+// taken once, for as many entries as the array has elements: noting a write
+// never allocates.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +29,20 @@ template <class Array>
 class NextStateArray {
 public:
     template <class... Args>
-    explicit NextStateArray(Args&&... args) : data_(std::forward<Args>(args)...) {}
+    explicit NextStateArray(Args&&... args) : data_(std::forward<Args>(args)...), written_(data_.size()) {}
 
     // Element access for writing: the index is recorded for the next commit.
+    // (Every nonblocking element write of a clocked process comes here: inlined.)
     template <class Index>
-    decltype(auto) operator[](const Index& index) {
+    [[gnu::always_inline]] decltype(auto) operator[](const Index& index) {
+        if constexpr (std::is_integral_v<Index> && requires { data_.data_.data()[0]; }) {
+            // An array class over its element vector (SvArray): an element inside the array is
+            // handed out directly (the buffer's own change log has no reader).
+            if (static_cast<uint64_t>(index) < data_.data_.size()) [[likely]] {
+                note_position(static_cast<uint64_t>(index));
+                return (data_.data_[static_cast<size_t>(index)]);
+            }
+        }
         note(index);
         return data_[index];
     }
@@ -70,7 +81,13 @@ public:
         if (whole_) {
             current = data_;
         } else {
-            for (const uint64_t index : written_) current[index] = std::as_const(data_)[index];
+            for (size_t k = 0; k < count_; ++k) {
+                const uint64_t index = written_[k];
+                if constexpr (requires { data_.data_.data()[0]; })
+                    current[index] = data_.data_[static_cast<size_t>(index)];
+                else
+                    current[index] = std::as_const(data_)[index];
+            }
         }
         clear();
     }
@@ -78,15 +95,16 @@ public:
     // Makes the buffer equal to `current` (initialisation) with nothing pending.
     void load_from(const Array& current) {
         data_ = current;
+        if (written_.size() < data_.size()) written_.resize(data_.size());
         clear();
     }
 
     // True when no element is pending for the next commit (for tests).
-    bool nothing_pending() const { return !whole_ && written_.empty(); }
+    bool nothing_pending() const { return !whole_ && count_ == 0; }
 
 private:
     template <class Index>
-    void note(const Index& index) {
+    [[gnu::always_inline]] void note(const Index& index) {
         if (whole_) return;
         uint64_t position = 0;
         if constexpr (std::is_integral_v<Index>) {
@@ -106,21 +124,27 @@ private:
             return;
         }
         if (position >= data_.size()) return;  // out-of-range writes are discarded
-        if (written_.size() >= data_.size()) {
+        note_position(position);
+    }
+    [[gnu::always_inline]] void note_position(uint64_t position) {
+        if (whole_) return;
+        if (count_ >= written_.size()) [[unlikely]] {
             whole_ = true;
-            written_.clear();
+            count_ = 0;
             return;
         }
-        written_.push_back(position);
+        written_[count_++] = position;
     }
 
     void clear() {
         whole_ = false;
-        written_.clear();
+        count_ = 0;
     }
 
     Array data_;
+    // The positions written since the last commit: the first count_ entries.
     std::vector<uint64_t> written_;
+    size_t count_ = 0;
     bool whole_ = false;
 };
 

@@ -25,6 +25,9 @@ namespace korvel::core {
 template <class T>
 KORVEL_VALUE4_HOT bool same_value(const T& a, const T& b) {
     if constexpr (std::is_same_v<T, Value4>) {
+        // Identical bytes are identical values (a value of up to 64 bits holds its
+        // planes inline; two values never share planes kept on the heap).
+        if (std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(Value4)) == 0) return true;
         return a.width() == b.width() && a.case_eq(b);
     } else if constexpr (std::is_same_v<T, Logic4>) {
         return a.state() == b.state();

@@ -171,6 +171,17 @@ public:
         return *this;
     }
     Value4& operator=(const Value4BitRef& r) noexcept;
+    // Stores a known (two-state) word of w <= 64 bits, zero above w: the same as
+    // assigning Value4(w, word). A destination of that width (the usual case: a
+    // signal or element stored with its declared width) takes both planes at once.
+    KORVEL_VALUE4_HOT void set_known_word(uint64_t word, uint32_t w) {
+        if (width_ == w) [[likely]] {
+            set_small(word, 0);
+            return;
+        }
+        assign_known_word_slow(word, w);
+    }
+    [[gnu::noinline, gnu::cold]] void assign_known_word_slow(uint64_t word, uint32_t w) { *this = Value4(w, word); }
     template <std::integral T>
     KORVEL_VALUE4_HOT Value4& operator=(T v) noexcept {
         if (is_small() && width_ != 0) [[likely]] {
@@ -405,6 +416,10 @@ private:
     uint32_t* b_ptr() noexcept { return is_small() ? inl_ + 2 : heap_ + nwords_; }
     const uint32_t* a_ptr() const noexcept { return is_small() ? inl_ : heap_; }
     const uint32_t* b_ptr() const noexcept { return is_small() ? inl_ + 2 : heap_ + nwords_; }
+    // The planes of a value of at most 64 bits, read and written as the 32-bit words
+    // they are (the compiler joins each pair into one 64-bit access): typed accesses
+    // let generated code keep other members (array bounds, flags) in registers across
+    // a store, which byte copies would not.
     uint64_t small_a() const noexcept {
         uint64_t r;
         std::memcpy(&r, inl_, 8);

@@ -682,3 +682,5 @@ Value4 array_ne(const A& a, const B& b, bool reversed = false) {
 }
 
 }  // namespace korvel::core::ex
+
+#include "korvel/core/word_store.hpp"

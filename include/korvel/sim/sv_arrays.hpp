@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -56,7 +57,7 @@ public:
     // An assignment changes the whole array; the log stays this array's own.
     SvArray& operator=(const SvArray& other) {
         elem_width_ = other.elem_width_;
-        data_ = other.data_;
+        if (!copy_inline_elements(other)) data_ = other.data_;
         changes_.note_all();
         return *this;
     }
@@ -110,6 +111,19 @@ public:
     std::vector<core::Value4> data_;
 
 private:
+    // Arrays of one size whose elements all keep their planes inline (at most 64
+    // bits) copy as bytes: the copies of eval()'s input checks, every time a
+    // combinational run's inputs change, stay a block copy.
+    bool copy_inline_elements(const SvArray& other) {
+        const size_t n = data_.size();
+        if (other.data_.size() != n || this == &other) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (data_[i].word_count() > 2 || other.data_[i].word_count() > 2) return false;
+        std::memcpy(static_cast<void*>(data_.data()), static_cast<const void*>(other.data_.data()),
+                    n * sizeof(core::Value4));
+        return true;
+    }
+
     // Where an out-of-range write goes: a per-thread slot, fresh (zero) for
     // every such access, so discarded writes never reach a read.
     [[gnu::noinline, gnu::cold]] core::Value4& discard_slot() const {

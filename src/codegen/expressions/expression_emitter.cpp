@@ -520,6 +520,7 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
             return indent + store_string(lhs, rhs, target);
         if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
         if (lhs.kind == ir::ExprKind::Streaming) return store_stream(lhs, rhs, target, indent);
+        if (std::optional<std::string> words = word_store(lhs, rhs, target)) return indent + *words;
         const std::string value = with_known_form(rhs, integral(rhs));
         if (lhs.kind != ir::ExprKind::Concat) return indent + store_piece(lhs, value, target);
         return store_pieces(lhs.operands, lhs.width, value, target, indent);

@@ -52,6 +52,10 @@ public:
     // The value of the whole tree, or nothing when a node is not covered.
     std::optional<std::string> value(const ir::Expr& expr) const;
 
+    // A C++ bool that holds when the tree's value is true (a known nonzero value), as
+    // the condition of an if or a loop; nothing when a node is not covered.
+    std::optional<std::string> condition(const ir::Expr& expr) const;
+
     // Statement text storing `rhs` into `lhs` (names, array elements, bit/part/indexed selects,
     // packed struct members and concatenations of them). `target` gives the C++ text written to for a target
     // signal (the next-state buffer for non-blocking writes) or nothing when the target is not
@@ -102,6 +106,7 @@ private:
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string stored_target(const ir::Expr& e, const Resolver& target, std::vector<std::string>& fields,
                               uint32_t& root_width) const;
+    std::optional<std::string> word_store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
     std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
                              const Resolver& target, const std::string& indent) const;

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
@@ -221,9 +222,7 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {
     if (!tree || tree->type != ir::ValueType::Integral) return std::nullopt;
-    std::optional<std::string> value = tree_value(tree);
-    if (!value) return std::nullopt;
-    return "core::ex::holds(" + *value + ")";
+    return tree_emitter().condition(*tree);
 }
 
 std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt) const {
@@ -241,8 +240,10 @@ std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::
             const std::optional<std::string> text = tree_value(label.get());
             if (!text || label->type != ir::ValueType::Integral) return {};
             const bool is_signed = selector->is_signed && label->is_signed;
-            out.push_back("core::ex::case_match(" + *sel + ", " + *text + ", " + std::to_string(form) + ", " +
-                          (is_signed ? "true" : "false") + ")");
+            std::string match = "core::ex::case_match(" + *sel + ", " + *text + ", " + std::to_string(form) + ", " +
+                                (is_signed ? "true" : "false") + ")";
+            std::optional<std::string> words = case_word_condition(*selector, *label, form, reader(*this), match);
+            out.push_back(words ? std::move(*words) : std::move(match));
         }
     }
     return out;

@@ -44,7 +44,12 @@ bool has_operation(const ir::Expr& e) {
 }  // namespace
 
 std::optional<TwoStateEmitter::Form> TwoStateEmitter::emit(const ir::Expr& tree) const {
-    if (tree.type != ir::ValueType::Integral || !has_operation(tree)) return std::nullopt;
+    if (!has_operation(tree)) return std::nullopt;
+    return emit_any(tree);
+}
+
+std::optional<TwoStateEmitter::Form> TwoStateEmitter::emit_any(const ir::Expr& tree) const {
+    if (tree.type != ir::ValueType::Integral) return std::nullopt;
     Reads reads;
     Form form;
     try {

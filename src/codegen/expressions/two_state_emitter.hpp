@@ -40,6 +40,8 @@ public:
 
     // The known-value form of a tree with at least one operation, or nothing.
     std::optional<Form> emit(const ir::Expr& tree) const;
+    // The same for any tree that reads at least one value, a plain read included.
+    std::optional<Form> emit_any(const ir::Expr& tree) const;
 
 private:
     // The tests that the values a form reads are known, each once, in the order
