@@ -606,11 +606,13 @@ ir::ExprPtr build_copy_out_tree(const Expression& value) {
     return builder.build(value);
 }
 
-ir::ExprPtr build_formal_tree(const Type& type) {
+ir::ExprPtr build_formal_tree(const Type& type) { return build_signal_tree(ir::kFormalArgument, type); }
+
+ir::ExprPtr build_signal_tree(std::string name, const Type& type) {
     const std::optional<Shape> shape = shape_of(type);
     if (!shape || shape->type == ir::ValueType::Other) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
-    e->name = ir::kFormalArgument;
+    e->name = std::move(name);
     return e;
 }
 
