@@ -96,7 +96,10 @@ void set_for_header_variables(const sv::ForLoopStatement& statement, ir::ForLoop
     if (!vars.empty()) {
         loop.loop_var = names.front();
         if (vars.size() == 1) {
-            if (vars.front()->initializer) loop.init = expression_to_string(*vars.front()->initializer);
+            if (const Expression* start = vars.front()->initializer) {
+                loop.init = expression_to_string(*start);
+                loop.init_tree = build_expression_tree(*start);
+            }
             return;
         }
         for (size_t i = 0; i < vars.size(); ++i) {

@@ -47,10 +47,7 @@ std::string one_line(std::string_view text) {
 
 }  // namespace
 
-bool enabled() {
-    static const bool on = std::getenv("KORVEL_TEXT_PATH_LOG") != nullptr;
-    return on;
-}
+bool enabled() { return std::getenv("KORVEL_TEXT_PATH_LOG") != nullptr; }
 
 std::string describe(const ir::Expr& node) {
     std::string out = std::string(kind_name(node.kind)) + " " + type_name(node.type);
@@ -61,14 +58,15 @@ std::string describe(const ir::Expr& node) {
 }
 
 void record(std::string_view site, std::string_view reason, std::string_view text) {
-    if (!enabled()) return;
+    const char* path = std::getenv("KORVEL_TEXT_PATH_LOG");
+    if (!path) return;
     static std::mutex mutex;
     const std::lock_guard<std::mutex> lock(mutex);
-    static FILE* log = std::fopen(std::getenv("KORVEL_TEXT_PATH_LOG"), "a");
+    FILE* log = std::fopen(path, "a");
     if (!log) return;
     const std::string line = std::string(site) + "\t" + std::string(reason) + "\t" + one_line(text) + "\n";
     std::fputs(line.c_str(), log);
-    std::fflush(log);
+    std::fclose(log);
 }
 
 void record_value(std::string_view site, const ir::Expr* tree, const ExpressionEmitter& emitter,

@@ -284,6 +284,11 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         return t;
     };
     const std::string init = outer(stmt.init);
+    // The start value read from its tree where it has one (before the loop's own variables
+    // hide those of enclosing loops).
+    const ir::Expr* start_tree = stmt.init_tree.get();
+    const std::optional<std::string> tree_start =
+        start_tree && start_tree->type == ir::ValueType::Integral ? tree_value(start_tree) : std::nullopt;
     // The loop's own variables hide those of enclosing unrolled loops of the same name
     // (`for (int i ...) for (int i ...)`): from the condition on they are not replaced.
     std::unordered_map<std::string, int32_t> hidden;
@@ -304,8 +309,10 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         start = sv_literal_to_int(init);
         // A start known only at run time is translated like any expression and
         // read as a machine integer when it is a four-state value.
-        if (start == init) {
-            note_text_value("for start", nullptr, init);
+        if (start == init && tree_start) {
+            start = "static_cast<int>((" + *tree_start + ").to_uint64())";
+        } else if (start == init) {
+            note_text_value("for start", stmt.init_tree.get(), init);
             start = apply_passes(init, {2, 3, 4, 5, 6});
             if (text::ends_with(start, "_") || text::contains(start, "core::") || text::contains(start, ".slice"))
                 start = "static_cast<int>((" + start + ").to_uint64())";
