@@ -9,6 +9,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/expression_tree_aggregates.hpp"
+#include "frontend/expression_tree_enums.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
 #include "frontend/expression_tree_strings.hpp"
@@ -479,7 +480,10 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         return built;
     }
     const std::string_view name = call.get_subroutine_name();
-    if (call.is_method()) return build_string_method(call, subtrees());
+    if (call.is_method()) {
+        if (ir::ExprPtr method = build_enum_method(call, subtrees())) return method;
+        return build_string_method(call, subtrees());
+    }
     if (name == "$sformatf") return build_sformatf(call, subtrees());
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());
