@@ -197,6 +197,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
         case ValueSymbolKind::Net:
         case ValueSymbolKind::Port:
         case ValueSymbolKind::FormalArgument:
+        case ValueSymbolKind::Iterator:  // a foreach loop variable, an int of the generated loop
             break;
         default:
             return nullptr;
