@@ -10,6 +10,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/expression_tree_aggregates.hpp"
+#include "frontend/expression_tree_enums.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree_calls.hpp"
 #include "frontend/expression_tree_strings.hpp"
@@ -204,6 +205,7 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
         case ValueSymbolKind::Net:
         case ValueSymbolKind::Port:
         case ValueSymbolKind::FormalArgument:
+        case ValueSymbolKind::Iterator:  // a foreach loop variable, an int of the generated loop
             break;
         default:
             return nullptr;
@@ -487,7 +489,10 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         return built;
     }
     const std::string_view name = call.get_subroutine_name();
-    if (call.is_method()) return build_string_method(context_, call, subtrees());
+    if (call.is_method()) {
+        if (ir::ExprPtr method = build_enum_method(call, subtrees())) return method;
+        return build_string_method(context_, call, subtrees());
+    }
     if (name == "$sformatf") return build_sformatf(context_, call, subtrees());
     if ((name == "$signed" || name == "$unsigned") && call.arguments().size() == 1) {
         const std::optional<Shape> shape = shape_of(call.type());
@@ -614,11 +619,13 @@ ir::ExprPtr build_copy_out_tree(ConversionContext& context, const Expression& va
     return builder.build(value);
 }
 
-ir::ExprPtr build_formal_tree(const Type& type) {
+ir::ExprPtr build_formal_tree(const Type& type) { return build_signal_tree(ir::kFormalArgument, type); }
+
+ir::ExprPtr build_signal_tree(std::string name, const Type& type) {
     const std::optional<Shape> shape = shape_of(type);
     if (!shape || shape->type == ir::ValueType::Other) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
-    e->name = ir::kFormalArgument;
+    e->name = std::move(name);
     return e;
 }
 

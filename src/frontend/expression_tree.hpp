@@ -33,6 +33,10 @@ ir::ExprPtr build_copy_out_tree(ConversionContext& context, const sv::Expression
 // does not carry.
 ir::ExprPtr build_formal_tree(const sv::Type& type);
 
+// A Signal node named `name` (a net, or an instance's port "u1.a") of the given type; null for
+// unpacked arrays and types the tree does not carry.
+ir::ExprPtr build_signal_tree(std::string name, const sv::Type& type);
+
 // The match condition of one item of a `case inside`: `selector inside {item}`, the item a
 // value or a `[low:high]` range; null when not covered.
 ir::ExprPtr build_case_inside_match(ConversionContext& context, const sv::Expression& selector,

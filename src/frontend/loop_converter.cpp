@@ -98,7 +98,10 @@ void set_for_header_variables(ConversionContext& context, const sv::ForLoopState
     if (!vars.empty()) {
         loop.loop_var = names.front();
         if (vars.size() == 1) {
-            if (vars.front()->initializer) loop.init = expression_to_string(context, *vars.front()->initializer);
+            if (const Expression* start = vars.front()->initializer) {
+                loop.init = expression_to_string(context, *start);
+                loop.init_tree = build_expression_tree(context, *start);
+            }
             return;
         }
         for (size_t i = 0; i < vars.size(); ++i) {
@@ -116,15 +119,21 @@ void set_for_header_variables(ConversionContext& context, const sv::ForLoopState
     }
 }
 
-// Trees of the steps written as assignments (`i = i + 2`, `i += 3`); increments keep their
-// text, which is C++ already. Any other step leaves the trees empty.
+// Trees of the steps written as assignments (`i = i + 2`, `i += 3`) or increments (`i++`,
+// `--i`: the variable gets itself plus or minus one). Any other step leaves the trees empty.
 void set_step_trees(ConversionContext& context, const sv::ForLoopStatement& statement, ir::ForLoopStatement& loop) {
     std::vector<ir::ExprPtr> targets, values;
     for (const Expression* step : statement.steps()) {
-        auto* assignment = step ? step->as_if<AssignmentExpression>() : nullptr;
-        if (!assignment) return;
-        ir::ExprPtr target = build_target_tree(context, assignment->left());
-        ir::ExprPtr value = target ? build_expression_tree(context, assignment->right(), target) : nullptr;
+        if (!step) return;
+        ir::ExprPtr target, value;
+        if (auto* assignment = step->as_if<AssignmentExpression>()) {
+            target = build_target_tree(context, assignment->left());
+            value = target ? build_expression_tree(context, assignment->right(), target) : nullptr;
+        } else if (ir::ExprPtr increment = build_expression_tree(context, *step);
+                   increment && increment->kind == ir::ExprKind::Assign) {
+            target = increment->operands[0];
+            value = increment->operands[1];
+        }
         if (!value || target->kind != ir::ExprKind::Signal) return;
         targets.push_back(std::move(target));
         values.push_back(std::move(value));

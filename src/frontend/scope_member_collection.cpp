@@ -26,6 +26,14 @@ std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback) {
     return type.is_integral() ? static_cast<std::int32_t>(type.get_bit_width()) : fallback;
 }
 
+ir::ContinuousAssign assign_with_trees(ir::ContinuousAssign assign, ir::ExprPtr target, ir::ExprPtr value) {
+    if (target && value && target->type == value->type && target->width == value->width) {
+        assign.lhs_tree = std::move(target);
+        assign.rhs_tree = std::move(value);
+    }
+    return assign;
+}
+
 }  // namespace scope_members
 
 namespace {

@@ -13,6 +13,7 @@
 #include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/symbols/member_symbols.hpp"
@@ -97,6 +98,82 @@ std::string gate_value(std::string_view primitive, const std::vector<std::string
     return primitive.front() == 'n' || primitive == "xnor" ? "~(" + joined + ")" : joined;
 }
 
+// The tree of the value gate_value writes, over one-bit input trees; null where it has none.
+ir::ExprPtr gate_tree(std::string_view primitive, const std::vector<ir::ExprPtr>& inputs) {
+    const auto bit = [](const char* digit) { return ir::make_constant(digit, false); };
+    const auto binary = [](ir::BinaryOp op, ir::ExprPtr a, ir::ExprPtr b) {
+        return ir::make_binary(op, std::move(a), std::move(b), 1, false);
+    };
+    const auto buffered = [&](const ir::ExprPtr& input) { return binary(ir::BinaryOp::Xor, input, bit("0")); };
+    const auto inverted = [](const ir::ExprPtr& input) { return ir::make_unary(ir::UnaryOp::Not, input, 1, false); };
+    const auto tri_state = [&](ir::ExprPtr data, const ir::ExprPtr& control, bool on) {
+        ir::ExprPtr off = ir::make_ternary(binary(ir::BinaryOp::CaseEq, control, bit(on ? "0" : "1")), bit("z"), bit("x"));
+        return ir::make_ternary(binary(ir::BinaryOp::CaseEq, control, bit(on ? "1" : "0")), std::move(data),
+                                std::move(off));
+    };
+    if (primitive == "not") return inverted(inputs[0]);
+    if (primitive == "buf") return buffered(inputs[0]);
+    if (inputs.size() == 2) {
+        if (primitive == "bufif0") return tri_state(buffered(inputs[0]), inputs[1], false);
+        if (primitive == "bufif1") return tri_state(buffered(inputs[0]), inputs[1], true);
+        if (primitive == "notif0") return tri_state(inverted(inputs[0]), inputs[1], false);
+        if (primitive == "notif1") return tri_state(inverted(inputs[0]), inputs[1], true);
+    }
+    ir::BinaryOp op = ir::BinaryOp::And;
+    if (primitive == "or" || primitive == "nor") op = ir::BinaryOp::Or;
+    else if (primitive == "xor" || primitive == "xnor") op = ir::BinaryOp::Xor;
+    else if (primitive != "and" && primitive != "nand") return nullptr;
+    if (inputs.size() < 2) return nullptr;
+    ir::ExprPtr joined = inputs[0];
+    for (std::size_t i = 1; i < inputs.size(); ++i) joined = binary(op, joined, inputs[i]);
+    return primitive.front() == 'n' || primitive == "xnor" ? inverted(joined) : joined;
+}
+
+// A part select of a signal's one-bit elements.
+bool is_bit_part_select(const ir::Expr& e) {
+    return e.kind == ir::ExprKind::PartSelect && e.element_width == 1 && e.operands[0]->kind == ir::ExprKind::Signal;
+}
+
+// The trees of the terminals of `count` gates (targets for outputs), when every one is an
+// integral value the tree covers of one bit (shared by every gate) or of `count` bits (one per
+// gate; a vector output must be a whole signal or a part select of one); empty otherwise.
+std::vector<ir::ExprPtr> terminal_trees(ConversionContext& context, std::span<const sv::Expression* const> terminals, std::size_t outputs,
+                                        std::uint32_t count) {
+    std::vector<ir::ExprPtr> trees;
+    for (std::size_t i = 0; i < terminals.size(); ++i) {
+        const sv::Expression& expr = connected(*terminals[i]);
+        ir::ExprPtr tree = i < outputs ? build_target_tree(context, expr) : build_expression_tree(context, expr);
+        if (!tree || tree->type != ir::ValueType::Integral || (tree->width != 1 && tree->width != count)) return {};
+        if (i < outputs && tree->width != 1 && tree->kind != ir::ExprKind::Signal && !is_bit_part_select(*tree))
+            return {};
+        trees.push_back(std::move(tree));
+    }
+    return trees;
+}
+
+// Bit `bit` (0: least significant) of a terminal's tree; a one-bit terminal is shared. A bit of
+// a part select of a signal selects the signal's bit, so that it can be written.
+ir::ExprPtr terminal_bit_tree(const ir::ExprPtr& terminal, std::uint32_t bit) {
+    if (terminal->width == 1) return terminal;
+    auto select = std::make_shared<ir::Expr>();
+    select->kind = ir::ExprKind::BitSelect;
+    select->width = 1;
+    select->two_state = terminal->two_state;
+    std::int64_t index = bit;
+    if (is_bit_part_select(*terminal)) {
+        const bool descending = terminal->range_left >= terminal->range_right;
+        index = descending ? std::int64_t{terminal->lsb} + bit : std::int64_t{terminal->lsb} - bit;
+        select->range_left = terminal->range_left;
+        select->range_right = terminal->range_right;
+        select->operands = {terminal->operands[0], ir::make_constant(32, static_cast<std::uint64_t>(index), true)};
+        return select;
+    }
+    select->range_left = static_cast<std::int32_t>(terminal->width) - 1;
+    select->range_right = 0;
+    select->operands = {terminal, ir::make_constant(32, bit, true)};
+    return select;
+}
+
 // Number of gates: 1 for a single gate, the width of the widest terminal for an array.
 std::uint32_t gate_count(const sv::PrimitiveInstanceSymbol& gate, std::span<const sv::Expression* const> terminals) {
     const sv::SyntaxNode* instance = gate.get_instance_syntax();
@@ -124,7 +201,13 @@ void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInsta
     const std::size_t outputs = output_count(primitive, terminals.size());
     const std::uint32_t count = gate_count(gate, terminals);
     std::vector<ir::ContinuousAssign> assigns;
+    const std::vector<ir::ExprPtr> trees = terminal_trees(walk.context, terminals, outputs, count);
     for (std::uint32_t bit = 0; bit < count; ++bit) {
+        std::vector<ir::ExprPtr> bit_trees;
+        for (const ir::ExprPtr& tree : trees) bit_trees.push_back(terminal_bit_tree(tree, bit));
+        const ir::ExprPtr value_tree =
+            bit_trees.empty() ? nullptr
+                              : gate_tree(primitive, {bit_trees.begin() + static_cast<std::ptrdiff_t>(outputs), bit_trees.end()});
         std::vector<std::string> texts;
         for (std::size_t i = 0; i < terminals.size(); ++i) {
             const sv::Expression& expr = connected(*terminals[i]);
@@ -138,7 +221,8 @@ void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInsta
         if (value.empty()) return warn_unhandled(primitive, terminals.size());
         for (std::size_t i = 0; i < outputs; ++i) {
             const std::int32_t width = count == 1 ? integral_width_or(connected(*terminals[i]).type(), 1) : 1;
-            assigns.push_back(ir::ContinuousAssign{texts[i], value, width});
+            assigns.push_back(value_tree ? assign_with_trees({texts[i], value, width}, bit_trees[i], value_tree)
+                                         : ir::ContinuousAssign{texts[i], value, width});
         }
     }
     for (ir::ContinuousAssign& assign : assigns) walk.module.add_continuous_assign(std::move(assign));

@@ -14,6 +14,7 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
 #include "frontend/unique_definition_name.hpp"
@@ -85,18 +86,31 @@ bool is_resolved_net(std::int32_t code) {
     return code == ir::kNetWand || code == ir::kNetWor || code == ir::kNetTriand || code == ir::kNetTrior;
 }
 
+// An output port's value copied into its actual: resized to the actual's width as an
+// assignment does, extended by the port's signedness (IEEE 1800 23.3.3.7).
+ir::ContinuousAssign output_connection(ir::ContinuousAssign assign, ir::ExprPtr actual, ir::ExprPtr port) {
+    if (actual && port && port->type == ir::ValueType::Integral && actual->type == ir::ValueType::Integral &&
+        actual->width != port->width)
+        port = ir::make_convert(port, actual->width, port->is_signed);
+    return assign_with_trees(std::move(assign), std::move(actual), std::move(port));
+}
+
 // The assignments of a plain port connection, appended to the parent.
 void connect_port(const MemberWalk& walk, const std::string& instance_name, const sv::PortSymbol& port,
                   const sv::Expression& expr, bool is_module) {
     const std::string text = connection_text(walk.context, expr);
     const std::string path = instance_name + "." + std::string(port.name);
     const std::int32_t width = integral_width_or(port.get_type(), 1);
+    const auto* output = expr.as_if<sv::AssignmentExpression>();
     switch (port.direction()) {
         case sv::PortDirection::In:
-            walk.module.add_continuous_assign({path, text, width});
+            walk.module.add_continuous_assign(
+                assign_with_trees({path, text, width}, build_signal_tree(path, port.get_type()), build_expression_tree(walk.context, expr)));
             break;
         case sv::PortDirection::Out:
-            walk.module.add_continuous_assign({text, path, width});
+            walk.module.add_continuous_assign(
+                output_connection({text, path, width}, output ? build_target_tree(walk.context, output->left()) : nullptr,
+                                  build_signal_tree(path, port.get_type())));
             break;
         case sv::PortDirection::InOut:
             // A wired-logic net resolves its drivers itself: the child does not copy the
@@ -191,7 +205,8 @@ struct InterfaceBinding {
 };
 
 void bind_interface_member(const MemberWalk& walk, const InterfaceBinding& binding, std::string_view member,
-                           std::int32_t width) {
+                           const sv::Type& type) {
+    const std::int32_t width = integral_width_or(type, 1);
     const std::string port_path = binding.member_port_base + std::string(member);
     const std::string connection_path = binding.connection_base + std::string(member);
     const auto listed = binding.modport_directions.find(member);
@@ -201,8 +216,12 @@ void bind_interface_member(const MemberWalk& walk, const InterfaceBinding& bindi
         inward = listed->second != sv::PortDirection::Out;
         outward = listed->second != sv::PortDirection::In;
     }
-    if (inward) walk.module.add_continuous_assign({port_path, connection_path, width});
-    if (outward) walk.module.add_continuous_assign({connection_path, port_path, width});
+    const auto copy = [&](const std::string& to, const std::string& from) {
+        walk.module.add_continuous_assign(
+            assign_with_trees({to, from, width}, build_signal_tree(to, type), build_signal_tree(from, type)));
+    };
+    if (inward) copy(port_path, connection_path);
+    if (outward) copy(connection_path, port_path);
 }
 
 const sv::Type* bindable_member_type(const sv::Symbol& member) {
@@ -241,7 +260,7 @@ void bind_interface_port(const MemberWalk& walk, const std::string& instance_nam
     for (const sv::Symbol* member : interface_instance->body().members()) {
         const sv::Type* type = member ? bindable_member_type(*member) : nullptr;
         if (!type || !seen.insert(member->name).second) continue;
-        bind_interface_member(walk, binding, member->name, integral_width_or(*type, 1));
+        bind_interface_member(walk, binding, member->name, *type);
     }
 }
 

@@ -49,6 +49,10 @@ struct MemberWalk {
 // Bit width of an integral type, else `fallback`.
 std::int32_t integral_width_or(const sv::Type& type, std::int32_t fallback);
 
+// The continuous assignment of `value` to `target` with both trees, when they cover both
+// sides and the value has the target's type and width; else with neither tree.
+ir::ContinuousAssign assign_with_trees(ir::ContinuousAssign assign, ir::ExprPtr target, ir::ExprPtr value);
+
 // Signals (variables, nets, virtual interfaces).
 void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable);
 void collect_net(const MemberWalk& walk, const sv::NetSymbol& net);

@@ -223,7 +223,8 @@ void collect_net(const MemberWalk& walk, const sv::NetSymbol& net) {
 
     if (const sv::Expression* initializer = net.get_initializer()) {
         walk.module.add_continuous_assign(
-            ir::ContinuousAssign{name, expression_to_string(walk.context, *initializer), integral_width_or(type, 1)});
+            assign_with_trees(ir::ContinuousAssign{name, expression_to_string(walk.context, *initializer), integral_width_or(type, 1)},
+                              build_signal_tree(name, type), build_expression_tree(walk.context, *initializer)));
     }
 }
 

@@ -13,7 +13,7 @@ namespace korvel::ir {
 // changes its size and stops the build here until the copy takes the field too.
 static_assert(sizeof(BlockingAssignment) == 112 && sizeof(NonblockingAssignment) == 112);
 static_assert(sizeof(IfStatement) == 112 && sizeof(CaseStatement) == 120 && sizeof(CaseItem) == 72);
-static_assert(sizeof(ForLoopStatement) == 232 && sizeof(WhileLoopStatement) == 88);
+static_assert(sizeof(ForLoopStatement) == 248 && sizeof(WhileLoopStatement) == 88);
 static_assert(sizeof(RepeatLoopStatement) == 88 && sizeof(ForeverLoopStatement) == 40);
 static_assert(sizeof(DoWhileLoopStatement) == 88 && sizeof(ForeachLoopStatement) == 120);
 static_assert(sizeof(VariableDeclStatement) == 144 && sizeof(CallArgument) == 72);
@@ -68,6 +68,7 @@ std::unique_ptr<Statement> copy_for(const ForLoopStatement& from) {
     auto* to = new ForLoopStatement();
     to->loop_var = from.loop_var;
     to->init = from.init;
+    to->init_tree = from.init_tree;
     to->condition = from.condition;
     to->step = from.step;
     to->condition_tree = from.condition_tree;

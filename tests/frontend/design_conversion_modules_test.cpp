@@ -317,6 +317,56 @@ TEST(DesignConversionModules, DroppedSystemTasksAreReportedOncePerModule) {
 
 // Modules whose parameters have no default are never top-level instances: the hierarchy has no
 // body, and every module definition becomes a module of its own.
+// Port connections (an output port resized to its actual), net declaration assignments and
+// gates (an array of gates: one assignment per gate, each taking its bit of the vectors) are
+// continuous assignments with trees.
+TEST(DesignConversionModules, ConnectionsNetInitialisersAndGatesCarryTrees) {
+    Converted c(
+        "module leaf(input logic [7:0] d, input logic s, output logic [7:0] q, output logic [11:0] r);\n"
+        "  assign q = s ? d : 8'd0;\n"
+        "  assign r = {d, d[3:0]};\n"
+        "endmodule\n"
+        "module top(input logic [7:0] a, b, input logic [0:7] c, input logic e, output logic [7:0] o, trunc,\n"
+        "           output logic y1, y2, y3, y4, output logic [1:0] v, output logic [3:0] z);\n"
+        "  wire [7:0] w = a & b;\n"
+        "  and ga[1:0](v, a[3:2], e);\n"
+        "  or gb[1:0](z[2:1], c[2:3], e);\n"
+        "  leaf u(.d(a + b), .s(e), .q(o), .r(trunc));\n"
+        "  nand g1(y1, a[0], b[0], e);\n"
+        "  bufif1 g2(y2, a[1], e);\n"
+        "  not g3(y3, y4, e);\n"
+        "endmodule\n");
+    ASSERT_EQ(c.errors, "");
+    std::map<std::string, const ir::ContinuousAssign*> assigned;
+    for (const ir::ContinuousAssign& a : c.module("top").continuous_assigns) assigned[a.lhs] = &a;
+    struct Case {
+        const char* target;
+        const char* tree_target;  // "" when the assignment keeps its text only
+        const char* tree_value;
+    };
+    const Case cases[] = {
+        {"w", "w", "(a & b)"},
+        {"u.d", "u.d", "(a + b)"},
+        {"u.s", "u.s", "e"},
+        {"o", "o", "u.q"},
+        {"trunc", "trunc", "8'(u.r)"},
+        {"v[0]", "v[0]", "(a[2] & e)"},
+        {"v[1]", "v[1]", "(a[3] & e)"},
+        {"z[1]", "z[1]", "(c[3] | e)"},  // bit 0 of c[2:3] is c[3]
+        {"z[2]", "z[2]", "(c[2] | e)"},
+        {"y1", "y1", "(~((a[0] & b[0]) & e))"},
+        {"y2", "y2", "((e === 1'd1) ? (a[1] ^ 1'd0) : ((e === 1'd0) ? 1'bz : 1'bx))"},
+        {"y3", "y3", "(~e)"},
+        {"y4", "y4", "(~e)"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(assigned.count(k.target)) << k.target;
+        const ir::ContinuousAssign& a = *assigned[k.target];
+        EXPECT_EQ(a.lhs_tree ? ir::to_text(*a.lhs_tree) : "", k.tree_target) << k.target;
+        EXPECT_EQ(a.rhs_tree ? ir::to_text(*a.rhs_tree) : "", k.tree_value) << k.target;
+    }
+}
+
 TEST(DesignConversionModules, FallbackMakesOneModulePerDefinition) {
     Converted c(
         "module alpha #(parameter W) (input logic [7:0] a, output logic [W-1:0] y); logic x; endmodule\n"

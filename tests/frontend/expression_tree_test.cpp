@@ -394,6 +394,19 @@ TEST(ExpressionTree, CallsKeepTheResultTypeAndConvertArguments) {
 
 // Increments and assignments used as values become Assign nodes over a target tree; the value
 // written is already of the target's type.
+// next(N) and prev(N) follow the declaration order of the members, wrapping around; a value
+// that is no member gives the type's default initial value.
+TEST(ExpressionTree, EnumerationStepsFollowDeclarationOrder) {
+    const std::string four = "typedef enum logic [1:0] {A = 2, B = 0, C = 3} e_t; e_t e;";
+    const std::string two = "typedef enum bit [1:0] {P = 1, Q = 0} b_t; b_t b;";
+    check_table({
+        {four, "", "e.next()", "((e === 2'd2) ? 2'd0 : ((e === 2'd0) ? 2'd3 : ((e === 2'd3) ? 2'd2 : 2'bxx)))"},
+        {four, "", "e.next(2)", "((e === 2'd2) ? 2'd3 : ((e === 2'd0) ? 2'd2 : ((e === 2'd3) ? 2'd0 : 2'bxx)))"},
+        {four, "", "e.prev()", "((e === 2'd2) ? 2'd3 : ((e === 2'd0) ? 2'd2 : ((e === 2'd3) ? 2'd0 : 2'bxx)))"},
+        {two, "", "b.prev()", "((b === 2'd1) ? 2'd0 : ((b === 2'd0) ? 2'd1 : 2'd0))"},
+    });
+}
+
 TEST(ExpressionTree, AssignmentsInsideExpressionsBecomeAssignNodes) {
     check_table({
         {"int a;", "", "a++", "a++"},

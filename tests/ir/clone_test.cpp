@@ -52,7 +52,7 @@ std::string describe(const Statement& s) {
     }
     case StatementKind::ForLoop: {
         const auto& f = static_cast<const ForLoopStatement&>(s);
-        out += f.loop_var + ";" + f.init + ";" + f.condition + ";" + f.step + text_of(f.condition_tree);
+        out += f.loop_var + ";" + f.init + ";" + f.condition + ";" + f.step + text_of(f.init_tree) + text_of(f.condition_tree);
         for (const ExprPtr& t : f.step_targets) out += text_of(t);
         for (const ExprPtr& v : f.step_values) out += text_of(v);
         return out + "[" + describe(f.body) + "]";
@@ -162,6 +162,7 @@ StatementList every_statement() {
     auto* loop = add<ForLoopStatement>(body, 8);
     loop->loop_var = "i", loop->init = "0", loop->condition = "i < 4", loop->step = "i = i + 1";
     loop->condition_tree = make_binary(BinaryOp::Lt, a, one, 1, false);
+    loop->init_tree = one;
     loop->step_targets = {a}, loop->step_values = {one};
     add<WhileLoopStatement>(loop->body, 9)->condition = "w";
     auto* repeat = add<RepeatLoopStatement>(body, 10);

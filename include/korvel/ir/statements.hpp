@@ -97,8 +97,9 @@ public:
     std::string init;
     std::string condition;
     std::string step;
-    // The typed trees of the condition and of each step assignment (one per step); null
-    // (or empty) where the tree does not cover them.
+    // The typed trees of the start value of the loop's one variable, of the condition and of
+    // each step assignment (one per step); null (or empty) where the tree does not cover them.
+    ExprPtr init_tree;
     ExprPtr condition_tree;
     std::vector<ExprPtr> step_targets;
     std::vector<ExprPtr> step_values;

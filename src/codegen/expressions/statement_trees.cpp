@@ -10,6 +10,7 @@
 
 #include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/expressions/text_path_census.hpp"
 #include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
@@ -287,6 +288,15 @@ std::vector<std::string> StatementCodeGenerator::tree_inside_conditions(const ir
         }
     }
     return out;
+}
+
+void StatementCodeGenerator::note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const {
+    if (census::enabled()) census::record_value(site, tree, tree_emitter(), text);
+}
+
+void StatementCodeGenerator::note_text_store(const char* site, const ir::Expr* lhs, const ir::Expr* rhs,
+                                             const std::string& text) const {
+    if (census::enabled()) census::record_store(site, lhs, rhs, tree_emitter(), text);
 }
 
 }  // namespace korvel::codegen

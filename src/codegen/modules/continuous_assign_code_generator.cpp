@@ -332,6 +332,8 @@ std::string ContinuousAssignCodeGenerator::generate(const ir::ContinuousAssign& 
     const StatementCodeGenerator tree_gen = tree_generator();
     if (auto tree = tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, indent_level))
         return *tree;
+    tree_gen.note_text_store("continuous assignment", assign.lhs_tree.get(), assign.rhs_tree.get(),
+                             assign.lhs + " = " + assign.rhs);
     std::string target = assign.lhs;
     if (target.size() >= 2 && target.front() == '{' && target.back() == '}')
         target = target.substr(1, target.size() - 2);

@@ -299,6 +299,8 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         if (tree) {
             out += *tree + "\n";
         } else if (elements.size() >= 2) {
+            tree_gen.note_text_store("continuous assignment to a concatenation", assign.lhs_tree.get(),
+                                     assign.rhs_tree.get(), assign.lhs + " = " + assign.rhs);
             StatementCodeGenerator stmt;
             register_dpi_imports(stmt.tables, module, design);
             out += concat_element_lines(module, assign, elements, translate_value(stmt, assign.rhs));

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "codegen/expressions/text_path_census.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/declaration_initializers.hpp"
@@ -198,6 +199,7 @@ std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& de
         if (s.width == 1) return "    core::Logic4 " + n + " = core::ex::Arg{" + *start + "};\n";
         return "    core::Value4 " + n + " = " + *start + ";  // [" + num(s.width - 1) + ":0]\n";
     }
+    if (!init.empty()) census::record("module initialiser", s.init_tree ? "tree not covered" : "no tree", init);
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // real type\n";
     if (s.data_type == ir::DataType::String) {
         if (!s.string_init.empty()) return "    std::string " + n + "{" + s.string_init + "};  // string type\n";
@@ -231,7 +233,10 @@ std::string internal_declaration(const ir::Signal& s, const std::set<std::string
         return "    AssociativeArray " + s.name + "_{" + num(s.width) + "};  // associative array [" +
                num(s.width - 1) + ":0]\n";
     if (s.unpacked_dims.empty()) return internal_scalar(s, declared);
-    if (s.unpacked_dims.size() == 1 && !s.initial_value.empty()) return initialised_array(s);
+    if (s.unpacked_dims.size() == 1 && !s.initial_value.empty()) {
+        census::record("module array initialiser", "no tree", s.initial_value);
+        return initialised_array(s);
+    }
     return array_declaration(s, "");
 }
 

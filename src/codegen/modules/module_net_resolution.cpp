@@ -1,10 +1,17 @@
 #include <cctype>
+#include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/modules/module_assign_support.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 
 namespace korvel::codegen::assign_support {
 
 namespace {
+
+// The value of one driver of a resolved net, translated from its text.
+std::string driver_value(const StatementCodeGenerator& stmt, const ir::ContinuousAssign& assign) {
+    stmt.note_text_value("driver of a resolved net", assign.rhs_tree.get(), assign.rhs);
+    return translate_value(stmt, assign.rhs);
+}
 
 const char* resolution_function(const ir::Signal* signal) {
     switch (signal == nullptr ? ir::kNetWire : signal->net_kind) {
@@ -81,7 +88,7 @@ std::string concat_driver_lines(const ir::Module& module, const StatementCodeGen
                                 const ir::ContinuousAssign& assign, const std::string& net,
                                 const std::string& local) {
     const std::string lines = concat_element_lines(module, assign, flatten_concat_target(assign.lhs),
-                                                   translate_value(stmt, assign.rhs));
+                                                   driver_value(stmt, assign));
     const std::string member = "        " + net + "_.";
     std::string out;
     size_t start = 0;
@@ -103,6 +110,17 @@ std::string driver_local(const ir::Module& module, const ContinuousAssignCodeGen
                          size_t j) {
     const std::string local = "__drv" + std::to_string(j);
     const ir::Signal* net = plain_net(module, key);
+    if (net != nullptr && assign.lhs_tree && assign.rhs_tree) {
+        // The driver's target (the net, a select of it or a concatenation of selects) written
+        // onto the local, which starts undriven.
+        const auto onto_local = [&](const ir::Expr& signal) -> std::optional<std::string> {
+            if (signal.name == net->name) return local;
+            return std::nullopt;
+        };
+        if (std::optional<std::string> store = gen.tree_generator().tree_emitter().store(
+                *assign.lhs_tree, *assign.rhs_tree, onto_local, "        "))
+            return "        auto " + local + " = sv_undriven(" + std::to_string(net->width) + ");\n" + *store + "\n";
+    }
     if (net != nullptr && concat_target_net(module, assign.lhs) == net)
         return "        auto " + local + " = sv_undriven(" + std::to_string(net->width) + ");\n" +
                concat_driver_lines(module, stmt, assign, net->name, local);
@@ -116,7 +134,7 @@ std::string driver_local(const ir::Module& module, const ContinuousAssignCodeGen
         if (at != std::string::npos) store.erase(at + local.size(), 1);
         return "        auto " + local + " = sv_undriven(" + std::to_string(net->width) + ");\n" + store + "\n";
     }
-    const std::string value = translate_value(stmt, assign.rhs);
+    const std::string value = driver_value(stmt, assign);
     if (net != nullptr)
         return "        auto " + local + " = core::Value4(" + std::to_string(net->width) + ", " + value + ");\n";
     if (converts_drivers(module, key))

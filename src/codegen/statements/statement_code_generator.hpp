@@ -296,6 +296,10 @@ public:
     std::vector<std::string> tree_string_case_conditions(const ir::CaseStatement& stmt) const;
     // One C++ bool per label of the statement, in order; empty when a tree is missing.
     std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
+    // Notes in the text-path census (expressions/text_path_census.hpp) that the value `tree`
+    // (or the store of `rhs` into `lhs`) at `site` takes the text path with `text`.
+    void note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const;
+    void note_text_store(const char* site, const ir::Expr* lhs, const ir::Expr* rhs, const std::string& text) const;
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
     std::string apply_lhs_identifier_replacement(const std::string& target) const;
@@ -337,6 +341,10 @@ public:
     // The declaration of a local initialised from its typed tree ("type name = value;"), or
     // nothing when the tree does not cover the initialiser.
     std::optional<std::string> tree_initializer(const ir::VariableDeclStatement& stmt) const;
+    // The local's initialiser value from its tree, and the statement writing it into the local
+    // again (a local declared once but initialised on every unrolled iteration).
+    std::optional<std::string> tree_local_value(const ir::VariableDeclStatement& stmt) const;
+    std::optional<std::string> tree_local_store(const ir::VariableDeclStatement& stmt, int indent) const;
     // True when the loop's condition tree reads anything but its own variable, `outer` and the
     // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
     // run time, so the loop is not unrolled.

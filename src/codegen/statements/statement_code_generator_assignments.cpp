@@ -176,6 +176,7 @@ std::string blocking_bit_index(const StatementCodeGenerator& gen, const std::str
 
 std::string StatementCodeGenerator::generate(const ir::BlockingAssignment& stmt, int indent) {
     if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), false, indent)) return *tree;
+    note_text_store("blocking assignment", stmt.lhs_tree.get(), stmt.rhs_tree.get(), stmt.lhs + " = " + stmt.rhs);
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
         const std::vector<std::string> pieces = split_concat_target(target);
@@ -253,6 +254,7 @@ bool index_has_colon(const std::string& s) {
 
 std::string StatementCodeGenerator::generate(const ir::NonblockingAssignment& stmt, int indent) {
     if (auto tree = tree_store(stmt.lhs_tree.get(), stmt.rhs_tree.get(), true, indent)) return *tree;
+    note_text_store("nonblocking assignment", stmt.lhs_tree.get(), stmt.rhs_tree.get(), stmt.lhs + " <= " + stmt.rhs);
     std::string target = stmt.lhs;
     if (!target.empty() && target.front() == '{' && target.back() == '}') {
         const std::vector<std::string> pieces = split_concat_target(target);

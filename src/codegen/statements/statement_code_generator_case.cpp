@@ -84,6 +84,8 @@ std::string StatementCodeGenerator::generate_case(const ir::CaseStatement& stmt,
     const std::string ind = make_indent(indent);
     const std::string sel = apply_passes(stmt.selector, {1, 2, 3, 4, 5, 6});
     const std::vector<std::string> tree_conditions = tree_case_conditions(stmt);
+    if (tree_conditions.empty() && !stmt.items.empty())
+        note_text_value("case labels", stmt.selector_tree.get(), stmt.selector);
     size_t label_number = 0;
     const int32_t block = scope.branch_block_counter++;
     uint32_t branch = 0;

@@ -45,21 +45,34 @@ std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::pars
     return result;
 }
 
-std::optional<std::string> StatementCodeGenerator::tree_initializer(const ir::VariableDeclStatement& stmt) const {
+// The C++ value of a local's initialiser tree when its kind matches the local's C++ type.
+std::optional<std::string> StatementCodeGenerator::tree_local_value(const ir::VariableDeclStatement& stmt) const {
     const ir::Expr* tree = stmt.init_tree.get();
     if (!tree) return std::nullopt;
     if (stmt.type == "double" || stmt.type == "std::string") {
         if (tree->type != (stmt.type == "double" ? ir::ValueType::Real : ir::ValueType::String)) return std::nullopt;
-        std::optional<std::string> value = tree_value(tree);
-        return value ? std::optional(stmt.type + " " + stmt.name + " = " + *value + ";") : std::nullopt;
+        return tree_value(tree);
     }
     const bool value4 = stmt.type == "core::Value4";
     if (tree->type != ir::ValueType::Integral || (!value4 && stmt.type != "core::Logic4" && stmt.type != "int"))
         return std::nullopt;
     if (value4 && tree->width != static_cast<uint32_t>(stmt.width)) return std::nullopt;
-    std::optional<std::string> value = tree_value(tree);
+    return tree_value(tree);
+}
+
+std::optional<std::string> StatementCodeGenerator::tree_local_store(const ir::VariableDeclStatement& stmt,
+                                                                    int indent) const {
+    std::optional<std::string> value = tree_local_value(stmt);
     if (!value) return std::nullopt;
-    if (value4) return "core::Value4 " + stmt.name + " = " + *value + ";";
+    if (stmt.type == "std::string") return make_indent(indent) + stmt.name + " = " + *value + ";";
+    return make_indent(indent) + "core::ex::store(" + stmt.name + ", " + *value + ");";
+}
+
+std::optional<std::string> StatementCodeGenerator::tree_initializer(const ir::VariableDeclStatement& stmt) const {
+    std::optional<std::string> value = tree_local_value(stmt);
+    if (!value) return std::nullopt;
+    if (stmt.type == "double" || stmt.type == "std::string") return stmt.type + " " + stmt.name + " = " + *value + ";";
+    if (stmt.type == "core::Value4") return "core::Value4 " + stmt.name + " = " + *value + ";";
     if (stmt.type == "int") return "int " + stmt.name + " = static_cast<int>((" + *value + ").to_uint64());";
     return "core::Logic4 " + stmt.name + "((" + *value + ").get_bit(0));";
 }
@@ -84,6 +97,7 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
         const uint32_t count = bits ? W : W >> 16;
         const std::string element_width = std::to_string(W & 0xFFFFu);
         const auto element = [&](const std::string& value) {
+            note_text_value("local array initialiser", nullptr, value);
             const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
             return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
         };
@@ -106,6 +120,7 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
         return I + P + type + " " + name + "(" + std::to_string(count) + ", " + start + ");";
     }
     if (std::optional<std::string> value = tree_initializer(stmt)) return I + P + *value;
+    if (!init.empty()) note_text_value("local initialiser", stmt.init_tree.get(), init);
     if (type == "core::Logic4") {
         if (init.empty()) return I + P + "core::Logic4 " + name + (stmt.four_state ? ";" : "(false);");
         return I + P + "core::Logic4 " + name + "(" + apply_passes(init, {2, 3, 4, 5, 6, 7}) + ");";
@@ -162,6 +177,7 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
             return I + "return core::Value4(" + std::to_string(W) + ", " + *value + ");";
         }
     }
+    note_text_value("return value", tree, stmt.value);
     const std::string v = apply_passes(stmt.value, {2, 3, 4, 5, 6, 7});
     if (W == 0) return I + "return " + v + ";";
     if (W == 1) {

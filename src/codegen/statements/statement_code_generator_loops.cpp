@@ -231,6 +231,7 @@ std::string StatementCodeGenerator::substitute_loop_var(const std::string& expr,
 std::string StatementCodeGenerator::for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text) {
     if (std::optional<std::string> tree = tree_condition(stmt.condition_tree.get())) return *tree;
     if (text.empty()) return text;
+    note_text_value("for condition", stmt.condition_tree.get(), text);
     std::string cond = apply_passes(text, {2, 6});
     cond = replace_all(cond, "__slt", "<");
     cond = replace_all(cond, "__sle", "<=");
@@ -239,11 +240,17 @@ std::string StatementCodeGenerator::for_loop_condition(const ir::ForLoopStatemen
 }
 
 std::string StatementCodeGenerator::for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text) {
-    if (stmt.step_targets.empty() || stmt.step_targets.size() != stmt.step_values.size()) return text;
+    if (stmt.step_targets.empty() || stmt.step_targets.size() != stmt.step_values.size()) {
+        if (!text.empty()) note_text_value("for step", nullptr, text);
+        return text;
+    }
     std::string steps;
     for (size_t k = 0; k < stmt.step_targets.size(); ++k) {
         std::optional<std::string> store = tree_store(stmt.step_targets[k].get(), stmt.step_values[k].get(), false, 0);
-        if (!store || store->empty() || store->back() != ';' || store->find('\n') != std::string::npos) return text;
+        if (!store || store->empty() || store->back() != ';' || store->find('\n') != std::string::npos) {
+            note_text_store("for step", stmt.step_targets[k].get(), stmt.step_values[k].get(), text);
+            return text;
+        }
         store->pop_back();
         steps += (steps.empty() ? "" : ", ") + *store;
     }
@@ -277,6 +284,11 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         return t;
     };
     const std::string init = outer(stmt.init);
+    // The start value read from its tree where it has one (before the loop's own variables
+    // hide those of enclosing loops).
+    const ir::Expr* start_tree = stmt.init_tree.get();
+    const std::optional<std::string> tree_start =
+        start_tree && start_tree->type == ir::ValueType::Integral ? tree_value(start_tree) : std::nullopt;
     // The loop's own variables hide those of enclosing unrolled loops of the same name
     // (`for (int i ...) for (int i ...)`): from the condition on they are not replaced.
     std::unordered_map<std::string, int32_t> hidden;
@@ -297,7 +309,10 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         start = sv_literal_to_int(init);
         // A start known only at run time is translated like any expression and
         // read as a machine integer when it is a four-state value.
-        if (start == init) {
+        if (start == init && tree_start) {
+            start = "static_cast<int>((" + *tree_start + ").to_uint64())";
+        } else if (start == init) {
+            note_text_value("for start", stmt.init_tree.get(), init);
             start = apply_passes(init, {2, 3, 4, 5, 6});
             if (text::ends_with(start, "_") || text::contains(start, "core::") || text::contains(start, ".slice"))
                 start = "static_cast<int>((" + start + ").to_uint64())";
@@ -309,10 +324,14 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
     const std::string declaration =
         stmt.loop_var.empty() ? std::string() : "[[maybe_unused]] int " + stmt.loop_var + " = " + start;
     std::string out = ind + "for (" + declaration + "; " + cond + "; " + step + ") {\n";
+    // Locals declared in the body live in its C++ scope: a later copy of this loop (in an
+    // enclosing unrolled loop) declares them again.
+    const std::set<std::string> enclosing_locals = scope.declared_loop_locals;
     for (const auto& s : stmt.body)
         out += (scope.loop_var_values.empty() ? generate(*s, indent + 1)
                                                : generate_with_outer_substitutions(*s, indent + 1)) +
                "\n";
+    scope.declared_loop_locals = enclosing_locals;
     out += ind + "}";
     scope.local_names.erase(stmt.loop_var);
     for (const auto& v : step_vars) scope.local_names.erase(v);
@@ -330,12 +349,19 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
     switch (statement.kind()) {
     case ir::StatementKind::BlockingAssignment: {
         const auto& s = static_cast<const ir::BlockingAssignment&>(statement);
+        if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), false, indent)) return *tree;
+        note_text_store("loop in unrolled loop: assignment", s.lhs_tree.get(), s.rhs_tree.get(), s.lhs + " = " + s.rhs);
         return ind + apply_passes(outer(s.lhs), {2, 5, 6}) + " = " + apply_passes(outer(s.rhs), {2, 3, 4, 5, 6, 7}) +
                ";";
     }
     case ir::StatementKind::If: {
         const auto& s = static_cast<const ir::IfStatement&>(statement);
-        std::string out = ind + "if (" + translate_condition(outer(s.condition)) + ") {\n";
+        std::optional<std::string> condition = tree_condition(s.condition_tree.get());
+        if (!condition) {
+            note_text_value("loop in unrolled loop: if condition", s.condition_tree.get(), s.condition);
+            condition = translate_condition(outer(s.condition));
+        }
+        std::string out = ind + "if (" + *condition + ") {\n";
         for (const auto& t : s.then_body) out += generate_with_outer_substitutions(*t, indent + 1) + "\n";
         out += ind + "}";
         if (!s.else_body.empty()) {
@@ -358,8 +384,11 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
             scope.declared_loop_locals.insert(s.name);
             return out;
         }
-        if (!s.init.empty() && !init.empty())
+        if (!s.init.empty() && !init.empty()) {
+            if (std::optional<std::string> store = tree_local_store(s, indent)) return *store;
+            note_text_value("loop in unrolled loop: repeated local", s.init_tree.get(), s.init);
             return ind + s.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
+        }
         return ind + "/* skipped duplicate var: " + s.name + " */";
     }
     case ir::StatementKind::Return: {

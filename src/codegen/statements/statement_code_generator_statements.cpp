@@ -134,11 +134,13 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
     case K::TaskCall: {
         const auto& call = as<ir::TaskCallStatement>(statement);
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
+        note_text_value("task call", nullptr, call.name);
         return probe + generate_call(call.name, call.args, true, indent);
     }
     case K::FunctionCall: {
         const auto& call = as<ir::FunctionCallStatement>(statement);
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
+        note_text_value("function call statement", nullptr, call.name);
         return probe + generate_call(call.name, call.args, false, indent);
     }
     case K::Return: return probe + generate(as<ir::ReturnStatement>(statement), indent);
@@ -151,6 +153,7 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
 std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
+    if (!tree) note_text_value("if condition", stmt.condition_tree.get(), stmt.condition);
     const std::string cond = tree ? *tree : translate_condition(stmt.condition);
     const int32_t block = scope.branch_block_counter++;
     if (stmt.then_body.empty() && !stmt.else_body.empty()) {
@@ -175,6 +178,7 @@ std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int in
 std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
+    if (!tree) note_text_value("while condition", stmt.condition_tree.get(), stmt.condition);
     return ind + "while (" + (tree ? *tree : translate_condition(stmt.condition)) + ") {\n" +
            body_text(stmt.body, indent + 1) + ind + "}";
 }
@@ -182,6 +186,7 @@ std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt,
 std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
     const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
+    if (!tree) note_text_value("do-while condition", stmt.condition_tree.get(), stmt.condition);
     return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" +
            (tree ? *tree : translate_condition(stmt.condition)) + ");";
 }
@@ -197,6 +202,7 @@ std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt
         return ind + "for (int64_t __repeat_i = 0, __repeat_n = core::ex::loop_count(" + *value + ", " +
                (count->is_signed ? "true" : "false") + "); __repeat_i < __repeat_n; ++__repeat_i) {\n" +
                body_text(stmt.body, indent + 1) + ind + "}";
+    if (!count || count->kind != ir::ExprKind::Constant) note_text_value("repeat count", count, stmt.count);
     const std::string n = repeat_count_text(*this, stmt.count);
     if (runs_no_iteration(n)) return ind + "// repeat (0) - no iterations";
     return ind + "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n" +

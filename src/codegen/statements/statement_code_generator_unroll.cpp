@@ -345,6 +345,8 @@ std::string StatementCodeGenerator::unrolled_case(const ir::CaseStatement& stmt,
     const CaseForm form = case_form_of(stmt);
     const std::string sel = apply_passes(substitute_all(stmt.selector, loop_var, value), {2, 3, 4, 5, 6});
     const std::vector<std::string> tree_conditions = tree_case_conditions(stmt);
+    if (tree_conditions.empty() && !stmt.items.empty())
+        note_text_value("unrolled case labels", stmt.selector_tree.get(), stmt.selector);
     size_t label_number = 0;
     std::string out;
     bool opened = false;
@@ -414,21 +416,37 @@ std::string StatementCodeGenerator::unrolled_nested_for(const ir::ForLoopStateme
             std::string piece;
             if (s->kind() == ir::StatementKind::BlockingAssignment) {
                 const auto& a = static_cast<const ir::BlockingAssignment&>(*s);
-                piece = unrolled_nested_blocking(nested(a.lhs), nested(a.rhs), indent);
+                scope.loop_var_values[inner] = v;
+                std::optional<std::string> tree = tree_store(a.lhs_tree.get(), a.rhs_tree.get(), false, indent);
+                scope.loop_var_values.erase(inner);
+                if (tree) {
+                    piece = *tree;
+                } else {
+                    note_text_store("nested unrolled assignment", a.lhs_tree.get(), a.rhs_tree.get(), a.lhs + " = " + a.rhs);
+                    piece = unrolled_nested_blocking(nested(a.lhs), nested(a.rhs), indent);
+                }
             } else if (s->kind() == ir::StatementKind::VariableDecl) {
                 const auto& d = static_cast<const ir::VariableDeclStatement&>(*s);
                 scope.local_names.insert(d.name);
                 const std::string init =
                     d.init.empty() ? d.init : substitute_loop_var(substitute_loop_var(d.init, loop_var, value), inner, v);
-                if (scope.declared_loop_locals.count(d.name)) {
+                scope.loop_var_values[inner] = v;
+                const std::optional<std::string> store =
+                    scope.declared_loop_locals.count(d.name) ? tree_local_store(d, indent) : std::nullopt;
+                if (store) {
+                    piece = *store;
+                } else if (scope.declared_loop_locals.count(d.name)) {
+                    if (!d.init.empty()) note_text_value("nested unrolled repeated local", d.init_tree.get(), d.init);
                     piece = d.init.empty() ? make_indent(indent) + "/* skipped orphaned loop var: " + d.name + " */"
                                            : make_indent(indent) + d.name + " = " +
                                                  apply_passes(init, {2, 3, 4, 5, 6}) + ";";
                 } else {
                     ir::VariableDeclStatement copy(d.name, d.type, d.width, init);
                     copy.four_state = d.four_state;
+                    copy.init_tree = d.init_tree;
                     piece = generate(copy, indent);
                 }
+                scope.loop_var_values.erase(inner);
             } else {
                 scope.loop_var_values[inner] = v;
                 piece = generate_with_loop_substitution(*s, loop_var, value, indent);
@@ -449,18 +467,21 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
     case ir::StatementKind::BlockingAssignment: {
         const auto& s = static_cast<const ir::BlockingAssignment&>(statement);
         if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), false, indent)) return *tree;
+        note_text_store("unrolled blocking assignment", s.lhs_tree.get(), s.rhs_tree.get(), s.lhs + " = " + s.rhs);
         return unrolled_blocking(substitute_all(s.lhs, loop_var, value), substitute_all(s.rhs, loop_var, value),
                                  indent);
     }
     case ir::StatementKind::NonblockingAssignment: {
         const auto& s = static_cast<const ir::NonblockingAssignment&>(statement);
         if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), true, indent)) return *tree;
+        note_text_store("unrolled nonblocking assignment", s.lhs_tree.get(), s.rhs_tree.get(), s.lhs + " <= " + s.rhs);
         return unrolled_nonblocking(substitute_all(s.lhs, loop_var, value), substitute_all(s.rhs, loop_var, value),
                                     indent);
     }
     case ir::StatementKind::If: {
         const auto& s = static_cast<const ir::IfStatement&>(statement);
         const std::optional<std::string> tree = tree_condition(s.condition_tree.get());
+        if (!tree) note_text_value("unrolled if condition", s.condition_tree.get(), s.condition);
         const std::string cond =
             tree ? *tree
                  : wrap_condition_for_bool(apply_passes(substitute_all(s.condition, loop_var, value), {2, 3, 4, 5, 6}));
@@ -483,10 +504,13 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
         const std::string init = d.init.empty() ? d.init : substitute_all(d.init, loop_var, value);
         if (scope.declared_loop_locals.count(d.name)) {
             if (d.init.empty()) return ind + "/* skipped orphaned loop var: " + d.name + " */";
+            if (std::optional<std::string> store = tree_local_store(d, indent)) return *store;
+            note_text_value("unrolled repeated local", d.init_tree.get(), d.init);
             return ind + d.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
         }
         ir::VariableDeclStatement copy(d.name, d.type, d.width, init);
         copy.four_state = d.four_state;
+        copy.init_tree = d.init_tree;
         return generate(copy, indent);
     }
     case ir::StatementKind::Return: {
