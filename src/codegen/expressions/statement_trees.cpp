@@ -141,7 +141,9 @@ ExpressionEmitter StatementCodeGenerator::tree_emitter() const {
 // select writes only into a four-state member or local.
 std::optional<std::string> StatementCodeGenerator::tree_target(const ir::Expr& signal, bool nonblocking,
                                                                bool select) const {
-    const bool array = is_array_signal(signal.name) || is_array_identifier(signal.name);
+    // A routine's local or argument hides a module member of the same name.
+    const bool array = is_array_identifier(signal.name) ||
+                       (!scope.local_names.count(signal.name) && is_array_signal(signal.name));
     // Arrays are written only element by element; a whole-array write keeps the text path.
     if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
         return std::nullopt;
