@@ -47,6 +47,16 @@ TEST(FileNaming, LongDefinitionNamesAreCutToOneHundredFiftyCharacters) {
     EXPECT_EQ(a.substr(0, 150 - hex.str().size()), long_a.substr(0, 150 - hex.str().size()));
 }
 
+// A module named like a design-wide file ("functions.hpp", "main.cpp") would overwrite it or
+// be overwritten by it, depending on which is written last.
+TEST(FileNaming, DefinitionsNamedLikeDesignWideFilesKeepTheirOwnFiles) {
+    for (const std::string name : {"functions", "main", "sim_globals", "sv_helpers", "dpi_extern", "dpi_stubs",
+                                   "design_metadata", "sim_loop", "vpi_api", "svdpi"})
+        EXPECT_EQ(ModuleCodeGenerator::truncate_def_name(name), name + "-unit");
+    EXPECT_EQ(ModuleCodeGenerator::truncate_def_name("functions_unit"), "functions_unit");
+    EXPECT_EQ(ModuleCodeGenerator::truncate_def_name("mains"), "mains");
+}
+
 TEST(ClassNaming, UnderscoresStartUpperCaseWords) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"my_fifo", "MyFifo"}, {"top", "Top"}, {"a__b", "AB"},         {"_x", "X"},

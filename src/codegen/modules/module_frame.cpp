@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <set>
 
 #include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/modules/module_code_generator.hpp"
@@ -126,6 +127,12 @@ std::string section(const std::string& text, const std::string& prefix) {
 void ModuleCodeGenerator::add_assertions(const std::vector<AssertionInfo>& list) { assertions = list; }
 
 std::string ModuleCodeGenerator::truncate_def_name(const std::string& name) {
+    // The design-wide files keep their names: a module, interface or package named like one of
+    // them ("main", "functions", ...) takes a file name no SystemVerilog identifier can have.
+    static const std::set<std::string> design_wide = {"design_metadata", "dpi_extern", "dpi_stubs", "functions",
+                                                      "main", "sim_globals", "sim_loop", "sv_helpers",
+                                                      "svdpi", "vpi_api"};
+    if (design_wide.count(name)) return name + "-unit";
     if (name.size() <= kMaxFileBaseLength) return name;
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "_%zx", std::hash<std::string>{}(name));
