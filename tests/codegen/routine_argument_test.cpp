@@ -508,5 +508,99 @@ struct Model {
         EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
 }
 
+// DPI imports called as values with string arguments and with outputs and inouts: strings go
+// to the import's wrapper, the other formals through their C forms, and outputs are copied out
+// to their actuals after the call, in order, as for other functions.
+TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"v", 8}, {"w", 8}, {"l", 1}};
+    // int c_name(string s, output int n, inout logic [7:0] v, output string t, output logic l)
+    gen.tables.add_dpi_function("c_name", {"string", "int", "logic", "string", "logic"},
+                                {kArgInput, kArgOutput, kArgInOut, kArgOutput, kArgOutput}, {0, 32, 8, 0, 1},
+                                {false, false, false, false, false});
+    // logic c_len(string s): a string input and a logic scalar result.
+    gen.tables.add_dpi_function("c_len", {"string"}, {kArgInput}, {0}, {false});
+    auto formal = [](uint32_t width, bool is_signed, bool two_state, ValueType type = ValueType::Integral) {
+        auto e = std::make_shared<Expr>(*make_signal(kFormalArgument, width, is_signed, type));
+        e->two_state = two_state;
+        return ExprPtr(e);
+    };
+    // An output or inout operand of a call: the copy-out assignment, then the formal's start.
+    auto copied = [](ExprPtr target, ExprPtr copy_out, ExprPtr start) {
+        auto e = std::make_shared<Expr>(*make_assign(std::move(target), std::move(copy_out), false));
+        e->operands.push_back(std::move(start));
+        return ExprPtr(e);
+    };
+    auto call = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool two_state) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Call;
+        e->name = name;
+        e->width = width;
+        e->is_signed = two_state;
+        e->two_state = two_state;
+        e->operands = std::move(args);
+        return e;
+    };
+    const ExprPtr s = make_signal("s", 0, false, ValueType::String);
+    const ExprPtr t = make_signal("t", 0, false, ValueType::String);
+    const ExprPtr int_formal = formal(32, true, true);
+    const ExprPtr v_formal = formal(8, false, false);
+    const ExprPtr string_formal = formal(0, false, true, ValueType::String);
+    const ExprPtr l_formal = formal(1, false, false);
+    // c_name(s, w, v, t, l): the int output lands in the narrower w, the inout vector comes
+    // back with a z bit, the string output replaces t and the logic output is z.
+    const ExprPtr name_call = call("c_name",
+                                   {s, copied(sig("w", 8), make_convert(int_formal, 8, true), int_formal),
+                                    copied(sig("v", 8), v_formal, sig("v", 8)), copied(t, string_formal, string_formal),
+                                    copied(sig("l", 1), l_formal, l_formal)},
+                                   32, true);
+    std::string body = "    s_ = \"korvel\"; v_ = core::Value4(8, 0x10u);\n";
+    std::optional<std::string> result = gen.tree_value(name_call.get());
+    ASSERT_TRUE(result);
+    print(body, "result", *result);
+    body += "    std::printf(\"t=%s\\n\", t_.c_str());\n";
+    print(body, "w", "w_");
+    print(body, "v", "v_");
+    print(body, "l", "l_");
+    std::optional<std::string> length = gen.tree_value(call("c_len", {s}, 1, false).get());
+    ASSERT_TRUE(length);
+    print(body, "len", *length);
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include <string>
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
+namespace core = korvel::core;
+// The import's wrappers: strings as std::string, the rest in their C forms.
+int32_t c_name(const std::string& s, int32_t* n, svLogicVecVal* v, std::string& t, uint8_t* l) {
+    *n = static_cast<int32_t>(s.size());
+    v[0].aval += 1;
+    v[0].bval = 0x80u;
+    t = s + "!";
+    *l = 2;
+    return 40;
+}
+uint8_t c_len(const std::string& s) { return s.size() == 6 ? 3 : 0; }
+struct Model {
+    std::string s_;
+    std::string t_ = "old";
+    core::Value4 v_{8, 0u};
+    core::Value4 w_{8, 0u};
+    core::Logic4 l_;
+    void run();
+};
+)";
+    const testing::RunResult run = testing::compile_and_run(
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_value_outputs",
+        "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
+    ASSERT_TRUE(run.compiled) << run.log << body;
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"result", "00000000000000000000000000101000"}, {"t", "korvel!"}, {"w", "00000110"},
+             {"v", "z0010001"}, {"l", "z"}, {"len", "x"}})
+        EXPECT_EQ(run.values.at(name), value) << name << "\n" << body;
+}
+
 }  // namespace
 }  // namespace korvel::codegen
