@@ -522,6 +522,8 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
                                 {false, false, false, false, false});
     // logic c_len(string s): a string input and a logic scalar result.
     gen.tables.add_dpi_function("c_len", {"string"}, {kArgInput}, {0}, {false});
+    // string c_greet(int n): a string result, read by c_len.
+    gen.tables.add_dpi_function("c_greet", {"int"}, {kArgInput}, {32}, {false});
     auto formal = [](uint32_t width, bool is_signed, bool two_state, ValueType type = ValueType::Integral) {
         auto e = std::make_shared<Expr>(*make_signal(kFormalArgument, width, is_signed, type));
         e->two_state = two_state;
@@ -567,6 +569,11 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
     std::optional<std::string> length = gen.tree_value(call("c_len", {s}, 1, false).get());
     ASSERT_TRUE(length);
     print(body, "len", *length);
+    auto greet = call("c_greet", {make_constant(32, 5, true)}, 0, true);
+    greet->type = ValueType::String;
+    std::optional<std::string> nested = gen.tree_value(call("c_len", {greet}, 1, false).get());
+    ASSERT_TRUE(nested);
+    print(body, "nested", *nested);
     const std::string model = R"(#include <cstdio>
 #include <cstdint>
 #include <string>
@@ -582,7 +589,8 @@ int32_t c_name(const std::string& s, int32_t* n, svLogicVecVal* v, std::string& 
     *l = 2;
     return 40;
 }
-uint8_t c_len(const std::string& s) { return s.size() == 6 ? 3 : 0; }
+uint8_t c_len(const std::string& s) { return s == "korvel" ? 3 : s == "hello" ? 1 : 0; }
+std::string c_greet(int32_t n) { return n == 5 ? "hello" : ""; }
 struct Model {
     std::string s_;
     std::string t_ = "old";
@@ -598,7 +606,7 @@ struct Model {
     ASSERT_TRUE(run.compiled) << run.log << body;
     for (const auto& [name, value] : std::map<std::string, std::string>{
              {"result", "00000000000000000000000000101000"}, {"t", "korvel!"}, {"w", "00000110"},
-             {"v", "z0010001"}, {"l", "z"}, {"len", "x"}})
+             {"v", "z0010001"}, {"l", "z"}, {"len", "x"}, {"nested", "1"}})
         EXPECT_EQ(run.values.at(name), value) << name << "\n" << body;
 }
 

@@ -70,8 +70,8 @@ std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, 
 
 }  // namespace
 
-// A DPI import called as a value, when its result is a two-state integer, a real or a logic
-// scalar: the C function itself when every argument is an input of a C number type, else a
+// A DPI import called as a value, when its result is a two-state integer, a real, a string or
+// a logic scalar: the C function itself when every argument is an input of a C number type, else a
 // wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
 // form (as a call statement does), calls the import and brings outputs and inouts back into
 // the formals, which the call emitter then copies out to their actuals. Open arrays and
@@ -84,7 +84,10 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
     const size_t n = call.operands.size();
     if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
     const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
-    if (logic_result ? call.width != 1 : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral)
+    // A string result comes back from the import's wrapper as a std::string.
+    if (logic_result ? call.width != 1
+                     : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral &&
+                           call.type != ir::ValueType::String)
         return std::nullopt;
     bool wrapped = logic_result;
     std::string parameters;
