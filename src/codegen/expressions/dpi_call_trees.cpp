@@ -71,8 +71,8 @@ std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, 
 }  // namespace
 
 // A DPI import called as a value, when its result is a two-state integer, a real, a string or
-// a logic scalar: the C function itself when every argument is an input of a C number type, else a
-// wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
+// a logic scalar: the import itself when every argument is an input of a C number type or a
+// string (its C++ overload takes std::string), else a wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
 // form (as a call statement does), calls the import and brings outputs and inouts back into
 // the formals, which the call emitter then copies out to their actuals. Open arrays and
 // chandles keep the text path.
@@ -107,7 +107,8 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
         const std::string a = "__dpi" + std::to_string(k);
         const std::optional<CSide> c = c_side(types[k], widths[k], direction, a, "__c" + std::to_string(k));
         if (!c) return std::nullopt;
-        wrapped = wrapped || copied || !is_c_number(types[k], widths[k]);
+        // Strings reach the import's C++ overload as they are.
+        wrapped = wrapped || copied || !(is_c_number(types[k], widths[k]) || types[k] == "string");
         parameters += (k ? ", " : "") + wrapper_parameter(operand, types[k], widths[k]) + " " + a;
         if (!c->declaration.empty()) setup += c->declaration + " ";
         passed += (k ? ", " : "") + c->passed;
