@@ -432,6 +432,19 @@ void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name
     EXPECT_EQ(result.values.at("mem1"), "000011xx") << text;
 }
 
+// A call of a DPI import used as a value, of a two-state result unless `two_state` is false.
+std::shared_ptr<Expr> dpi(const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed,
+                          bool two_state = true) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Call;
+    e->name = name;
+    e->width = width;
+    e->is_signed = is_signed;
+    e->two_state = two_state;
+    e->operands = std::move(args);
+    return e;
+}
+
 // DPI imports called as values: arguments of C number types convert through the argument
 // proxy, logic scalars through svLogic codes, packed vectors as svBitVecVal and svLogicVecVal
 // units; results are read back at the call's width;
@@ -445,16 +458,6 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
     gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
     gen.tables.add_dpi_function("c_vector", {"bit", "logic"}, {kArgInput, kArgInput}, {8, 12}, {false, false});
-    auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::Call;
-        e->name = name;
-        e->width = width;
-        e->is_signed = is_signed;
-        e->two_state = true;
-        e->operands = std::move(args);
-        return e;
-    };
     // c_scale(int'(s), 2.5) with s = -4: the C function sees -4 and 2.5 and returns -10.
     const ExprPtr s = sig("s", 8, true);
     auto as_int = std::make_shared<Expr>(*make_convert(s, 32, true));
@@ -535,16 +538,6 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
         e->operands.push_back(std::move(start));
         return ExprPtr(e);
     };
-    auto call = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool two_state) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::Call;
-        e->name = name;
-        e->width = width;
-        e->is_signed = two_state;
-        e->two_state = two_state;
-        e->operands = std::move(args);
-        return e;
-    };
     const ExprPtr s = make_signal("s", 0, false, ValueType::String);
     const ExprPtr t = make_signal("t", 0, false, ValueType::String);
     const ExprPtr int_formal = formal(32, true, true);
@@ -553,11 +546,11 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
     const ExprPtr l_formal = formal(1, false, false);
     // c_name(s, w, v, t, l): the int output lands in the narrower w, the inout vector comes
     // back with a z bit, the string output replaces t and the logic output is z.
-    const ExprPtr name_call = call("c_name",
-                                   {s, copied(sig("w", 8), make_convert(int_formal, 8, true), int_formal),
-                                    copied(sig("v", 8), v_formal, sig("v", 8)), copied(t, string_formal, string_formal),
-                                    copied(sig("l", 1), l_formal, l_formal)},
-                                   32, true);
+    const ExprPtr name_call = dpi("c_name",
+                                  {s, copied(sig("w", 8), make_convert(int_formal, 8, true), int_formal),
+                                   copied(sig("v", 8), v_formal, sig("v", 8)), copied(t, string_formal, string_formal),
+                                   copied(sig("l", 1), l_formal, l_formal)},
+                                  32, true);
     std::string body = "    s_ = \"korvel\"; v_ = core::Value4(8, 0x10u);\n";
     std::optional<std::string> result = gen.tree_value(name_call.get());
     ASSERT_TRUE(result);
@@ -566,12 +559,12 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
     print(body, "w", "w_");
     print(body, "v", "v_");
     print(body, "l", "l_");
-    std::optional<std::string> length = gen.tree_value(call("c_len", {s}, 1, false).get());
+    std::optional<std::string> length = gen.tree_value(dpi("c_len", {s}, 1, false, false).get());
     ASSERT_TRUE(length);
     print(body, "len", *length);
-    auto greet = call("c_greet", {make_constant(32, 5, true)}, 0, true);
+    auto greet = dpi("c_greet", {make_constant(32, 5, true)}, 0, true);
     greet->type = ValueType::String;
-    std::optional<std::string> nested = gen.tree_value(call("c_len", {greet}, 1, false).get());
+    std::optional<std::string> nested = gen.tree_value(dpi("c_len", {greet}, 1, false, false).get());
     ASSERT_TRUE(nested);
     print(body, "nested", *nested);
     const std::string model = R"(#include <cstdio>
