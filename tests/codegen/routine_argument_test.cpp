@@ -467,7 +467,7 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     auto wide = make_convert(dpi("c_low", {make_constant(64, 300, true)}, 8, true), 16, true);
     // c_logic(l): a logic scalar goes to C as its svLogic code and comes back from one; the C
     // function returns the code it got, so x, 1 and z survive the round trip.
-    auto logic = [&dpi](const char* bits) {
+    auto logic = [](const char* bits) {
         auto e = dpi("c_logic", {make_constant(bits, false)}, 1, false);
         e->two_state = false;
         return ExprPtr(e);
