@@ -81,10 +81,15 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
     // names, package functions prefixed with their package.
     node->name = info->is_dpi_import ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
     if (!info->is_dpi_import && !info->package_name.empty()) node->name = fmt::format("{}_{}", info->package_name, node->name);
-    // Output and inout arguments are copied out when the function returns.
+    // Output and inout arguments are copied out when the function returns. A DPI import
+    // also takes string arguments, which its wrapper passes to C as const char*.
     const bool writes = std::any_of(info->arguments.begin(), info->arguments.end(),
                                     [](const SubroutineArgument& a) { return a.direction != FormalDirection::In; });
-    if (writes && !info->is_dpi_import) {
+    const bool strings = info->is_dpi_import && std::any_of(info->arguments.begin(), info->arguments.end(),
+                                                            [](const SubroutineArgument& a) {
+                                                                return a.type && a.type->get_canonical_type().is_string();
+                                                            });
+    if (writes || strings) {
         const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;
         for (const ir::CallArgument& argument : arguments) {

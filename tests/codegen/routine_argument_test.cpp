@@ -432,6 +432,19 @@ void show(const char* name, const core::Value4& v) { std::printf("%s=%s\n", name
     EXPECT_EQ(result.values.at("mem1"), "000011xx") << text;
 }
 
+// A call of a DPI import used as a value, of a two-state result unless `two_state` is false.
+std::shared_ptr<Expr> dpi(const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed,
+                          bool two_state = true) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Call;
+    e->name = name;
+    e->width = width;
+    e->is_signed = is_signed;
+    e->two_state = two_state;
+    e->operands = std::move(args);
+    return e;
+}
+
 // DPI imports called as values: arguments of C number types convert through the argument
 // proxy, logic scalars through svLogic codes, packed vectors as svBitVecVal and svLogicVecVal
 // units; results are read back at the call's width;
@@ -445,16 +458,6 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     gen.tables.add_dpi_function("c_low", {"longint"}, {kArgInput}, {64}, {false});
     gen.tables.add_dpi_function("c_logic", {"logic"}, {kArgInput}, {1}, {false});
     gen.tables.add_dpi_function("c_vector", {"bit", "logic"}, {kArgInput, kArgInput}, {8, 12}, {false, false});
-    auto dpi = [](const char* name, std::vector<ExprPtr> args, uint32_t width, bool is_signed) {
-        auto e = std::make_shared<Expr>();
-        e->kind = ExprKind::Call;
-        e->name = name;
-        e->width = width;
-        e->is_signed = is_signed;
-        e->two_state = true;
-        e->operands = std::move(args);
-        return e;
-    };
     // c_scale(int'(s), 2.5) with s = -4: the C function sees -4 and 2.5 and returns -10.
     const ExprPtr s = sig("s", 8, true);
     auto as_int = std::make_shared<Expr>(*make_convert(s, 32, true));
@@ -464,7 +467,7 @@ TEST(RoutineArguments, DpiImportsAsValuesTakeTheirCTypes) {
     auto wide = make_convert(dpi("c_low", {make_constant(64, 300, true)}, 8, true), 16, true);
     // c_logic(l): a logic scalar goes to C as its svLogic code and comes back from one; the C
     // function returns the code it got, so x, 1 and z survive the round trip.
-    auto logic = [&dpi](const char* bits) {
+    auto logic = [](const char* bits) {
         auto e = dpi("c_logic", {make_constant(bits, false)}, 1, false);
         e->two_state = false;
         return ExprPtr(e);
@@ -506,6 +509,98 @@ struct Model {
              // 0xfc, then aval 1100_0000_0011 and bval 0101_0000_0000 (x is aval 1 bval 1, z aval 0 bval 1).
              {"vector", "11111100" "110000000011" "010100000000"}})
         EXPECT_EQ(result.values.at(name), value) << name << "\n" << body;
+}
+
+// DPI imports called as values with string arguments and with outputs and inouts: strings go
+// to the import's wrapper, the other formals through their C forms, and outputs are copied out
+// to their actuals after the call, in order, as for other functions.
+TEST(RoutineArguments, DpiImportsAsValuesTakeStringsAndCopyOut) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.signal_widths = {{"v", 8}, {"w", 8}, {"l", 1}};
+    // int c_name(string s, output int n, inout logic [7:0] v, output string t, output logic l)
+    gen.tables.add_dpi_function("c_name", {"string", "int", "logic", "string", "logic"},
+                                {kArgInput, kArgOutput, kArgInOut, kArgOutput, kArgOutput}, {0, 32, 8, 0, 1},
+                                {false, false, false, false, false});
+    // logic c_len(string s): a string input and a logic scalar result.
+    gen.tables.add_dpi_function("c_len", {"string"}, {kArgInput}, {0}, {false});
+    // string c_greet(int n): a string result, read by c_len.
+    gen.tables.add_dpi_function("c_greet", {"int"}, {kArgInput}, {32}, {false});
+    auto formal = [](uint32_t width, bool is_signed, bool two_state, ValueType type = ValueType::Integral) {
+        auto e = std::make_shared<Expr>(*make_signal(kFormalArgument, width, is_signed, type));
+        e->two_state = two_state;
+        return ExprPtr(e);
+    };
+    // An output or inout operand of a call: the copy-out assignment, then the formal's start.
+    auto copied = [](ExprPtr target, ExprPtr copy_out, ExprPtr start) {
+        auto e = std::make_shared<Expr>(*make_assign(std::move(target), std::move(copy_out), false));
+        e->operands.push_back(std::move(start));
+        return ExprPtr(e);
+    };
+    const ExprPtr s = make_signal("s", 0, false, ValueType::String);
+    const ExprPtr t = make_signal("t", 0, false, ValueType::String);
+    const ExprPtr int_formal = formal(32, true, true);
+    const ExprPtr v_formal = formal(8, false, false);
+    const ExprPtr string_formal = formal(0, false, true, ValueType::String);
+    const ExprPtr l_formal = formal(1, false, false);
+    // c_name(s, w, v, t, l): the int output lands in the narrower w, the inout vector comes
+    // back with a z bit, the string output replaces t and the logic output is z.
+    const ExprPtr name_call = dpi("c_name",
+                                  {s, copied(sig("w", 8), make_convert(int_formal, 8, true), int_formal),
+                                   copied(sig("v", 8), v_formal, sig("v", 8)), copied(t, string_formal, string_formal),
+                                   copied(sig("l", 1), l_formal, l_formal)},
+                                  32, true);
+    std::string body = "    s_ = \"korvel\"; v_ = core::Value4(8, 0x10u);\n";
+    std::optional<std::string> result = gen.tree_value(name_call.get());
+    ASSERT_TRUE(result);
+    print(body, "result", *result);
+    body += "    std::printf(\"t=%s\\n\", t_.c_str());\n";
+    print(body, "w", "w_");
+    print(body, "v", "v_");
+    print(body, "l", "l_");
+    std::optional<std::string> length = gen.tree_value(dpi("c_len", {s}, 1, false, false).get());
+    ASSERT_TRUE(length);
+    print(body, "len", *length);
+    auto greet = dpi("c_greet", {make_constant(32, 5, true)}, 0, true);
+    greet->type = ValueType::String;
+    std::optional<std::string> nested = gen.tree_value(dpi("c_len", {greet}, 1, false, false).get());
+    ASSERT_TRUE(nested);
+    print(body, "nested", *nested);
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include <string>
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
+namespace core = korvel::core;
+// The import's wrappers: strings as std::string, the rest in their C forms.
+int32_t c_name(const std::string& s, int32_t* n, svLogicVecVal* v, std::string& t, uint8_t* l) {
+    *n = static_cast<int32_t>(s.size());
+    v[0].aval += 1;
+    v[0].bval = 0x80u;
+    t = s + "!";
+    *l = 2;
+    return 40;
+}
+uint8_t c_len(const std::string& s) { return s == "korvel" ? 3 : s == "hello" ? 1 : 0; }
+std::string c_greet(int32_t n) { return n == 5 ? "hello" : ""; }
+struct Model {
+    std::string s_;
+    std::string t_ = "old";
+    core::Value4 v_{8, 0u};
+    core::Value4 w_{8, 0u};
+    core::Logic4 l_;
+    void run();
+};
+)";
+    const testing::RunResult run = testing::compile_and_run(
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_value_outputs",
+        "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
+    ASSERT_TRUE(run.compiled) << run.log << body;
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"result", "00000000000000000000000000101000"}, {"t", "korvel!"}, {"w", "00000110"},
+             {"v", "z0010001"}, {"l", "z"}, {"len", "x"}, {"nested", "1"}})
+        EXPECT_EQ(run.values.at(name), value) << name << "\n" << body;
 }
 
 }  // namespace

@@ -79,11 +79,13 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
 
 std::string formal_cpp_type(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "double";
+    if (formal.type == ir::ValueType::String) return "std::string";
     return formal.width == 1 ? "core::Logic4" : "core::Value4";
 }
 
 std::string output_start_value(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "0.0";
+    if (formal.type == ir::ValueType::String) return "std::string()";
     if (formal.width == 1)
         return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
     return formal.two_state ? fmt::format("core::Value4({}, 0ULL)", formal.width)
@@ -91,7 +93,8 @@ std::string output_start_value(const ir::Expr& formal) {
 }
 
 std::string formal_argument(const ir::Expr& formal, const std::string& value) {
-    return formal.type == ir::ValueType::Real ? value : "core::ex::Arg{" + value + "}";
+    if (formal.type == ir::ValueType::Real || formal.type == ir::ValueType::String) return value;
+    return "core::ex::Arg{" + value + "}";
 }
 
 // The statement writing an output or inout argument's actual from the formal's temporary.
@@ -140,8 +143,7 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
     for (const ir::ExprPtr& argument : e.operands) {
         if (!arguments.empty()) arguments += ", ";
         if (argument->kind != ir::ExprKind::Assign) {
-            arguments += argument->type == ir::ValueType::Real ? real(*argument)
-                                                                : "core::ex::Arg{" + integral(*argument) + "}";
+            arguments += formal_argument(*argument, emit(*argument));
             continue;
         }
         if (!assign_target_ || argument->operands.size() != 3 || ir::has_side_effects(*argument->operands[0]))

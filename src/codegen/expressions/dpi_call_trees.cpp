@@ -5,6 +5,7 @@
 // the argument: a C number, an svLogic code for scalars, svBitVecVal or svLogicVecVal units
 // (korvel::dpi::PackedArgument) for packed vectors, and the import's wrapper takes strings.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,74 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
     return CSide{c_type + " " + c + (copied_in ? " = " + read : "") + ";", "&" + c, back};
 }
 
+// The DPI types of two-state integers and reals (IEEE 1800 Annex H), which the argument proxy
+// (core::ex::Arg) and the result read (core::ex::v) convert to and from directly.
+bool is_c_number(const std::string& type, uint32_t width) {
+    static const std::set<std::string> kNumbers = {"int", "shortint", "longint", "byte", "real", "shortreal"};
+    return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
+}
+
+// The C++ type of a formal of a DPI import as the value-call wrapper receives it: the tree
+// emitter's type for the formal (outputs and inouts by reference, the caller copies them out).
+std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, uint32_t width) {
+    if (operand.kind == ir::ExprKind::Assign) return formal_cpp_type(*operand.operands.at(2)) + "&";
+    if (type == "string") return "const std::string&";
+    if (type == "real" || type == "shortreal") return "double";
+    return width == 1 ? "core::Logic4" : "core::Value4";
+}
+
 }  // namespace
+
+// A DPI import called as a value, when its result is a two-state integer, a real, a string or
+// a logic scalar: the import itself when every argument is an input of a C number type or a
+// string (its C++ overload takes std::string), else a wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
+// form (as a call statement does), calls the import and brings outputs and inouts back into
+// the formals, which the call emitter then copies out to their actuals. Open arrays and
+// chandles keep the text path.
+std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Expr& call) const {
+    const std::vector<std::string> types = get_dpi_arg_types(call.name);
+    const std::vector<int32_t> dirs = get_dpi_arg_dirs(call.name);
+    const std::vector<uint32_t> widths = get_dpi_arg_widths(call.name);
+    const std::vector<bool> open = get_dpi_arg_open_arrays(call.name);
+    const size_t n = call.operands.size();
+    if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
+    const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
+    // A string result comes back from the import's wrapper as a std::string.
+    if (logic_result ? call.width != 1
+                     : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral &&
+                           call.type != ir::ValueType::String)
+        return std::nullopt;
+    bool wrapped = logic_result;
+    std::string parameters;
+    std::string setup;
+    std::string passed;
+    std::string back;
+    for (size_t k = 0; k < n; ++k) {
+        const ir::Expr& operand = *call.operands[k];
+        const bool copied = operand.kind == ir::ExprKind::Assign;
+        const int32_t direction = copied ? dirs[k] : ir::kArgInput;
+        if (open[k] || dirs[k] == ir::kArgRef || dirs[k] != direction || (copied && operand.operands.size() != 3))
+            return std::nullopt;
+        const ir::Expr& formal = copied ? *operand.operands[2] : operand;
+        const bool real = types[k] == "real" || types[k] == "shortreal";
+        if (real != (formal.type == ir::ValueType::Real) || (types[k] == "string") != (formal.type == ir::ValueType::String))
+            return std::nullopt;
+        const std::string a = "__dpi" + std::to_string(k);
+        const std::optional<CSide> c = c_side(types[k], widths[k], direction, a, "__c" + std::to_string(k));
+        if (!c) return std::nullopt;
+        // Strings reach the import's C++ overload as they are.
+        wrapped = wrapped || copied || !(is_c_number(types[k], widths[k]) || types[k] == "string");
+        parameters += (k ? ", " : "") + wrapper_parameter(operand, types[k], widths[k]) + " " + a;
+        if (!c->declaration.empty()) setup += c->declaration + " ";
+        passed += (k ? ", " : "") + c->passed;
+        if (!c->back.empty()) back += c->back + " ";
+    }
+    if (!wrapped) return call.name;
+    std::string result = call.name + "(" + passed + ")";
+    if (logic_result) result = "core::Logic4::from_svLogic(" + result + ")";
+    if (back.empty()) return "[&](" + parameters + ") { " + setup + "return " + result + "; }";
+    return "[&](" + parameters + ") { " + setup + "auto __result = " + result + "; " + back + "return __result; }";
+}
 
 std::optional<std::string> StatementCodeGenerator::tree_dpi_call(const std::string& name,
                                                                  const std::vector<ir::CallArgument>& args,
@@ -76,10 +144,8 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_call(const std::stri
         const std::string formal = "__formal" + std::to_string(k);
         const std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
         if (arg.direction != ir::kArgOutput && !value) return std::nullopt;
-        const std::string formal_type = string ? "std::string" : formal_cpp_type(*arg.formal);
-        std::string start = string ? "std::string()" : output_start_value(*arg.formal);
-        if (value) start = string ? *value : formal_argument(*arg.formal, *value);
-        setup += inner + formal_type + " " + formal + " = " + start + ";\n";
+        const std::string start = value ? formal_argument(*arg.formal, *value) : output_start_value(*arg.formal);
+        setup += inner + formal_cpp_type(*arg.formal) + " " + formal + " = " + start + ";\n";
         const std::optional<CSide> c = c_side(types[k], widths[k], arg.direction, formal, "__c" + std::to_string(k));
         if (!c) return std::nullopt;
         if (!c->declaration.empty()) setup += inner + c->declaration + "\n";

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/text_path_census.hpp"
-#include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -34,58 +32,6 @@ bool is_select_target(const ir::Expr& lhs) {
            lhs.kind == ir::ExprKind::ElementSelect;
 }
 
-// The DPI types of two-state integers and reals (IEEE 1800 Annex H), which the argument proxy
-// (core::ex::Arg) and the result read (core::ex::v) convert to and from directly.
-bool is_c_number(const std::string& type, uint32_t width) {
-    static const std::set<std::string> kNumbers = {"int", "shortint", "longint", "byte", "real", "shortreal"};
-    return kNumbers.count(type) > 0 || (type == "bit" && width == 1);
-}
-
-// A DPI import called as a value, when its arguments are inputs of C number types, logic
-// scalars or packed vectors and its result is a two-state integer, a real or a logic scalar:
-// the C function, or a wrapper that passes logic scalars and returns them as svLogic codes and
-// passes packed vectors as svBitVecVal or svLogicVecVal units. Other imports (strings, open
-// arrays, outputs) keep the text path.
-std::optional<std::string> dpi_callee(const StatementCodeGenerator& gen, const ir::Expr& call) {
-    const std::vector<std::string> types = gen.get_dpi_arg_types(call.name);
-    const std::vector<int32_t> dirs = gen.get_dpi_arg_dirs(call.name);
-    const std::vector<uint32_t> widths = gen.get_dpi_arg_widths(call.name);
-    const std::vector<bool> open = gen.get_dpi_arg_open_arrays(call.name);
-    const size_t n = call.operands.size();
-    if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
-    const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
-    if (logic_result ? call.width != 1 : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral)
-        return std::nullopt;
-    bool wrapped = logic_result;
-    std::string parameters;
-    std::string passed;
-    for (size_t k = 0; k < n; ++k) {
-        const bool real = types[k] == "real" || types[k] == "shortreal";
-        const bool logic = types[k] == "logic" && widths[k] == 1;
-        const bool packed = !open[k] && DPICodeGenerator::is_packed_vector(types[k], widths[k]);
-        if (dirs[k] != ir::kArgInput || open[k] || !(logic || packed || is_c_number(types[k], widths[k])) ||
-            real != (call.operands[k]->type == ir::ValueType::Real))
-            return std::nullopt;
-        wrapped = wrapped || logic || packed;
-        const std::string a = "__dpi" + std::to_string(k);
-        std::string type = DPICodeGenerator::get_c_type(types[k], widths[k]);
-        std::string pass = a;
-        if (logic) {
-            type = "core::Logic4";
-            pass = a + ".to_svLogic()";
-        } else if (packed) {
-            type = "core::Value4";
-            pass = convert_value4_to_dpi_type(a, types[k], widths[k]);
-        }
-        parameters += (k ? ", " : "") + type + " " + a;
-        passed += (k ? ", " : "") + pass;
-    }
-    if (!wrapped) return call.name;
-    const std::string result = call.name + "(" + passed + ")";
-    return "[&](" + parameters + ") { return " + (logic_result ? "core::Logic4::from_svLogic(" + result + ")" : result) +
-           "; }";
-}
-
 // The C++ name of a module, package or design routine; a routine of an interface or a child
 // instance ("bus.f", "u.t") is called on the port's or instance's member.
 std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const std::string& name) {
@@ -103,7 +49,7 @@ std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
         if (signal.kind == ir::ExprKind::Call) {
-            if (gen.is_dpi_function(signal.name)) return dpi_callee(gen, signal);
+            if (gen.is_dpi_function(signal.name)) return gen.tree_dpi_callee(signal);
             // Module functions whose output and inout arguments are Assign operands.
             const std::vector<int32_t> dirs = gen.get_module_function_arg_dirs(signal.name);
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;

@@ -284,6 +284,8 @@ public:
     // The same for a DPI import: the formals go to C in the import's C types (dpi_call_trees.cpp).
     std::optional<std::string> tree_dpi_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                              int indent) const;
+    // The callee text of a DPI import called as a value: the C function or a wrapper lambda.
+    std::optional<std::string> tree_dpi_callee(const ir::Expr& call) const;
     // The tree emitter over this generator's names; assignments inside expressions write the
     // blocking targets.
     ExpressionEmitter tree_emitter() const;
