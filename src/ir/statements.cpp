@@ -62,44 +62,42 @@ StatementKind ReturnStatement::kind() const { return StatementKind::Return; }
 
 namespace {
 
-void collect_nonblocking(const StatementList& body, std::vector<const NonblockingAssignment*>& out) {
+void collect_simple(const StatementList& body, std::vector<const Statement*>& out) {
     for (const auto& statement : body) {
         if (!statement) continue;
         switch (statement->kind()) {
-            case StatementKind::NonblockingAssignment:
-                out.push_back(static_cast<const NonblockingAssignment*>(statement.get()));
-                break;
             case StatementKind::If: {
                 const auto& s = static_cast<const IfStatement&>(*statement);
-                collect_nonblocking(s.then_body, out);
-                collect_nonblocking(s.else_body, out);
+                collect_simple(s.then_body, out);
+                collect_simple(s.else_body, out);
                 break;
             }
             case StatementKind::Case: {
                 const auto& s = static_cast<const CaseStatement&>(*statement);
-                for (const auto& item : s.items) collect_nonblocking(item.body, out);
-                collect_nonblocking(s.default_body, out);
+                for (const auto& item : s.items) collect_simple(item.body, out);
+                collect_simple(s.default_body, out);
                 break;
             }
             case StatementKind::ForLoop:
-                collect_nonblocking(static_cast<const ForLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const ForLoopStatement&>(*statement).body, out);
                 break;
             case StatementKind::WhileLoop:
-                collect_nonblocking(static_cast<const WhileLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const WhileLoopStatement&>(*statement).body, out);
                 break;
             case StatementKind::RepeatLoop:
-                collect_nonblocking(static_cast<const RepeatLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const RepeatLoopStatement&>(*statement).body, out);
                 break;
             case StatementKind::ForeverLoop:
-                collect_nonblocking(static_cast<const ForeverLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const ForeverLoopStatement&>(*statement).body, out);
                 break;
             case StatementKind::DoWhileLoop:
-                collect_nonblocking(static_cast<const DoWhileLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const DoWhileLoopStatement&>(*statement).body, out);
                 break;
             case StatementKind::ForeachLoop:
-                collect_nonblocking(static_cast<const ForeachLoopStatement&>(*statement).body, out);
+                collect_simple(static_cast<const ForeachLoopStatement&>(*statement).body, out);
                 break;
             default:
+                out.push_back(statement.get());
                 break;
         }
     }
@@ -107,9 +105,17 @@ void collect_nonblocking(const StatementList& body, std::vector<const Nonblockin
 
 }  // namespace
 
+std::vector<const Statement*> simple_statements(const StatementList& body) {
+    std::vector<const Statement*> out;
+    collect_simple(body, out);
+    return out;
+}
+
 std::vector<const NonblockingAssignment*> nonblocking_assignments(const StatementList& body) {
     std::vector<const NonblockingAssignment*> out;
-    collect_nonblocking(body, out);
+    for (const Statement* statement : simple_statements(body))
+        if (statement->kind() == StatementKind::NonblockingAssignment)
+            out.push_back(static_cast<const NonblockingAssignment*>(statement));
     return out;
 }
 

@@ -153,6 +153,20 @@ std::vector<Case> cases() {
          {{"rec.sv", "module a; b u(); endmodule\nmodule b; a u(); endmodule\n"}},
          {"compile", "-o", "{d}/obj", "{d}/rec.sv"}, 1,
          {"{d}/rec.sv:1:8: error: no top-level module: every module ('a', 'b') is instantiated by another"}},
+        // A routine called through an interface port would write the port's copy of the
+        // interface, and the write would never reach the instance.
+        {"interface routine writing its variables called through a port",
+         {{"port.sv", "interface wbus;\n  logic [7:0] data;\n"
+                      "  task automatic put(input logic [7:0] d); data = d; endtask\n"
+                      "  modport user(input data, import put);\nendinterface\n"
+                      "module user(input logic clk, wbus.user bus);\n"
+                      "  always @(posedge clk) bus.put(8'd1);\nendmodule\n"
+                      "module top(input logic clk);\n  wbus b();\n  user u(.clk(clk), .bus(b));\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/port.sv"}, 1,
+         {"port.sv:7: unsupported: call of 'put' through the interface port 'bus' of module 'user': the routine "
+          "writes the interface's variable 'data'"},
+         {},
+         {"{d}/obj/build"}},
         // A top name lets a run go on despite errors, but not past these.
         {"recursive instantiation, top named",
          {{"rec.sv", "module a; b u(); endmodule\nmodule b; a u(); endmodule\n"}},

@@ -76,7 +76,7 @@ TEST(ModuleFunctions, DeclarationsAndDefinitionsInClassBodyForm) {
 // In an interface body (whose buffers are copied whole at the commit) tasks write
 // registers through their next-state buffers, unless an argument of the same name
 // shadows the register; functions with a result write registers directly.
-TEST(ModuleFunctions, RegisterWritesOfTasksGoToNextStateBuffers) {
+TEST(ModuleFunctions, BlockingWritesOfInterfaceRoutinesAreImmediate) {
     auto m = module_with_registers();
     m->is_interface = true;
     auto& load = add_function(*m, "load", "void", 0);
@@ -101,9 +101,13 @@ TEST(ModuleFunctions, RegisterWritesOfTasksGoToNextStateBuffers) {
     const std::string load_text = text.substr(load_at, shadow_at - load_at);
     const std::string shadow_text = text.substr(shadow_at, result_at - shadow_at);
     const std::string result_text = text.substr(result_at);
-    EXPECT_NE(load_text.find("q_next_ = "), std::string::npos) << load_text;
-    EXPECT_NE(shadow_text.find("r_next_ = "), std::string::npos) << shadow_text;
-    EXPECT_EQ(shadow_text.find("q_next_"), std::string::npos) << shadow_text;
+    // The interface's members are committed only where a non-blocking write names
+    // them: a blocking write into a buffer would be lost.
+    EXPECT_NE(load_text.find("q_ = v;"), std::string::npos) << load_text;
+    EXPECT_EQ(load_text.find("_next_"), std::string::npos) << load_text;
+    EXPECT_NE(shadow_text.find("r_ = q;"), std::string::npos) << shadow_text;
+    EXPECT_NE(shadow_text.find("q = r_;"), std::string::npos) << shadow_text;
+    EXPECT_EQ(shadow_text.find("_next_"), std::string::npos) << shadow_text;
     EXPECT_EQ(result_text.find("_next_"), std::string::npos) << result_text;
     EXPECT_NE(result_text.find("q_ = "), std::string::npos) << result_text;
 }

@@ -257,6 +257,10 @@ public:
     ExprPtr value_tree;
 };
 
+// The statements of a body that hold no other statements, nested bodies (branches,
+// case items, loops) included, in statement order.
+std::vector<const Statement*> simple_statements(const StatementList& body);
+
 // The non-blocking assignments of a body, nested bodies (branches, case items, loops)
 // included, in statement order.
 std::vector<const NonblockingAssignment*> nonblocking_assignments(const StatementList& body);

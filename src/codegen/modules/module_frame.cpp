@@ -164,6 +164,7 @@ std::vector<std::string> ModuleCodeGenerator::check_module(const ir::Module& mod
                          "' has " + std::to_string(signal->unpacked_dims.size()) +
                          " unpacked dimensions; at most 3 are supported");
     }
+    for (std::string& error : interface_port_call_errors(bodies(), module)) errors.push_back(std::move(error));
     // Continuous assignments whose targets cannot be placed (checked here so that
     // no file of the module is written).
     try {

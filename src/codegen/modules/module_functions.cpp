@@ -28,9 +28,12 @@ std::string indent_definition(const std::string& text) {
 
 // Blocking writes of registers inside a routine without a result go to the
 // next-state buffers, except writes of names the routine's arguments shadow.
-// Only registers whose buffer is copied whole at the commit are listed: a
-// blocking write must be seen at once, and buffers that commit only their
-// written elements keep a direct write of the register.
+// Only associative arrays are listed (their buffer is copied whole at the
+// commit): a blocking write must be seen at once, and buffers that commit only
+// their written elements keep a direct write of the register. An interface's
+// routines write its variables directly too: its members are committed only
+// where a non-blocking write names them, so a write into a buffer of another
+// member would be lost.
 void redirect_register_writes(StatementCodeGenerator& stmt, const ir::Function& fn,
                               const std::set<std::string>& registers) {
     stmt.tables.lhs_replacements.clear();
@@ -61,7 +64,7 @@ std::string ModuleCodeGenerator::generate_function_definitions(const ir::Module&
     load_statement_tables(stmt, module, design);
     std::set<std::string> registers;
     for (const ir::Signal* reg : get_register_signals(module))
-        if (module.is_interface || reg->is_associative) registers.insert(reg->name);
+        if (reg->is_associative) registers.insert(reg->name);
 
     FunctionCodeGenerator fn_gen;
     fn_gen.stmt_gen = &stmt;

@@ -76,10 +76,21 @@ bool targets_member_of(const std::set<std::string>& targets, const std::string& 
     return false;
 }
 
+// The module's nonblocking targets and, as `instance.member`, the members of
+// its own (single) interface instances that the interface's routines write
+// non-blocking: the routines run on the instance, so its owner commits them.
+std::set<std::string> walk_targets(const DefinitionBodies& bodies, const ir::Module& m) {
+    std::set<std::string> targets = module_nba_targets(m);
+    for (const auto& [instance, type] : single_interface_instances(m))
+        for (const ir::Module* iface : bodies.of(strip_modport(type)))
+            for (const auto& member : module_nba_targets(*iface)) targets.insert(instance + "." + member);
+    return targets;
+}
+
 // Nonblocking writes into members of the module's own interface ports or instances.
-bool writes_interface_ports(const ir::Module& m) {
+bool writes_interface_ports(const DefinitionBodies& bodies, const ir::Module& m) {
     if (m.interface_ports.empty() && m.interface_instances.empty()) return false;
-    const auto targets = module_nba_targets(m);
+    const auto targets = walk_targets(bodies, m);
     for (const auto* list : {&m.interface_ports, &m.interface_instances})
         for (const auto& entry : *list)
             if (targets_member_of(targets, entry.first)) return true;
@@ -98,7 +109,7 @@ bool has_sequential_process(const DefinitionBodies& bodies, const ir::Module& m)
 
 bool needs_commit(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> visited{m.definition_name};
-    auto own = [](const ir::Module& x) { return has_registers(x) || writes_interface_ports(x); };
+    auto own = [&bodies](const ir::Module& x) { return has_registers(x) || writes_interface_ports(bodies, x); };
     return own(m) || any_below(bodies, m, visited, own);
 }
 
@@ -341,7 +352,7 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
         }
         if (call) out += "        " + instance + "_." + walk.method + "();\n";
     }
-    const auto targets = module_nba_targets(module);
+    const auto targets = walk_targets(bodies(), module);
     for (size_t i = 0; i < module.interface_ports.size(); ++i) {
         const auto& [port, type] = module.interface_ports[i];
         size_t first = i;
