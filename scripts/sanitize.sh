@@ -10,7 +10,8 @@
 # `korvel compile --lint-only` against the instrumented korvel. The end-to-end suites and the differential tests are left out, and
 # so are the unit tests that build and run generated simulators: a generated simulator is
 # compiled by clang against the instrumented runtime, which needs a sanitizer runtime of
-# its own. Exits non-zero on any failure.
+# its own (the DPI call tests link the runtime library into such a program). Exits
+# non-zero on any failure.
 #   KORVEL_FUZZ_COUNT  number of fuzz inputs (default 200; 0 skips the fuzz run)
 #   KORVEL_FUZZ_SEED   seed of the fuzz run (default 1)
 #   KORVEL_SANITIZE_AREAS  areas to instrument, ";"-separated (default: all but cli,
@@ -39,7 +40,7 @@ failed=0
 # Test suites that compile generated C++ against the runtime library and run it.
 design_builders="GeneratedModelRuns|GeneratedProject|GeneratedCodeRun|HelperHeader|StatementRuntime"
 design_builders="$design_builders|RuntimeEvaluation|EvalOrderRun"
-design_runs="CoverageInstrGenerator\.CompiledProbesFillTablesAndTheCollector"
+design_runs="CoverageInstrGenerator\.CompiledProbesFillTablesAndTheCollector|RoutineArguments\.Dpi[A-Za-z]*"
 echo "== unit tests (sanitized)"
 if ! ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 600 \
     -E "^(e2e|diff)\.|^(${design_builders})\.|^(${design_builders})/|^(${design_runs})$"; then
