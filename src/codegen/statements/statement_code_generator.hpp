@@ -347,6 +347,10 @@ public:
     // again (a local declared once but initialised on every unrolled iteration).
     std::optional<std::string> tree_local_value(const ir::VariableDeclStatement& stmt) const;
     std::optional<std::string> tree_local_store(const ir::VariableDeclStatement& stmt, int indent) const;
+    // The initial values of a local unpacked array of `count` elements of `element_width` bits
+    // from its pattern tree, in storage order; nothing when the tree does not cover them.
+    std::optional<std::vector<std::string>> tree_array_elements(const ir::VariableDeclStatement& stmt,
+                                                                uint32_t count, uint32_t element_width) const;
     // True when the loop's condition tree reads anything but its own variable, `outer` and the
     // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
     // run time, so the loop is not unrolled.
