@@ -58,6 +58,7 @@ class RepeatLoopStatement;
 class ForeachLoopStatement;
 class VariableDeclStatement;
 class ReturnStatement;
+class TaskCallStatement;
 struct CallArgument;
 enum class CaseForm : std::int32_t;
 }  // namespace korvel::ir
@@ -281,6 +282,9 @@ public:
     // copy-out of its formals.
     std::optional<std::string> tree_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                          int indent) const;
+    // $readmemb/$readmemh/$writememb/$writememh with their arguments as trees
+    // (statement_code_generator_memory_files.cpp).
+    std::optional<std::string> tree_memory_file_task(const ir::TaskCallStatement& call, int indent) const;
     // The same for a DPI import: the formals go to C in the import's C types (dpi_call_trees.cpp).
     std::optional<std::string> tree_dpi_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                              int indent) const;
