@@ -115,10 +115,18 @@ void redirect_drivers(ir::Module& module, const std::string& port) {
     module.add_signal(std::move(net));
 }
 
+// A tree that only resizes what it reads: a conversion, or a concatenation padding its last
+// operand with constant bits on the left.
+bool resizes(const ir::Expr& e) {
+    if (e.kind == ir::ExprKind::Convert) return e.operands.size() == 1;
+    if (e.kind != ir::ExprKind::Concat || e.operands.size() != 2 || !e.operands[0]) return false;
+    return e.operands[0]->kind == ir::ExprKind::Constant;
+}
+
 // The signal a tree reads or writes as a whole: a Signal node, possibly resized.
 const ir::Expr* whole_signal(const ir::ExprPtr& tree) {
     const ir::Expr* e = tree.get();
-    while (e != nullptr && e->kind == ir::ExprKind::Convert && e->operands.size() == 1) e = e->operands[0].get();
+    while (e != nullptr && resizes(*e)) e = e->operands.back().get();
     return e != nullptr && e->kind == ir::ExprKind::Signal ? e : nullptr;
 }
 
@@ -148,8 +156,8 @@ ir::ExprPtr rename_read(const ir::ExprPtr& tree, const std::string& from, const 
     auto renamed = std::make_shared<ir::Expr>(*tree);
     if (renamed->kind == ir::ExprKind::Signal) {
         if (renamed->name == from) renamed->name = to;
-    } else if (!renamed->operands.empty()) {
-        renamed->operands[0] = rename_read(renamed->operands[0], from, to);
+    } else if (resizes(*renamed)) {
+        renamed->operands.back() = rename_read(renamed->operands.back(), from, to);
     }
     return renamed;
 }

@@ -95,11 +95,24 @@ ir::ExprPtr resized_to(const ir::ExprPtr& target, ir::ExprPtr value) {
     return value;
 }
 
-// A port's value copied into its actual (an output port, or an inout port driving the net it
-// shares with the parent).
+// An output port's value copied into its actual.
 ir::ContinuousAssign output_connection(ir::ContinuousAssign assign, ir::ExprPtr actual, ir::ExprPtr port) {
     port = resized_to(actual, std::move(port));
     return assign_with_trees(std::move(assign), std::move(actual), std::move(port));
+}
+
+// One side of an inout connection copied onto the other: the two are bits of one net, so the
+// target's bits beyond the value's width have no partner and float (z); a wider value gives
+// its low bits.
+ir::ExprPtr net_bits_for(const ir::ExprPtr& target, ir::ExprPtr value) {
+    if (!target || !value || value->type != ir::ValueType::Integral || target->type != ir::ValueType::Integral ||
+        value->width >= target->width)
+        return resized_to(target, std::move(value));
+    auto joined = std::make_shared<ir::Expr>();
+    joined->kind = ir::ExprKind::Concat;
+    joined->width = target->width;
+    joined->operands = {ir::make_constant(std::string(target->width - value->width, 'z'), false), std::move(value)};
+    return joined;
 }
 
 // The assignments of a plain port connection, appended to the parent.
@@ -127,10 +140,10 @@ void connect_port(const MemberWalk& walk, const std::string& instance_name, cons
             if (!is_module || !is_resolved_net(port_net_code(port))) {
                 ir::ExprPtr value = output ? build_expression_tree(walk.context, output->left()) : nullptr;
                 walk.module.add_continuous_assign(
-                    assign_with_trees({path, text, width}, port_tree, resized_to(port_tree, std::move(value))));
+                    assign_with_trees({path, text, width}, port_tree, net_bits_for(port_tree, std::move(value))));
             }
-            walk.module.add_continuous_assign(output_connection(
-                {text, path, width}, output ? build_target_tree(walk.context, output->left()) : nullptr, port_tree));
+            const ir::ExprPtr actual = output ? build_target_tree(walk.context, output->left()) : nullptr;
+            walk.module.add_continuous_assign(assign_with_trees({text, path, width}, actual, net_bits_for(actual, port_tree)));
             break;
         }
         case sv::PortDirection::Ref:

@@ -68,12 +68,13 @@ TEST(ScopeMemberInstances, InoutAndRefConnections) {
 }
 
 TEST(ScopeMemberInstances, InoutConnectionsCarryTrees) {
-    // The net's value goes into the port and the port's value back onto the net, each resized
-    // to its target as an assignment is; selects and concatenations are targets as written.
+    // The net's value goes into the port and the port's value back onto the net: bits of one
+    // net, so a target's bits without a partner on the other side float (z) and a wider value
+    // gives its low bits; selects and concatenations are targets as written.
     CollectedModule m(
         "module io(inout wire [7:0] p); endmodule\n"
         "module top; wire [3:0] n4; wire [15:0] n16; wire [3:0] hi, lo;\n"
-        "  io a(.p(n4)); io b(.p(n16[11:4])); io c(.p({hi, lo}));\n"
+        "  io a(.p(n4)); io b(.p(n16[11:4])); io c(.p({hi, lo})); io d(.p(n16));\n"
         "endmodule",
         "top");
     ASSERT_EQ(m.errors(), "");
@@ -81,8 +82,9 @@ TEST(ScopeMemberInstances, InoutConnectionsCarryTrees) {
     for (const ir::ContinuousAssign& a : m.module.continuous_assigns)
         trees.push_back(a.lhs_tree && a.rhs_tree ? ir::to_text(*a.lhs_tree) + " = " + ir::to_text(*a.rhs_tree)
                                                  : "no tree: " + a.lhs + " = " + a.rhs);
-    EXPECT_EQ(trees, (std::vector<std::string>{"a.p = 8'(n4)", "n4 = 4'(a.p)", "b.p = n16[11:4]", "n16[11:4] = b.p",
-                                               "c.p = {hi, lo}", "{hi, lo} = c.p"}));
+    EXPECT_EQ(trees, (std::vector<std::string>{"a.p = {4'bzzzz, n4}", "n4 = 4'(a.p)", "b.p = n16[11:4]",
+                                               "n16[11:4] = b.p", "c.p = {hi, lo}", "{hi, lo} = c.p",
+                                               "d.p = 8'(n16)", "n16 = {8'bzzzzzzzz, d.p}"}));
 }
 
 TEST(ScopeMemberInstances, PortSignalsOfEveryKind) {
