@@ -143,7 +143,8 @@ void connect_port(const MemberWalk& walk, const std::string& instance_name, cons
                     assign_with_trees({path, text, width}, port_tree, net_bits_for(port_tree, std::move(value))));
             }
             const ir::ExprPtr actual = output ? build_target_tree(walk.context, output->left()) : nullptr;
-            walk.module.add_continuous_assign(assign_with_trees({text, path, width}, actual, net_bits_for(actual, port_tree)));
+            walk.module.add_continuous_assign(
+                assign_with_trees({text, path, width}, actual, net_bits_for(actual, port_tree)));
             break;
         }
         case sv::PortDirection::Ref:

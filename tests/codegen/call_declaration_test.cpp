@@ -82,7 +82,8 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
     for (const Case& c : cases) {
         StatementCodeGenerator gen = make_generator();
         ir::TaskCallStatement statement(c.name, {"\"f\"", "x"});
-        for (const ir::ExprPtr& arg : c.args) statement.arg_trees.push_back(ir::CallArgument{ir::kArgInput, nullptr, arg});
+        for (const ir::ExprPtr& arg : c.args)
+            statement.arg_trees.push_back(ir::CallArgument{ir::kArgInput, nullptr, arg});
         const std::optional<std::string> tree = gen.tree_memory_file_task(statement, 1);
         EXPECT_EQ(tree.value_or(""), c.expected) << c.name;
     }

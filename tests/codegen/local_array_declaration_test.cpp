@@ -39,7 +39,8 @@ TEST(LocalArrayDeclaration, ElementsComeFromThePatternTree) {
         {"ascending range", "std::vector<core::Value4>", 8 + 3 * 65536, pattern(0, 2, {1, 2, 3}, 8),
          "std::vector<core::Value4> t{" + v8 + "0x1)), " + v8 + "0x2)), " + v8 + "0x3))};"},
         {"descending range: the rightmost value is element 0", "std::vector<core::Value4>", 8 + 3 * 65536,
-         pattern(2, 0, {1, 2, 3}, 8), "std::vector<core::Value4> t{" + v8 + "0x3)), " + v8 + "0x2)), " + v8 + "0x1))};"},
+         pattern(2, 0, {1, 2, 3}, 8),
+         "std::vector<core::Value4> t{" + v8 + "0x3)), " + v8 + "0x2)), " + v8 + "0x1))};"},
         {"one value for every element", "std::vector<core::Value4>", 8 + 4 * 65536, pattern(1, 4, {17, 17, 17, 17}, 8),
          "std::vector<core::Value4> t(4, " + v8 + "0x11)));"},
         {"one-bit elements", "std::vector<core::Logic4>", 2, pattern(0, 1, {1, 0}, 1),
@@ -61,8 +62,9 @@ TEST(LocalArrayDeclaration, PatternTreesThatDoNotFitKeepTheText) {
         StatementCodeGenerator gen;
         ir::VariableDeclStatement decl("t", "std::vector<core::Value4>", 8 + 2 * 65536, "'{8'd5, 8'd6}");
         decl.init_tree = tree;
-        EXPECT_EQ(gen.generate(decl, 0), "[[maybe_unused]] std::vector<core::Value4> t{core::Value4(8, core::Value4(8, 5)), "
-                                         "core::Value4(8, core::Value4(8, 6))};");
+        EXPECT_EQ(gen.generate(decl, 0),
+                  "[[maybe_unused]] std::vector<core::Value4> t{core::Value4(8, core::Value4(8, 5)), "
+                  "core::Value4(8, core::Value4(8, 6))};");
     }
 }
 

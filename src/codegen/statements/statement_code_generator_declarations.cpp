@@ -126,8 +126,9 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
                 return bits ? "core::Logic4((" + value + ").get_bit(0))" : value;
             };
             // One value for every element ('{default: v}, '{n{v}}): the fill constructor.
-            if (std::all_of(elements->begin(), elements->end(), [&](const std::string& e) { return e == elements->front(); }))
-                return I + P + type + " " + name + "(" + std::to_string(count) + ", " + stored(elements->front()) + ");";
+            const std::string& first = elements->front();
+            if (std::all_of(elements->begin(), elements->end(), [&first](const std::string& e) { return e == first; }))
+                return I + P + type + " " + name + "(" + std::to_string(count) + ", " + stored(first) + ");";
             std::string list;
             for (const std::string& e : *elements) list += (list.empty() ? "" : ", ") + stored(e);
             return I + P + type + " " + name + "{" + list + "};";
