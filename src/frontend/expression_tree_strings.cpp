@@ -67,6 +67,10 @@ ir::ExprPtr string_operand(ConversionContext& context, const Expression& argumen
 
 ir::ExprPtr make_string_constant(std::string text) { return make_string_node(std::move(text)); }
 
+ir::ExprPtr build_string_operand(ConversionContext& context, const Expression& argument, const BuildTree& build) {
+    return string_operand(context, argument, build);
+}
+
 ir::ExprPtr build_string_concat(ConversionContext& context, const ConcatenationExpression& concat,
                                 const BuildTree& build) {
     auto e = string_node(ir::ExprKind::Concat);

@@ -16,6 +16,10 @@ class ConversionContext;
 // A string constant holding `text`.
 ir::ExprPtr make_string_constant(std::string text);
 
+// An argument taken as a string: a literal keeps its characters, another integral value
+// converts (IEEE 1800 6.16); null when `build` gives no tree.
+ir::ExprPtr build_string_operand(ConversionContext& context, const sv::Expression& argument, const BuildTree& build);
+
 // {a, b, ...} of string type: a Concat node of string operands.
 ir::ExprPtr build_string_concat(ConversionContext& context, const sv::ConcatenationExpression& concat,
                                 const BuildTree& build);

@@ -1,5 +1,6 @@
 #include "frontend/inout_port_nets.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
@@ -37,8 +38,28 @@ void for_each_target_name(const std::string& target, const std::function<void(si
     }
 }
 
+bool is_select(const ir::Expr& e) {
+    return e.kind == ir::ExprKind::BitSelect || e.kind == ir::ExprKind::PartSelect ||
+           e.kind == ir::ExprKind::IndexedSelect || e.kind == ir::ExprKind::ElementSelect ||
+           e.kind == ir::ExprKind::Member;
+}
+
+// True when the target tree writes `port`: as a whole, through a select or as a piece of a
+// concatenation (the indexes of selects are reads).
+bool writes(const ir::Expr& target, const std::string& port) {
+    if (target.kind == ir::ExprKind::Signal) return target.name == port;
+    if (target.kind == ir::ExprKind::Concat)
+        return std::any_of(target.operands.begin(), target.operands.end(),
+                           [&port](const ir::ExprPtr& piece) { return piece && writes(*piece, port); });
+    return is_select(target) && !target.operands.empty() && target.operands[0] && writes(*target.operands[0], port);
+}
+
 bool drives(const ir::Module& module, const std::string& port) {
     for (const auto& assign : module.continuous_assigns) {
+        if (assign.lhs_tree) {
+            if (writes(*assign.lhs_tree, port)) return true;
+            continue;
+        }
         bool found = false;
         for_each_target_name(assign.lhs, [&](size_t at, size_t length) {
             found = found || (length == port.size() && assign.lhs.compare(at, length, port) == 0);
@@ -60,9 +81,7 @@ ir::ExprPtr rename_target(const ir::ExprPtr& target, const std::string& port, co
         return renamed;
     }
     const bool all_targets = target->kind == ir::ExprKind::Concat;
-    const bool selects = target->kind == ir::ExprKind::BitSelect || target->kind == ir::ExprKind::PartSelect ||
-                         target->kind == ir::ExprKind::IndexedSelect || target->kind == ir::ExprKind::ElementSelect ||
-                         target->kind == ir::ExprKind::Member;
+    const bool selects = is_select(*target);
     if ((!all_targets && !selects) || target->operands.empty()) return target;
     auto renamed = std::make_shared<ir::Expr>(*target);
     bool changed = false;
@@ -96,10 +115,51 @@ void redirect_drivers(ir::Module& module, const std::string& port) {
     module.add_signal(std::move(net));
 }
 
-ir::ContinuousAssign* find_assign(ir::Module& module, const std::string& lhs, const std::string& rhs) {
-    for (auto& assign : module.continuous_assigns)
-        if ((lhs.empty() || assign.lhs == lhs) && (rhs.empty() || assign.rhs == rhs)) return &assign;
+// A tree that only resizes what it reads: a conversion, or a concatenation padding its last
+// operand with constant bits on the left.
+bool resizes(const ir::Expr& e) {
+    if (e.kind == ir::ExprKind::Convert) return e.operands.size() == 1;
+    if (e.kind != ir::ExprKind::Concat || e.operands.size() != 2 || !e.operands[0]) return false;
+    return e.operands[0]->kind == ir::ExprKind::Constant;
+}
+
+// The signal a tree reads or writes as a whole: a Signal node, possibly resized.
+const ir::Expr* whole_signal(const ir::ExprPtr& tree) {
+    const ir::Expr* e = tree.get();
+    while (e != nullptr && resizes(*e)) e = e->operands.back().get();
+    return e != nullptr && e->kind == ir::ExprKind::Signal ? e : nullptr;
+}
+
+// True when `tree` is the signal `name` as a whole; a side without a tree is matched by its text.
+bool is_signal(const ir::ExprPtr& tree, const std::string& text, const std::string& name) {
+    if (!tree) return text == name;
+    const ir::Expr* signal = whole_signal(tree);
+    return signal != nullptr && signal->name == name;
+}
+
+// The port connection that copies the net into `path` (the child's port).
+const ir::ContinuousAssign* find_copy_in(const ir::Module& module, const std::string& path) {
+    for (const auto& assign : module.continuous_assigns)
+        if (is_signal(assign.lhs_tree, assign.lhs, path)) return &assign;
     return nullptr;
+}
+
+// The port connection that copies `path` (the child's port) back onto the net.
+ir::ContinuousAssign* find_copy_back(ir::Module& module, const std::string& path) {
+    for (auto& assign : module.continuous_assigns)
+        if (is_signal(assign.rhs_tree, assign.rhs, path)) return &assign;
+    return nullptr;
+}
+
+// `tree` reading `to` where it read the signal `from` as a whole (the same tree, resized alike).
+ir::ExprPtr rename_read(const ir::ExprPtr& tree, const std::string& from, const std::string& to) {
+    auto renamed = std::make_shared<ir::Expr>(*tree);
+    if (renamed->kind == ir::ExprKind::Signal) {
+        if (renamed->name == from) renamed->name = to;
+    } else if (resizes(*renamed)) {
+        renamed->operands.back() = rename_read(renamed->operands.back(), from, to);
+    }
+    return renamed;
 }
 
 bool is_inout_net(const ir::Signal& signal) {
@@ -114,11 +174,12 @@ void take_child_drivers(ir::Module& parent, std::set<PortKey>& redirected) {
         for (const auto& signal : child->signals) {
             if (!is_inout_net(signal)) continue;
             const std::string path = child->name + "." + signal.name;
-            if (find_assign(parent, path, "") == nullptr) continue;  // the child does not read the net back
-            ir::ContinuousAssign* back = find_assign(parent, "", path);
+            if (find_copy_in(parent, path) == nullptr) continue;  // the child does not read the net back
+            ir::ContinuousAssign* back = find_copy_back(parent, path);
             if (back == nullptr) continue;
             if (drives(*child, signal.name)) {
                 back->rhs = path + kDriverSuffix;
+                if (back->rhs_tree) back->rhs_tree = rename_read(back->rhs_tree, path, back->rhs);
                 redirected.emplace(child->definition_name, signal.name);
             } else {
                 parent.continuous_assigns.erase(parent.continuous_assigns.begin() +
@@ -138,8 +199,13 @@ void redirect_definitions(ir::Module& module, const std::set<PortKey>& redirecte
         for (const auto& [definition, port] : redirected) {
             const std::string path = child->name + "." + port;
             const ir::Signal* signal = child->find_signal(port);
-            if (child->definition_name == definition && signal != nullptr && find_assign(module, path, "") == nullptr)
-                module.add_continuous_assign({path, path + kDriverSuffix, signal->width});
+            if (child->definition_name != definition || signal == nullptr || find_copy_in(module, path) != nullptr)
+                continue;
+            const auto width = static_cast<uint32_t>(signal->width);
+            ir::ContinuousAssign own{path, path + kDriverSuffix, signal->width};
+            own.lhs_tree = ir::make_signal(own.lhs, width, false);
+            own.rhs_tree = ir::make_signal(own.rhs, width, false);
+            module.add_continuous_assign(std::move(own));
         }
     }
 }

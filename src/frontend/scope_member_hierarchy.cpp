@@ -86,13 +86,33 @@ bool is_resolved_net(std::int32_t code) {
     return code == ir::kNetWand || code == ir::kNetWor || code == ir::kNetTriand || code == ir::kNetTrior;
 }
 
-// An output port's value copied into its actual: resized to the actual's width as an
-// assignment does, extended by the port's signedness (IEEE 1800 23.3.3.7).
+// `value` resized to the width of `target` as an assignment does, extended by the value's
+// own signedness (IEEE 1800 23.3.3.7).
+ir::ExprPtr resized_to(const ir::ExprPtr& target, ir::ExprPtr value) {
+    if (target && value && value->type == ir::ValueType::Integral && target->type == ir::ValueType::Integral &&
+        target->width != value->width)
+        return ir::make_convert(value, target->width, value->is_signed);
+    return value;
+}
+
+// An output port's value copied into its actual.
 ir::ContinuousAssign output_connection(ir::ContinuousAssign assign, ir::ExprPtr actual, ir::ExprPtr port) {
-    if (actual && port && port->type == ir::ValueType::Integral && actual->type == ir::ValueType::Integral &&
-        actual->width != port->width)
-        port = ir::make_convert(port, actual->width, port->is_signed);
+    port = resized_to(actual, std::move(port));
     return assign_with_trees(std::move(assign), std::move(actual), std::move(port));
+}
+
+// One side of an inout connection copied onto the other: the two are bits of one net, so the
+// target's bits beyond the value's width have no partner and float (z); a wider value gives
+// its low bits.
+ir::ExprPtr net_bits_for(const ir::ExprPtr& target, ir::ExprPtr value) {
+    if (!target || !value || value->type != ir::ValueType::Integral || target->type != ir::ValueType::Integral ||
+        value->width >= target->width)
+        return resized_to(target, std::move(value));
+    auto joined = std::make_shared<ir::Expr>();
+    joined->kind = ir::ExprKind::Concat;
+    joined->width = target->width;
+    joined->operands = {ir::make_constant(std::string(target->width - value->width, 'z'), false), std::move(value)};
+    return joined;
 }
 
 // The assignments of a plain port connection, appended to the parent.
@@ -112,14 +132,21 @@ void connect_port(const MemberWalk& walk, const std::string& instance_name, cons
                 output_connection({text, path, width}, output ? build_target_tree(walk.context, output->left()) : nullptr,
                                   build_signal_tree(path, port.get_type())));
             break;
-        case sv::PortDirection::InOut:
-            // A wired-logic net resolves its drivers itself: the child does not copy the
-            // parent's value back into it.
+        case sv::PortDirection::InOut: {
+            // The net's value copied into the port and the port copied back onto the net; a
+            // wired-logic net resolves its drivers itself, so the child does not read the
+            // parent's value back.
+            const ir::ExprPtr port_tree = build_signal_tree(path, port.get_type());
             if (!is_module || !is_resolved_net(port_net_code(port))) {
-                walk.module.add_continuous_assign({path, text, width});
+                ir::ExprPtr value = output ? build_expression_tree(walk.context, output->left()) : nullptr;
+                walk.module.add_continuous_assign(
+                    assign_with_trees({path, text, width}, port_tree, net_bits_for(port_tree, std::move(value))));
             }
-            walk.module.add_continuous_assign({text, path, width});
+            const ir::ExprPtr actual = output ? build_target_tree(walk.context, output->left()) : nullptr;
+            walk.module.add_continuous_assign(
+                assign_with_trees({text, path, width}, actual, net_bits_for(actual, port_tree)));
             break;
+        }
         case sv::PortDirection::Ref:
         default:
             break;

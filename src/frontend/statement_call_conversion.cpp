@@ -67,6 +67,21 @@ bool is_memory_file_task(std::string_view name) {
     return name == "$readmemb" || name == "$readmemh" || name == "$writememb" || name == "$writememh";
 }
 
+// The trees of a memory-file task's arguments, all read when the task starts: the file name
+// as a string, the memory and the optional start and end addresses; none when one is not
+// covered.
+std::vector<ir::CallArgument> memory_file_arguments(ConversionContext& context, const CallExpression& call) {
+    const auto build = [&context](const Expression& operand) { return build_expression_tree(context, operand); };
+    std::vector<ir::CallArgument> out;
+    for (const Expression* argument : call.arguments()) {
+        ir::CallArgument arg;
+        if (argument) arg.value = out.empty() ? build_string_operand(context, *argument, build) : build(*argument);
+        if (!arg.value) return {};
+        out.push_back(std::move(arg));
+    }
+    return out;
+}
+
 std::unique_ptr<ir::Statement> memory_file_task(ConversionContext& context, const CallExpression& call,
                                                 std::string_view name) {
     bool has_list = false;
@@ -81,7 +96,9 @@ std::unique_ptr<ir::Statement> memory_file_task(ConversionContext& context, cons
             text = trim(written->element_node(i)->to_string(), kBlanksAndCommas);
         args.push_back(std::move(text));
     }
-    return std::make_unique<ir::TaskCallStatement>(std::string(name), std::move(args));
+    auto statement = std::make_unique<ir::TaskCallStatement>(std::string(name), std::move(args));
+    statement->arg_trees = memory_file_arguments(context, call);
+    return statement;
 }
 
 // The suffix that turns a four-state value into its C form for a DPI argument.

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/expression.hpp"
+#include "korvel/ir/statements.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {
@@ -39,6 +46,47 @@ TEST(CallStatement, MemoryFiles) {
     // A function call statement never takes the memory-file form.
     EXPECT_EQ(gen.generate(ir::FunctionCallStatement("$readmemh", {"\"m.hex\"", "mem"}), 0),
               "$readmemh(\"m.hex\", mem_);");
+}
+
+TEST(CallStatement, MemoryFilesFromArgumentTrees) {
+    const auto file = [](const std::string& name) {
+        auto e = std::make_shared<ir::Expr>();
+        e->kind = ir::ExprKind::StringConstant;
+        e->type = ir::ValueType::String;
+        e->name = name;
+        return ir::ExprPtr(e);
+    };
+    const ir::ExprPtr mem = ir::make_signal("mem", 0, false, ir::ValueType::Other);
+    const ir::ExprPtr sig = ir::make_signal("sig", 32, false);
+    struct Case {
+        std::string name;
+        std::vector<ir::ExprPtr> args;
+        std::string expected;  // "" when the trees do not cover the call
+    };
+    const std::vector<Case> cases = {
+        {"$readmemh", {file("m.hex"), mem},
+         "    sv_readmemh(std::string(\"m.hex\", 5), mem_, mem_[0].width(), -1);"},
+        {"$readmemb", {file("m.bin"), mem, sig, sig},
+         "    sv_readmemb(std::string(\"m.bin\", 5), mem_, mem_[0].width(), -1);"},
+        {"$writememh", {file("o.hex"), mem},
+         "    sv_writememh(std::string(\"o.hex\", 5), mem_, mem_[0].width(), 0, SIZE_MAX, -1);"},
+        {"$writememb", {file("o.bin"), mem, sig},
+         "    sv_writememb(std::string(\"o.bin\", 5), mem_, mem_[0].width(), (core::ex::v(sig_, 32)).to_uint64(), "
+         "SIZE_MAX, -1);"},
+        {"$writememh", {file("o.hex"), mem, sig, sig},
+         "    sv_writememh(std::string(\"o.hex\", 5), mem_, mem_[0].width(), (core::ex::v(sig_, 32)).to_uint64(), "
+         "(core::ex::v(sig_, 32)).to_uint64(), -1);"},
+        // Not a memory: the text path takes the call.
+        {"$readmemh", {file("m.hex"), sig}, ""},
+    };
+    for (const Case& c : cases) {
+        StatementCodeGenerator gen = make_generator();
+        ir::TaskCallStatement statement(c.name, {"\"f\"", "x"});
+        for (const ir::ExprPtr& arg : c.args)
+            statement.arg_trees.push_back(ir::CallArgument{ir::kArgInput, nullptr, arg});
+        const std::optional<std::string> tree = gen.tree_memory_file_task(statement, 1);
+        EXPECT_EQ(tree.value_or(""), c.expected) << c.name;
+    }
 }
 
 TEST(CallStatement, PlainCallsAndOutputsOfClockedProcesses) {

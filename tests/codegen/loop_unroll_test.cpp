@@ -302,6 +302,21 @@ TEST(ForStatement, UnrolledReturnsUseTheIterationValue) {
     EXPECT_EQ(gen.generate(*loop, 1),
               "    if ((y_ == 0)) {\n        return core::Value4(8, 0);\n    }\n"
               "    if ((y_ == 1)) {\n        return core::Value4(8, 1);\n    }");
+
+    // A return carrying its tree (`return 8'(i)`) reads each iteration's value through it, in
+    // an unrolled loop and in a real loop inside one.
+    const auto tree_return = [] {
+        auto ret = std::make_unique<ir::ReturnStatement>("8'(i)");
+        ret->value_tree = ir::make_convert(ir::make_signal("i", 32, true), 8, false);
+        return ret;
+    };
+    const std::string value0 = "core::Value4(8, core::ex::resize(core::ex::v(INT64_C(0), 32), 8, false))";
+    const std::string value1 = "core::Value4(8, core::ex::resize(core::ex::v(INT64_C(1), 32), 8, false))";
+    auto unrolled = for_stmt("i", "0", "(i < 2)", "i++", body(if_stmt("(y == i)", body(tree_return()))));
+    EXPECT_EQ(gen.generate(*unrolled, 0),
+              "if ((y_ == 0)) {\n    return " + value0 + ";\n}\nif ((y_ == 1)) {\n    return " + value1 + ";\n}");
+    gen.scope.loop_var_values = {{"i", 1}};
+    EXPECT_EQ(gen.generate_with_outer_substitutions(*tree_return(), 0), "return " + value1 + ";");
 }
 
 }  // namespace

@@ -542,7 +542,20 @@ std::vector<std::string> assign_texts(const ir::Module& m) {
     return out;
 }
 
+// The assignments as their typed trees print them; code generation writes them from these.
+std::vector<std::string> assign_trees(const ir::Module& m) {
+    std::vector<std::string> out;
+    for (const auto& a : m.continuous_assigns)
+        out.push_back(a.lhs_tree && a.rhs_tree ? ir::to_text(*a.lhs_tree) + " = " + ir::to_text(*a.rhs_tree)
+                                               : "no tree: " + a.lhs + " = " + a.rhs);
+    return out;
+}
+
 bool has_signal(const ir::Module& m, const std::string& name) { return m.find_signal(name) != nullptr; }
+
+bool holds(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
 
 TEST(InoutPortNets, EachChildDrivesTheSharedNetThroughItsOwnDriverNet) {
     // Two drivers (one a level down through a pass-through) and a reader share `bus`; a port
@@ -558,22 +571,35 @@ TEST(InoutPortNets, EachChildDrivesTheSharedNetThroughItsOwnDriverNet) {
         "  assign q = p;\n"
         "endmodule\n"
         "module wa(inout wand w); assign w = 1'b0; endmodule\n"
+        "module half(inout wire [7:0] p); assign p[3:0] = 4'h5; endmodule\n"
         "module top(input logic e0, input logic e1, input logic [7:0] d, output logic [7:0] q);\n"
         "  wire [7:0] bus;\n"
+        "  wire [11:0] wide;\n"
         "  wand w;\n"
         "  dev a(.en(e0), .d(d), .p(bus));\n"
         "  pass b(.en(e1), .d(~d), .p(bus));\n"
         "  mon m(.p(bus), .q(q));\n"
         "  dev lone(.en(e0), .d(d), .p());\n"
         "  wa x(.w(w));\n"
+        "  half h(.p(wide[11:4]));\n"
         "endmodule\n");
     ASSERT_EQ(c.errors, "");
+    // Both the texts and the typed trees of the connections name the driver nets.
     const auto top = assign_texts(c.module("top"));
+    const auto top_trees = assign_trees(c.module("top"));
     for (const char* expected : {"a.p = bus", "bus = a.p__drv", "b.p = bus", "bus = b.p__drv", "m.p = bus",
-                                 "lone.p = lone.p__drv", "w = x.w"})
-        EXPECT_NE(std::find(top.begin(), top.end(), expected), top.end()) << expected;
-    for (const char* gone : {"bus = m.p", "bus = a.p", "bus = b.p"})
-        EXPECT_EQ(std::find(top.begin(), top.end(), gone), top.end()) << gone;
+                                 "lone.p = lone.p__drv", "w = x.w"}) {
+        EXPECT_TRUE(holds(top, expected)) << expected;
+        EXPECT_TRUE(holds(top_trees, expected)) << expected;
+    }
+    // A child driving a select of its port drives the net; the actual is a select too.
+    EXPECT_TRUE(holds(top_trees, "h.p = wide[11:4]"));
+    EXPECT_TRUE(holds(top_trees, "wide[11:4] = h.p__drv"));
+    EXPECT_TRUE(holds(assign_trees(c.module("half")), "p__drv[3:0] = 4'd5"));
+    for (const char* gone : {"bus = m.p", "bus = a.p", "bus = b.p"}) {
+        EXPECT_FALSE(holds(top, gone)) << gone;
+        EXPECT_FALSE(holds(top_trees, gone)) << gone;
+    }
 
     // The drivers inside a driving child move to the driver net; its readers keep the port.
     const ir::Module& dev = c.module("dev");
@@ -586,9 +612,10 @@ TEST(InoutPortNets, EachChildDrivesTheSharedNetThroughItsOwnDriverNet) {
     const ir::ExprPtr& target = dev.continuous_assigns.front().lhs_tree;
     ASSERT_TRUE(target);
     EXPECT_EQ(ir::to_text(*target), "p__drv");
-    const auto pass = assign_texts(c.module("pass"));
-    EXPECT_NE(std::find(pass.begin(), pass.end(), "p__drv = inner.p__drv"), pass.end());
-    EXPECT_NE(std::find(pass.begin(), pass.end(), "inner.p = p"), pass.end());
+    for (const auto& pass : {assign_texts(c.module("pass")), assign_trees(c.module("pass"))}) {
+        EXPECT_TRUE(holds(pass, "p__drv = inner.p__drv"));
+        EXPECT_TRUE(holds(pass, "inner.p = p"));
+    }
     EXPECT_FALSE(has_signal(c.module("mon"), "p__drv"));
     EXPECT_FALSE(has_signal(c.module("wa"), "w__drv"));
     // The top, instantiated by no one, keeps its ports.

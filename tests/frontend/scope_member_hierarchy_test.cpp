@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "korvel/ir/expression.hpp"
 #include "scope_member_test_util.hpp"
 
 namespace korvel::frontend {
@@ -64,6 +65,26 @@ TEST(ScopeMemberInstances, InoutAndRefConnections) {
     EXPECT_EQ(CollectedModule::signal_of(child, "w").net_kind, ir::kNetWand);
     EXPECT_EQ(CollectedModule::signal_of(child, "w").direction, ir::SignalDirection::InOut);
     EXPECT_EQ(CollectedModule::signal_of(child, "r").direction, ir::SignalDirection::Internal);
+}
+
+TEST(ScopeMemberInstances, InoutConnectionsCarryTrees) {
+    // The net's value goes into the port and the port's value back onto the net: bits of one
+    // net, so a target's bits without a partner on the other side float (z) and a wider value
+    // gives its low bits; selects and concatenations are targets as written.
+    CollectedModule m(
+        "module io(inout wire [7:0] p); endmodule\n"
+        "module top; wire [3:0] n4; wire [15:0] n16; wire [3:0] hi, lo;\n"
+        "  io a(.p(n4)); io b(.p(n16[11:4])); io c(.p({hi, lo})); io d(.p(n16));\n"
+        "endmodule",
+        "top");
+    ASSERT_EQ(m.errors(), "");
+    std::vector<std::string> trees;
+    for (const ir::ContinuousAssign& a : m.module.continuous_assigns)
+        trees.push_back(a.lhs_tree && a.rhs_tree ? ir::to_text(*a.lhs_tree) + " = " + ir::to_text(*a.rhs_tree)
+                                                 : "no tree: " + a.lhs + " = " + a.rhs);
+    EXPECT_EQ(trees, (std::vector<std::string>{"a.p = {4'bzzzz, n4}", "n4 = 4'(a.p)", "b.p = n16[11:4]",
+                                               "n16[11:4] = b.p", "c.p = {hi, lo}", "{hi, lo} = c.p",
+                                               "d.p = 8'(n16)", "n16 = {8'bzzzzzzzz, d.p}"}));
 }
 
 TEST(ScopeMemberInstances, PortSignalsOfEveryKind) {

@@ -118,6 +118,15 @@ TEST(StatementConversion, MemoryFileTasks) {
     EXPECT_EQ(readb.args, (std::vector<std::string>{"\"d.bin\"", "mem", "0", "3"}));
     EXPECT_EQ(as<ir::TaskCallStatement>(p.body[2]).name, "$writememh");
     EXPECT_EQ(as<ir::TaskCallStatement>(p.body[3]).name, "$writememb");
+    // The arguments as trees: the file name a string, the memory and the addresses as written.
+    const auto trees = [](const ir::TaskCallStatement& call) {
+        std::vector<std::string> out;
+        for (const ir::CallArgument& arg : call.arg_trees) out.push_back(arg.value ? ir::to_text(*arg.value) : "-");
+        return out;
+    };
+    EXPECT_EQ(trees(readh), (std::vector<std::string>{"\"data.hex\"", "mem"}));
+    EXPECT_EQ(trees(readb), (std::vector<std::string>{"\"d.bin\"", "mem", "0", "3"}));
+    EXPECT_EQ(as<ir::TaskCallStatement>(p.body[0]).arg_trees[0].value->type, ir::ValueType::String);
 }
 
 TEST(StatementConversion, UserTaskAndFunctionCallsCarryArgumentSourceText) {

@@ -58,6 +58,7 @@ class RepeatLoopStatement;
 class ForeachLoopStatement;
 class VariableDeclStatement;
 class ReturnStatement;
+class TaskCallStatement;
 struct CallArgument;
 enum class CaseForm : std::int32_t;
 }  // namespace korvel::ir
@@ -281,6 +282,9 @@ public:
     // copy-out of its formals.
     std::optional<std::string> tree_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                          int indent) const;
+    // $readmemb/$readmemh/$writememb/$writememh with their arguments as trees
+    // (statement_code_generator_memory_files.cpp).
+    std::optional<std::string> tree_memory_file_task(const ir::TaskCallStatement& call, int indent) const;
     // The same for a DPI import: the formals go to C in the import's C types (dpi_call_trees.cpp).
     std::optional<std::string> tree_dpi_call(const std::string& name, const std::vector<ir::CallArgument>& args,
                                              int indent) const;
@@ -347,6 +351,10 @@ public:
     // again (a local declared once but initialised on every unrolled iteration).
     std::optional<std::string> tree_local_value(const ir::VariableDeclStatement& stmt) const;
     std::optional<std::string> tree_local_store(const ir::VariableDeclStatement& stmt, int indent) const;
+    // The initial values of a local unpacked array of `count` elements of `element_width` bits
+    // from its pattern tree, in storage order; nothing when the tree does not cover them.
+    std::optional<std::vector<std::string>> tree_array_elements(const ir::VariableDeclStatement& stmt,
+                                                                uint32_t count, uint32_t element_width) const;
     // True when the loop's condition tree reads anything but its own variable, `outer` and the
     // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
     // run time, so the loop is not unrolled.

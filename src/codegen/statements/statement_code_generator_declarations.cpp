@@ -1,5 +1,6 @@
 // Local variable declarations and return statements.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,30 @@ std::optional<std::string> StatementCodeGenerator::tree_local_value(const ir::Va
     return tree_value(tree);
 }
 
+// The elements of a local unpacked array's initialiser from its tree (a pattern of one value
+// per element), in storage order: lowest index first, whatever the declared direction.
+std::optional<std::vector<std::string>> StatementCodeGenerator::tree_array_elements(
+    const ir::VariableDeclStatement& stmt, uint32_t count, uint32_t element_width) const {
+    const ir::Expr* tree = stmt.init_tree.get();
+    if (!tree || tree->kind != ir::ExprKind::Pattern || tree->type != ir::ValueType::Other ||
+        tree->operands.size() != count)
+        return std::nullopt;
+    const int64_t left = tree->range_left;
+    const int64_t right = tree->range_right;
+    if ((left > right ? left - right : right - left) + 1 != static_cast<int64_t>(count)) return std::nullopt;
+    std::vector<std::string> elements(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const ir::Expr* element = tree->operands[k].get();
+        if (!element || element->type != ir::ValueType::Integral || element->width != element_width)
+            return std::nullopt;
+        std::optional<std::string> value = tree_value(element);
+        if (!value) return std::nullopt;
+        // The k-th element from the left of the declared range.
+        elements[left > right ? count - 1 - k : k] = std::move(*value);
+    }
+    return elements;
+}
+
 std::optional<std::string> StatementCodeGenerator::tree_local_store(const ir::VariableDeclStatement& stmt,
                                                                     int indent) const {
     std::optional<std::string> value = tree_local_value(stmt);
@@ -96,8 +121,20 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
         const bool bits = type == "std::vector<core::Logic4>";
         const uint32_t count = bits ? W : W >> 16;
         const std::string element_width = std::to_string(W & 0xFFFFu);
+        if (const auto elements = tree_array_elements(stmt, count, bits ? 1 : W & 0xFFFFu)) {
+            const auto stored = [bits](const std::string& value) {
+                return bits ? "core::Logic4((" + value + ").get_bit(0))" : value;
+            };
+            // One value for every element ('{default: v}, '{n{v}}): the fill constructor.
+            const std::string& first = elements->front();
+            if (std::all_of(elements->begin(), elements->end(), [&first](const std::string& e) { return e == first; }))
+                return I + P + type + " " + name + "(" + std::to_string(count) + ", " + stored(first) + ");";
+            std::string list;
+            for (const std::string& e : *elements) list += (list.empty() ? "" : ", ") + stored(e);
+            return I + P + type + " " + name + "{" + list + "};";
+        }
         const auto element = [&](const std::string& value) {
-            note_text_value("local array initialiser", nullptr, value);
+            note_text_value("local array initialiser", stmt.init_tree.get(), value);
             const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
             return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
         };

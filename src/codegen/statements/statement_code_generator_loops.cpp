@@ -394,7 +394,9 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
     case ir::StatementKind::Return: {
         const auto& s = static_cast<const ir::ReturnStatement&>(statement);
         if (s.value.empty()) return generate(s, indent);
+        // The tree reads the loop variables through their current values.
         ir::ReturnStatement copy(outer(s.value));
+        copy.value_tree = s.value_tree;
         return generate(copy, indent);
     }
     default: return generate(statement, indent);

@@ -133,6 +133,7 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
     case K::VariableDecl: return probe + generate(as<ir::VariableDeclStatement>(statement), indent);
     case K::TaskCall: {
         const auto& call = as<ir::TaskCallStatement>(statement);
+        if (auto tree = tree_memory_file_task(call, indent)) return probe + *tree;
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
         note_text_value("task call", nullptr, call.name);
         return probe + generate_call(call.name, call.args, true, indent);

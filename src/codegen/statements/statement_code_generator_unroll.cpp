@@ -516,7 +516,9 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
     case ir::StatementKind::Return: {
         const auto& r = static_cast<const ir::ReturnStatement&>(statement);
         if (r.value.empty()) return generate(r, indent);
+        // The tree reads the loop variables through their current values.
         ir::ReturnStatement copy(substitute_all(r.value, loop_var, value));
+        copy.value_tree = r.value_tree;
         return generate(copy, indent);
     }
     default: return generate(statement, indent);
