@@ -152,12 +152,18 @@ TEST(Registers, InterfaceBodyRegistersEverySignal) {
     EXPECT_EQ(register_names(m), (std::vector<std::string>{"data", "valid"}));
     ModuleCodeGenerator gen;
     const std::string header = gen.generate_header(m);
+    // A member's buffer commits only when written: the interface's routines write
+    // members blocking, and a stale buffer must not undo that at the commit.
     EXPECT_NE(header.find("\n    // Register next-state buffers (public for interface access)\n"
-                          "    core::Value4 data_next_{8, 0ULL};  // next-state buffer [7:0]\n"
-                          "    core::Logic4 valid_next_{core::Logic4State::ZERO};  // next-state buffer\n"
+                          "    core::NextStateValue<core::Value4> data_next_{8, 0ULL};  // next-state buffer [7:0], "
+                          "committed when written\n"
+                          "    core::NextStateValue<core::Logic4> valid_next_{core::Logic4State::ZERO};  // "
+                          "next-state buffer, committed when written\n"
                           "\nprivate:\n"),
               std::string::npos)
         << header;
+    EXPECT_EQ(gen.generate_commit_registers_method(m),
+              kCommitHead + "        data_next_.commit_to(data_);\n        valid_next_.commit_to(valid_);\n    }\n");
 }
 
 TEST(Registers, LeafWithoutStateHasNoBufferMethods) {
@@ -260,6 +266,38 @@ TEST(Registers, OwnInterfaceInstanceMembersWrittenByTheModule) {
     EXPECT_EQ(gen.generate_initialize_next_buffers_method(writer),
               kInitHead + "        b_.kept_next_ = b_.kept_;\n    }\n");
     EXPECT_EQ(gen.generate_commit_registers_method(top_ref), kCommitHead + "        u_.commit_registers();\n    }\n");
+}
+
+// Members of an interface instance or port commit in the form the interface's
+// class gives their buffers: variables only when written, arrays whole.
+TEST(Registers, InterfaceMembersCommitInTheFormOfTheirBuffers) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(array_signal("fifo", 8, {4}));
+    design.interfaces.push_back(std::move(iface));
+    auto body = std::make_unique<ir::Module>("bus");
+    body->is_interface = true;
+    body->add_signal(signal("data", 8));
+    body->add_signal(array_signal("fifo", 8, {4}));
+    design.add_module(std::move(body));
+    auto m = std::make_unique<ir::Module>("m");
+    m->add_interface_instance("b", "bus", 0);
+    m->add_interface_port("p", "bus", 0);
+    auto& ff = add_process(*m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    for (const char* target : {"b.data", "b.fifo[i]", "p.data", "p.fifo[i]"}) ff.body.push_back(nba(target, "d"));
+    const ir::Module& writer = *m;
+    design.add_module(std::move(m));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_commit_registers_method(writer),
+              kCommitHead +
+                  "        p_.data_next_.commit_to(p_.data_);\n        p_.fifo_ = p_.fifo_next_;\n"
+                  "        b_.data_next_.commit_to(b_.data_);\n        b_.fifo_ = b_.fifo_next_;\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(writer),
+              kInitHead +
+                  "        p_.data_next_.load_from(p_.data_);\n        p_.fifo_next_ = p_.fifo_;\n"
+                  "        b_.data_next_.load_from(b_.data_);\n        b_.fifo_next_ = b_.fifo_;\n    }\n");
 }
 
 TEST(Registers, BodiesOfOneDefinitionAreMerged) {

@@ -115,11 +115,12 @@ bool needs_commit(const DefinitionBodies& bodies, const ir::Module& m) {
 
 // True when the next-state buffer of `s` records what was written
 // (core::NextStateArray for arrays, core::NextStateValue for variables), so
-// that the commit copies only that. Interface members are copied member by
-// member from other modules and keep plain buffers.
+// that the commit copies only that. A variable of an interface commits only
+// when written too: a routine's blocking write of it must survive the commit
+// of a stale buffer. Arrays of an interface keep plain buffers.
 bool tracks_written_elements(const ir::Signal& s, const ir::Module& module) {
     const size_t dims = s.unpacked_dims.size();
-    return !module.is_interface && !s.is_associative && dims <= 3;
+    return (!module.is_interface || dims == 0) && !s.is_associative && dims <= 3;
 }
 
 // The C++ type of a variable's buffer, its brace initialiser and what the
@@ -287,13 +288,25 @@ std::vector<std::string> written_modport_members(const ir::Design* design, const
     return out;
 }
 
-std::string port_member_lines(const ir::Design* design, const std::string& port, const std::string& type,
-                              const std::string& access, const std::string& indent,
+// The commit (or initialisation) of one member of an interface port or
+// instance, in the form its buffer in the interface's class takes.
+std::string member_line(const DefinitionBodies& bodies, const std::string& type, const std::string& access,
+                        const std::string& member, const WalkText& walk) {
+    const std::string current = access + "." + member + "_";
+    const std::string next = access + "." + member + "_next_";
+    for (const ir::Module* iface : bodies.of(strip_modport(type)))
+        if (const ir::Signal* s = iface->find_signal(member); s != nullptr && tracks_written_elements(*s, *iface))
+            return walk.tracked_copy(current, next);
+    return walk.copy(current, next);
+}
+
+std::string port_member_lines(const DefinitionBodies& bodies, const ir::Design* design, const std::string& port,
+                              const std::string& type, const std::string& access, const std::string& indent,
                               const std::set<std::string>& targets, const WalkText& walk) {
     std::string out;
     const auto members = written_modport_members(design, port, type, targets);
     if (!members.empty()) {
-        for (const auto& m : members) out += indent + walk.copy(access + "." + m + "_", access + "." + m + "_next_");
+        for (const auto& m : members) out += indent + member_line(bodies, type, access, m, walk);
         return out;
     }
     if (!extract_modport(type).empty()) return out;
@@ -301,7 +314,7 @@ std::string port_member_lines(const ir::Design* design, const std::string& port,
     if (iface == nullptr) return indent + access + "." + walk.method + "();\n";
     for (const auto& s : iface->signals)
         if (targets.count(port + "." + s.name) || targets.count(s.name))
-            out += indent + walk.copy(access + "." + s.name + "_", access + "." + s.name + "_next_");
+            out += indent + member_line(bodies, type, access, s.name, walk);
     return out;
 }
 
@@ -364,16 +377,16 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
         const uint32_t count = first < module.interface_port_counts.size() ? module.interface_port_counts[first] : 0;
         if (count != 0) {
             out += "        for (uint32_t __i = 0; __i < " + num(count) + "; ++__i) {\n";
-            out += port_member_lines(design, port, type, port + "_[__i]", std::string(12, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_[__i]", std::string(12, ' '), targets, walk);
             out += "        }\n";
         } else {
-            out += port_member_lines(design, port, type, port + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_", std::string(8, ' '), targets, walk);
         }
     }
     // Members of the module's own (single) interface instances that its processes write.
     for (const auto& [instance, type] : single_interface_instances(module))
         if (targets_member_of(targets, instance))
-            out += port_member_lines(design, instance, type, instance + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, instance, type, instance + "_", std::string(8, ' '), targets, walk);
     return out + "    }\n";
 }
 
