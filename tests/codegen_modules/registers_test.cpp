@@ -300,6 +300,50 @@ TEST(Registers, InterfaceMembersCommitInTheFormOfTheirBuffers) {
                   "        b_.data_next_.load_from(b_.data_);\n        b_.fifo_next_ = b_.fifo_;\n    }\n");
 }
 
+// A routine called through an interface port runs on the port's copy: the
+// members it writes non-blocking are committed there, whatever the modport
+// says of them (imported routines may write members it lists as inputs or not
+// at all), and the module is committed by its parent.
+TEST(Registers, InterfacePortMembersWrittenByRoutinesCalledThroughIt) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(signal("late", 8));
+    auto user = std::make_unique<ir::Modport>("user");
+    user->ports = {{"data", 0}};
+    iface->modports.push_back(std::move(user));
+    design.interfaces.push_back(std::move(iface));
+    auto body = std::make_unique<ir::Module>("bus");
+    body->is_interface = true;
+    body->add_signal(signal("data", 8));
+    body->add_signal(signal("late", 8));
+    auto post = std::make_unique<ir::Function>("post", "void", 0);
+    post->body.push_back(nba("late", "d"));
+    post->body.push_back(blocking("data", "d"));
+    body->functions.push_back(std::move(post));
+    design.add_module(std::move(body));
+    for (const char* type : {"bus.user", "bus"}) {
+        auto m = std::make_unique<ir::Module>(std::string("m_") + (type[3] == '.' ? "user" : "plain"));
+        m->add_interface_port("p", type, 0);
+        add_process(*m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")})
+            .body.push_back(std::make_unique<ir::TaskCallStatement>("p.post", std::vector<std::string>{"d"}));
+        const ir::Module& caller = *m;
+        design.add_module(std::move(m));
+        auto top = std::make_unique<ir::Module>(std::string("top_") + caller.name);
+        top->child_instances.push_back(child("u", caller.name));
+        const ir::Module& top_ref = *top;
+        design.add_module(std::move(top));
+        ModuleCodeGenerator gen;
+        gen.design = &design;
+        EXPECT_EQ(gen.generate_commit_registers_method(caller),
+                  kCommitHead + "        p_.late_next_.commit_to(p_.late_);\n    }\n")
+            << type;
+        EXPECT_EQ(gen.generate_commit_registers_method(top_ref),
+                  kCommitHead + "        u_.commit_registers();\n    }\n")
+            << type;
+    }
+}
+
 TEST(Registers, BodiesOfOneDefinitionAreMerged) {
     ir::Design design;
     auto a = std::make_unique<ir::Module>("u0");

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <set>
 
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
+#include "korvel/ir/interface_port_writes.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -79,11 +81,16 @@ bool targets_member_of(const std::set<std::string>& targets, const std::string& 
 // The module's nonblocking targets and, as `instance.member`, the members of
 // its own (single) interface instances that the interface's routines write
 // non-blocking: the routines run on the instance, so its owner commits them.
+// Likewise `port.member` for the members that routines called through one of
+// its interface ports write non-blocking: they run on the port's copy.
 std::set<std::string> walk_targets(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> targets = module_nba_targets(m);
     for (const auto& [instance, type] : single_interface_instances(m))
         for (const ir::Module* iface : bodies.of(strip_modport(type)))
             for (const auto& member : module_nba_targets(*iface)) targets.insert(instance + "." + member);
+    ir::InterfacePortWrites writes([&bodies](const std::string& definition) { return bodies.of(definition); });
+    for (const auto& [port, type] : m.interface_ports)
+        for (const auto& member : writes.of(m.definition_name, port).nonblocking) targets.insert(port + "." + member);
     return targets;
 }
 
@@ -269,8 +276,10 @@ std::vector<const ir::Signal*> merged_registers(const DefinitionBodies& bodies, 
 }
 
 // Members of an interface port written through the port's modport, or empty.
+// `routed`: members that routines called through the port write non-blocking.
 std::vector<std::string> written_modport_members(const ir::Design* design, const std::string& port,
-                                                 const std::string& type, const std::set<std::string>& targets) {
+                                                 const std::string& type, const std::set<std::string>& targets,
+                                                 const std::set<std::string>& routed) {
     std::vector<std::string> out;
     const std::string modport = extract_modport(type);
     if (design == nullptr || modport.empty()) return out;
@@ -281,10 +290,13 @@ std::vector<std::string> written_modport_members(const ir::Design* design, const
         for (const auto& [member, dir] : mp->ports) {
             const bool written = dir == static_cast<int32_t>(ir::SignalDirection::Output) ||
                                  dir == static_cast<int32_t>(ir::SignalDirection::InOut);
-            if (written && targets.count(port + "." + member)) out.push_back(member);
+            if ((written || routed.count(member)) && targets.count(port + "." + member)) out.push_back(member);
         }
         break;
     }
+    // Members outside the modport that its imported routines write.
+    for (const auto& member : routed)
+        if (std::find(out.begin(), out.end(), member) == out.end()) out.push_back(member);
     return out;
 }
 
@@ -300,11 +312,13 @@ std::string member_line(const DefinitionBodies& bodies, const std::string& type,
     return walk.copy(current, next);
 }
 
+// `routed`: members that routines called through the port write non-blocking.
 std::string port_member_lines(const DefinitionBodies& bodies, const ir::Design* design, const std::string& port,
                               const std::string& type, const std::string& access, const std::string& indent,
-                              const std::set<std::string>& targets, const WalkText& walk) {
+                              const std::set<std::string>& targets, const std::set<std::string>& routed,
+                              const WalkText& walk) {
     std::string out;
-    const auto members = written_modport_members(design, port, type, targets);
+    const auto members = written_modport_members(design, port, type, targets, routed);
     if (!members.empty()) {
         for (const auto& m : members) out += indent + member_line(bodies, type, access, m, walk);
         return out;
@@ -366,6 +380,7 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
         if (call) out += "        " + instance + "_." + walk.method + "();\n";
     }
     const auto targets = walk_targets(bodies(), module);
+    ir::InterfacePortWrites writes([this](const std::string& definition) { return bodies().of(definition); });
     for (size_t i = 0; i < module.interface_ports.size(); ++i) {
         const auto& [port, type] = module.interface_ports[i];
         size_t first = i;
@@ -375,18 +390,22 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
                 break;
             }
         const uint32_t count = first < module.interface_port_counts.size() ? module.interface_port_counts[first] : 0;
+        const std::set<std::string>& routed = writes.of(module.definition_name, port).nonblocking;
         if (count != 0) {
             out += "        for (uint32_t __i = 0; __i < " + num(count) + "; ++__i) {\n";
-            out += port_member_lines(bodies(), design, port, type, port + "_[__i]", std::string(12, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_[__i]", std::string(12, ' '), targets,
+                                     routed, walk);
             out += "        }\n";
         } else {
-            out += port_member_lines(bodies(), design, port, type, port + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_", std::string(8, ' '), targets, routed,
+                                     walk);
         }
     }
     // Members of the module's own (single) interface instances that its processes write.
     for (const auto& [instance, type] : single_interface_instances(module))
         if (targets_member_of(targets, instance))
-            out += port_member_lines(bodies(), design, instance, type, instance + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, instance, type, instance + "_", std::string(8, ' '), targets, {},
+                                     walk);
     return out + "    }\n";
 }
 
