@@ -1,7 +1,8 @@
 // Tasks and void functions of an interface that write the interface's
 // variables, called through interface ports: with a modport that imports them
 // (one variable an input of the modport, one an output, two not listed), through
-// a port passed down one more level, and through a port without a modport. The
+// a port passed down one more level, and through a port without a modport
+// (from a clocked and from a combinational process). The
 // caller sees a blocking write at once and a non-blocking one after the time
 // step; the interface and the modules on its other ports see both. The golden
 // comes from Verilator: Icarus 11 rejects interface ports.
@@ -9,6 +10,7 @@ interface port_calls_bus;
   logic [7:0] data;
   logic [7:0] late;
   logic [7:0] total;
+  logic [7:0] mirror;
   logic ready;
   task automatic put(input logic [7:0] d);
     data = d;
@@ -26,6 +28,9 @@ interface port_calls_bus;
     late <= 8'd0;
     total = 8'd0;
   endtask
+  function automatic void reflect(input logic [7:0] v);
+    mirror = ~v;
+  endfunction
   function automatic logic [7:0] peek();
     return data ^ late;
   endfunction
@@ -68,6 +73,7 @@ module port_calls_tally(port_calls_bus bus, input logic clk, input logic rst, in
       if (a[0]) bus.post(bus.total);
     end
   end
+  always_comb bus.reflect(a + 8'd5);
 endmodule
 
 module interface_port_calls(
@@ -81,7 +87,8 @@ module interface_port_calls(
   output logic [7:0] o5,
   output logic [7:0] o6,
   output logic [7:0] o7,
-  output logic o8
+  output logic o8,
+  output logic [7:0] o9
 );
   port_calls_bus bus1();
   port_calls_bus bus2();
@@ -92,4 +99,5 @@ module interface_port_calls(
   assign o6 = bus2.total;
   assign o7 = bus2.late;
   assign o8 = bus1.ready;
+  assign o9 = bus2.mirror;
 endmodule
