@@ -115,13 +115,29 @@ bool is_interface_array_port(const Module& module, const std::string& port) {
 
 std::string interface_type_name(const std::string& type) { return type.substr(0, type.find('.')); }
 
-std::set<std::string> routine_written_members(const Function& routine, const Module& iface, bool nonblocking_only) {
+namespace {
+
+// The members `routine` writes, and those the interface's routines it calls
+// write; `visited` holds the routines already walked.
+void collect_written_members(const Function& routine, const Module& iface, bool nonblocking_only,
+                             std::set<const Function*>& visited, std::set<std::string>& out) {
+    if (!visited.insert(&routine).second) return;
     std::set<std::string> formals;
     for (const auto& arg : routine.arguments) formals.insert(arg.name);
-    std::set<std::string> out;
     for (const auto& [name, nonblocking] : assignment_targets(routine.body))
         if ((nonblocking || !nonblocking_only) && !formals.count(name) && iface.find_signal(name) != nullptr)
             out.insert(name);
+    for (const Statement* statement : simple_statements(routine.body))
+        if (const Function* callee = find_routine(iface, called_name(*statement)))
+            collect_written_members(*callee, iface, nonblocking_only, visited, out);
+}
+
+}  // namespace
+
+std::set<std::string> routine_written_members(const Function& routine, const Module& iface, bool nonblocking_only) {
+    std::set<const Function*> visited;
+    std::set<std::string> out;
+    collect_written_members(routine, iface, nonblocking_only, visited, out);
     return out;
 }
 

@@ -37,6 +37,11 @@ std::unique_ptr<Module> bus_interface() {
     add->body.push_back(std::make_unique<BlockingAssignment>("{total, data[1]}", "9'd0"));
     iface->functions.push_back(std::move(add));
     routine("peek", std::make_unique<TaskCallStatement>("$display", std::vector<std::string>{}));
+    // Calls of the interface's own routines count, recursion included.
+    auto relay = std::make_unique<Function>("relay", "void", 0);
+    relay->body.push_back(std::make_unique<TaskCallStatement>("post", std::vector<std::string>{"8'd1"}));
+    relay->body.push_back(std::make_unique<TaskCallStatement>("relay", std::vector<std::string>{}));
+    iface->functions.push_back(std::move(relay));
     return iface;
 }
 
@@ -113,12 +118,14 @@ Module& top_with_ports(Bodies& bodies) {
 TEST(InterfacePortWrites, RoutineWrittenMembers) {
     auto iface = bus_interface();
     const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
-        {"put", {"data"}}, {"post", {"late"}}, {"hidden", {}}, {"add", {"data", "total"}}, {"peek", {}}};
+        {"put", {"data"}}, {"post", {"late"}}, {"hidden", {}}, {"add", {"data", "total"}}, {"peek", {}},
+        {"relay", {"late"}}};
     for (const auto& [name, members] : cases)
         for (const auto& function : iface->functions)
             if (function->name == name) EXPECT_EQ(routine_written_members(*function, *iface), members) << name;
     for (const auto& function : iface->functions)
-        EXPECT_EQ(routine_written_members(*function, *iface, true).empty(), function->name != "post")
+        EXPECT_EQ(routine_written_members(*function, *iface, true).empty(),
+                  function->name != "post" && function->name != "relay")
             << function->name;
 }
 

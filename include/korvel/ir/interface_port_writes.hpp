@@ -23,7 +23,8 @@
 namespace korvel::ir {
 
 // Members of the interface `iface` that `routine` writes (blocking or, with
-// `nonblocking_only`, only non-blocking), its formals left out.
+// `nonblocking_only`, only non-blocking), its formals left out, including what
+// the interface's routines it calls write.
 std::set<std::string> routine_written_members(const Function& routine, const Module& iface,
                                               bool nonblocking_only = false);
 

@@ -2,7 +2,8 @@
 // variables, called through interface ports: with a modport that imports them
 // (one variable an input of the modport, one an output, two not listed), through
 // a port passed down one more level, and through a port without a modport
-// (from a clocked and from a combinational process). The
+// (from a clocked and from a combinational process), one routine writing a
+// variable through another. The
 // caller sees a blocking write at once and a non-blocking one after the time
 // step; the interface and the modules on its other ports see both. The golden
 // comes from Verilator: Icarus 11 rejects interface ports.
@@ -12,9 +13,12 @@ interface port_calls_bus;
   logic [7:0] total;
   logic [7:0] mirror;
   logic ready;
+  task automatic mark(input logic r);
+    ready = r;
+  endtask
   task automatic put(input logic [7:0] d);
     data = d;
-    ready = d[0];
+    mark(d[0]);
   endtask
   task automatic post(input logic [7:0] d);
     late <= d;
