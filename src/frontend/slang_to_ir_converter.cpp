@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/child_register_targets.hpp"
+#include "frontend/interface_port_routes.hpp"
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/inout_port_nets.hpp"
@@ -225,6 +226,7 @@ std::unique_ptr<ir::Design> SlangToIrConverter::convert() const {
     for (auto& module : visitor.modules()) design->modules.push_back(std::move(module));
     join_inout_port_nets(design->modules);
     mark_child_register_targets(design->modules);
+    route_interface_port_writes(design->modules);
 
     if (design->modules.empty()) convert_definitions_as_modules(context, compilation, *design);
     return design;

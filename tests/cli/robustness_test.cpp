@@ -153,18 +153,33 @@ std::vector<Case> cases() {
          {{"rec.sv", "module a; b u(); endmodule\nmodule b; a u(); endmodule\n"}},
          {"compile", "-o", "{d}/obj", "{d}/rec.sv"}, 1,
          {"{d}/rec.sv:1:8: error: no top-level module: every module ('a', 'b') is instantiated by another"}},
-        // A routine called through an interface port would write the port's copy of the
-        // interface, and the write would never reach the instance.
-        {"interface routine writing its variables called through a port",
+        // A routine called through an interface port writes the port's copy of the interface,
+        // which is copied out to the interface; that needs the copy to be the member's only
+        // writer.
+        {"interface routine called through a port, the member written by the parent too",
          {{"port.sv", "interface wbus;\n  logic [7:0] data;\n"
                       "  task automatic put(input logic [7:0] d); data = d; endtask\n"
                       "  modport user(input data, import put);\nendinterface\n"
                       "module user(input logic clk, wbus.user bus);\n"
                       "  always @(posedge clk) bus.put(8'd1);\nendmodule\n"
-                      "module top(input logic clk);\n  wbus b();\n  user u(.clk(clk), .bus(b));\nendmodule\n"}},
+                      "module top(input logic clk);\n  wbus b();\n  user u(.clk(clk), .bus(b));\n"
+                      "  always @(negedge clk) b.put(8'd2);\nendmodule\n"}},
          {"compile", "-o", "{d}/obj", "--top", "top", "{d}/port.sv"}, 1,
          {"port.sv:7: unsupported: call of 'put' through the interface port 'bus' of module 'user': the routine "
-          "writes the interface's variable 'data'"},
+          "writes the interface's variable 'data', and module 'top' writes it too, calling 'put'"},
+         {},
+         {"{d}/obj/build"}},
+        {"interface routine called through two ports",
+         {{"port.sv", "interface wbus;\n  logic [7:0] data;\n"
+                      "  task automatic put(input logic [7:0] d); data = d; endtask\n"
+                      "  modport user(input data, import put);\nendinterface\n"
+                      "module user(input logic clk, wbus.user bus);\n"
+                      "  always @(posedge clk) bus.put(8'd1);\nendmodule\n"
+                      "module top(input logic clk);\n  wbus b();\n  user u(.clk(clk), .bus(b));\n"
+                      "  user v(.clk(clk), .bus(b));\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/port.sv"}, 1,
+         {"port.sv:7: unsupported: call of 'put' through the interface port 'bus' of module 'user': the routine "
+          "writes the interface's variable 'data', and it is written through more than one port in module 'top'"},
          {},
          {"{d}/obj/build"}},
         // A top name lets a run go on despite errors, but not past these.

@@ -152,12 +152,18 @@ TEST(Registers, InterfaceBodyRegistersEverySignal) {
     EXPECT_EQ(register_names(m), (std::vector<std::string>{"data", "valid"}));
     ModuleCodeGenerator gen;
     const std::string header = gen.generate_header(m);
+    // A member's buffer commits only when written: the interface's routines write
+    // members blocking, and a stale buffer must not undo that at the commit.
     EXPECT_NE(header.find("\n    // Register next-state buffers (public for interface access)\n"
-                          "    core::Value4 data_next_{8, 0ULL};  // next-state buffer [7:0]\n"
-                          "    core::Logic4 valid_next_{core::Logic4State::ZERO};  // next-state buffer\n"
+                          "    core::NextStateValue<core::Value4> data_next_{8, 0ULL};  // next-state buffer [7:0], "
+                          "committed when written\n"
+                          "    core::NextStateValue<core::Logic4> valid_next_{core::Logic4State::ZERO};  // "
+                          "next-state buffer, committed when written\n"
                           "\nprivate:\n"),
               std::string::npos)
         << header;
+    EXPECT_EQ(gen.generate_commit_registers_method(m),
+              kCommitHead + "        data_next_.commit_to(data_);\n        valid_next_.commit_to(valid_);\n    }\n");
 }
 
 TEST(Registers, LeafWithoutStateHasNoBufferMethods) {
@@ -260,6 +266,82 @@ TEST(Registers, OwnInterfaceInstanceMembersWrittenByTheModule) {
     EXPECT_EQ(gen.generate_initialize_next_buffers_method(writer),
               kInitHead + "        b_.kept_next_ = b_.kept_;\n    }\n");
     EXPECT_EQ(gen.generate_commit_registers_method(top_ref), kCommitHead + "        u_.commit_registers();\n    }\n");
+}
+
+// Members of an interface instance or port commit in the form the interface's
+// class gives their buffers: variables only when written, arrays whole.
+TEST(Registers, InterfaceMembersCommitInTheFormOfTheirBuffers) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(array_signal("fifo", 8, {4}));
+    design.interfaces.push_back(std::move(iface));
+    auto body = std::make_unique<ir::Module>("bus");
+    body->is_interface = true;
+    body->add_signal(signal("data", 8));
+    body->add_signal(array_signal("fifo", 8, {4}));
+    design.add_module(std::move(body));
+    auto m = std::make_unique<ir::Module>("m");
+    m->add_interface_instance("b", "bus", 0);
+    m->add_interface_port("p", "bus", 0);
+    auto& ff = add_process(*m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    for (const char* target : {"b.data", "b.fifo[i]", "p.data", "p.fifo[i]"}) ff.body.push_back(nba(target, "d"));
+    const ir::Module& writer = *m;
+    design.add_module(std::move(m));
+    ModuleCodeGenerator gen;
+    gen.design = &design;
+    EXPECT_EQ(gen.generate_commit_registers_method(writer),
+              kCommitHead +
+                  "        p_.data_next_.commit_to(p_.data_);\n        p_.fifo_ = p_.fifo_next_;\n"
+                  "        b_.data_next_.commit_to(b_.data_);\n        b_.fifo_ = b_.fifo_next_;\n    }\n");
+    EXPECT_EQ(gen.generate_initialize_next_buffers_method(writer),
+              kInitHead +
+                  "        p_.data_next_.load_from(p_.data_);\n        p_.fifo_next_ = p_.fifo_;\n"
+                  "        b_.data_next_.load_from(b_.data_);\n        b_.fifo_next_ = b_.fifo_;\n    }\n");
+}
+
+// A routine called through an interface port runs on the port's copy: the
+// members it writes non-blocking are committed there, whatever the modport
+// says of them (imported routines may write members it lists as inputs or not
+// at all), and the module is committed by its parent.
+TEST(Registers, InterfacePortMembersWrittenByRoutinesCalledThroughIt) {
+    ir::Design design;
+    auto iface = std::make_unique<ir::Interface>("bus");
+    iface->signals.push_back(signal("data", 8));
+    iface->signals.push_back(signal("late", 8));
+    auto user = std::make_unique<ir::Modport>("user");
+    user->ports = {{"data", 0}};
+    iface->modports.push_back(std::move(user));
+    design.interfaces.push_back(std::move(iface));
+    auto body = std::make_unique<ir::Module>("bus");
+    body->is_interface = true;
+    body->add_signal(signal("data", 8));
+    body->add_signal(signal("late", 8));
+    auto post = std::make_unique<ir::Function>("post", "void", 0);
+    post->body.push_back(nba("late", "d"));
+    post->body.push_back(blocking("data", "d"));
+    body->functions.push_back(std::move(post));
+    design.add_module(std::move(body));
+    for (const char* type : {"bus.user", "bus"}) {
+        auto m = std::make_unique<ir::Module>(std::string("m_") + (type[3] == '.' ? "user" : "plain"));
+        m->add_interface_port("p", type, 0);
+        add_process(*m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")})
+            .body.push_back(std::make_unique<ir::TaskCallStatement>("p.post", std::vector<std::string>{"d"}));
+        const ir::Module& caller = *m;
+        design.add_module(std::move(m));
+        auto top = std::make_unique<ir::Module>(std::string("top_") + caller.name);
+        top->child_instances.push_back(child("u", caller.name));
+        const ir::Module& top_ref = *top;
+        design.add_module(std::move(top));
+        ModuleCodeGenerator gen;
+        gen.design = &design;
+        EXPECT_EQ(gen.generate_commit_registers_method(caller),
+                  kCommitHead + "        p_.late_next_.commit_to(p_.late_);\n    }\n")
+            << type;
+        EXPECT_EQ(gen.generate_commit_registers_method(top_ref),
+                  kCommitHead + "        u_.commit_registers();\n    }\n")
+            << type;
+    }
 }
 
 TEST(Registers, BodiesOfOneDefinitionAreMerged) {

@@ -1,72 +1,70 @@
-#include <set>
+#include "korvel/ir/interface_port_writes.hpp"
 
 #include "codegen/modules/definition_bodies.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "korvel/ir/statements.hpp"
 
-// Calls of interface routines through an interface port. A port holds its own
-// copy of the interface's members, which the connection copies only in the
-// directions its modport names; a routine called through the port that writes
-// a member of the interface would write that copy and the write would never
-// reach the interface instance. Such calls are refused instead of losing the
-// writes.
+// Calls of interface routines through an interface port. The routine runs on
+// the port's copy of the interface; the members it writes are copied out to the
+// interface and from there into the other ports bound to it (laid out in the
+// front end). Routes that cannot be laid are reported here: a port of an array
+// of interfaces, and a member that something else writes as well.
 
 namespace korvel::codegen {
 
 namespace {
 
-std::string base_name(const std::string& target) { return target.substr(0, target.find('[')); }
-
-// The first member of the interface that the routine writes (blocking or not), or empty.
-std::string written_member(const ir::Function& routine, const ir::Module& iface) {
-    std::set<std::string> formals;
-    for (const auto& arg : routine.arguments) formals.insert(arg.name);
-    for (const ir::Statement* statement : ir::simple_statements(routine.body)) {
-        std::string target;
-        if (statement->kind() == ir::StatementKind::BlockingAssignment)
-            target = base_name(static_cast<const ir::BlockingAssignment&>(*statement).lhs);
-        else if (statement->kind() == ir::StatementKind::NonblockingAssignment)
-            target = base_name(static_cast<const ir::NonblockingAssignment&>(*statement).lhs);
-        if (!target.empty() && !formals.count(target) && iface.find_signal(target) != nullptr) return target;
-    }
-    return {};
+std::string place(const ir::Module& module, std::uint32_t line) {
+    const std::string text = std::to_string(line);
+    return module.source_file.empty() ? "line " + text : module.source_file + ":" + text;
 }
 
-std::string called_name(const ir::Statement& statement) {
-    if (statement.kind() == ir::StatementKind::TaskCall)
-        return static_cast<const ir::TaskCallStatement&>(statement).name;
-    if (statement.kind() == ir::StatementKind::FunctionCall)
-        return static_cast<const ir::FunctionCallStatement&>(statement).name;
-    return {};
+std::string call_error(const ir::Module& module, const ir::PortRoutineCall& call, const std::string& port,
+                       const std::string& reason) {
+    return "Error: " + place(module, call.call->line) + ": unsupported: call of '" + call.routine +
+           "' through the interface port '" + port + "' of module '" + module.name +
+           "': the routine writes the interface's variable '" + call.member + "', and " + reason;
 }
 
-std::string place(const ir::Module& module, const ir::Statement& statement) {
-    const std::string line = std::to_string(statement.line);
-    return module.source_file.empty() ? "line " + line : module.source_file + ":" + line;
+ir::InterfacePortWrites port_writes(const DefinitionBodies& bodies) {
+    return ir::InterfacePortWrites([&bodies](const std::string& definition) { return bodies.of(definition); });
 }
 
 }  // namespace
 
 std::vector<std::string> interface_port_call_errors(const DefinitionBodies& bodies, const ir::Module& module) {
     std::vector<std::string> errors;
-    for (const auto& [port, type] : module.interface_ports) {
-        const std::string prefix = port + ".";
-        for (const ir::Module* iface : bodies.of(strip_modport(type)))
-            for (const auto& routine : iface->functions) {
-                if (!routine) continue;
-                const std::string member = written_member(*routine, *iface);
-                if (member.empty()) continue;
-                for (const auto& process : module.processes) {
-                    if (!process) continue;
-                    for (const ir::Statement* statement : ir::simple_statements(process->body))
-                        if (called_name(*statement) == prefix + routine->name)
-                            errors.push_back("Error: " + place(module, *statement) + ": unsupported: call of '" +
-                                             routine->name + "' through the interface port '" + port +
-                                             "' of module '" + module.name + "': the routine writes the " +
-                                             "interface's variable '" + member +
-                                             "'; call it through the interface instance instead");
-                }
+    ir::InterfacePortWrites writes = port_writes(bodies);
+    // Calls through a port of an array of interfaces, in this module.
+    for (size_t i = 0; i < module.interface_ports.size(); ++i) {
+        if (i >= module.interface_port_counts.size() || module.interface_port_counts[i] == 0) continue;
+        const std::string& port = module.interface_ports[i].first;
+        for (const ir::PortRoutineCall& call : writes.routine_calls(module.definition_name, port))
+            errors.push_back(call_error(module, call, port, "the port is an array of interfaces"));
+    }
+    // Members the children's routine calls write that cannot be routed here.
+    for (const ir::InterfacePortWrites::Route& route : writes.routes(module)) {
+        if (route.conflict.empty()) continue;
+        bool reported = false;
+        for (const auto& [child, port] : route.writers) {
+            const ir::Module* definition = nullptr;
+            for (const auto& c : module.child_instances)
+                if (c && c->name == child)
+                    for (const ir::Module* body : bodies.of(c->definition_name)) definition = body;
+            if (definition == nullptr) continue;
+            for (const ir::PortRoutineCall& call : writes.routine_calls(definition->definition_name, port)) {
+                if (call.member != route.member) continue;
+                errors.push_back(call_error(*definition, call, port, route.conflict));
+                reported = true;
+                break;
             }
+        }
+        // The routine is called further down, through ports bound to the writer's port.
+        if (!reported)
+            errors.push_back("Error: " + place(module, static_cast<std::uint32_t>(module.source_line)) +
+                             ": unsupported: the interface's variable '" + route.member + "' of '" +
+                             route.connection + "' is written by routines called through interface ports, and " +
+                             route.conflict);
     }
     return errors;
 }

@@ -216,9 +216,10 @@ const ir::Interface* find_interface_fuzzy(const ir::Design* design, const std::s
 // The single (not arrayed) interface instances of the body as (instance name,
 // unique definition name of the interface body), in instance order.
 std::vector<std::pair<std::string, std::string>> single_interface_instances(const ir::Module& module);
-// Errors for calls, through one of the module's interface ports, of an interface
-// routine that writes a variable of the interface (such writes cannot reach the
-// interface instance); empty when there are none.
+// Errors for calls through interface ports of interface routines that write the
+// interface's variables where the writes cannot be copied to the interface: a
+// port of an array of interfaces (calls in this module), and a variable that
+// something else writes too (calls in this module's children); empty when none.
 std::vector<std::string> interface_port_call_errors(const DefinitionBodies& bodies, const ir::Module& module);
 
 }  // namespace korvel::codegen

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <set>
 
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
+#include "korvel/ir/interface_port_writes.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -79,11 +81,16 @@ bool targets_member_of(const std::set<std::string>& targets, const std::string& 
 // The module's nonblocking targets and, as `instance.member`, the members of
 // its own (single) interface instances that the interface's routines write
 // non-blocking: the routines run on the instance, so its owner commits them.
+// Likewise `port.member` for the members that routines called through one of
+// its interface ports write non-blocking: they run on the port's copy.
 std::set<std::string> walk_targets(const DefinitionBodies& bodies, const ir::Module& m) {
     std::set<std::string> targets = module_nba_targets(m);
     for (const auto& [instance, type] : single_interface_instances(m))
         for (const ir::Module* iface : bodies.of(strip_modport(type)))
             for (const auto& member : module_nba_targets(*iface)) targets.insert(instance + "." + member);
+    ir::InterfacePortWrites writes([&bodies](const std::string& definition) { return bodies.of(definition); });
+    for (const auto& [port, type] : m.interface_ports)
+        for (const auto& member : writes.of(m.definition_name, port).nonblocking) targets.insert(port + "." + member);
     return targets;
 }
 
@@ -115,11 +122,12 @@ bool needs_commit(const DefinitionBodies& bodies, const ir::Module& m) {
 
 // True when the next-state buffer of `s` records what was written
 // (core::NextStateArray for arrays, core::NextStateValue for variables), so
-// that the commit copies only that. Interface members are copied member by
-// member from other modules and keep plain buffers.
+// that the commit copies only that. A variable of an interface commits only
+// when written too: a routine's blocking write of it must survive the commit
+// of a stale buffer. Arrays of an interface keep plain buffers.
 bool tracks_written_elements(const ir::Signal& s, const ir::Module& module) {
     const size_t dims = s.unpacked_dims.size();
-    return !module.is_interface && !s.is_associative && dims <= 3;
+    return (!module.is_interface || dims == 0) && !s.is_associative && dims <= 3;
 }
 
 // The C++ type of a variable's buffer, its brace initialiser and what the
@@ -268,8 +276,10 @@ std::vector<const ir::Signal*> merged_registers(const DefinitionBodies& bodies, 
 }
 
 // Members of an interface port written through the port's modport, or empty.
+// `routed`: members that routines called through the port write non-blocking.
 std::vector<std::string> written_modport_members(const ir::Design* design, const std::string& port,
-                                                 const std::string& type, const std::set<std::string>& targets) {
+                                                 const std::string& type, const std::set<std::string>& targets,
+                                                 const std::set<std::string>& routed) {
     std::vector<std::string> out;
     const std::string modport = extract_modport(type);
     if (design == nullptr || modport.empty()) return out;
@@ -280,20 +290,37 @@ std::vector<std::string> written_modport_members(const ir::Design* design, const
         for (const auto& [member, dir] : mp->ports) {
             const bool written = dir == static_cast<int32_t>(ir::SignalDirection::Output) ||
                                  dir == static_cast<int32_t>(ir::SignalDirection::InOut);
-            if (written && targets.count(port + "." + member)) out.push_back(member);
+            if ((written || routed.count(member)) && targets.count(port + "." + member)) out.push_back(member);
         }
         break;
     }
+    // Members outside the modport that its imported routines write.
+    for (const auto& member : routed)
+        if (std::find(out.begin(), out.end(), member) == out.end()) out.push_back(member);
     return out;
 }
 
-std::string port_member_lines(const ir::Design* design, const std::string& port, const std::string& type,
-                              const std::string& access, const std::string& indent,
-                              const std::set<std::string>& targets, const WalkText& walk) {
+// The commit (or initialisation) of one member of an interface port or
+// instance, in the form its buffer in the interface's class takes.
+std::string member_line(const DefinitionBodies& bodies, const std::string& type, const std::string& access,
+                        const std::string& member, const WalkText& walk) {
+    const std::string current = access + "." + member + "_";
+    const std::string next = access + "." + member + "_next_";
+    for (const ir::Module* iface : bodies.of(strip_modport(type)))
+        if (const ir::Signal* s = iface->find_signal(member); s != nullptr && tracks_written_elements(*s, *iface))
+            return walk.tracked_copy(current, next);
+    return walk.copy(current, next);
+}
+
+// `routed`: members that routines called through the port write non-blocking.
+std::string port_member_lines(const DefinitionBodies& bodies, const ir::Design* design, const std::string& port,
+                              const std::string& type, const std::string& access, const std::string& indent,
+                              const std::set<std::string>& targets, const std::set<std::string>& routed,
+                              const WalkText& walk) {
     std::string out;
-    const auto members = written_modport_members(design, port, type, targets);
+    const auto members = written_modport_members(design, port, type, targets, routed);
     if (!members.empty()) {
-        for (const auto& m : members) out += indent + walk.copy(access + "." + m + "_", access + "." + m + "_next_");
+        for (const auto& m : members) out += indent + member_line(bodies, type, access, m, walk);
         return out;
     }
     if (!extract_modport(type).empty()) return out;
@@ -301,7 +328,7 @@ std::string port_member_lines(const ir::Design* design, const std::string& port,
     if (iface == nullptr) return indent + access + "." + walk.method + "();\n";
     for (const auto& s : iface->signals)
         if (targets.count(port + "." + s.name) || targets.count(s.name))
-            out += indent + walk.copy(access + "." + s.name + "_", access + "." + s.name + "_next_");
+            out += indent + member_line(bodies, type, access, s.name, walk);
     return out;
 }
 
@@ -353,6 +380,7 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
         if (call) out += "        " + instance + "_." + walk.method + "();\n";
     }
     const auto targets = walk_targets(bodies(), module);
+    ir::InterfacePortWrites writes([this](const std::string& definition) { return bodies().of(definition); });
     for (size_t i = 0; i < module.interface_ports.size(); ++i) {
         const auto& [port, type] = module.interface_ports[i];
         size_t first = i;
@@ -362,18 +390,22 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
                 break;
             }
         const uint32_t count = first < module.interface_port_counts.size() ? module.interface_port_counts[first] : 0;
+        const std::set<std::string>& routed = writes.of(module.definition_name, port).nonblocking;
         if (count != 0) {
             out += "        for (uint32_t __i = 0; __i < " + num(count) + "; ++__i) {\n";
-            out += port_member_lines(design, port, type, port + "_[__i]", std::string(12, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_[__i]", std::string(12, ' '), targets,
+                                     routed, walk);
             out += "        }\n";
         } else {
-            out += port_member_lines(design, port, type, port + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, port, type, port + "_", std::string(8, ' '), targets, routed,
+                                     walk);
         }
     }
     // Members of the module's own (single) interface instances that its processes write.
     for (const auto& [instance, type] : single_interface_instances(module))
         if (targets_member_of(targets, instance))
-            out += port_member_lines(design, instance, type, instance + "_", std::string(8, ' '), targets, walk);
+            out += port_member_lines(bodies(), design, instance, type, instance + "_", std::string(8, ' '), targets, {},
+                                     walk);
     return out + "    }\n";
 }
 
