@@ -488,11 +488,6 @@ VpiObject* VpiValueContext::register_cb(const s_cb_data* data) {
 
 // ---- value-change detection --------------------------------------------------------
 
-void VpiValueContext::snapshot_signal_values() {
-    ++snapshot_number_;
-    touched_.clear();
-}
-
 void VpiValueContext::resolve_watch(VpiCallbackObject& callback) {
     callback.watched_resolved = true;
     Target target;
@@ -575,20 +570,23 @@ void VpiValueContext::notify_watchers(const StoreEntry& entry) {
     }
 }
 
-int VpiValueContext::check_and_invoke_value_changes() {
+int VpiValueContext::check_touched_entries() {
     // The entries written since the snapshot that differ from it and that a
-    // handle reaches.
+    // handle reaches (only counted while no value-change callback is active).
+    const bool watching = count_active_callbacks(cbValueChange) != 0;
     changed_.clear();
+    int count = 0;
     for (StoreEntry* entry : touched_) {
         if (!changed_since_snapshot(*entry)) continue;
         if (entry->reachable < 0) {
             std::uint32_t width = 0;
             entry->reachable = lookup_width(*entry->name, width) ? 1 : 0;
         }
-        if (entry->reachable == 1) changed_.push_back(entry);
+        if (entry->reachable != 1) continue;
+        ++count;
+        if (watching) changed_.push_back(entry);
     }
-    const int count = static_cast<int>(changed_.size());
-    if (count == 0) return 0;
+    if (count == 0 || !watching) return count;
 
     // Callbacks by the name of the value they watch: a callback on any handle of
     // a signal (alias, element, bit select) hears of its changes.

@@ -94,10 +94,13 @@ public:
     bool is_forced(const std::string& name) const { return forced_signals.count(name) != 0; }
     bool has_forced() const { return !forced_signals.empty(); }
     // Starts a new snapshot: later checks compare with the values of now.
-    void snapshot_signal_values();
+    void snapshot_signal_values() {
+        ++snapshot_number_;
+        touched_.clear();
+    }
     // Calls the value-change routines of every reachable entry that differs from
     // the snapshot (or was created after it); returns the number of such entries.
-    int check_and_invoke_value_changes();
+    int check_and_invoke_value_changes() { return touched_.empty() ? 0 : check_touched_entries(); }
     bool is_finish_requested() const { return finish_requested; }
 
     SignalValue* get_or_create_value(const std::string& name, std::uint32_t width);
@@ -209,6 +212,8 @@ private:
     // that is not forced; false (nothing written) for any other record or entry.
     bool put_word(StoreEntry& stored, const s_vpi_value& value);
     bool changed_since_snapshot(StoreEntry& entry);
+    // check_and_invoke_value_changes with entries written since the snapshot.
+    int check_touched_entries();
     void assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1);
 
     std::uint64_t snapshot_number_ = 0;
