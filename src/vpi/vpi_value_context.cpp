@@ -344,40 +344,7 @@ bool VpiValueContext::get_word(const SignalValue& entry, int bit, s_vpi_value& v
     return true;
 }
 
-bool VpiValueContext::put_word(StoreEntry& stored, const s_vpi_value& value) {
-    SignalValue& v = stored.value;
-    if (v.num_words != 1) return false;
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    if (value.format == vpiIntVal) {
-        a = static_cast<std::uint32_t>(value.value.integer);
-        if (v.width < 32) a &= (std::uint32_t{1} << v.width) - 1;
-    } else if (value.format == vpiScalarVal) {
-        const PLI_INT32 s = value.value.scalar;
-        a = s == vpi1 || s == vpiZ ? 1 : 0;
-        b = s == vpiZ || s == vpiX ? 1 : 0;
-    } else {
-        return false;
-    }
-    note_write(stored);
-    v.aval[0] = a;
-    v.bval[0] = b;
-    ++stored.version;
-    mark_pending(stored);
-    return true;
-}
-
-VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
-    (void)time;  // every write takes effect at once
-    // An integer or scalar written to a whole value of one word through a handle
-    // that has written before: no name, no record conversion.
-    if (obj && value && initialized && flags != vpiForceFlag && flags != vpiReleaseFlag) {
-        const VpiObject::ValueTarget& cache = obj->value_target;
-        if (cache.entry && cache.generation == store_generation_ && cache.bit < 0 && !cache.real) {
-            StoreEntry& stored = *static_cast<StoreEntry*>(cache.entry);
-            if (!stored.forced && put_word(stored, *value)) return obj;
-        }
-    }
+VpiObject* VpiValueContext::put_record(VpiObject* obj, s_vpi_value* value, int flags) {
     // Constants and parameters are read-only.
     if (!obj || !initialized || is_int_const(obj) || is_parameter(obj)) return nullptr;
     Target target;

@@ -85,7 +85,19 @@ public:
     bool initialize(ir::Design* design);
 
     void get_value(VpiObject* obj, s_vpi_value* value);
-    VpiObject* put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags);
+    VpiObject* put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
+        (void)time;  // every write takes effect at once
+        // An integer or scalar written to a whole value of one word through a
+        // handle that has written before: no name, no record conversion.
+        if (obj && value && initialized && flags != vpiForceFlag && flags != vpiReleaseFlag) {
+            const VpiObject::ValueTarget& cache = obj->value_target;
+            if (cache.entry && cache.generation == store_generation_ && cache.bit < 0 && !cache.real) {
+                StoreEntry& stored = *static_cast<StoreEntry*>(cache.entry);
+                if (!stored.forced && put_word(stored, *value)) return obj;
+            }
+        }
+        return put_record(obj, value, flags);
+    }
     void get_time(VpiObject* obj, s_vpi_time* time);
     VpiObject* register_cb(const s_cb_data* data);
 
@@ -210,7 +222,30 @@ private:
     static bool get_word(const SignalValue& entry, int bit, s_vpi_value& value);
     // vpi_put_value of a vpiIntVal or vpiScalarVal record into a one-word entry
     // that is not forced; false (nothing written) for any other record or entry.
-    bool put_word(StoreEntry& stored, const s_vpi_value& value);
+    bool put_word(StoreEntry& stored, const s_vpi_value& value) {
+        SignalValue& v = stored.value;
+        if (v.num_words != 1) return false;
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        if (value.format == vpiIntVal) {
+            a = static_cast<std::uint32_t>(value.value.integer);
+            if (v.width < 32) a &= (std::uint32_t{1} << v.width) - 1;
+        } else if (value.format == vpiScalarVal) {
+            const PLI_INT32 s = value.value.scalar;
+            a = s == vpi1 || s == vpiZ ? 1 : 0;
+            b = s == vpiZ || s == vpiX ? 1 : 0;
+        } else {
+            return false;
+        }
+        note_write(stored);
+        v.aval[0] = a;
+        v.bval[0] = b;
+        ++stored.version;
+        mark_pending(stored);
+        return true;
+    }
+    // put_value past its quick case.
+    VpiObject* put_record(VpiObject* obj, s_vpi_value* value, int flags);
     bool changed_since_snapshot(StoreEntry& entry);
     // check_and_invoke_value_changes with entries written since the snapshot.
     int check_touched_entries();
