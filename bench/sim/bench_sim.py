@@ -61,15 +61,15 @@ CHECK_CYCLES = 200
 # design -> (outputs, cycles of one timed run per simulator)
 DESIGNS = {
     "counters": (["xor_out", "cnt_first", "cnt_last", "en_state"],
-                 {"kv": 20_000, "vl": 2_000_000, "iv": 50_000, "kv_model": 300_000, "vl_model": 5_000_000}),
+                 {"kv": 500_000, "vl": 2_000_000, "iv": 50_000, "kv_model": 600_000, "vl_model": 5_000_000}),
     "lfsr_mix": (["mix_xor", "mix_sum", "acc", "s_first"],
-                 {"kv": 500, "vl": 1_000_000, "iv": 1_000, "kv_model": 5_000, "vl_model": 3_000_000}),
+                 {"kv": 60_000, "vl": 1_000_000, "iv": 1_000, "kv_model": 60_000, "vl_model": 3_000_000}),
     "alu_pipe": (["result", "acc", "checksum", "zero_count"],
-                 {"kv": 100_000, "vl": 5_000_000, "iv": 200_000, "kv_model": 3_000_000,
+                 {"kv": 3_000_000, "vl": 5_000_000, "iv": 200_000, "kv_model": 10_000_000,
                   "vl_model": 30_000_000}),
     "mem_fsm": (["checksum", "ops", "last_rdata", "state_o"],
-                {"kv": 2_000, "vl": 5_000_000, "iv": 300_000, "kv_model": 200_000, "vl_model": 30_000_000}),
-    "tick": (["count"], {"kv": 500_000, "vl": 5_000_000, "iv": 1_000_000, "kv_model": 30_000_000,
+                {"kv": 3_000_000, "vl": 5_000_000, "iv": 300_000, "kv_model": 15_000_000, "vl_model": 30_000_000}),
+    "tick": (["count"], {"kv": 5_000_000, "vl": 5_000_000, "iv": 1_000_000, "kv_model": 60_000_000,
                          "vl_model": 50_000_000}),
 }
 SIMS = ["kv", "kv_O3", "vl", "iv", "kv_model", "kv_O3_model", "vl_model"]

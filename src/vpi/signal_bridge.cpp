@@ -585,7 +585,7 @@ void SignalBridge::unsort() {
     sorted_ = false;
 }
 
-int SignalBridge::sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest) {
+int SignalBridge::sync_watched(VpiValueContext& ctx, bool at_rest) {
     check_links(ctx);
     if (!complete_) {
         // Links every binding first.

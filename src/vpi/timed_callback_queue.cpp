@@ -16,12 +16,9 @@ constexpr Later later;
 
 }  // namespace
 
-void TimedCallbackQueue::push(std::uint64_t fire_time, std::size_t slot, std::uint64_t serial) {
-    heap_.push_back(Entry{fire_time, slot, serial});
-    std::push_heap(heap_.begin(), heap_.end(), later);
-}
+void TimedCallbackQueue::sift_up() { std::push_heap(heap_.begin(), heap_.end(), later); }
 
-TimedCallbackQueue::Entry TimedCallbackQueue::pop() {
+TimedCallbackQueue::Entry TimedCallbackQueue::pop_many() {
     std::pop_heap(heap_.begin(), heap_.end(), later);
     const Entry entry = heap_.back();
     heap_.pop_back();
@@ -31,7 +28,6 @@ TimedCallbackQueue::Entry TimedCallbackQueue::pop() {
 void TimedCallbackQueue::rebuild() { std::make_heap(heap_.begin(), heap_.end(), later); }
 
 void TimedCallbackQueue::sort_by_slot(SlotList& list, std::size_t first) {
-    if (list.size() - first < 2) return;
     std::sort(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
 }
 

@@ -165,13 +165,29 @@ int VpiHandleContext::dispatch_callbacks(int reason) {
 int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
     if (!initialized) return -1;
     if (active_by_reason_[cbAfterDelay] == 0) return 0;
+    const auto live = [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); };
     // The callbacks due are taken from the queue before any routine runs: one
-    // registered by a routine of this dispatch waits for a later step.
+    // registered by a routine of this dispatch waits for a later step. One
+    // callback due alone (a clock driver's next edge) needs no list.
+    if (!timed_dispatching_ && timed_.single_due(time)) {
+        const TimedCallbackQueue::Entry entry = timed_.take_top(live);
+        int count = 0;
+        if (VpiCallbackObject* cb = callback_in_slot(entry.slot, entry.serial); cb && cb->active) {
+            timed_dispatching_ = true;
+            deactivate(*cb);
+            call_routine(*cb);
+            count = 1;
+            if (VpiCallbackObject* still = callback_in_slot(entry.slot, entry.serial)) retire_callback(*still);
+            timed_dispatching_ = false;
+        }
+        forget_removed_delays();
+        return count;
+    }
     CallbackList nested;
     CallbackList& due = timed_dispatching_ ? nested : due_delays_;
     due.clear();
     timed_dispatching_ = true;
-    timed_.take_due(time, due, [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
+    timed_.take_due(time, due, live);
     int count = 0;
     for (std::size_t i = 0; i < due.size(); ++i) {
         const auto [slot, serial] = due[i];
@@ -188,17 +204,9 @@ int VpiHandleContext::invoke_timed_callbacks(std::uint64_t time) {
     return count;
 }
 
-void VpiHandleContext::forget_removed_delays() {
-    // Every entry left in the queue is a pending callback: nothing to forget.
-    if (timed_.size() == active_by_reason_[cbAfterDelay]) return;
+void VpiHandleContext::forget_dead_delays() {
     timed_.forget_dead(active_by_reason_[cbAfterDelay],
                        [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
-}
-
-std::uint64_t VpiHandleContext::get_next_callback_time(std::uint64_t from) const {
-    if (active_by_reason_[cbAfterDelay] == 0) return std::numeric_limits<std::uint64_t>::max();
-    return timed_.next_time(from,
-                            [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
 }
 
 bool VpiHandleContext::has_pending_callbacks() const {

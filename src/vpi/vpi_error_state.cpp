@@ -27,9 +27,6 @@ int VpiErrorState::check(s_vpi_error_info* info) {
     return level_;
 }
 
-VpiErrorState& vpi_error_state() {
-    static VpiErrorState state;
-    return state;
-}
+VpiErrorState g_vpi_error_state;
 
 }  // namespace korvel::vpi

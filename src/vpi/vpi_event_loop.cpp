@@ -88,8 +88,9 @@ void VpiEventLoop::step() {
             settled = true;
             break;
         }
-        // Value changes made by the delayed callbacks of this step.
-        if (iterations == 0) ctx_.check_and_invoke_value_changes();
+        // Value changes made by the delayed callbacks of this step (only their
+        // callbacks need them: the iteration counts its own changes).
+        if (iterations == 0 && ctx_.count_active_callbacks(cbValueChange) != 0) ctx_.check_and_invoke_value_changes();
         if (has_rws) read_write_rounds();
         prev_changes = settle_iteration();
         ++iterations;

@@ -344,40 +344,7 @@ bool VpiValueContext::get_word(const SignalValue& entry, int bit, s_vpi_value& v
     return true;
 }
 
-bool VpiValueContext::put_word(StoreEntry& stored, const s_vpi_value& value) {
-    SignalValue& v = stored.value;
-    if (v.num_words != 1) return false;
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    if (value.format == vpiIntVal) {
-        a = static_cast<std::uint32_t>(value.value.integer);
-        if (v.width < 32) a &= (std::uint32_t{1} << v.width) - 1;
-    } else if (value.format == vpiScalarVal) {
-        const PLI_INT32 s = value.value.scalar;
-        a = s == vpi1 || s == vpiZ ? 1 : 0;
-        b = s == vpiZ || s == vpiX ? 1 : 0;
-    } else {
-        return false;
-    }
-    note_write(stored);
-    v.aval[0] = a;
-    v.bval[0] = b;
-    ++stored.version;
-    mark_pending(stored);
-    return true;
-}
-
-VpiObject* VpiValueContext::put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
-    (void)time;  // every write takes effect at once
-    // An integer or scalar written to a whole value of one word through a handle
-    // that has written before: no name, no record conversion.
-    if (obj && value && initialized && flags != vpiForceFlag && flags != vpiReleaseFlag) {
-        const VpiObject::ValueTarget& cache = obj->value_target;
-        if (cache.entry && cache.generation == store_generation_ && cache.bit < 0 && !cache.real) {
-            StoreEntry& stored = *static_cast<StoreEntry*>(cache.entry);
-            if (!stored.forced && put_word(stored, *value)) return obj;
-        }
-    }
+VpiObject* VpiValueContext::put_record(VpiObject* obj, s_vpi_value* value, int flags) {
     // Constants and parameters are read-only.
     if (!obj || !initialized || is_int_const(obj) || is_parameter(obj)) return nullptr;
     Target target;
@@ -488,11 +455,6 @@ VpiObject* VpiValueContext::register_cb(const s_cb_data* data) {
 
 // ---- value-change detection --------------------------------------------------------
 
-void VpiValueContext::snapshot_signal_values() {
-    ++snapshot_number_;
-    touched_.clear();
-}
-
 void VpiValueContext::resolve_watch(VpiCallbackObject& callback) {
     callback.watched_resolved = true;
     Target target;
@@ -575,20 +537,23 @@ void VpiValueContext::notify_watchers(const StoreEntry& entry) {
     }
 }
 
-int VpiValueContext::check_and_invoke_value_changes() {
+int VpiValueContext::check_touched_entries() {
     // The entries written since the snapshot that differ from it and that a
-    // handle reaches.
+    // handle reaches (only counted while no value-change callback is active).
+    const bool watching = count_active_callbacks(cbValueChange) != 0;
     changed_.clear();
+    int count = 0;
     for (StoreEntry* entry : touched_) {
         if (!changed_since_snapshot(*entry)) continue;
         if (entry->reachable < 0) {
             std::uint32_t width = 0;
             entry->reachable = lookup_width(*entry->name, width) ? 1 : 0;
         }
-        if (entry->reachable == 1) changed_.push_back(entry);
+        if (entry->reachable != 1) continue;
+        ++count;
+        if (watching) changed_.push_back(entry);
     }
-    const int count = static_cast<int>(changed_.size());
-    if (count == 0) return 0;
+    if (count == 0 || !watching) return count;
 
     // Callbacks by the name of the value they watch: a callback on any handle of
     // a signal (alias, element, bit select) hears of its changes.

@@ -163,7 +163,19 @@ public:
     // during them (one settle iteration more at most). Store -> model passes
     // keep entries that start being watched up to date before the model
     // evaluates.
-    int sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest);
+    int sync_watched_to_vpi(VpiValueContext& ctx, bool at_rest) {
+        // A model at rest with nothing watched and no entry changed from
+        // outside: only the entries left behind fall further behind.
+        if (at_rest && complete_ && sorted_ && eager_narrow_.empty() && eager_wide_.empty() && linked_ctx_ == &ctx &&
+            linked_generation_ == ctx.store_generation() && narrow_links_.size() == bindings_.size() &&
+            wide_links_.size() == wide_bindings_.size() && !ctx.has_pending_writes() && !ctx.has_forced() &&
+            seen_outside_writes_ == ctx.outside_writes()) {
+            ++epoch;
+            unstored_changes_ = 0;
+            return 0;
+        }
+        return sync_watched(ctx, at_rest);
+    }
     // Brings an entry this bridge left behind up to date from the model.
     void refresh(StoreEntry& entry) override;
 
@@ -266,6 +278,8 @@ private:
     }
 
     void copy_to_store(VpiValueContext& ctx, bool include_inputs);
+    // sync_watched_to_vpi past its quick case.
+    int sync_watched(VpiValueContext& ctx, bool at_rest);
     // Sorts the bindings into those copied by sync_watched_to_vpi (watched,
     // sharing an entry or not linked yet) and those whose entries it leaves
     // behind; entries becoming watched are brought up to date first.

@@ -24,7 +24,10 @@ public:
     };
     using SlotList = std::vector<std::pair<std::size_t, std::uint64_t>>;
 
-    void push(std::uint64_t fire_time, std::size_t slot, std::uint64_t serial);
+    void push(std::uint64_t fire_time, std::size_t slot, std::uint64_t serial) {
+        heap_.push_back(Entry{fire_time, slot, serial});
+        if (heap_.size() > 1) sift_up();
+    }
 
     // Takes every live entry with a fire time at or before `time` out of the
     // queue and appends its (slot, serial) to `due` in slot order.
@@ -35,8 +38,24 @@ public:
             const Entry entry = pop();
             if (live(entry.slot, entry.serial)) due.emplace_back(entry.slot, entry.serial);
         }
-        sort_by_slot(due, first);
+        if (due.size() - first > 1) sort_by_slot(due, first);
         drop_dead_top(live);
+    }
+
+    // True when the top entry is due at `time` and no other entry is (its
+    // children, and so every entry below them, fire later).
+    bool single_due(std::uint64_t time) const {
+        const std::size_t n = heap_.size();
+        if (n == 0 || heap_[0].fire_time > time) return false;
+        return (n < 2 || heap_[1].fire_time > time) && (n < 3 || heap_[2].fire_time > time);
+    }
+    // Takes the top entry out of the queue (dropping dead entries that come to
+    // the top after it) and returns it, live or not.
+    template <typename Live>
+    Entry take_top(Live live) {
+        const Entry entry = pop();
+        drop_dead_top(live);
+        return entry;
     }
 
     // The earliest fire time at or after `from` among the live entries, or
@@ -80,7 +99,16 @@ private:
     void drop_dead_top(Live live) {
         while (!heap_.empty() && !live(heap_.front().slot, heap_.front().serial)) pop();
     }
-    Entry pop();
+    Entry pop() {
+        if (heap_.size() == 1) {
+            const Entry entry = heap_.back();
+            heap_.pop_back();
+            return entry;
+        }
+        return pop_many();
+    }
+    Entry pop_many();
+    void sift_up();
     void rebuild();
     static void sort_by_slot(SlotList& list, std::size_t first);
 

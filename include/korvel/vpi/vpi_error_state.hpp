@@ -30,7 +30,9 @@ private:
     std::string product_ = "Korvel";
 };
 
-// The one error state of the process, shared by every VPI entry point.
-VpiErrorState& vpi_error_state();
+// The one error state of the process, shared by every VPI entry point (reached
+// without a guard: no VPI call runs before static initialisation ends).
+extern VpiErrorState g_vpi_error_state;
+inline VpiErrorState& vpi_error_state() { return g_vpi_error_state; }
 
 }  // namespace korvel::vpi

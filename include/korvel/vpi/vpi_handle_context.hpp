@@ -77,7 +77,11 @@ public:
     }
     void invoke_value_change_callbacks(VpiObject* object, s_vpi_value* value);
     int control(int operation, int first, int second, int third);
-    std::uint64_t get_next_callback_time(std::uint64_t from) const;
+    std::uint64_t get_next_callback_time(std::uint64_t from) const {
+        if (active_by_reason_[cbAfterDelay] == 0) return ~std::uint64_t{0};
+        return timed_.next_time(
+            from, [this](std::size_t slot, std::uint64_t serial) { return delay_pending(slot, serial); });
+    }
     int invoke_timed_callbacks(std::uint64_t time);
     bool has_pending_callbacks() const;
     std::size_t count_active_callbacks(int reason) const {
@@ -130,7 +134,11 @@ protected:
     // Marks a fired one-shot callback as gone and frees its slot.
     void retire_callback(VpiCallbackObject& callback);
     // Drops the queue entries of delayed callbacks that are no longer active.
-    void forget_removed_delays();
+    void forget_removed_delays() {
+        // Every entry left in the queue is a pending callback: nothing to forget.
+        if (timed_.size() != active_by_reason_[cbAfterDelay]) forget_dead_delays();
+    }
+    void forget_dead_delays();
     // True while (slot, serial) names an active delayed callback.
     bool delay_pending(std::size_t slot, std::uint64_t serial) const {
         const VpiCallbackObject* cb = callback_in_slot(slot, serial);

@@ -85,7 +85,19 @@ public:
     bool initialize(ir::Design* design);
 
     void get_value(VpiObject* obj, s_vpi_value* value);
-    VpiObject* put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags);
+    VpiObject* put_value(VpiObject* obj, s_vpi_value* value, void* time, int flags) {
+        (void)time;  // every write takes effect at once
+        // An integer or scalar written to a whole value of one word through a
+        // handle that has written before: no name, no record conversion.
+        if (obj && value && initialized && flags != vpiForceFlag && flags != vpiReleaseFlag) {
+            const VpiObject::ValueTarget& cache = obj->value_target;
+            if (cache.entry && cache.generation == store_generation_ && cache.bit < 0 && !cache.real) {
+                StoreEntry& stored = *static_cast<StoreEntry*>(cache.entry);
+                if (!stored.forced && put_word(stored, *value)) return obj;
+            }
+        }
+        return put_record(obj, value, flags);
+    }
     void get_time(VpiObject* obj, s_vpi_time* time);
     VpiObject* register_cb(const s_cb_data* data);
 
@@ -94,10 +106,13 @@ public:
     bool is_forced(const std::string& name) const { return forced_signals.count(name) != 0; }
     bool has_forced() const { return !forced_signals.empty(); }
     // Starts a new snapshot: later checks compare with the values of now.
-    void snapshot_signal_values();
+    void snapshot_signal_values() {
+        ++snapshot_number_;
+        touched_.clear();
+    }
     // Calls the value-change routines of every reachable entry that differs from
     // the snapshot (or was created after it); returns the number of such entries.
-    int check_and_invoke_value_changes();
+    int check_and_invoke_value_changes() { return touched_.empty() ? 0 : check_touched_entries(); }
     bool is_finish_requested() const { return finish_requested; }
 
     SignalValue* get_or_create_value(const std::string& name, std::uint32_t width);
@@ -207,8 +222,33 @@ private:
     static bool get_word(const SignalValue& entry, int bit, s_vpi_value& value);
     // vpi_put_value of a vpiIntVal or vpiScalarVal record into a one-word entry
     // that is not forced; false (nothing written) for any other record or entry.
-    bool put_word(StoreEntry& stored, const s_vpi_value& value);
+    bool put_word(StoreEntry& stored, const s_vpi_value& value) {
+        SignalValue& v = stored.value;
+        if (v.num_words != 1) return false;
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        if (value.format == vpiIntVal) {
+            a = static_cast<std::uint32_t>(value.value.integer);
+            if (v.width < 32) a &= (std::uint32_t{1} << v.width) - 1;
+        } else if (value.format == vpiScalarVal) {
+            const PLI_INT32 s = value.value.scalar;
+            a = s == vpi1 || s == vpiZ ? 1 : 0;
+            b = s == vpiZ || s == vpiX ? 1 : 0;
+        } else {
+            return false;
+        }
+        note_write(stored);
+        v.aval[0] = a;
+        v.bval[0] = b;
+        ++stored.version;
+        mark_pending(stored);
+        return true;
+    }
+    // put_value past its quick case.
+    VpiObject* put_record(VpiObject* obj, s_vpi_value* value, int flags);
     bool changed_since_snapshot(StoreEntry& entry);
+    // check_and_invoke_value_changes with entries written since the snapshot.
+    int check_touched_entries();
     void assign_words(StoreEntry& entry, std::uint32_t a0, std::uint32_t b0, std::uint32_t a1);
 
     std::uint64_t snapshot_number_ = 0;
