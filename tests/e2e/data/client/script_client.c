@@ -28,8 +28,6 @@
 
 #include "vpi_client.h"
 
-#define MAX_EVENTS 8192
-#define MAX_WATCH 256
 #define NAME_LEN 96
 #define VALUE_LEN 64
 
@@ -42,13 +40,13 @@ struct event {
     char value[VALUE_LEN];
 };
 
-static struct event events[MAX_EVENTS];
-static int event_count;
+static struct event* events;
+static int event_count, event_capacity;
 static char clock_signal[NAME_LEN];
 static unsigned long half_period;
 static int clock_level;
-static char watched[MAX_WATCH][NAME_LEN];
-static int watch_count;
+static char (*watched)[NAME_LEN];
+static int watch_count, watch_capacity;
 static unsigned long sample_first, sample_period;
 static int sampling;
 static unsigned long finish_time;
@@ -187,8 +185,19 @@ static PLI_INT32 on_delay(s_cb_data* data) {
     return 0;
 }
 
+/* Makes room for one more item of a growing array; 0 when memory runs out. */
+static int reserve_one(void** items, int* capacity, int count, size_t size) {
+    if (count < *capacity) return 1;
+    int grown = *capacity ? *capacity * 2 : 64;
+    void* more = realloc(*items, (size_t)grown * size);
+    if (!more) return 0;
+    *items = more;
+    *capacity = grown;
+    return 1;
+}
+
 static int add_event(enum event_kind kind, const char* rest) {
-    if (event_count >= MAX_EVENTS) return 0;
+    if (!reserve_one((void**)&events, &event_capacity, event_count, sizeof *events)) return 0;
     struct event* e = &events[event_count];
     if (sscanf(rest, "%lu %95s %63s", &e->time, e->signal, e->value) != 3) return 0;
     e->kind = kind;
@@ -221,8 +230,10 @@ static int parse_line(char* line) {
     if (strcmp(word, "top") == 0) return sscanf(rest, "%95s", wanted_top) == 1;
     if (strcmp(word, "watch") == 0) {
         int n = 0;
-        while (watch_count < MAX_WATCH && sscanf(rest, "%95s%n", watched[watch_count], &n) == 1) {
-            ++watch_count;
+        char name[NAME_LEN];
+        while (sscanf(rest, "%95s%n", name, &n) == 1) {
+            if (!reserve_one((void**)&watched, &watch_capacity, watch_count, sizeof *watched)) return 0;
+            snprintf(watched[watch_count++], NAME_LEN, "%s", name);
             rest += n;
         }
         return 1;
