@@ -39,9 +39,9 @@ struct CombinationalUnit {
     // Variables a process assigns whole at its top level before reading them
     // (x = 0; then x = x ^ y in a loop): their reads see this run's values only.
     std::set<std::string> defined_first;
-    // Members whose values decide whether the unit runs (see eval()); empty
-    // when it runs every time.
-    std::string gate_inputs;
+    // The signals whose values decide whether the unit runs on its own (see
+    // eval()); empty when it runs every time.
+    std::set<std::string> gate_inputs;
 };
 
 // Names a text of IR expression refers to: identifiers, with the first two
@@ -54,6 +54,11 @@ void expression_names(const std::string& text, std::set<std::string>& names, std
 // followed. Marks the unit opaque for statements it cannot follow. Notes the
 // variables the body defines first (see CombinationalUnit::defined_first).
 void collect_body_names(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit);
+
+// As collect_body_names, with the signals nonblocking assignments write (their
+// commits do) put into `targets`.
+void collect_nonblocking_targets(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit,
+                                 std::set<std::string>& targets);
 
 // Reads and writes of one continuous assignment.
 void collect_assignment_names(const std::string& lhs, const std::string& rhs, const ir::Module& module,

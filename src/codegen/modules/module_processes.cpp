@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -166,12 +168,64 @@ std::string member_list(const std::set<std::string>& names) {
     return members;
 }
 
-std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
+bool is_array(const ir::Module& module, const std::string& name) {
+    const ir::Signal* s = module.find_signal(name);
+    return s != nullptr && !s->unpacked_dims.empty();
+}
+
+// Who writes what in a module: the combinational units writing each signal,
+// and the signals the other processes write (blocking or through a commit).
+struct Writers {
+    std::map<std::string, std::set<size_t>> by_unit;
+    std::set<std::string> elsewhere;
+    bool unknown = false;  // a process writes what the analysis cannot see
+};
+
+Writers module_writers(const ir::Module& module, const std::vector<CombinationalUnit>& units) {
+    Writers out;
+    for (size_t u = 0; u < units.size(); ++u)
+        for (const auto& w : units[u].writes) out.by_unit[w].insert(u);
+    for (const auto& p : module.processes) {
+        // Initial blocks run before the first eval(), which runs every step.
+        if (!p || p->kind == ir::ProcessKind::Initial) continue;
+        CombinationalUnit seen;
+        collect_nonblocking_targets(p->body, module, seen, out.elsewhere);
+        if (is_combinational(*p)) continue;  // one of the units: its blocking writes are its own
+        out.unknown = out.unknown || seen.opaque;
+        out.elsewhere.insert(seen.writes.begin(), seen.writes.end());
+    }
+    return out;
+}
+
+// What decides whether the units `step` run: everything they read except what
+// only they write in the module (a value they wrote themselves at their last
+// run; it changes only when they run again).
+std::set<std::string> step_inputs(const std::vector<CombinationalUnit>& units, const std::vector<size_t>& step,
+                                  const Writers& writers) {
+    std::set<std::string> reads, own;
+    const std::set<size_t> members(step.begin(), step.end());
+    for (size_t u : step) reads.insert(units[u].reads.begin(), units[u].reads.end());
+    for (const auto& name : reads) {
+        if (writers.unknown || writers.elsewhere.count(name)) continue;
+        const auto it = writers.by_unit.find(name);
+        if (it == writers.by_unit.end()) continue;
+        if (std::includes(members.begin(), members.end(), it->second.begin(), it->second.end())) own.insert(name);
+    }
+    std::set<std::string> inputs;
+    std::set_difference(reads.begin(), reads.end(), own.begin(), own.end(), std::inserter(inputs, inputs.end()));
+    return inputs;
+}
+
+std::set<std::string> gate_inputs(const ir::Module& module, const std::vector<CombinationalUnit>& units, size_t u,
+                                  const Writers& writers, bool arrays) {
     constexpr size_t kMaxGateInputs = 8;
-    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
-    const std::optional<uint64_t> elements = gate_elements(module, unit.reads, arrays);
+    const CombinationalUnit& unit = units[u];
+    if (!unit.pure || unit.reads.empty()) return {};
+    std::set<std::string> inputs = step_inputs(units, {u}, writers);
+    if (inputs.empty() || inputs.size() > kMaxGateInputs) return {};
+    const std::optional<uint64_t> elements = gate_elements(module, inputs, arrays);
     if (!elements || *elements > kMaxGateElements) return {};
-    return member_list(unit.reads);
+    return inputs;
 }
 
 // The combinational units of a module in source order (processes, assignment
@@ -188,7 +242,6 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
         unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
         unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
         collect_body_names(p->body, module, unit);
-        unit.gate_inputs = gate_inputs(module, unit, true);
         units.push_back(std::move(unit));
     }
     std::vector<std::vector<size_t>> groups;
@@ -202,7 +255,6 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
             collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
         for (const auto& r : unit.reads)
             if (unit.writes.count(r)) unit.self_loop = true;
-        unit.gate_inputs = gate_inputs(module, unit, false);
         units.push_back(std::move(unit));
     }
     const size_t first_child = units.size();
@@ -223,6 +275,11 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
     }
     for (const auto& unit : units)
         if (unit.opaque) return {};
+    // Processes may read arrays; an assignment reads one element of an array it
+    // names, so it is gated on its own only when it reads no array.
+    const Writers writers = module_writers(module, units);
+    for (size_t u = 0; u < first_child; ++u)
+        units[u].gate_inputs = gate_inputs(module, units, u, writers, units[u].call.rfind("eval_assign_", 0) != 0);
     return units;
 }
 
@@ -264,9 +321,9 @@ std::string loop_group_text(const ir::Module& module, const std::vector<Combinat
 struct EvalStep {
     std::vector<size_t> units;  // indices into the units, in evaluation order
     bool loop = false;
-    // Members whose values decide whether the step runs; empty when it runs
+    // Signals whose values decide whether the step runs; empty when it runs
     // every time.
-    std::string gate_inputs;
+    std::set<std::string> gate_inputs;
     std::string inputs_member;  // where their values at the last run are kept
     std::string comment;        // what the kept values are
 };
@@ -287,15 +344,15 @@ bool joins_runs(const ir::Module& module, const CombinationalUnit& unit) {
 // gated when it reads at most a few values per unit.
 std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<CombinationalUnit>& units) {
     constexpr uint64_t kRunElementsPerUnit = 4;
+    const Writers writers = module_writers(module, units);
     std::vector<EvalStep> steps;
     std::vector<size_t> run;
     auto flush_run = [&]() {
         if (run.empty()) return;
-        std::set<std::string> reads;
-        for (size_t u : run) reads.insert(units[u].reads.begin(), units[u].reads.end());
-        const uint64_t elements = gate_elements(module, reads, true).value_or(UINT64_MAX);
+        std::set<std::string> inputs = step_inputs(units, run, writers);
+        const uint64_t elements = gate_elements(module, inputs, true).value_or(UINT64_MAX);
         if (run.size() > 1 && elements <= std::max<uint64_t>(kMaxGateElements, kRunElementsPerUnit * run.size())) {
-            EvalStep step{run, false, member_list(reads), "", ""};
+            EvalStep step{run, false, std::move(inputs), "", ""};
             step.inputs_member = "eval_run_" + std::to_string(steps.size()) + "_inputs_";
             step.comment = "read by the run of " + std::to_string(run.size()) + " units starting with " +
                            units[run.front()].label + " at its last run";
@@ -317,7 +374,7 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
         }
         flush_run();
         if (loop) {
-            steps.push_back({group, true, "", "", ""});
+            steps.push_back({group, true, {}, "", ""});
         } else {
             run.push_back(group.front());
             flush_run();
@@ -325,6 +382,43 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
     }
     flush_run();
     return steps;
+}
+
+// How a gated step tells that its inputs changed: values of other signals are
+// kept in a tuple and compared, arrays are watched (core::ArrayWatch).
+struct StepGate {
+    std::string changed;       // the condition under which the step runs
+    std::string take;          // the statements noting what it ran with
+    std::string declarations;  // the members keeping that
+    std::vector<std::string> watches;
+};
+
+StepGate step_gate(const ir::Module& module, const EvalStep& step) {
+    std::set<std::string> values;
+    StepGate gate;
+    const std::string& kept = step.inputs_member;
+    for (const auto& name : step.gate_inputs) {
+        if (!is_array(module, name)) {
+            values.insert(name);
+            continue;
+        }
+        const std::string member = member_access(name);
+        const std::string watch = kept.substr(0, kept.size() - std::string("inputs_").size()) + name + "_watch_";
+        gate.changed += (gate.changed.empty() ? "" : " || ") + watch + ".changed(" + member + ")";
+        gate.take += "            " + watch + ".take(" + member + ");\n";
+        gate.declarations += "    core::ArrayWatch<std::remove_cvref_t<decltype(" + member + ")>> " + watch + ";  // " +
+                             name + " " + step.comment + "\n";
+        gate.watches.push_back(watch);
+    }
+    if (!values.empty()) {
+        const std::string list = member_list(values);
+        gate.changed = "!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + list + "))" +
+                       (gate.changed.empty() ? "" : " || ") + gate.changed;
+        gate.take = "            " + kept + " = std::tie(" + list + ");\n" + gate.take;
+        gate.declarations = "    std::optional<decltype(std::make_tuple(" + list + "))> " + kept + ";  // " +
+                            step.comment + "\n" + gate.declarations;
+    }
+    return gate;
 }
 
 }  // namespace
@@ -345,11 +439,10 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             for (size_t u : step.units) out += "        " + units[u].call + "\n";
             continue;
         }
-        const std::string& kept = step.inputs_member;
-        out += "        if (!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + step.gate_inputs + "))) {\n";
+        const StepGate gate = step_gate(module, step);
+        out += "        if (" + gate.changed + ") {\n";
         for (size_t u : step.units) out += "            " + units[u].call + "\n";
-        out += "            " + kept + " = std::tie(" + step.gate_inputs + ");\n";
-        out += "        }\n";
+        out += gate.take + "        }\n";
     }
     return out + "    }\n";
 }
@@ -386,10 +479,17 @@ std::string ModuleCodeGenerator::mark_inlined_run_methods(const ir::Module& modu
 std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
     const auto units = combinational_units(module, collect_merged_child_instances(module));
     std::string out;
+    for (const EvalStep& step : eval_steps(module, units))
+        if (!step.gate_inputs.empty()) out += step_gate(module, step).declarations;
+    return out;
+}
+
+std::string ModuleCodeGenerator::generate_watches_by_value(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::string out;
     for (const EvalStep& step : eval_steps(module, units)) {
         if (step.gate_inputs.empty()) continue;
-        out += "    std::optional<decltype(std::make_tuple(" + step.gate_inputs + "))> " + step.inputs_member +
-               ";  // " + step.comment + "\n";
+        for (const std::string& watch : step_gate(module, step).watches) out += "    " + watch + ".compare_values();\n";
     }
     return out;
 }
