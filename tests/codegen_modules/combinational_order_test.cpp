@@ -182,12 +182,14 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
     add_assign(m, "z", "big[0]", 4);
     add_assign(m, "w", "big[1] ^ big[2]", 4);
     add_assign(m, "k", "s[2]", 4);
-    // a is written by the run alone: only s, watched, decides whether it runs.
+    // The arrays it reads are watched; so is a, which the run writes itself (a
+    // value put into it from outside is replaced by the next run).
     const std::string run =
-        "        if (eval_run_0_s_watch_.changed(s_)) {\n"
+        "        if (eval_run_0_a_watch_.changed(a_) || eval_run_0_s_watch_.changed(s_)) {\n"
         "            eval_assign_1();\n"
         "            eval_assign_2();\n"
         "            eval_assign_0();\n"
+        "            eval_run_0_a_watch_.take(a_);\n"
         "            eval_run_0_s_watch_.take(s_);\n"
         "        }\n";
     EXPECT_EQ(eval_body(m), run +
@@ -197,10 +199,13 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
                                 "        eval_assign_5();\n"
                                 "    }\n");
     EXPECT_EQ(ModuleCodeGenerator().generate_eval_input_declarations(m),
+              "    core::ArrayWatch<std::remove_cvref_t<decltype(a_)>> eval_run_0_a_watch_;  // a read by the run of 3 "
+              "units starting with assign a[0] at its last run\n"
               "    core::ArrayWatch<std::remove_cvref_t<decltype(s_)>> eval_run_0_s_watch_;  // s read by the run of 3 "
               "units starting with assign a[0] at its last run\n");
     // A model bound to the VPI signal bridge compares the watched arrays by value.
-    EXPECT_NE(ModuleCodeGenerator().generate_signal_bridge_method(m).find(") {\n    eval_run_0_s_watch_.compare_values();\n"),
+    EXPECT_NE(ModuleCodeGenerator().generate_signal_bridge_method(m).find(
+                  ") {\n    eval_run_0_a_watch_.compare_values();\n    eval_run_0_s_watch_.compare_values();\n"),
               std::string::npos);
     // The run's units are declared to be inlined into eval(), the units run on their
     // own are not; nor is a single clocked process, while several are (into eval_ff()).
@@ -220,36 +225,6 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
     text = declarations();
     for (const char* unit : {"eval_ff_tick", "eval_ff_tock"})
         EXPECT_NE(text.find(inlined + unit + "();\n"), std::string::npos) << unit << "\n" << text;
-}
-
-// A gate leaves out what only its own units write (their values at its last
-// run are their own results), but keeps a signal that another process or a
-// commit also writes, and every signal of a module whose processes write what
-// cannot be seen.
-TEST(EvalOrder, GatesLeaveOutWhatOnlyTheirUnitsWrite) {
-    ir::Module m("m");
-    for (const char* s : {"a", "b", "p", "t", "y"}) m.add_signal(signal(s, 4));
-    m.add_signal(array_signal("s", 4, {4}));
-    auto& own = add_process(m, "own", ir::ProcessKind::AlwaysComb);
-    own.body.push_back(blocking("p", "a"));
-    own.body.push_back(blocking("p", "p + s[b]"));
-    auto& shared = add_process(m, "shared", ir::ProcessKind::AlwaysComb);
-    shared.body.push_back(blocking("t", "t ^ a"));
-    add_assign(m, "y", "p & t", 4);
-    add_process(m, "tick", ir::ProcessKind::Always, {posedge("clk")}).body.push_back(nba("t", "4'd0"));
-    EXPECT_EQ(eval_body(m),
-              "        if (!eval_own_inputs_ || !core::same_values(*eval_own_inputs_, std::tie(a_, b_)) || "
-              "eval_own_s_watch_.changed(s_)) {\n"
-              "            eval_own();\n"
-              "            eval_own_inputs_ = std::tie(a_, b_);\n"
-              "            eval_own_s_watch_.take(s_);\n"
-              "        }\n" +
-                  gated("eval_shared", "a_, t_") + gated("eval_assign_0", "p_, t_") + "    }\n");
-    // A clocked process waiting inside its body: nothing is left out.
-    add_process(m, "waits", ir::ProcessKind::Always, {posedge("clk")})
-        .body.push_back(std::make_unique<ir::ForeverLoopStatement>());
-    EXPECT_NE(eval_body(m).find("std::tie(a_, b_, p_)) || eval_own_s_watch_.changed(s_)) {\n"), std::string::npos)
-        << eval_body(m);
 }
 
 // Units whose effects cannot be seen keep the fixed passes of the earlier

@@ -72,8 +72,7 @@ bool is_read_only_system_task(const std::string& name) {
 // Walks bodies and the module functions they call.
 class BodyWalker {
 public:
-    BodyWalker(const ir::Module& module, CombinationalUnit& unit, std::set<std::string>* nonblocking = nullptr)
-        : module_(module), unit_(unit), nonblocking_(nonblocking) {
+    BodyWalker(const ir::Module& module, CombinationalUnit& unit) : module_(module), unit_(unit) {
         for (const auto& s : module.signals) known_.insert(s.name);
         for (const auto& c : module.child_instances)
             if (c) scopes_.insert(c->name);
@@ -117,17 +116,9 @@ private:
             break;
         }
         case K::NonblockingAssignment: {
-            // Writes the next-state buffer, which the combinational pass does not read
-            // (its commit writes the signal).
+            // Writes the next-state buffer, which the combinational pass does not read.
             const auto& a = static_cast<const ir::NonblockingAssignment&>(s);
             target(a.lhs, false);
-            if (nonblocking_ != nullptr) {
-                std::string outer, inner;
-                split_target(a.lhs, outer, inner);
-                std::set<std::string> names;
-                expression_names(outer, names);
-                for (const auto& n : names) keep(n, *nonblocking_);
-            }
             read(a.rhs);
             break;
         }
@@ -282,7 +273,6 @@ private:
 
     const ir::Module& module_;
     CombinationalUnit& unit_;
-    std::set<std::string>* nonblocking_ = nullptr;
     std::set<std::string> known_, scopes_, dpi_, followed_;
 };
 
@@ -405,11 +395,6 @@ std::string member_access(const std::string& clock) {
 
 void collect_body_names(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit) {
     BodyWalker(module, unit).process_body(body);
-}
-
-void collect_nonblocking_targets(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit,
-                                 std::set<std::string>& targets) {
-    BodyWalker(module, unit, &targets).body(body);
 }
 
 void collect_assignment_names(const std::string& lhs, const std::string& rhs, const ir::Module& module,

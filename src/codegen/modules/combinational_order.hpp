@@ -55,11 +55,6 @@ void expression_names(const std::string& text, std::set<std::string>& names, std
 // variables the body defines first (see CombinationalUnit::defined_first).
 void collect_body_names(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit);
 
-// As collect_body_names, with the signals nonblocking assignments write (their
-// commits do) put into `targets`.
-void collect_nonblocking_targets(const ir::StatementList& body, const ir::Module& module, CombinationalUnit& unit,
-                                 std::set<std::string>& targets);
-
 // Reads and writes of one continuous assignment.
 void collect_assignment_names(const std::string& lhs, const std::string& rhs, const ir::Module& module,
                               CombinationalUnit& unit);

@@ -1,7 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -173,59 +171,12 @@ bool is_array(const ir::Module& module, const std::string& name) {
     return s != nullptr && !s->unpacked_dims.empty();
 }
 
-// Who writes what in a module: the combinational units writing each signal,
-// and the signals the other processes write (blocking or through a commit).
-struct Writers {
-    std::map<std::string, std::set<size_t>> by_unit;
-    std::set<std::string> elsewhere;
-    bool unknown = false;  // a process writes what the analysis cannot see
-};
-
-Writers module_writers(const ir::Module& module, const std::vector<CombinationalUnit>& units) {
-    Writers out;
-    for (size_t u = 0; u < units.size(); ++u)
-        for (const auto& w : units[u].writes) out.by_unit[w].insert(u);
-    for (const auto& p : module.processes) {
-        // Initial blocks run before the first eval(), which runs every step.
-        if (!p || p->kind == ir::ProcessKind::Initial) continue;
-        CombinationalUnit seen;
-        collect_nonblocking_targets(p->body, module, seen, out.elsewhere);
-        if (is_combinational(*p)) continue;  // one of the units: its blocking writes are its own
-        out.unknown = out.unknown || seen.opaque;
-        out.elsewhere.insert(seen.writes.begin(), seen.writes.end());
-    }
-    return out;
-}
-
-// What decides whether the units `step` run: everything they read except what
-// only they write in the module (a value they wrote themselves at their last
-// run; it changes only when they run again).
-std::set<std::string> step_inputs(const std::vector<CombinationalUnit>& units, const std::vector<size_t>& step,
-                                  const Writers& writers) {
-    std::set<std::string> reads, own;
-    const std::set<size_t> members(step.begin(), step.end());
-    for (size_t u : step) reads.insert(units[u].reads.begin(), units[u].reads.end());
-    for (const auto& name : reads) {
-        if (writers.unknown || writers.elsewhere.count(name)) continue;
-        const auto it = writers.by_unit.find(name);
-        if (it == writers.by_unit.end()) continue;
-        if (std::includes(members.begin(), members.end(), it->second.begin(), it->second.end())) own.insert(name);
-    }
-    std::set<std::string> inputs;
-    std::set_difference(reads.begin(), reads.end(), own.begin(), own.end(), std::inserter(inputs, inputs.end()));
-    return inputs;
-}
-
-std::set<std::string> gate_inputs(const ir::Module& module, const std::vector<CombinationalUnit>& units, size_t u,
-                                  const Writers& writers, bool arrays) {
+std::set<std::string> gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
     constexpr size_t kMaxGateInputs = 8;
-    const CombinationalUnit& unit = units[u];
-    if (!unit.pure || unit.reads.empty()) return {};
-    std::set<std::string> inputs = step_inputs(units, {u}, writers);
-    if (inputs.empty() || inputs.size() > kMaxGateInputs) return {};
-    const std::optional<uint64_t> elements = gate_elements(module, inputs, arrays);
+    if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
+    const std::optional<uint64_t> elements = gate_elements(module, unit.reads, arrays);
     if (!elements || *elements > kMaxGateElements) return {};
-    return inputs;
+    return unit.reads;
 }
 
 // The combinational units of a module in source order (processes, assignment
@@ -242,6 +193,7 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
         unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
         unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
         collect_body_names(p->body, module, unit);
+        unit.gate_inputs = gate_inputs(module, unit, true);
         units.push_back(std::move(unit));
     }
     std::vector<std::vector<size_t>> groups;
@@ -255,6 +207,7 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
             collect_assignment_names(module.continuous_assigns[i].lhs, module.continuous_assigns[i].rhs, module, unit);
         for (const auto& r : unit.reads)
             if (unit.writes.count(r)) unit.self_loop = true;
+        unit.gate_inputs = gate_inputs(module, unit, false);
         units.push_back(std::move(unit));
     }
     const size_t first_child = units.size();
@@ -275,11 +228,6 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
     }
     for (const auto& unit : units)
         if (unit.opaque) return {};
-    // Processes may read arrays; an assignment reads one element of an array it
-    // names, so it is gated on its own only when it reads no array.
-    const Writers writers = module_writers(module, units);
-    for (size_t u = 0; u < first_child; ++u)
-        units[u].gate_inputs = gate_inputs(module, units, u, writers, units[u].call.rfind("eval_assign_", 0) != 0);
     return units;
 }
 
@@ -344,15 +292,15 @@ bool joins_runs(const ir::Module& module, const CombinationalUnit& unit) {
 // gated when it reads at most a few values per unit.
 std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<CombinationalUnit>& units) {
     constexpr uint64_t kRunElementsPerUnit = 4;
-    const Writers writers = module_writers(module, units);
     std::vector<EvalStep> steps;
     std::vector<size_t> run;
     auto flush_run = [&]() {
         if (run.empty()) return;
-        std::set<std::string> inputs = step_inputs(units, run, writers);
-        const uint64_t elements = gate_elements(module, inputs, true).value_or(UINT64_MAX);
+        std::set<std::string> reads;
+        for (size_t u : run) reads.insert(units[u].reads.begin(), units[u].reads.end());
+        const uint64_t elements = gate_elements(module, reads, true).value_or(UINT64_MAX);
         if (run.size() > 1 && elements <= std::max<uint64_t>(kMaxGateElements, kRunElementsPerUnit * run.size())) {
-            EvalStep step{run, false, std::move(inputs), "", ""};
+            EvalStep step{run, false, std::move(reads), "", ""};
             step.inputs_member = "eval_run_" + std::to_string(steps.size()) + "_inputs_";
             step.comment = "read by the run of " + std::to_string(run.size()) + " units starting with " +
                            units[run.front()].label + " at its last run";
