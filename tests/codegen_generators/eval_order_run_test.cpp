@@ -110,6 +110,7 @@ TEST(EvalOrderRun, RunsOverArraysSkipWhileTheArraysHoldStill) {
     add_assign(m, "a[1]", "s[1]");         // 2
     const std::string eval = make_out_of_line(ModuleCodeGenerator().generate_eval_method(m), "M::");
     const std::string inputs = ModuleCodeGenerator().generate_eval_input_declarations(m);
+    const std::string by_value = ModuleCodeGenerator().generate_watches_by_value(m);
 
     const std::string program = R"(#include <iostream>
 #include "korvel/core/settle.hpp"
@@ -127,6 +128,9 @@ struct M {
     void eval_assign_1() { ++runs; a_[0] = s_[0] ^ s_[3]; }
     void eval_assign_2() { ++runs; a_[1] = s_[1]; }
     void eval();
+    void bind() {
+)" + by_value + R"(
+    }
 };
 )" + eval + R"(
 int main() {
@@ -144,6 +148,15 @@ int main() {
     m.y_ = core::Value4(4, 15);
     m.eval();
     show();
+    // Bound to a bridge, which writes element storage directly.
+    m.bind();
+    m.eval();
+    show();
+    m.s_.data_[1] = core::Value4(4, 5);
+    m.eval();
+    show();
+    m.eval();
+    show();
 }
 )";
     const fs::path dir = fs::temp_directory_path() / ("korvel_eval_runs_" + std::to_string(::getpid()));
@@ -153,8 +166,10 @@ int main() {
     ASSERT_TRUE(r.built) << r.build_log << "\n" << inputs << eval;
     EXPECT_EQ(r.exit_code, 0) << r.output;
     // y = (1 ^ 8) + 2 = 11, then (1 ^ 0) + 2 = 3; the put into a[1] is recomputed
-    // from s[1]; the put into y stays while nothing the run reads changes.
-    EXPECT_EQ(r.output, "y=11 runs=3\ny=3 runs=6\ny=3 runs=9\ny=15 runs=9\n") << eval;
+    // from s[1]; the put into y stays while nothing the run reads changes. Once
+    // bound, the run repeats once, then sees a value put into s's storage.
+    EXPECT_EQ(r.output, "y=11 runs=3\ny=3 runs=6\ny=3 runs=9\ny=15 runs=9\ny=3 runs=12\ny=6 runs=15\ny=6 runs=15\n")
+        << eval;
     if (!HasFailure()) fs::remove_all(dir);
 }
 

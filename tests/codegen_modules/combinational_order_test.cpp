@@ -182,12 +182,15 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
     add_assign(m, "z", "big[0]", 4);
     add_assign(m, "w", "big[1] ^ big[2]", 4);
     add_assign(m, "k", "s[2]", 4);
+    // The arrays it reads are watched; so is a, which the run writes itself (a
+    // value put into it from outside is replaced by the next run).
     const std::string run =
-        "        if (!eval_run_0_inputs_ || !core::same_values(*eval_run_0_inputs_, std::tie(a_, s_))) {\n"
+        "        if (eval_run_0_a_watch_.changed(a_) || eval_run_0_s_watch_.changed(s_)) {\n"
         "            eval_assign_1();\n"
         "            eval_assign_2();\n"
         "            eval_assign_0();\n"
-        "            eval_run_0_inputs_ = std::tie(a_, s_);\n"
+        "            eval_run_0_a_watch_.take(a_);\n"
+        "            eval_run_0_s_watch_.take(s_);\n"
         "        }\n";
     EXPECT_EQ(eval_body(m), run +
                                 "        eval_shows();\n"
@@ -196,8 +199,14 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
                                 "        eval_assign_5();\n"
                                 "    }\n");
     EXPECT_EQ(ModuleCodeGenerator().generate_eval_input_declarations(m),
-              "    std::optional<decltype(std::make_tuple(a_, s_))> eval_run_0_inputs_;  // read by the run of 3 "
+              "    core::ArrayWatch<std::remove_cvref_t<decltype(a_)>> eval_run_0_a_watch_;  // a read by the run of 3 "
+              "units starting with assign a[0] at its last run\n"
+              "    core::ArrayWatch<std::remove_cvref_t<decltype(s_)>> eval_run_0_s_watch_;  // s read by the run of 3 "
               "units starting with assign a[0] at its last run\n");
+    // A model bound to the VPI signal bridge compares the watched arrays by value.
+    EXPECT_NE(ModuleCodeGenerator().generate_signal_bridge_method(m).find(
+                  ") {\n    eval_run_0_a_watch_.compare_values();\n    eval_run_0_s_watch_.compare_values();\n"),
+              std::string::npos);
     // The run's units are declared to be inlined into eval(), the units run on their
     // own are not; nor is a single clocked process, while several are (into eval_ff()).
     const ModuleCodeGenerator gen;

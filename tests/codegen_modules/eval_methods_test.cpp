@@ -86,6 +86,40 @@ TEST(EvalFf, ResetsLevelsInterfacesAndChildren) {
                   kEvalFfTail);
 }
 
+// Consecutive processes waiting for the same edges share one test of them; a
+// process on other edges in between keeps the source order.
+TEST(EvalFf, ProcessesOnOneEdgeShareItsTest) {
+    ir::Module m("m");
+    add_process(m, "p0", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    add_process(m, "p1", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    add_process(m, "n0", ir::ProcessKind::AlwaysFF, {negedge("clk")});
+    add_process(m, "p2", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    add_process(m, "l0", ir::ProcessKind::AlwaysFF, {level("x")});
+    add_process(m, "l1", ir::ProcessKind::AlwaysFF, {level("x")});
+    ModuleCodeGenerator gen;
+    EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead +
+                                                  "        bool clk_curr = clk_.is_one();\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
+                                                  "            eval_ff_p0();\n"
+                                                  "            eval_ff_p1();\n"
+                                                  "            edge_fired_ = true;\n"
+                                                  "        }\n"
+                                                  "        if ((clk_edge_prev_ && !clk_curr)) {\n"
+                                                  "            eval_ff_n0();\n"
+                                                  "            edge_fired_ = true;\n"
+                                                  "        }\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
+                                                  "            eval_ff_p2();\n"
+                                                  "            edge_fired_ = true;\n"
+                                                  "        }\n"
+                                                  "        eval_ff_l0();\n"
+                                                  "        edge_fired_ = true;\n"
+                                                  "        eval_ff_l1();\n"
+                                                  "        edge_fired_ = true;\n"
+                                                  "        clk_edge_prev_ = clk_curr;\n" +
+                                                  kEvalFfTail);
+}
+
 TEST(EvalFf, ModuleWithoutClocksOnlyReturns) {
     ir::Module m("m");
     ModuleCodeGenerator gen;

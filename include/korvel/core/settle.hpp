@@ -8,6 +8,7 @@
 // and never settle), and arrays compare element by element.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -63,6 +64,46 @@ KORVEL_VALUE4_HOT bool same_values(const std::tuple<Saved...>& before, const std
         return (same_value<Saved>(std::get<I>(before), std::get<I>(now)) && ...);
     }(std::index_sequence_for<Saved...>{});
 }
+
+// Whether an array a gated step of eval() reads changed since the step last
+// ran. An array with a change log (SvArray) counts every element handed out for
+// writing and every change of the whole array, so an unchanged count means the
+// model's code did not write it: no copy is kept and nothing is compared.
+// Values put straight into an element's storage (the VPI signal bridge writes
+// through element addresses) are not counted: a model bound to a bridge
+// switches its watches to keeping a copy and comparing values, which is also
+// how an array without a log is watched.
+template <class Array>
+class ArrayWatch {
+public:
+    [[gnu::always_inline]] bool changed(const Array& array) const {
+        if constexpr (kLogged) {
+            if (!by_value_) return array.change_log().count() != seen_;
+        }
+        return !copy_ || !same_value(*copy_, array);
+    }
+    // The step ran: `array` is what it read.
+    [[gnu::always_inline]] void take(const Array& array) {
+        if constexpr (kLogged) {
+            seen_ = array.change_log().count();
+            if (!by_value_) return;
+        }
+        if (copy_) *copy_ = array;
+        else copy_.emplace(array);
+    }
+    // From now on values are compared; the next look reports a change.
+    void compare_values() {
+        by_value_ = true;
+        copy_.reset();
+    }
+
+private:
+    static constexpr bool kLogged = requires(const Array& a) { a.change_log().count(); };
+    // The log's count at the last take() (none yet: no count equals it).
+    std::uint64_t seen_ = UINT64_MAX;
+    bool by_value_ = false;
+    std::optional<Array> copy_;
+};
 
 // A child instance's settled() (see the generated model classes); an instance
 // of a class without one is taken as never at rest.

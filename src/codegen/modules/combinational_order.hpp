@@ -39,9 +39,9 @@ struct CombinationalUnit {
     // Variables a process assigns whole at its top level before reading them
     // (x = 0; then x = x ^ y in a loop): their reads see this run's values only.
     std::set<std::string> defined_first;
-    // Members whose values decide whether the unit runs (see eval()); empty
-    // when it runs every time.
-    std::string gate_inputs;
+    // The signals whose values decide whether the unit runs on its own (see
+    // eval()); empty when it runs every time.
+    std::set<std::string> gate_inputs;
 };
 
 // Names a text of IR expression refers to: identifiers, with the first two

@@ -1,3 +1,7 @@
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "codegen/modules/combinational_order.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
@@ -44,16 +48,21 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
     for (const auto& entry : clocks)
         out += "        bool " + flatten_signal_name(entry.first) + "_curr = " + member_access(entry.first) +
                ".is_one();\n";
+    // Consecutive processes waiting for the same edges run under one test of
+    // them, in source order (the edge values are fixed for the whole call).
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
     for (const auto& p : module.processes) {
         if (!p || !ProcessCodeGenerator::is_clocked(*p) || p->sensitivity.empty()) continue;
-        const std::string method = ProcessCodeGenerator::make_ff_method_name(p->name);
         const std::string conditions = process_condition(*p);
-        if (conditions.empty()) {
-            out += "        " + method + "();\n        edge_fired_ = true;\n";
-        } else {
-            out += "        if (" + conditions + ") {\n            " + method +
-                   "();\n            edge_fired_ = true;\n        }\n";
-        }
+        if (groups.empty() || groups.back().first != conditions || conditions.empty()) groups.push_back({conditions, {}});
+        groups.back().second.push_back(ProcessCodeGenerator::make_ff_method_name(p->name));
+    }
+    for (const auto& [conditions, methods] : groups) {
+        const std::string pad = conditions.empty() ? "        " : "            ";
+        if (!conditions.empty()) out += "        if (" + conditions + ") {\n";
+        for (const std::string& method : methods) out += pad + method + "();\n";
+        out += pad + "edge_fired_ = true;\n";
+        if (!conditions.empty()) out += "        }\n";
     }
     for (const auto& entry : clocks) {
         const std::string f = flatten_signal_name(entry.first);

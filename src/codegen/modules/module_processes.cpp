@@ -166,12 +166,17 @@ std::string member_list(const std::set<std::string>& names) {
     return members;
 }
 
-std::string gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
+bool is_array(const ir::Module& module, const std::string& name) {
+    const ir::Signal* s = module.find_signal(name);
+    return s != nullptr && !s->unpacked_dims.empty();
+}
+
+std::set<std::string> gate_inputs(const ir::Module& module, const CombinationalUnit& unit, bool arrays) {
     constexpr size_t kMaxGateInputs = 8;
     if (!unit.pure || unit.reads.empty() || unit.reads.size() > kMaxGateInputs) return {};
     const std::optional<uint64_t> elements = gate_elements(module, unit.reads, arrays);
     if (!elements || *elements > kMaxGateElements) return {};
-    return member_list(unit.reads);
+    return unit.reads;
 }
 
 // The combinational units of a module in source order (processes, assignment
@@ -264,9 +269,9 @@ std::string loop_group_text(const ir::Module& module, const std::vector<Combinat
 struct EvalStep {
     std::vector<size_t> units;  // indices into the units, in evaluation order
     bool loop = false;
-    // Members whose values decide whether the step runs; empty when it runs
+    // Signals whose values decide whether the step runs; empty when it runs
     // every time.
-    std::string gate_inputs;
+    std::set<std::string> gate_inputs;
     std::string inputs_member;  // where their values at the last run are kept
     std::string comment;        // what the kept values are
 };
@@ -295,7 +300,7 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
         for (size_t u : run) reads.insert(units[u].reads.begin(), units[u].reads.end());
         const uint64_t elements = gate_elements(module, reads, true).value_or(UINT64_MAX);
         if (run.size() > 1 && elements <= std::max<uint64_t>(kMaxGateElements, kRunElementsPerUnit * run.size())) {
-            EvalStep step{run, false, member_list(reads), "", ""};
+            EvalStep step{run, false, std::move(reads), "", ""};
             step.inputs_member = "eval_run_" + std::to_string(steps.size()) + "_inputs_";
             step.comment = "read by the run of " + std::to_string(run.size()) + " units starting with " +
                            units[run.front()].label + " at its last run";
@@ -317,7 +322,7 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
         }
         flush_run();
         if (loop) {
-            steps.push_back({group, true, "", "", ""});
+            steps.push_back({group, true, {}, "", ""});
         } else {
             run.push_back(group.front());
             flush_run();
@@ -325,6 +330,43 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
     }
     flush_run();
     return steps;
+}
+
+// How a gated step tells that its inputs changed: values of other signals are
+// kept in a tuple and compared, arrays are watched (core::ArrayWatch).
+struct StepGate {
+    std::string changed;       // the condition under which the step runs
+    std::string take;          // the statements noting what it ran with
+    std::string declarations;  // the members keeping that
+    std::vector<std::string> watches;
+};
+
+StepGate step_gate(const ir::Module& module, const EvalStep& step) {
+    std::set<std::string> values;
+    StepGate gate;
+    const std::string& kept = step.inputs_member;
+    for (const auto& name : step.gate_inputs) {
+        if (!is_array(module, name)) {
+            values.insert(name);
+            continue;
+        }
+        const std::string member = member_access(name);
+        const std::string watch = kept.substr(0, kept.size() - std::string("inputs_").size()) + name + "_watch_";
+        gate.changed += (gate.changed.empty() ? "" : " || ") + watch + ".changed(" + member + ")";
+        gate.take += "            " + watch + ".take(" + member + ");\n";
+        gate.declarations += "    core::ArrayWatch<std::remove_cvref_t<decltype(" + member + ")>> " + watch + ";  // " +
+                             name + " " + step.comment + "\n";
+        gate.watches.push_back(watch);
+    }
+    if (!values.empty()) {
+        const std::string list = member_list(values);
+        gate.changed = "!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + list + "))" +
+                       (gate.changed.empty() ? "" : " || ") + gate.changed;
+        gate.take = "            " + kept + " = std::tie(" + list + ");\n" + gate.take;
+        gate.declarations = "    std::optional<decltype(std::make_tuple(" + list + "))> " + kept + ";  // " +
+                            step.comment + "\n" + gate.declarations;
+    }
+    return gate;
 }
 
 }  // namespace
@@ -345,11 +387,10 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             for (size_t u : step.units) out += "        " + units[u].call + "\n";
             continue;
         }
-        const std::string& kept = step.inputs_member;
-        out += "        if (!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + step.gate_inputs + "))) {\n";
+        const StepGate gate = step_gate(module, step);
+        out += "        if (" + gate.changed + ") {\n";
         for (size_t u : step.units) out += "            " + units[u].call + "\n";
-        out += "            " + kept + " = std::tie(" + step.gate_inputs + ");\n";
-        out += "        }\n";
+        out += gate.take + "        }\n";
     }
     return out + "    }\n";
 }
@@ -386,10 +427,17 @@ std::string ModuleCodeGenerator::mark_inlined_run_methods(const ir::Module& modu
 std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Module& module) const {
     const auto units = combinational_units(module, collect_merged_child_instances(module));
     std::string out;
+    for (const EvalStep& step : eval_steps(module, units))
+        if (!step.gate_inputs.empty()) out += step_gate(module, step).declarations;
+    return out;
+}
+
+std::string ModuleCodeGenerator::generate_watches_by_value(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::string out;
     for (const EvalStep& step : eval_steps(module, units)) {
         if (step.gate_inputs.empty()) continue;
-        out += "    std::optional<decltype(std::make_tuple(" + step.gate_inputs + "))> " + step.inputs_member +
-               ";  // " + step.comment + "\n";
+        for (const std::string& watch : step_gate(module, step).watches) out += "    " + watch + ".compare_values();\n";
     }
     return out;
 }
