@@ -455,18 +455,16 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
 }
 
 // A ref argument is not copied: it names the actual, a variable or an array element of the
-// formal's own type (IEEE 1800 13.5.2); other actuals leave the call without trees.
+// formal's own type (IEEE 1800 13.5.2; the binder rejects other actuals).
 TEST(ExpressionTree, RefArgumentsNameTheirActuals) {
     struct Case {
         const char* call;
-        const char* target;  // "" when the call gets no trees
+        const char* target;
     };
     const std::vector<Case> cases = {
         {"r(a, b);", "a"},
         {"r(m[i], b);", "m[i]"},
         {"r(m[2], m[i]);", "m[2]"},
-        {"r(w[7:0], b);", ""},  // a part-select is no variable of the formal's type
-        {"r(n, b);", ""},       // nor is a variable of another width
     };
     for (const Case& c : cases) {
         BindFixture f;
@@ -477,10 +475,6 @@ TEST(ExpressionTree, RefArgumentsNameTheirActuals) {
         const auto& call = stmt.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
         ASSERT_TRUE(call.subroutine()) << c.call;
         const std::vector<ir::CallArgument> args = build_argument_trees(context, call, *call.subroutine());
-        if (std::string(c.target).empty()) {
-            EXPECT_TRUE(args.empty()) << c.call;
-            continue;
-        }
         ASSERT_EQ(args.size(), 2u) << c.call;
         EXPECT_EQ(args[0].direction, ir::kArgRef) << c.call;
         EXPECT_EQ(args[1].direction, ir::kArgRef) << c.call;
