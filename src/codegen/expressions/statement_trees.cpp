@@ -44,13 +44,12 @@ std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const
     return instance + name.substr(dot);
 }
 
-// An actual that a ref formal can bind to: a whole array only when it is a module's array or
-// the current routine's own array formal (a local array is held as a plain vector, of another
-// C++ type than the formal's).
+// An actual that a ref formal can bind to: a whole array only when it is a module's array, a
+// local array or an array formal, all of which hand out a vector of their elements.
 bool bindable(const StatementCodeGenerator& gen, const ir::Expr& actual) {
     if (actual.type != ir::ValueType::Other) return true;
     if (actual.kind != ir::ExprKind::Signal) return false;
-    if (gen.scope.array_formals.count(actual.name)) return true;
+    if (gen.is_array_identifier(actual.name)) return true;
     return !gen.scope.local_names.count(actual.name) && gen.is_array_signal(actual.name);
 }
 

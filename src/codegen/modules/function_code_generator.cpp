@@ -152,11 +152,9 @@ std::string value_type(const std::string& arg_type) {
     return !arg_type.empty() && arg_type.back() == '&' ? arg_type.substr(0, arg_type.size() - 1) : arg_type;
 }
 
-// The C++ type of a module's unpacked array of `width`-bit elements: an SvArray for one
-// dimension of vectors, nested vectors of the element otherwise. A ref formal of an array
-// takes the same type, so that it binds to the caller's member.
+// The C++ type of a ref formal of an unpacked array of `width`-bit elements: nested vectors
+// of the element, as a routine's local array is held (a module's SvArray hands out its vector).
 std::string array_cpp_type(std::int32_t width, const std::vector<std::uint32_t>& dims) {
-    if (dims.size() == 1 && width != 1) return "SvArray";
     std::string type = width == 1 ? "core::Logic4" : "core::Value4";
     for (size_t i = 0; i < dims.size(); ++i) type = "std::vector<" + type + ">";
     return type;
@@ -310,7 +308,6 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
             stmt_gen->scope.local_names.insert(arg.name);
             if (!arg.unpacked_dims.empty()) {
                 stmt_gen->scope.array_identifiers.insert(arg.name);
-                stmt_gen->scope.array_formals.insert(arg.name);
                 continue;
             }
             // Real and string arguments are plain C++ values, not four-state ones.

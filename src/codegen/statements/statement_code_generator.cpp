@@ -36,7 +36,6 @@ void ModuleTables::add_dpi_function(const std::string& name, const std::vector<s
 void BodyScope::clear_declared_loop_locals() {
     declared_loop_locals.clear();
     array_identifiers.clear();
-    array_formals.clear();
 }
 
 uint32_t StatementCodeGenerator::get_signal_width(const std::string& name) const {

@@ -125,8 +125,6 @@ struct BodyScope {
     std::set<std::string> value4_locals;
     // Locals declared as std::vector of values (local unpacked arrays), and array formals.
     std::set<std::string> array_identifiers;
-    // ref formals of unpacked arrays: the caller's array, of the type of a module's array.
-    std::set<std::string> array_formals;
     // Names already declared in the C++ scope of the body being generated.
     std::set<std::string> declared_loop_locals;
     // Nesting depth of for statements being unrolled.

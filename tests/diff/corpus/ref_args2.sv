@@ -1,9 +1,10 @@
 // ref arguments (IEEE 1800 13.5.2) that name their actual: of functions called as values
 // (an element with a variable index, one out of range, two formals bound to one element,
 // a write seen at once by a read of the variable's own name), of whole unpacked arrays
-// (one and two dimensions, one-bit elements, an array formal passed on to another ref) and of
-// strings. Icarus 11 has no ref arguments: the golden is Icarus's trace of the same module
-// with each call written out in place, which by 13.5.2 computes the same values.
+// (one and two dimensions, one-bit elements, an array formal passed on to another ref, a
+// routine's local array) and of strings. Icarus 11 has no ref arguments: the golden is
+// Icarus's trace of the same module with each call written out in place, which by 13.5.2
+// computes the same values.
 module ref_args2(
   input logic clk,
   input logic rst,
@@ -16,7 +17,8 @@ module ref_args2(
   output logic [7:0] o5,
   output logic [3:0] o6,
   output logic [15:0] o7,
-  output logic [7:0] o8
+  output logic [7:0] o8,
+  output logic [7:0] o9
 );
   logic [7:0] mem [4];
   logic fl [0:3];
@@ -71,6 +73,16 @@ module ref_args2(
   function automatic int count(const ref string str);
     return str.len();
   endfunction
+  function automatic void double_all(ref logic [7:0] arr [4]);
+    for (int i = 0; i < 4; i++) arr[i] = arr[i] * 8'd2;
+  endfunction
+  // A routine's local array bound to ref formals.
+  function automatic logic [7:0] local_sum(input logic [7:0] x);
+    logic [7:0] loc [4];
+    for (int i = 0; i < 4; i++) loc[i] = x + 8'(i);
+    double_all(loc);
+    return total(loc) ^ loc[1];
+  endfunction
 
   always_ff @(posedge clk) begin
     logic [7:0] sum;
@@ -90,6 +102,7 @@ module ref_args2(
       append(s, a);
       o7 <= {grid[0][0], grid[1][2], grid[k[0]][1], 4'(count(s))};
       o8 <= (s.len() > 0) ? s[s.len() - 1] : 8'd0;
+      o9 <= local_sum(a);
     end
   end
 endmodule
