@@ -4,6 +4,14 @@
 
 namespace korvel::ir {
 
+ExprPtr make_reference_argument(ExprPtr actual, ExprPtr formal) { return make_assign(std::move(actual), std::move(formal), false); }
+
+bool is_reference_argument(const Expr& operand) {
+    if (operand.kind != ExprKind::Assign || operand.operands.size() != 2 || operand.postfix) return false;
+    const Expr& formal = *operand.operands[1];
+    return formal.kind == ExprKind::Signal && formal.name == kFormalArgument;
+}
+
 BlockingAssignment::BlockingAssignment(std::string lhs, std::string rhs) : lhs(std::move(lhs)), rhs(std::move(rhs)) {}
 BlockingAssignment::~BlockingAssignment() = default;
 StatementKind BlockingAssignment::kind() const { return StatementKind::BlockingAssignment; }

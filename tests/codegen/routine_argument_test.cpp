@@ -90,6 +90,14 @@ struct Model {
     void alias_pair(core::Value4& p, core::Value4& q) { p = core::Value4(8, 5u); q = core::Value4::add(q, core::Value4(8, 1u)); }
     void write_then_read(core::Value4& v, core::Value4& seen) { v = core::Value4(8, 0x11u); seen = core::Value4::add(v, core::Value4(8, 1u)); }
     void tick() { w_ = core::Value4::add(w_, core::Value4(8, 1u)); }
+    // Functions with ref formals, used as values: of an element, of two aliased formals, of a
+    // whole array and of a string.
+    std::string s_ = "ab";
+    core::Value4 take(core::Value4& m) { core::Value4 was = m; m = core::Value4::add(m, core::Value4(8, 1u)); return was; }
+    core::Value4 pair(core::Value4& p, core::Value4& q) { p = core::Value4::bit_xor(p, core::Value4(8, 0x5au)); return q; }
+    core::Value4 total(std::vector<core::Value4>& a) { core::Value4 t(8, 0u); for (auto& e : a) t = core::Value4::add(t, e); return t; }
+    core::Value4 grow(std::string& s) { s += "cd"; return core::Value4(8, static_cast<uint64_t>(s.size())); }
+    void shift_down(std::vector<core::Value4>& arr);
     struct Child {
         core::Value4 state_{8, 7u};
         void load(core::Value4 v, core::Value4& prev) { prev = state_; state_ = v; }
@@ -291,6 +299,110 @@ TEST(RoutineArguments, RefArgumentsAndCallsThroughInstances) {
         {"child_state", "", "u.load", {input(8, num(8, 4)), output(sig(kFormalArgument, 8), o)}, "o_", "00001001"},
     };
     expect_calls(gen, cases, "ref_arguments");
+}
+
+// A call node of an 8-bit result whose arguments are ref operands.
+ExprPtr ref_call(const char* name, std::vector<ExprPtr> actuals, ValueType formal_type = ValueType::Integral) {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Call;
+    e->name = name;
+    e->width = 8;
+    for (ExprPtr& actual : actuals) {
+        const uint32_t width = formal_type == ValueType::Integral ? 8 : 0;
+        e->operands.push_back(make_reference_argument(std::move(actual), make_signal(kFormalArgument, width, false, formal_type)));
+    }
+    return e;
+}
+
+// A function called as a value binds its ref formals to the actuals themselves (IEEE 1800
+// 13.5.2): its writes are in the caller's variable when the value is used; an element out of
+// range binds to a scratch value (x, and the write is lost); a whole array and a string too.
+TEST(RoutineArguments, FunctionValuesBindRefFormals) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    const StatementCodeGenerator gen = routine_generator(
+        {{"take", {kArgRef}}, {"pair", {kArgRef, kArgRef}}, {"total", {kArgRef}}, {"grow", {kArgRef}}});
+    const ExprPtr v = sig("v", 8), i = sig("i", 8);
+    const ExprPtr mem = make_signal("mem", 0, false, ValueType::Other);
+    struct Case {
+        std::string name;
+        std::string setup;
+        ExprPtr tree;
+        std::string value;
+        std::string member;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        // take(mem[i]) + 1 with i = 2: 40 read, 41 left in the element (mem is 10, 20, 40, 80).
+        {"element", "i_ = core::Value4(8, 2u);",
+         make_binary(BinaryOp::Add, ref_call("take", {element("mem", i)}), num(8, 1), 8, false), "00101001",
+         "mem_[2]", "00101001"},
+        {"out_of_range", "i_ = core::Value4(8, 7u);", ref_call("take", {element("mem", i)}), "xxxxxxxx", "mem_[3]",
+         "01010000"},
+        // pair(v, v): q reads what p wrote.
+        {"aliases", "v_ = core::Value4(8, 0x0fu);", ref_call("pair", {v, v}), "01010101", "v_", "01010101"},
+        {"whole_array", "", ref_call("total", {mem}, ValueType::Other), "10010111", "mem_[0]", "00001010"},
+        {"string", "", ref_call("grow", {make_signal("s", 0, false, ValueType::String)}, ValueType::String),
+         "00000100", "core::Value4(8, static_cast<uint64_t>(s_.size()))", "00000100"},
+    };
+    const ExpressionEmitter emitter = gen.tree_emitter();
+    std::string body;
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = emitter.value(*c.tree);
+        ASSERT_TRUE(text) << c.name;
+        body += "    " + c.setup + "\n";
+        print(body, c.name, *text);
+        print(body, c.name + "_after", c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
+        "ref_values");
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const Case& c : cases) {
+        EXPECT_EQ(result.values.at(c.name), c.value) << c.name << "\n" << body;
+        EXPECT_EQ(result.values.at(c.name + "_after"), c.after) << c.name << "\n" << body;
+    }
+    // A ref operand where the routine takes an input, or an actual that writes, is not covered.
+    const StatementCodeGenerator by_value = routine_generator({{"take", {kArgInput}}});
+    EXPECT_FALSE(by_value.tree_emitter().value(*ref_call("take", {v})));
+    EXPECT_FALSE(emitter.value(*ref_call("take", {element("mem", step(i, true, true))})));
+}
+
+// A routine whose ref formal is an unpacked array, generated and called with a module's array:
+// the routine writes the caller's elements.
+TEST(RoutineArguments, ArrayRefFormalsAreTheCallersArray) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen = routine_generator({{"shift_down", {kArgRef}}});
+    FunctionCodeGenerator functions;
+    functions.stmt_gen = &gen;
+    Function shift("shift_down", "void", 0);
+    shift.is_automatic = true;
+    FunctionArgument arr;
+    arr.name = "arr";
+    arr.width = 8;
+    arr.direction = kArgRef;
+    arr.unpacked_dims = {4};
+    shift.arguments.push_back(arr);
+    // arr[0] = arr[1]
+    auto move = std::make_unique<BlockingAssignment>("arr[0]", "arr[1]");
+    move->lhs_tree = element("arr", num(8, 0));
+    move->rhs_tree = element("arr", num(8, 1));
+    shift.body.push_back(std::move(move));
+    const std::string definition = functions.generate_definition_with_prefix(shift, "Model::");
+    CallArgument whole;
+    whole.direction = kArgRef;
+    whole.formal = make_signal(kFormalArgument, 0, false, ValueType::Other);
+    whole.target = make_signal("mem", 0, false, ValueType::Other);
+    TaskCallStatement call("shift_down", {});
+    call.arg_trees = {whole};
+    std::string body = gen.generate(call, 1) + "\n";
+    print(body, "first", "mem_[0]");
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + definition + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
+        "array_ref");
+    ASSERT_TRUE(result.compiled) << result.log << definition << body;
+    EXPECT_EQ(result.values.at("first"), "00010100") << definition << body;
 }
 
 // keep_if_odd(input [7:0] x, output [7:0] y): if (x[0]) y = x; static or automatic.

@@ -10,6 +10,7 @@
 #include "frontend/expression_tree_structs.hpp"
 #include "frontend/routine_arguments.hpp"
 #include "korvel/ir/expression.hpp"
+#include "korvel/ir/statements.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
@@ -455,18 +456,16 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
 }
 
 // A ref argument is not copied: it names the actual, a variable or an array element of the
-// formal's own type (IEEE 1800 13.5.2); other actuals leave the call without trees.
+// formal's own type (IEEE 1800 13.5.2; the binder rejects other actuals).
 TEST(ExpressionTree, RefArgumentsNameTheirActuals) {
     struct Case {
         const char* call;
-        const char* target;  // "" when the call gets no trees
+        const char* target;
     };
     const std::vector<Case> cases = {
         {"r(a, b);", "a"},
         {"r(m[i], b);", "m[i]"},
         {"r(m[2], m[i]);", "m[2]"},
-        {"r(w[7:0], b);", ""},  // a part-select is no variable of the formal's type
-        {"r(n, b);", ""},       // nor is a variable of another width
     };
     for (const Case& c : cases) {
         BindFixture f;
@@ -477,16 +476,32 @@ TEST(ExpressionTree, RefArgumentsNameTheirActuals) {
         const auto& call = stmt.as<sv::ExpressionStatement>().expr().as<sv::CallExpression>();
         ASSERT_TRUE(call.subroutine()) << c.call;
         const std::vector<ir::CallArgument> args = build_argument_trees(context, call, *call.subroutine());
-        if (std::string(c.target).empty()) {
-            EXPECT_TRUE(args.empty()) << c.call;
-            continue;
-        }
         ASSERT_EQ(args.size(), 2u) << c.call;
         EXPECT_EQ(args[0].direction, ir::kArgRef) << c.call;
         EXPECT_EQ(args[1].direction, ir::kArgRef) << c.call;
         EXPECT_EQ(ir::to_text(*args[0].target), c.target) << c.call;
         EXPECT_FALSE(args[0].value || args[0].copy_out) << c.call;
     }
+}
+
+// A function used as a value carries its ref arguments as reference operands naming the
+// actuals: elements, strings and whole arrays whose dimensions run the formal's way (an array
+// whose elements would pair up otherwise keeps the text path).
+TEST(ExpressionTree, FunctionValuesCarryRefArguments) {
+    const std::string decls =
+        "function automatic logic [7:0] f(ref logic [7:0] x, const ref string s, ref logic [3:0] a [2]); return x; "
+        "endfunction logic [7:0] m [0:3]; string t; logic [3:0] g [2]; logic [3:0] h [3:4]; logic [3:0] d [1:0]; "
+        "int i;";
+    check_table({
+        {decls, "", "f(m[i], t, g)", "f((m[i] = __formal), (t = __formal), (g = __formal))"},
+        {decls, "", "f(m[1], t, h)", "f((m[1] = __formal), (t = __formal), (h = __formal))"},
+        {decls, "", "f(m[1], t, d)", ""},
+    });
+    BindFixture f;
+    ir::ExprPtr call = build_expression_tree(context, f.bind(decls, "f(m[i], t, g)"));
+    ASSERT_TRUE(call);
+    for (const ir::ExprPtr& operand : call->operands) EXPECT_TRUE(ir::is_reference_argument(*operand));
+    EXPECT_TRUE(ir::has_side_effects(*call));
 }
 
 // A case inside item is matched as `selector inside {item}`, both at the common width of the

@@ -281,6 +281,23 @@ TEST(FunctionConversion, VirtualInterfaceArgument) {
     EXPECT_FALSE(f->arguments[0].is_open_array);
 }
 
+// A ref formal of an unpacked array of integral elements carries the array's dimensions and
+// the element's width (the caller's array is passed); other formals carry none.
+TEST(FunctionConversion, RefArrayArgumentsCarryTheirDimensions) {
+    Subroutines s(
+        "function automatic void f(ref logic [7:0] a [4], ref logic b [0:1][3], input logic [7:0] c [2],\n"
+        "                          ref real r [2], ref logic [7:0] v); endfunction\n");
+    ASSERT_EQ(s.errors(), "");
+    auto f = convert_subroutine_to_function(s.context, s.get("f"));
+    ASSERT_EQ(f->arguments.size(), 5u);
+    const std::vector<std::pair<std::vector<uint32_t>, int32_t>> expected = {
+        {{4}, 8}, {{2, 3}, 1}, {{}, 1}, {{}, 1}, {{}, 8}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(f->arguments[i].unpacked_dims, expected[i].first) << f->arguments[i].name;
+        EXPECT_EQ(f->arguments[i].width, expected[i].second) << f->arguments[i].name;
+    }
+}
+
 // Statements of nested blocks are flattened in order, each with its source line; declarations
 // of loop variables are left out, other declarations stay.
 TEST(FunctionConversion, BodyIsFlattenedWithLines) {

@@ -19,6 +19,9 @@ function automatic void g(output int o); o = 1; endfunction
 function automatic void vf(); endfunction
 task automatic t1(); endtask
 function automatic int calls_task(); t1(); return 0; endfunction
+task automatic rt(ref logic [7:0] x); endtask
+logic [7:0] m [0:3]; logic [3:0] n; logic [15:0] w; bit [7:0] b8; logic signed [7:0] s8;
+typedef logic [7:0] byte_t; byte_t bt; logic [0:7] rev;
 )";
 
 struct BadCase {
@@ -69,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"if (pt) a = 1;", "InvalidOperandType"}, BadCase{"-> a;", "InvalidOperandType"},
                       // ?: has the enum type only when both branches have it.
                       BadCase{"st = a[0] ? RUN : 2'd1;", "IncompatibleAssignment"},
-                      BadCase{"pt = a[0] ? '{1, 2} : 5;", "InvalidBinaryOperands"}),
+                      BadCase{"pt = a[0] ? '{1, 2} : 5;", "InvalidBinaryOperands"},
+                      // A ref actual is storage of its own, of a type equivalent to the formal's.
+                      BadCase{"rt(n);", "RefArgTypeMismatch"}, BadCase{"rt(i);", "RefArgTypeMismatch"},
+                      BadCase{"rt(b8);", "RefArgTypeMismatch"}, BadCase{"rt(s8);", "RefArgTypeMismatch"},
+                      BadCase{"rt(w[7:0]);", "RefArgNotVariable"}, BadCase{"rt(w[i+:8]);", "RefArgNotVariable"},
+                      BadCase{"rt({n, n});", "RefArgNotVariable"}, BadCase{"rt(m);", "RefArgTypeMismatch"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(IllegalInputs, TaskCalledFromFunction) {
@@ -86,6 +94,16 @@ TEST(IllegalInputs, UnknownSystemNameIsAWarningOnly) {
     EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
     const Expression& call = s.as<ExpressionStatement>().expr();
     EXPECT_EQ(call.as<CallExpression>().get_subroutine_kind(), SubroutineKind::Task);
+}
+
+// Equivalent types (IEEE 1800 6.22.2) bind by reference: a typedef, another bit order, an
+// array element.
+TEST(IllegalInputs, RefActualsOfEquivalentTypesBind) {
+    for (const char* call : {"rt(a);", "rt(bt);", "rt(rev);", "rt(m[i]);", "rt(m[2]);"}) {
+        BindFixture f;
+        EXPECT_FALSE(f.bind_stmt(kDecls, call).bad()) << call;
+        EXPECT_TRUE(f.error_codes().empty()) << call << "\n" << f.all_messages();
+    }
 }
 
 TEST(IllegalInputs, OneErrorDoesNotCascade) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvel::ir {
 
@@ -21,6 +22,9 @@ struct FunctionArgument {
     std::string element_type;
     std::int32_t element_width = 0;
     std::int32_t open_dims = 1;
+    // A ref formal of an unpacked array of integral elements: the element counts of its
+    // dimensions, outermost first (`width` is then the element's width); empty otherwise.
+    std::vector<std::uint32_t> unpacked_dims;
 };
 
 }  // namespace korvel::ir

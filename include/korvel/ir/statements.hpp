@@ -203,6 +203,12 @@ public:
 // copy-out tree of an output or inout argument.
 inline constexpr const char* kFormalArgument = "__formal";
 
+// A ref argument as an operand of a Call node: an Assign node of two operands, the actual and
+// the formal (a Signal named kFormalArgument). The routine reads and writes the actual itself;
+// as an assignment the node tells the tree's readers that the call may write the actual.
+ExprPtr make_reference_argument(ExprPtr actual, ExprPtr formal);
+bool is_reference_argument(const Expr& operand);
+
 // One argument of a task or function call statement as typed trees (IEEE 1800 13.5: inputs
 // and inouts are copied in when the call starts, outputs and inouts copied out when it returns).
 struct CallArgument {

@@ -133,7 +133,8 @@ std::optional<std::string> ExpressionEmitter::reference(const ir::Expr& target, 
 }
 
 // A user function call. Output and inout arguments (Assign operands) go through temporaries of
-// the formals' types, copied out in order when the function returns (IEEE 1800 13.5).
+// the formals' types, copied out in order when the function returns (IEEE 1800 13.5); a ref
+// argument names its actual (an element out of range: a scratch value of the formal's type).
 std::string ExpressionEmitter::call(const ir::Expr& e) const {
     std::optional<std::string> callee = resolver_(e);
     if (!callee) throw NotCovered{};
@@ -144,6 +145,18 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
         if (!arguments.empty()) arguments += ", ";
         if (argument->kind != ir::ExprKind::Assign) {
             arguments += formal_argument(*argument, emit(*argument));
+            continue;
+        }
+        if (ir::is_reference_argument(*argument)) {
+            const ir::Expr& actual = *argument->operands[0];
+            const std::string scratch = "__ref" + std::to_string(sequenced_++);
+            const std::optional<std::string> bound = reference(actual, scratch);
+            if (!bound) throw NotCovered{};
+            if (actual.kind != ir::ExprKind::Signal) {
+                const ir::Expr& formal = *argument->operands[1];
+                setup += formal_cpp_type(formal) + " " + scratch + " = " + output_start_value(formal) + "; ";
+            }
+            arguments += *bound;
             continue;
         }
         if (!assign_target_ || argument->operands.size() != 3 || ir::has_side_effects(*argument->operands[0]))

@@ -44,6 +44,15 @@ std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const
     return instance + name.substr(dot);
 }
 
+// An actual that a ref formal can bind to: a whole array only when it is a module's array, a
+// local array or an array formal, all of which hand out a vector of their elements.
+bool bindable(const StatementCodeGenerator& gen, const ir::Expr& actual) {
+    if (actual.type != ir::ValueType::Other) return true;
+    if (actual.kind != ir::ExprKind::Signal) return false;
+    if (gen.is_array_identifier(actual.name)) return true;
+    return !gen.scope.local_names.count(actual.name) && gen.is_array_signal(actual.name);
+}
+
 // Reads a signal: a loop variable being unrolled is its current value, anything else the
 // name the signal-name pass gives it.
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
@@ -55,8 +64,12 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
             if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
             for (size_t k = 0; k < dirs.size(); ++k) {
-                const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
-                if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
+                const ir::Expr& operand = *signal.operands[k];
+                const bool reference = ir::is_reference_argument(operand);
+                const bool copied = operand.kind == ir::ExprKind::Assign && !reference;
+                if (dirs[k] < 0 || reference != (dirs[k] == ir::kArgRef)) return std::nullopt;
+                if (reference && !bindable(gen, *operand.operands[0])) return std::nullopt;
+                if (!reference && copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
             }
             return routine_text(gen, signal.name);
         }
@@ -141,7 +154,8 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
         if (arg.direction == ir::kArgRef) {
             // The routine reads and writes the actual itself.
             const std::string scratch = "__ref" + std::to_string(k);
-            const std::optional<std::string> bound = arg.target ? emitter.reference(*arg.target, scratch) : std::nullopt;
+            const std::optional<std::string> bound =
+                arg.target && bindable(*this, *arg.target) ? emitter.reference(*arg.target, scratch) : std::nullopt;
             if (!bound) return std::nullopt;
             if (arg.target->kind != ir::ExprKind::Signal)
                 setup += inner + formal_cpp_type(*arg.formal) + " " + scratch + " = " + output_start_value(*arg.formal) + ";\n";

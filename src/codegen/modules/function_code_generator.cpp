@@ -152,6 +152,14 @@ std::string value_type(const std::string& arg_type) {
     return !arg_type.empty() && arg_type.back() == '&' ? arg_type.substr(0, arg_type.size() - 1) : arg_type;
 }
 
+// The C++ type of a ref formal of an unpacked array of `width`-bit elements: nested vectors
+// of the element, as a routine's local array is held (a module's SvArray hands out its vector).
+std::string array_cpp_type(std::int32_t width, const std::vector<std::uint32_t>& dims) {
+    std::string type = width == 1 ? "core::Logic4" : "core::Value4";
+    for (size_t i = 0; i < dims.size(); ++i) type = "std::vector<" + type + ">";
+    return type;
+}
+
 // Plain body emission used without a statement generator.
 std::string fallback_statement(const ir::Statement& s) {
     if (s.kind() == ir::StatementKind::BlockingAssignment) {
@@ -187,6 +195,7 @@ std::string FunctionCodeGenerator::get_cpp_return_type(const ir::Function& fn) c
 }
 
 std::string FunctionCodeGenerator::generate_arg_type(const ir::FunctionArgument& arg) const {
+    if (!arg.unpacked_dims.empty()) return array_cpp_type(arg.width, arg.unpacked_dims) + "&";
     std::string base;
     if (is_real_type(arg.type)) base = "double";
     else if (is_string_type(arg.type)) base = "std::string";
@@ -230,7 +239,8 @@ std::string FunctionCodeGenerator::generate_definition_with_prefix(const ir::Fun
     if (is_self_recursive(fn)) {
         std::string condition;
         for (const auto& arg : fn.arguments) {
-            if (arg.width == 0 || is_real_type(arg.type) || is_string_type(arg.type)) continue;
+            if (arg.width == 0 || !arg.unpacked_dims.empty() || is_real_type(arg.type) || is_string_type(arg.type))
+                continue;
             if (!condition.empty()) condition += " || ";
             condition += arg.name + ".has_unknown()";
         }
@@ -296,6 +306,10 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
         stmt_gen->scope.clear_declared_loop_locals();
         for (const auto& arg : fn.arguments) {
             stmt_gen->scope.local_names.insert(arg.name);
+            if (!arg.unpacked_dims.empty()) {
+                stmt_gen->scope.array_identifiers.insert(arg.name);
+                continue;
+            }
             // Real and string arguments are plain C++ values, not four-state ones.
             if (!is_real_type(arg.type) && !is_string_type(arg.type)) stmt_gen->scope.value4_locals.insert(arg.name);
         }

@@ -124,7 +124,7 @@ struct BodyScope {
     std::set<std::string> local_names;
     // Locals and arguments held as core::Value4.
     std::set<std::string> value4_locals;
-    // Locals declared as std::vector of values (local unpacked arrays).
+    // Locals declared as std::vector of values (local unpacked arrays), and array formals.
     std::set<std::string> array_identifiers;
     // Names already declared in the C++ scope of the body being generated.
     std::set<std::string> declared_loop_locals;

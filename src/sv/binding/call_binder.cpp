@@ -76,6 +76,39 @@ bool check_assignable(const Expression& e, const BindContext& ctx, DiagCode code
     return false;
 }
 
+// True for an actual that names storage of its own: a variable, an element of an unpacked
+// array or a member of an unpacked struct (IEEE 1800 13.5.2). Bits of a packed value and
+// concatenations are not.
+bool names_own_storage(const Expression& e) {
+    switch (e.kind) {
+    case ExpressionKind::NamedValue:
+    case ExpressionKind::HierarchicalValue: return true;
+    case ExpressionKind::ElementSelect: {
+        const Expression& array = e.as<ElementSelectExpression>().value();
+        return array.type().get_canonical_type().is_unpacked_array() && names_own_storage(array);
+    }
+    case ExpressionKind::MemberAccess: {
+        const Expression& object = e.as<MemberAccessExpression>().value();
+        return !object.type().get_canonical_type().is_integral() && names_own_storage(object);
+    }
+    default: return false;
+    }
+}
+
+// A ref actual shares its storage with the formal, so it must name storage of its own and
+// be of a type equivalent to the formal's; no conversion is made (IEEE 1800 13.5.2).
+bool check_reference_actual(const Expression& actual, const Type& formal_type, std::string_view formal,
+                            const SyntaxNode* written, const BindContext& ctx) {
+    const SourceRange where = written ? written->source_range() : actual.source_range();
+    if (!names_own_storage(actual)) {
+        report(ctx, DiagCode::RefArgNotVariable, where) << formal;
+        return false;
+    }
+    if (formal_type.is_equivalent(actual.type())) return true;
+    report(ctx, DiagCode::RefArgTypeMismatch, where) << actual.type().to_string() << formal << formal_type.to_string();
+    return false;
+}
+
 const Expression& finish_system_call(const SystemSubroutine& entry, std::string_view name,
                                      std::vector<const Expression*> args, const SyntaxNode& syntax,
                                      const BindContext& ctx) {
@@ -307,6 +340,7 @@ const Expression& detail::bind_user_call(const LookupResult& found, const Argume
             if (target.bad()) return bad_expr(ctx, &syntax, &target);
             if (!check_assignable(target, ctx, DiagCode::OutputArgNotLValue, formal.name))
                 return bad_expr(ctx, &syntax, &target);
+            if (!check_reference_actual(target, ftype, formal.name, actual[i], ctx)) return bad_expr(ctx, &syntax, &target);
             args.push_back(&target);
             break;
         }
