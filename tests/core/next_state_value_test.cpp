@@ -5,6 +5,7 @@
 
 #include "korvel/core/next_state_value.hpp"
 #include "korvel/core/value4.hpp"
+#include "korvel/core/value4_expression.hpp"
 
 namespace korvel::core {
 namespace {
@@ -71,6 +72,31 @@ TEST(NextStateValue, BitWriteAfterAPutKeepsThePutBits) {
     next.set_bit(0, Logic4(Logic4State::ONE));
     next.commit_to(current);
     EXPECT_EQ(current.to_uint64(), 0xf1u);
+}
+
+// A bit write made in the same time step as a blocking write of the variable,
+// after it: the synchronisation before the bit write makes the other bits commit
+// with the blocking write's value; a buffer already written keeps its writes.
+TEST(NextStateValue, SyncBeforeABitWriteTakesTheStepsBlockingWrite) {
+    Value4 current(8u, 0);
+    NextStateValue<Value4> next(8u, 0ULL);
+    next.load_from(current);
+    current = Value4(8u, 0x5a);  // blocking write in this step
+    ex::sync_unwritten(next, current);
+    next.set_slice(3, 0, Value4(4u, 0x3));
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0x53u);
+
+    next.set_slice(7, 4, Value4(4u, 0xc));  // an earlier write of this step
+    current = Value4(8u, 0xff);
+    ex::sync_unwritten(next, current);
+    next.set_slice(3, 0, Value4(4u, 0x1));
+    next.commit_to(current);
+    EXPECT_EQ(current.to_uint64(), 0xc1u);
+
+    Value4 plain(8u, 0x11);  // a buffer without write tracking is left alone
+    ex::sync_unwritten(plain, current);
+    EXPECT_EQ(plain.to_uint64(), 0x11u);
 }
 
 }  // namespace

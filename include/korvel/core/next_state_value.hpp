@@ -70,6 +70,14 @@ public:
         }
     }
 
+    // Before a non-blocking write of some of the variable's bits: a buffer nothing has
+    // written since the last commit takes the variable's current value, so that the bits
+    // the write leaves alone commit as the variable now holds them.
+    template <class U>
+    void sync_unwritten(const U& current) {
+        if (!written_) data_ = current;
+    }
+
     // Makes the buffer equal to `current` (initialisation) with nothing pending.
     void load_from(const T& current) {
         data_ = current;

@@ -20,7 +20,22 @@
 #include "korvel/core/value4_kernels.hpp"
 #include "korvel/core/value4_system_functions.hpp"
 
+namespace korvel::core {
+template <class T>
+class NextStateValue;
+}  // namespace korvel::core
+
 namespace korvel::core::ex {
+
+// Before a non-blocking write of some bits of a variable: a next-state buffer that remembers
+// whether it was written takes the variable's current value when nothing wrote it since the
+// last commit (NextStateValue::sync_unwritten); other buffers are left as they are.
+template <class Buffer, class Current>
+void sync_unwritten(Buffer&, const Current&) {}
+template <class T, class Current>
+void sync_unwritten(NextStateValue<T>& next, const Current& current) {
+    next.sync_unwritten(current);
+}
 
 // The out-of-line paths of the inlined operations below.
 inline Value4 eq_wide(const Value4& a, const Value4& b);

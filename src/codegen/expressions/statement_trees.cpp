@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "codegen/expressions/case_words.hpp"
@@ -128,7 +129,37 @@ std::optional<std::string> StatementCodeGenerator::tree_store(const ir::Expr* lh
     if (lhs->kind == ir::ExprKind::Concat)
         for (const ir::ExprPtr& piece : lhs->operands)
             if (piece->kind != ir::ExprKind::Signal && !is_select_target(*piece)) return std::nullopt;
-    return tree_emitter().store(*lhs, *rhs, target, make_indent(indent));
+    std::optional<std::string> stored = tree_emitter().store(*lhs, *rhs, target, make_indent(indent));
+    if (!stored || !nonblocking) return stored;
+    return partial_write_syncs(*lhs, target, make_indent(indent)) + *stored;
+}
+
+// A non-blocking write of some bits of a variable leaves its other bits as the variable
+// holds them when the write is made (a blocking write or a VPI put earlier in the time
+// step included): before it, a next-state buffer that nothing has written since the last
+// commit takes the variable's current value (core::ex::sync_unwritten).
+std::string StatementCodeGenerator::partial_write_syncs(const ir::Expr& lhs, const TreeTarget& target,
+                                                        const std::string& indent) const {
+    std::vector<const ir::Expr*> pieces;
+    if (lhs.kind == ir::ExprKind::Concat)
+        for (const ir::ExprPtr& piece : lhs.operands) pieces.push_back(piece.get());
+    else
+        pieces.push_back(&lhs);
+    std::string out;
+    std::set<std::string> synced;
+    for (const ir::Expr* piece : pieces) {
+        if (!is_select_target(*piece) || piece->kind == ir::ExprKind::ElementSelect || piece->operands.empty())
+            continue;
+        const ir::Expr& base = *piece->operands[0];
+        if (base.kind != ir::ExprKind::Signal || base.type == ir::ValueType::Other) continue;
+        const std::optional<std::string> next = target(base);
+        static const std::string suffix = "_next_";
+        if (!next || next->size() <= suffix.size() || !next->ends_with(suffix) || !synced.insert(*next).second)
+            continue;
+        const std::string current = next->substr(0, next->size() - suffix.size()) + "_";
+        out += indent + "core::ex::sync_unwritten(" + *next + ", " + current + ");\n";
+    }
+    return out;
 }
 
 // A call of a module, package or design routine with its arguments as trees (IEEE 1800 13.5):

@@ -35,6 +35,7 @@
 //   statement_code_generator_unroll.cpp      for statements and unrolled loop bodies
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -278,6 +279,10 @@ public:
     std::optional<std::string> tree_value(const ir::Expr* tree) const;
     std::optional<std::string> tree_store(const ir::Expr* lhs, const ir::Expr* rhs, bool nonblocking,
                                           int indent) const;
+    // The C++ target of a signal written by a tree store.
+    using TreeTarget = std::function<std::optional<std::string>(const ir::Expr& signal)>;
+    // Lines that precede a non-blocking write of some bits of variables (see the definition).
+    std::string partial_write_syncs(const ir::Expr& lhs, const TreeTarget& target, const std::string& indent) const;
     // A task or function call statement whose arguments are trees, with the copy-in and
     // copy-out of its formals.
     std::optional<std::string> tree_call(const std::string& name, const std::vector<ir::CallArgument>& args,
