@@ -118,7 +118,15 @@ public:
 
     // `copy_in` false leaves the storage zero (an output-only argument).
     OpenArrayStorage(const Array& array, std::uint32_t width, bool four_state, bool copy_in = true)
-        : descriptor_(nullptr, width, ranges_of(array), four_state) {
+        : OpenArrayStorage(array, width, four_state, ranges_of(array), copy_in) {}
+    // With the actual's declared ranges, outermost first, which the C side's queries report
+    // (svLeft, svRight, ...); position k of each level of the array holds the k-th lowest
+    // index. A list of another length than the array's dimensions is replaced by the
+    // array's own sizes.
+    OpenArrayStorage(const Array& array, std::uint32_t width, bool four_state, std::vector<OpenArrayRange> ranges,
+                     bool copy_in = true)
+        : descriptor_(nullptr, width, ranges.size() == kDimensions ? std::move(ranges) : ranges_of(array),
+                      four_state) {
         unit_words_ = descriptor_.words() * (four_state ? 2 : 1);
         words_.assign(descriptor_.element_count() * unit_words_, 0);
         descriptor_.data = words_.data();
@@ -160,7 +168,8 @@ private:
     // descriptor's shape, and its element number.
     template <typename Level, typename Fn>
     void visit(Level& level, std::size_t dimension, std::size_t base, Fn&& fn) const {
-        const auto size = static_cast<std::size_t>(descriptor_.ranges[dimension].second + 1);
+        const auto [left, right] = descriptor_.ranges[dimension];
+        const auto size = static_cast<std::size_t>(left < right ? right - left + 1 : left - right + 1);
         const auto stride = static_cast<std::size_t>(descriptor_.strides[dimension]);
         const std::size_t count = std::min(level.size(), size);
         for (std::size_t i = 0; i < count; ++i) {
@@ -181,5 +190,27 @@ private:
     OpenArrayDescriptor descriptor_;
     std::size_t unit_words_ = 1;
 };
+
+// The elements of a model array as open-array storage reads them: an array class's element
+// vector (its data_ member), or the nested std::vector itself.
+template <typename Array>
+const auto& open_array_elements(const Array& array) {
+    if constexpr (requires { array.data_; }) {
+        return array.data_;
+    } else {
+        return array;
+    }
+}
+
+// The elements of a model array for writing back into: an array class's written_data(),
+// which notes every element as changed, or the nested std::vector itself.
+template <typename Array>
+auto& open_array_written(Array& array) {
+    if constexpr (requires { array.written_data(); }) {
+        return array.written_data();
+    } else {
+        return array;
+    }
+}
 
 }  // namespace korvel::dpi

@@ -141,6 +141,9 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
     std::string setup;
     std::string copies;
     for (const ir::ExprPtr& argument : e.operands) {
+        // An argument passed whole (an open array of a DPI import) is no value: the callee
+        // text reads and writes the array itself.
+        if (argument->type == ir::ValueType::Other) continue;
         if (!arguments.empty()) arguments += ", ";
         if (argument->kind != ir::ExprKind::Assign) {
             arguments += formal_argument(*argument, emit(*argument));

@@ -52,6 +52,33 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
     return CSide{c_type + " " + c + (copied_in ? " = " + read : "") + ";", "&" + c, back};
 }
 
+// An open-array argument (IEEE 1800 35.5.6.1, H.12): the formal node (type Other) carries the
+// actual array and its declared ranges. The array is laid out in a korvel::dpi::OpenArrayStorage
+// (copied in unless the argument is an output), the storage's descriptor is the
+// svOpenArrayHandle passed, and outputs and inouts are copied back into the array on return.
+std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir::Expr& formal, int32_t direction,
+                                     const std::string& c) {
+    if (formal.type != ir::ValueType::Other || formal.operands.size() < 2) return std::nullopt;
+    const ir::Expr& actual = *formal.operands[0];
+    if (actual.kind != ir::ExprKind::Signal || actual.type != ir::ValueType::Other) return std::nullopt;
+    const std::optional<std::string> array = gen.tree_target(actual, false, false);
+    if (!array) return std::nullopt;
+    std::string ranges;
+    for (size_t d = 1; d < formal.operands.size(); ++d) {
+        const ir::Expr& range = *formal.operands[d];
+        if (range.kind != ir::ExprKind::Range) return std::nullopt;
+        ranges += (d > 1 ? ", {" : "{") + std::to_string(range.range_left) + ", " + std::to_string(range.range_right) + "}";
+    }
+    const std::string four = formal.two_state ? "false" : "true";
+    CSide side;
+    side.declaration = "korvel::dpi::OpenArrayStorage " + c + "(korvel::dpi::open_array_elements(" + *array + "), " +
+                       std::to_string(formal.width) + ", " + four + ", {" + ranges + "}" +
+                       (direction == ir::kArgOutput ? ", false" : "") + ");";
+    side.passed = c + ".handle()";
+    if (direction != ir::kArgInput) side.back = c + ".copy_back(korvel::dpi::open_array_written(" + *array + "));";
+    return side;
+}
+
 // The DPI types of two-state integers and reals (IEEE 1800 Annex H), which the argument proxy
 // (core::ex::Arg) and the result read (core::ex::v) convert to and from directly.
 bool is_c_number(const std::string& type, uint32_t width) {
@@ -74,8 +101,9 @@ std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, 
 // a logic scalar: the import itself when every argument is an input of a C number type or a
 // string (its C++ overload takes std::string), else a wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
 // form (as a call statement does), calls the import and brings outputs and inouts back into
-// the formals, which the call emitter then copies out to their actuals. Open arrays and
-// chandles keep the text path.
+// the formals, which the call emitter then copies out to their actuals. Open arrays go
+// through storage that the wrapper lays out from the array and copies back. Chandles keep the
+// text path.
 std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Expr& call) const {
     const std::vector<std::string> types = get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = get_dpi_arg_dirs(call.name);
@@ -96,9 +124,20 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
     std::string back;
     for (size_t k = 0; k < n; ++k) {
         const ir::Expr& operand = *call.operands[k];
+        if (open[k]) {
+            // The call emitter passes no value for an open array: the wrapper reads and writes
+            // the array itself.
+            const std::optional<CSide> c = open_array_side(*this, operand, dirs[k], "__c" + std::to_string(k));
+            if (!c || dirs[k] == ir::kArgRef) return std::nullopt;
+            wrapped = true;
+            setup += c->declaration + " ";
+            passed += (k ? ", " : "") + c->passed;
+            if (!c->back.empty()) back += c->back + " ";
+            continue;
+        }
         const bool copied = operand.kind == ir::ExprKind::Assign;
         const int32_t direction = copied ? dirs[k] : ir::kArgInput;
-        if (open[k] || dirs[k] == ir::kArgRef || dirs[k] != direction || (copied && operand.operands.size() != 3))
+        if (dirs[k] == ir::kArgRef || dirs[k] != direction || (copied && operand.operands.size() != 3))
             return std::nullopt;
         const ir::Expr& formal = copied ? *operand.operands[2] : operand;
         const bool real = types[k] == "real" || types[k] == "shortreal";
@@ -109,7 +148,7 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
         if (!c) return std::nullopt;
         // Strings reach the import's C++ overload as they are.
         wrapped = wrapped || copied || !(is_c_number(types[k], widths[k]) || types[k] == "string");
-        parameters += (k ? ", " : "") + wrapper_parameter(operand, types[k], widths[k]) + " " + a;
+        parameters += (parameters.empty() ? "" : ", ") + wrapper_parameter(operand, types[k], widths[k]) + " " + a;
         if (!c->declaration.empty()) setup += c->declaration + " ";
         passed += (k ? ", " : "") + c->passed;
         if (!c->back.empty()) back += c->back + " ";
@@ -138,7 +177,15 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_call(const std::stri
     std::string copy_out;
     for (size_t k = 0; k < n; ++k) {
         const ir::CallArgument& arg = args[k];
-        if (!arg.formal || open[k] || dirs[k] != arg.direction || arg.direction == ir::kArgRef) return std::nullopt;
+        if (!arg.formal || dirs[k] != arg.direction || arg.direction == ir::kArgRef) return std::nullopt;
+        if (open[k]) {
+            const std::optional<CSide> c = open_array_side(*this, *arg.formal, arg.direction, "__c" + std::to_string(k));
+            if (!c) return std::nullopt;
+            setup += inner + c->declaration + "\n";
+            passed += (k ? ", " : "") + c->passed;
+            if (!c->back.empty()) back += inner + c->back + "\n";
+            continue;
+        }
         const bool string = arg.formal->type == ir::ValueType::String;
         if (string != (types[k] == "string")) return std::nullopt;
         const std::string formal = "__formal" + std::to_string(k);
