@@ -80,12 +80,14 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
 std::string formal_cpp_type(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "double";
     if (formal.type == ir::ValueType::String) return "std::string";
+    if (formal.type == ir::ValueType::Chandle) return "void*";
     return formal.width == 1 ? "core::Logic4" : "core::Value4";
 }
 
 std::string output_start_value(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "0.0";
     if (formal.type == ir::ValueType::String) return "std::string()";
+    if (formal.type == ir::ValueType::Chandle) return "static_cast<void*>(nullptr)";
     if (formal.width == 1)
         return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
     return formal.two_state ? fmt::format("core::Value4({}, 0ULL)", formal.width)
@@ -93,7 +95,7 @@ std::string output_start_value(const ir::Expr& formal) {
 }
 
 std::string formal_argument(const ir::Expr& formal, const std::string& value) {
-    if (formal.type == ir::ValueType::Real || formal.type == ir::ValueType::String) return value;
+    if (formal.type != ir::ValueType::Integral) return value;
     return "core::ex::Arg{" + value + "}";
 }
 

@@ -3,7 +3,8 @@
 // inouts are read into it when the call starts, and outputs and inouts copied out of it to
 // their actuals, in order, when the call returns. Between the formal and C stands the C form of
 // the argument: a C number, an svLogic code for scalars, svBitVecVal or svLogicVecVal units
-// (korvel::dpi::PackedArgument) for packed vectors, and the import's wrapper takes strings.
+// (korvel::dpi::PackedArgument) for packed vectors, a void* for a chandle, and the import's
+// wrapper takes strings. Open arrays are laid out in storage whose descriptor C receives.
 
 #include <set>
 #include <string>
@@ -31,6 +32,11 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
     const bool input = direction == ir::kArgInput;
     const bool copied_in = direction != ir::kArgOutput;
     if (type == "string") return CSide{"", formal, ""};
+    // A chandle is a void* on both sides.
+    if (type == "chandle") {
+        if (input) return CSide{"", formal, ""};
+        return CSide{"void* " + c + " = " + (copied_in ? formal : "nullptr") + ";", "&" + c, formal + " = " + c + ";"};
+    }
     if (DPICodeGenerator::is_packed_vector(type, width)) {
         const std::string four = DPICodeGenerator::is_four_state(type) ? "true" : "false";
         const std::string units = DPICodeGenerator::is_four_state(type) ? ".logic()" : ".bits()";
@@ -38,7 +44,7 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
                          std::to_string(width) + ", " + four + ");",
                      c + units, formal + " = " + c + ".value();"};
     }
-    if (type == "chandle" || width == 0) return std::nullopt;
+    if (width == 0) return std::nullopt;
     const std::string c_type = DPICodeGenerator::get_c_type(type, width);
     if (c_type == "void*" || c_type == "void") return std::nullopt;
     const bool real = c_type == "double" || c_type == "float";
@@ -91,6 +97,7 @@ bool is_c_number(const std::string& type, uint32_t width) {
 std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, uint32_t width) {
     if (operand.kind == ir::ExprKind::Assign) return formal_cpp_type(*operand.operands.at(2)) + "&";
     if (type == "string") return "const std::string&";
+    if (type == "chandle") return "void*";
     if (type == "real" || type == "shortreal") return "double";
     return width == 1 ? "core::Logic4" : "core::Value4";
 }
@@ -102,8 +109,7 @@ std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, 
 // string (its C++ overload takes std::string), else a wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
 // form (as a call statement does), calls the import and brings outputs and inouts back into
 // the formals, which the call emitter then copies out to their actuals. Open arrays go
-// through storage that the wrapper lays out from the array and copies back. Chandles keep the
-// text path.
+// through storage that the wrapper lays out from the array and copies back.
 std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Expr& call) const {
     const std::vector<std::string> types = get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = get_dpi_arg_dirs(call.name);
@@ -112,10 +118,10 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
     const size_t n = call.operands.size();
     if (types.size() != n || dirs.size() != n || widths.size() != n || open.size() != n) return std::nullopt;
     const bool logic_result = call.type == ir::ValueType::Integral && !call.two_state;
-    // A string result comes back from the import's wrapper as a std::string.
+    // A string result comes back from the import's wrapper as a std::string, a chandle as a void*.
     if (logic_result ? call.width != 1
                      : call.type != ir::ValueType::Real && call.type != ir::ValueType::Integral &&
-                           call.type != ir::ValueType::String)
+                           call.type != ir::ValueType::String && call.type != ir::ValueType::Chandle)
         return std::nullopt;
     bool wrapped = logic_result;
     std::string parameters;
@@ -141,13 +147,14 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Exp
             return std::nullopt;
         const ir::Expr& formal = copied ? *operand.operands[2] : operand;
         const bool real = types[k] == "real" || types[k] == "shortreal";
-        if (real != (formal.type == ir::ValueType::Real) || (types[k] == "string") != (formal.type == ir::ValueType::String))
+        if (real != (formal.type == ir::ValueType::Real) || (types[k] == "string") != (formal.type == ir::ValueType::String) ||
+            (types[k] == "chandle") != (formal.type == ir::ValueType::Chandle))
             return std::nullopt;
         const std::string a = "__dpi" + std::to_string(k);
         const std::optional<CSide> c = c_side(types[k], widths[k], direction, a, "__c" + std::to_string(k));
         if (!c) return std::nullopt;
-        // Strings reach the import's C++ overload as they are.
-        wrapped = wrapped || copied || !(is_c_number(types[k], widths[k]) || types[k] == "string");
+        // Strings reach the import's C++ overload as they are, chandles the C function.
+        wrapped = wrapped || copied || !(is_c_number(types[k], widths[k]) || types[k] == "string" || types[k] == "chandle");
         parameters += (parameters.empty() ? "" : ", ") + wrapper_parameter(operand, types[k], widths[k]) + " " + a;
         if (!c->declaration.empty()) setup += c->declaration + " ";
         passed += (k ? ", " : "") + c->passed;
@@ -187,7 +194,8 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_call(const std::stri
             continue;
         }
         const bool string = arg.formal->type == ir::ValueType::String;
-        if (string != (types[k] == "string")) return std::nullopt;
+        const bool chandle = arg.formal->type == ir::ValueType::Chandle;
+        if (string != (types[k] == "string") || chandle != (types[k] == "chandle")) return std::nullopt;
         const std::string formal = "__formal" + std::to_string(k);
         const std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
         if (arg.direction != ir::kArgOutput && !value) return std::nullopt;

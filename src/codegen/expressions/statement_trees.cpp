@@ -55,6 +55,8 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
             const bool known = gen.tables.module_function_arg_widths.count(signal.name) > 0;
             if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
             for (size_t k = 0; k < dirs.size(); ++k) {
+                // Routines of the model take no chandle arguments on the tree.
+                if (signal.operands[k]->type == ir::ValueType::Chandle) return std::nullopt;
                 const bool copied = signal.operands[k]->kind == ir::ExprKind::Assign;
                 if (dirs[k] == ir::kArgRef || dirs[k] < 0 || copied != (dirs[k] != ir::kArgInput)) return std::nullopt;
             }
@@ -136,7 +138,7 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
     std::string copy_out;
     for (size_t k = 0; k < args.size(); ++k) {
         const ir::CallArgument& arg = args[k];
-        if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
+        if (!arg.formal || dirs[k] != arg.direction || arg.formal->type == ir::ValueType::Chandle) return std::nullopt;
         if (!passed.empty()) passed += ", ";
         if (arg.direction == ir::kArgRef) {
             // The routine reads and writes the actual itself.
