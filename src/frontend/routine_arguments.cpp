@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sv/types/array_types.hpp"
+#include "sv/types/builtin_types.hpp"
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree.hpp"
@@ -49,11 +50,20 @@ const Expression& open_array_actual(const Expression& actual) {
     return *e;
 }
 
+// True for an element type that C sees as its own C type in an open array (IEEE 1800 H.7.4):
+// byte, shortint, int, longint (char, short, int, long long) and the bit and logic scalars
+// (svBit, svLogic); packed vectors and four-state integers are svBitVecVal or svLogicVecVal.
+bool has_c_layout(const Type& element) {
+    if (element.as_if<ScalarType>()) return true;
+    return element.as_if<PredefinedIntegerType>() && !element.is_four_state();
+}
+
 // An argument of a DPI import's open-array formal (IEEE 1800 35.5.6.1) whose open dimensions
 // are all unpacked and whose element is integral, bound to a fixed-size array of as many
-// dimensions: the formal node (type Other, of the element's width, signedness and state set)
-// carries the actual array as its first operand and the actual's unpacked ranges, outermost
-// first, as Range nodes after it. Null for any other formal or actual.
+// dimensions: the formal node (type Other, of the element's width, signedness and state set,
+// `count` 1 when the element has a C layout) carries the actual array as its first operand
+// and the actual's unpacked ranges, outermost first, as Range nodes after it. Null for any
+// other formal or actual.
 ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, const Expression& actual) {
     const Type* element = &formal.get_canonical_type();
     int open_dims = 0;
@@ -73,6 +83,7 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
     node->width = element->get_bit_width();
     node->is_signed = element->is_signed();
     node->two_state = !element->is_four_state();
+    node->count = has_c_layout(*element) ? 1 : 0;
     node->operands.push_back(std::move(tree));
     const Type* level = &array.type().get_canonical_type();
     while (const auto* fixed = level->as_if<FixedSizeUnpackedArrayType>()) {

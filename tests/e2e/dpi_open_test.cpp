@@ -54,6 +54,8 @@ TEST_F(DpiOpen, TheCChecksPassAndTheArraysHoldWhatCWroteBack) {
         // names the elements by their positions from the lowest index.
         {"ramp[3]", "00000000000000000000000001101000"},
         {"ramp[0]", "00000000000000000000000001100101"},
+        // flags[0:3]: svLogic codes written by C, one byte each.
+        {"flags_back", "xz10"},
     };
     for (bool lib : {false, true}) {
         const fs::path dir = shared_->run_dir(lib ? "lib" : "sim");

@@ -59,7 +59,7 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
 }
 
 // An open-array argument (IEEE 1800 35.5.6.1, H.12): the formal node (type Other) carries the
-// actual array and its declared ranges. The array is laid out in a korvel::dpi::OpenArrayStorage
+// actual array and its declared ranges, and marks elements of a C type. The array is laid out in a korvel::dpi::OpenArrayStorage
 // (copied in unless the argument is an output), the storage's descriptor is the
 // svOpenArrayHandle passed, and outputs and inouts are copied back into the array on return.
 std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir::Expr& formal, int32_t direction,
@@ -76,10 +76,13 @@ std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir
         ranges += (d > 1 ? ", {" : "{") + std::to_string(range.range_left) + ", " + std::to_string(range.range_right) + "}";
     }
     const std::string four = formal.two_state ? "false" : "true";
+    // Elements of a C type (formal.count 1) are stored as that type, others as vector units.
+    std::string tail = direction == ir::kArgOutput ? ", false" : "";
+    if (formal.count == 1) tail = (direction == ir::kArgOutput ? ", false" : ", true") +
+                                  std::string(", korvel::dpi::ElementLayout::CType");
     CSide side;
     side.declaration = "korvel::dpi::OpenArrayStorage " + c + "(korvel::dpi::open_array_elements(" + *array + "), " +
-                       std::to_string(formal.width) + ", " + four + ", {" + ranges + "}" +
-                       (direction == ir::kArgOutput ? ", false" : "") + ");";
+                       std::to_string(formal.width) + ", " + four + ", {" + ranges + "}" + tail + ");";
     side.passed = c + ".handle()";
     if (direction != ir::kArgInput) side.back = c + ".copy_back(korvel::dpi::open_array_written(" + *array + "));";
     return side;

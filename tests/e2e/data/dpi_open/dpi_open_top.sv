@@ -18,6 +18,8 @@ module dpi_open_top (
     output logic [39:0] cube110,
     output logic [39:0] cube111,
     output int          bounds_code,
+    output int          c_types_code,
+    output logic [3:0]  flags_back,
     output int          handle_flags,
     output int          handle_next
 );
@@ -29,6 +31,7 @@ module dpi_open_top (
     import "DPI-C" function int scope_probe();
     import "DPI-C" function void ramp_fill(output int r[], input int base);
     import "DPI-C" function int grid_probe(input bit [7:0] g[][]);
+    import "DPI-C" function int c_types_probe(input byte b[], inout logic l[], input shortint s[]);
     import "DPI-C" function chandle counter_new(input int start);
     import "DPI-C" function int counter_next(input chandle c);
     import "DPI-C" function void counter_renew(inout chandle c, output chandle old);
@@ -40,6 +43,9 @@ module dpi_open_top (
     bit   [69:0] wide    [2];
     int          ramp    [4:1];
     bit   [7:0]  grid    [1:2][3:0];
+    byte         signed_bytes [3];
+    logic        flags   [4];
+    shortint     shorts  [2];
     chandle      counter;
     chandle      spare;
     chandle      old;
@@ -79,6 +85,19 @@ module dpi_open_top (
             for (int j = 0; j <= 3; j++)
                 grid[i][j] = 8'(16 * i + j);
         bounds_code = grid_probe(grid);
+
+        // Elements of C types are laid out as those types: char, svLogic, short.
+        signed_bytes[0] = 8'sd5;
+        signed_bytes[1] = -8'sd2;
+        signed_bytes[2] = 8'sd100;
+        flags[0] = 1'b0;
+        flags[1] = 1'b1;
+        flags[2] = 1'bz;
+        flags[3] = 1'bx;
+        shorts[0] = -16'sd300;
+        shorts[1] = 16'sd7;
+        c_types_code = c_types_probe(signed_bytes, flags, shorts);
+        flags_back = {flags[0], flags[1], flags[2], flags[3]};
 
         // spare starts null; counter and spare then share one C object until
         // counter_renew gives spare a new one and hands the shared one back.

@@ -219,3 +219,28 @@ void counter_renew(void** c, void** old) {
     *old = *c;
     *c = counter_new(100);
 }
+
+/* byte b[3] = {5, -2, 100}, logic l[4] = {0, 1, z, x} (inout), shortint
+ * s[2] = {-300, 7}: each element is its C type, one after the other. Writes l
+ * back as {x, z, 1, 0}. Returns the sum of the bytes and shorts plus 1000. */
+int c_types_probe(const svOpenArrayHandle b, const svOpenArrayHandle l, const svOpenArrayHandle s) {
+    failures = 0;
+    const char* bytes = (const char*)svGetArrayPtr(b);
+    CHECK(svSizeOfArray(b) == 3 && svSize(b, 0) == 8 && bytes[1] == -2);
+    CHECK((const char*)svGetArrElemPtr1(b, 2) == bytes + 2 && bytes[2] == 100);
+    svBitVecVal v = 0;
+    svGetBitArrElem1VecVal(&v, b, 1);
+    CHECK(v == 0xFE);
+    svLogic* codes = (svLogic*)svGetArrayPtr(l);
+    CHECK(svSizeOfArray(l) == 4 && svSize(l, 0) == 1);
+    CHECK(codes[0] == sv_0 && codes[1] == sv_1 && codes[2] == sv_z && codes[3] == sv_x);
+    CHECK(svGetLogicArrElem1(l, 2) == sv_z && svGetBitArrElem1(l, 1) == 1 && svGetBitArrElem1(l, 3) == 0);
+    codes[0] = sv_x;
+    svPutLogicArrElem1(l, sv_z, 1);
+    const svLogicVecVal one = {1, 0};
+    svPutLogicArrElem1VecVal(l, &one, 2);
+    svPutBitArrElem1(l, 0, 3);
+    const short* shorts = (const short*)svGetArrayPtr(s);
+    CHECK(svSizeOfArray(s) == 4 && shorts[0] == -300 && *(const short*)svGetArrElemPtr1(s, 1) == 7);
+    return RESULT(1000 + bytes[0] + bytes[1] + bytes[2] + shorts[0] + shorts[1]);
+}
