@@ -87,12 +87,13 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
     // arrays, which are passed whole.
     const bool writes = std::any_of(info->arguments.begin(), info->arguments.end(),
                                     [](const SubroutineArgument& a) { return a.direction != FormalDirection::In; });
-    const bool passed_whole = info->is_dpi_import && std::any_of(info->arguments.begin(), info->arguments.end(),
-                                                            [](const SubroutineArgument& a) {
-                                                                if (!a.type) return false;
-                                                                const Type& t = a.type->get_canonical_type();
-                                                                return t.is_string() || t.as_if<DpiOpenArrayType>();
-                                                            });
+    const bool passed_whole =
+        info->is_dpi_import &&
+        std::any_of(info->arguments.begin(), info->arguments.end(), [](const SubroutineArgument& a) {
+            if (!a.type) return false;
+            const Type& t = a.type->get_canonical_type();
+            return t.is_string() || t.as_if<DpiOpenArrayType>() != nullptr;
+        });
     if (writes || passed_whole) {
         const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;

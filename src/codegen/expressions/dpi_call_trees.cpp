@@ -59,9 +59,10 @@ std::optional<CSide> c_side(const std::string& type, uint32_t width, int32_t dir
 }
 
 // An open-array argument (IEEE 1800 35.5.6.1, H.12): the formal node (type Other) carries the
-// actual array and its declared ranges, and marks elements of a C type. The array is laid out in a korvel::dpi::OpenArrayStorage
-// (copied in unless the argument is an output), the storage's descriptor is the
-// svOpenArrayHandle passed, and outputs and inouts are copied back into the array on return.
+// actual array and its declared ranges, and marks elements of a C type. The array is laid out
+// in a korvel::dpi::OpenArrayStorage (copied in unless the argument is an output), the
+// storage's descriptor is the svOpenArrayHandle passed, and outputs and inouts are copied
+// back into the array on return.
 std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir::Expr& formal, int32_t direction,
                                      const std::string& c) {
     if (formal.type != ir::ValueType::Other || formal.operands.size() < 2) return std::nullopt;
@@ -77,9 +78,9 @@ std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir
     }
     const std::string four = formal.two_state ? "false" : "true";
     // Elements of a C type (formal.count 1) are stored as that type, others as vector units.
-    std::string tail = direction == ir::kArgOutput ? ", false" : "";
-    if (formal.count == 1) tail = (direction == ir::kArgOutput ? ", false" : ", true") +
-                                  std::string(", korvel::dpi::ElementLayout::CType");
+    const std::string copy_in = direction == ir::kArgOutput ? ", false" : ", true";
+    std::string tail = direction == ir::kArgOutput ? copy_in : "";
+    if (formal.count == 1) tail = copy_in + ", korvel::dpi::ElementLayout::CType";
     CSide side;
     side.declaration = "korvel::dpi::OpenArrayStorage " + c + "(korvel::dpi::open_array_elements(" + *array + "), " +
                        std::to_string(formal.width) + ", " + four + ", {" + ranges + "}" + tail + ");";
@@ -107,12 +108,13 @@ std::string wrapper_parameter(const ir::Expr& operand, const std::string& type, 
 
 }  // namespace
 
-// A DPI import called as a value, when its result is a two-state integer, a real, a string or
-// a logic scalar: the import itself when every argument is an input of a C number type or a
-// string (its C++ overload takes std::string), else a wrapper lambda that takes the formals in the tree emitter's types, converts each to its C
-// form (as a call statement does), calls the import and brings outputs and inouts back into
-// the formals, which the call emitter then copies out to their actuals. Open arrays go
-// through storage that the wrapper lays out from the array and copies back.
+// A DPI import called as a value, when its result is a two-state integer, a real, a string,
+// a logic scalar or a chandle: the import itself when every argument is an input of a C number
+// type, a string (its C++ overload takes std::string) or a chandle, else a wrapper lambda that
+// takes the formals in the tree emitter's types, converts each to its C form (as a call
+// statement does), calls the import and brings outputs and inouts back into the formals, which
+// the call emitter then copies out to their actuals. Open arrays take no parameter: the
+// wrapper lays them out in storage itself and copies outputs and inouts back.
 std::optional<std::string> StatementCodeGenerator::tree_dpi_callee(const ir::Expr& call) const {
     const std::vector<std::string> types = get_dpi_arg_types(call.name);
     const std::vector<int32_t> dirs = get_dpi_arg_dirs(call.name);
