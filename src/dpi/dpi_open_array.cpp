@@ -3,21 +3,33 @@
 
 #include "korvel/dpi/dpi_open_array.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "korvel/dpi/svdpi.h"
 
 namespace korvel::dpi {
 
 OpenArrayDescriptor::OpenArrayDescriptor(void* data_in, std::uint32_t width_in, std::vector<OpenArrayRange> ranges_in,
-                                         bool four_state_in)
-    : data(data_in), width(width_in), ranges(std::move(ranges_in)), strides(ranges.size(), 1), four_state(four_state_in) {
+                                         bool four_state_in, ElementLayout layout_in)
+    : data(data_in),
+      width(width_in),
+      ranges(std::move(ranges_in)),
+      strides(ranges.size(), 1),
+      four_state(four_state_in),
+      layout(layout_in) {
     std::int64_t stride = 1;
     for (std::size_t d = ranges.size(); d-- > 0;) {
         strides[d] = static_cast<std::int32_t>(stride);
         stride *= std::llabs(std::int64_t{ranges[d].first} - ranges[d].second) + 1;
     }
+}
+
+std::size_t OpenArrayDescriptor::element_bytes() const {
+    if (layout == ElementLayout::CType) return std::max<std::size_t>(1, width / 8);
+    return words() * unit_bytes();
 }
 
 std::size_t OpenArrayDescriptor::element_count() const {
@@ -70,9 +82,13 @@ bool is_unpacked(const OpenArrayDescriptor* d, int dim) { return dim >= 1 && dim
 
 int packed_high(const OpenArrayDescriptor* d) { return d->width < 2 ? 0 : static_cast<int>(d->width) - 1; }
 
-// The first word of the element at the indices, or null when the handle is
-// null, its dimension count is not `count`, or an index is out of its range.
-std::uint32_t* locate(const svOpenArrayHandle h, int count, const int* indices) {
+unsigned char* element_at(const OpenArrayDescriptor& d, std::size_t k) {
+    return static_cast<unsigned char*>(d.data) + k * d.element_bytes();
+}
+
+// The first byte of the element at the indices, or null when the handle is null,
+// its dimension count is not `count`, or an index is out of its range.
+unsigned char* locate(const svOpenArrayHandle h, int count, const int* indices) {
     const OpenArrayDescriptor* d = descriptor(h);
     if (d == nullptr || dimension_count(d) != count || d->data == nullptr) return nullptr;
     std::int64_t element = 0;
@@ -84,101 +100,187 @@ std::uint32_t* locate(const svOpenArrayHandle h, int count, const int* indices) 
         element += (std::int64_t{indices[k]} - low) * d->strides[static_cast<std::size_t>(k)];
     }
     if (element < 0) return nullptr;
-    const std::size_t unit_words = d->four_state ? 2 : 1;
-    return static_cast<std::uint32_t*>(d->data) + static_cast<std::size_t>(element) * d->words() * unit_words;
+    return element_at(*d, static_cast<std::size_t>(element));
 }
 
-// The element's words as two-state words (x and z read as 0) into `out`.
-void read_bits(const OpenArrayDescriptor* d, const std::uint32_t* e, svBitVecVal* out) {
-    for (std::uint32_t w = 0; w < d->words(); ++w) out[w] = d->four_state ? e[2 * w] & ~e[2 * w + 1] : e[w];
+// An element as IEEE (aval, bval) word pairs, `words()` of each, whatever its layout.
+struct Pairs {
+    std::vector<std::uint32_t> aval;
+    std::vector<std::uint32_t> bval;
+};
+
+// A C integer of `bytes` bytes as the C side reads it.
+std::uint64_t read_integer(const unsigned char* e, std::size_t bytes) {
+    std::uint8_t b8 = 0;
+    std::uint16_t b16 = 0;
+    std::uint32_t b32 = 0;
+    std::uint64_t b64 = 0;
+    switch (bytes) {
+        case 1: std::memcpy(&b8, e, 1); return b8;
+        case 2: std::memcpy(&b16, e, 2); return b16;
+        case 4: std::memcpy(&b32, e, 4); return b32;
+        default: std::memcpy(&b64, e, 8); return b64;
+    }
 }
 
-void write_bits(const OpenArrayDescriptor* d, std::uint32_t* e, const svBitVecVal* in) {
-    for (std::uint32_t w = 0; w < d->words(); ++w) {
-        if (d->four_state) {
-            e[2 * w] = in[w];
-            e[2 * w + 1] = 0;
+void write_integer(unsigned char* e, std::size_t bytes, std::uint64_t value) {
+    const auto b8 = static_cast<std::uint8_t>(value);
+    const auto b16 = static_cast<std::uint16_t>(value);
+    const auto b32 = static_cast<std::uint32_t>(value);
+    switch (bytes) {
+        case 1: std::memcpy(e, &b8, 1); return;
+        case 2: std::memcpy(e, &b16, 2); return;
+        case 4: std::memcpy(e, &b32, 4); return;
+        default: std::memcpy(e, &value, 8); return;
+    }
+}
+
+Pairs read_pairs(const OpenArrayDescriptor& d, const unsigned char* e) {
+    Pairs p{std::vector<std::uint32_t>(d.words(), 0), std::vector<std::uint32_t>(d.words(), 0)};
+    if (d.layout == ElementLayout::CType) {
+        if (d.width == 1 && d.four_state) {
+            // An svLogic code: 0, 1, 2 (z) or 3 (x), aval in bit 0 and bval in bit 1.
+            p.aval[0] = e[0] & 1u;
+            p.bval[0] = (e[0] >> 1) & 1u;
+            return p;
+        }
+        const std::uint64_t v = read_integer(e, d.element_bytes());
+        p.aval[0] = static_cast<std::uint32_t>(d.width == 1 ? v & 1u : v);
+        if (d.words() > 1) p.aval[1] = static_cast<std::uint32_t>(v >> 32);
+        return p;
+    }
+    std::uint32_t u[2];
+    for (std::uint32_t w = 0; w < d.words(); ++w) {
+        if (d.four_state) {
+            std::memcpy(u, e + 8 * w, 8);
+            p.aval[w] = u[0];
+            p.bval[w] = u[1];
         } else {
-            e[w] = in[w];
+            std::memcpy(u, e + 4 * w, 4);
+            p.aval[w] = u[0];
         }
     }
+    return p;
 }
 
-// A two-state element reads with bval 0 and stores known bits only (x and z
-// become 0, as when a four-state value is assigned to a two-state variable).
-void read_logic(const OpenArrayDescriptor* d, const std::uint32_t* e, svLogicVecVal* out) {
-    for (std::uint32_t w = 0; w < d->words(); ++w) {
-        out[w].aval = d->four_state ? e[2 * w] : e[w];
-        out[w].bval = d->four_state ? e[2 * w + 1] : 0;
+// Two-state storage keeps the known bits only (x and z become 0, as when a four-state
+// value is assigned to a two-state variable).
+void write_pairs(const OpenArrayDescriptor& d, unsigned char* e, const Pairs& p) {
+    if (d.layout == ElementLayout::CType) {
+        if (d.width == 1) {
+            e[0] = d.four_state ? static_cast<unsigned char>((p.aval[0] & 1u) | ((p.bval[0] & 1u) << 1))
+                                : static_cast<unsigned char>(p.aval[0] & ~p.bval[0] & 1u);
+            return;
+        }
+        std::uint64_t v = p.aval[0] & ~p.bval[0];
+        if (d.words() > 1) v |= std::uint64_t{p.aval[1] & ~p.bval[1]} << 32;
+        write_integer(e, d.element_bytes(), v);
+        return;
     }
-}
-
-void write_logic(const OpenArrayDescriptor* d, std::uint32_t* e, const svLogicVecVal* in) {
-    for (std::uint32_t w = 0; w < d->words(); ++w) {
-        if (d->four_state) {
-            e[2 * w] = in[w].aval;
-            e[2 * w + 1] = in[w].bval;
+    for (std::uint32_t w = 0; w < d.words(); ++w) {
+        if (d.four_state) {
+            const std::uint32_t u[2] = {p.aval[w], p.bval[w]};
+            std::memcpy(e + 8 * w, u, 8);
         } else {
-            e[w] = in[w].aval & ~in[w].bval;
+            const std::uint32_t u = p.aval[w] & ~p.bval[w];
+            std::memcpy(e + 4 * w, &u, 4);
         }
     }
 }
 
 svBit get_bit(const svOpenArrayHandle h, int count, const int* indices) {
-    const std::uint32_t* e = locate(h, count, indices);
+    const unsigned char* e = locate(h, count, indices);
     if (e == nullptr) return 0;
-    const bool unknown = descriptor(h)->four_state && (e[1] & 1u) != 0;
-    return static_cast<svBit>(unknown ? 0 : e[0] & 1u);
+    const Pairs p = read_pairs(*descriptor(h), e);
+    return static_cast<svBit>(p.aval[0] & ~p.bval[0] & 1u);
 }
 
 svLogic get_logic(const svOpenArrayHandle h, int count, const int* indices) {
-    const std::uint32_t* e = locate(h, count, indices);
+    const unsigned char* e = locate(h, count, indices);
     if (e == nullptr) return sv_x;
-    const std::uint32_t b = descriptor(h)->four_state ? e[1] & 1u : 0u;
-    return static_cast<svLogic>((b << 1) | (e[0] & 1u));
+    const Pairs p = read_pairs(*descriptor(h), e);
+    return static_cast<svLogic>(((p.bval[0] & 1u) << 1) | (p.aval[0] & 1u));
+}
+
+// Sets bit 0 of the element to (a, b); the other bits stay.
+void put_bit0(const svOpenArrayHandle h, std::uint32_t a, std::uint32_t b, int count, const int* indices) {
+    unsigned char* e = locate(h, count, indices);
+    if (e == nullptr) return;
+    Pairs p = read_pairs(*descriptor(h), e);
+    p.aval[0] = (p.aval[0] & ~1u) | (a & 1u);
+    p.bval[0] = (p.bval[0] & ~1u) | (b & 1u);
+    write_pairs(*descriptor(h), e, p);
 }
 
 void put_bit(const svOpenArrayHandle h, svBit value, int count, const int* indices) {
-    std::uint32_t* e = locate(h, count, indices);
-    if (e == nullptr) return;
-    e[0] = (e[0] & ~1u) | (value & 1u);
-    if (descriptor(h)->four_state) e[1] &= ~1u;
+    put_bit0(h, value, 0, count, indices);
 }
 
 void put_logic(const svOpenArrayHandle h, svLogic value, int count, const int* indices) {
-    std::uint32_t* e = locate(h, count, indices);
-    if (e == nullptr) return;
-    const std::uint32_t a = value & 1u;
-    const std::uint32_t b = (value >> 1) & 1u;
-    if (descriptor(h)->four_state) {
-        e[0] = (e[0] & ~1u) | a;
-        e[1] = (e[1] & ~1u) | b;
-    } else {
-        e[0] = (e[0] & ~1u) | (a & ~b);
-    }
+    put_bit0(h, value, static_cast<std::uint32_t>(value) >> 1, count, indices);
 }
 
 void get_bit_vec(svBitVecVal* out, const svOpenArrayHandle h, int count, const int* indices) {
-    const std::uint32_t* e = locate(h, count, indices);
-    if (e != nullptr && out != nullptr) read_bits(descriptor(h), e, out);
+    const unsigned char* e = locate(h, count, indices);
+    if (e == nullptr || out == nullptr) return;
+    const Pairs p = read_pairs(*descriptor(h), e);
+    for (std::size_t w = 0; w < p.aval.size(); ++w) out[w] = p.aval[w] & ~p.bval[w];
 }
 
+// A two-state element reads with bval 0.
 void get_logic_vec(svLogicVecVal* out, const svOpenArrayHandle h, int count, const int* indices) {
-    const std::uint32_t* e = locate(h, count, indices);
-    if (e != nullptr && out != nullptr) read_logic(descriptor(h), e, out);
+    const unsigned char* e = locate(h, count, indices);
+    if (e == nullptr || out == nullptr) return;
+    const Pairs p = read_pairs(*descriptor(h), e);
+    for (std::size_t w = 0; w < p.aval.size(); ++w) {
+        out[w].aval = p.aval[w];
+        out[w].bval = p.bval[w];
+    }
 }
 
 void put_bit_vec(const svOpenArrayHandle h, const svBitVecVal* in, int count, const int* indices) {
-    std::uint32_t* e = locate(h, count, indices);
-    if (e != nullptr && in != nullptr) write_bits(descriptor(h), e, in);
+    unsigned char* e = locate(h, count, indices);
+    if (e == nullptr || in == nullptr) return;
+    const OpenArrayDescriptor& d = *descriptor(h);
+    Pairs p{std::vector<std::uint32_t>(in, in + d.words()), std::vector<std::uint32_t>(d.words(), 0)};
+    write_pairs(d, e, p);
 }
 
 void put_logic_vec(const svOpenArrayHandle h, const svLogicVecVal* in, int count, const int* indices) {
-    std::uint32_t* e = locate(h, count, indices);
-    if (e != nullptr && in != nullptr) write_logic(descriptor(h), e, in);
+    unsigned char* e = locate(h, count, indices);
+    if (e == nullptr || in == nullptr) return;
+    const OpenArrayDescriptor& d = *descriptor(h);
+    Pairs p{std::vector<std::uint32_t>(d.words()), std::vector<std::uint32_t>(d.words())};
+    for (std::uint32_t w = 0; w < d.words(); ++w) {
+        p.aval[w] = in[w].aval;
+        p.bval[w] = in[w].bval;
+    }
+    write_pairs(d, e, p);
 }
 
 }  // namespace
+
+void store_open_array_value(const OpenArrayDescriptor& d, std::size_t k, const core::Value4& element) {
+    std::vector<std::uint32_t> units(2 * static_cast<std::size_t>(d.words()), 0);
+    store_open_array_element(element, units.data(), d.words(), true);
+    Pairs p{std::vector<std::uint32_t>(d.words()), std::vector<std::uint32_t>(d.words())};
+    for (std::uint32_t w = 0; w < d.words(); ++w) {
+        p.aval[w] = units[2 * w];
+        p.bval[w] = units[2 * w + 1];
+    }
+    write_pairs(d, element_at(d, k), p);
+}
+
+core::Value4 load_open_array_value(const OpenArrayDescriptor& d, std::size_t k) {
+    const Pairs p = read_pairs(d, element_at(d, k));
+    std::vector<std::uint32_t> units(2 * static_cast<std::size_t>(d.words()), 0);
+    for (std::uint32_t w = 0; w < d.words(); ++w) {
+        units[2 * w] = p.aval[w];
+        units[2 * w + 1] = p.bval[w];
+    }
+    return load_open_array_value(units.data(), d.width, true);
+}
+
 }  // namespace korvel::dpi
 
 using korvel::dpi::descriptor;
@@ -238,7 +340,7 @@ void* svGetArrayPtr(const svOpenArrayHandle h) { return h == nullptr ? nullptr :
 int svSizeOfArray(const svOpenArrayHandle h) {
     if (h == nullptr || descriptor(h)->ranges.empty()) return 0;
     const auto* d = descriptor(h);
-    return static_cast<int>(d->element_count() * d->words() * d->unit_bytes());
+    return static_cast<int>(d->element_count() * d->element_bytes());
 }
 
 // ---- elements -----------------------------------------------------------------------

@@ -76,6 +76,7 @@ std::optional<Shape> shape_of(const Type& declared) {
         return Shape{ir::ValueType::Integral, type.get_bit_width(), type.is_signed(), !type.is_four_state()};
     if (type.is_floating()) return Shape{ir::ValueType::Real, type.get_bit_width(), true, true};
     if (type.is_string()) return Shape{ir::ValueType::String, 0, false, false};
+    if (type.is_chandle() || type.is_null()) return Shape{ir::ValueType::Chandle, 64, false, true};
     if (type.is_fixed_size_unpacked_array()) return Shape{ir::ValueType::Other, 0, false, false};
     // An unpacked struct of integral, real and integral-array members is one vector.
     if (is_vector_struct(type))
@@ -516,6 +517,9 @@ ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
         return operand;
     if (!shape || !operand || shape->type == ir::ValueType::Other || operand->type == ir::ValueType::Other)
         return nullptr;
+    // A chandle converts only from a chandle or null, which it keeps as it is.
+    if (shape->type == ir::ValueType::Chandle || operand->type == ir::ValueType::Chandle)
+        return shape->type == operand->type ? operand : nullptr;
     if (conversion.conversion_kind() == ConversionKind::BitstreamCast) return nullptr;
     if (operand->kind == ir::ExprKind::Streaming && shape->type == ir::ValueType::Integral &&
         operand->width < shape->width)
@@ -533,6 +537,8 @@ ir::ExprPtr TreeBuilder::build(const Expression& expr) {
             return constant_node(ConstantValue(expr.as<IntegerLiteral>().value()), expr.type());
         case ExpressionKind::UnbasedUnsizedIntegerLiteral:
             return constant_node(ConstantValue(expr.as<UnbasedUnsizedIntegerLiteral>().value()), expr.type());
+        case ExpressionKind::NullLiteral:
+            return node(ir::ExprKind::Constant, Shape{ir::ValueType::Chandle, 64, false, true});
         case ExpressionKind::RealLiteral:
             return ir::make_real(expr.as<RealLiteral>().value());
         case ExpressionKind::StringLiteral:

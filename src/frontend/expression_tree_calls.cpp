@@ -12,6 +12,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/routine_arguments.hpp"
 #include "sv/binding/bind_context.hpp"
+#include "sv/types/array_types.hpp"
 
 namespace korvel::frontend {
 
@@ -82,14 +83,18 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
     node->name = info->is_dpi_import ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
     if (!info->is_dpi_import && !info->package_name.empty()) node->name = fmt::format("{}_{}", info->package_name, node->name);
     // Output and inout arguments are copied out when the function returns. A DPI import
-    // also takes string arguments, which its wrapper passes to C as const char*.
+    // also takes string arguments, which its wrapper passes to C as const char*, and open
+    // arrays, which are passed whole.
     const bool writes = std::any_of(info->arguments.begin(), info->arguments.end(),
                                     [](const SubroutineArgument& a) { return a.direction != FormalDirection::In; });
-    const bool strings = info->is_dpi_import && std::any_of(info->arguments.begin(), info->arguments.end(),
-                                                            [](const SubroutineArgument& a) {
-                                                                return a.type && a.type->get_canonical_type().is_string();
-                                                            });
-    if (writes || strings) {
+    const bool passed_whole =
+        info->is_dpi_import &&
+        std::any_of(info->arguments.begin(), info->arguments.end(), [](const SubroutineArgument& a) {
+            if (!a.type) return false;
+            const Type& t = a.type->get_canonical_type();
+            return t.is_string() || t.as_if<DpiOpenArrayType>() != nullptr;
+        });
+    if (writes || passed_whole) {
         const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;
         for (const ir::CallArgument& argument : arguments) {

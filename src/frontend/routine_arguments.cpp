@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "sv/types/array_types.hpp"
+#include "sv/types/builtin_types.hpp"
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_tree.hpp"
@@ -68,6 +69,66 @@ ir::ExprPtr build_array_formal_tree(const Type& type) {
     return ir::make_signal(ir::kFormalArgument, 0, false, ir::ValueType::Other);
 }
 
+// The array an open-array actual names: an output or inout actual is bound as the target of
+// an assignment, and an input may come wrapped in conversions to the formal's type.
+const Expression& open_array_actual(const Expression& actual) {
+    const Expression* e = &actual;
+    if (const auto* assignment = e->as_if<AssignmentExpression>()) e = &assignment->left();
+    while (const auto* conversion = e->as_if<ConversionExpression>()) e = &conversion->operand();
+    return *e;
+}
+
+// True for an element type that C sees as its own C type in an open array (IEEE 1800 H.7.4):
+// byte, shortint, int, longint (char, short, int, long long) and the bit and logic scalars
+// (svBit, svLogic); packed vectors and four-state integers are svBitVecVal or svLogicVecVal.
+bool has_c_layout(const Type& element) {
+    if (element.as_if<ScalarType>()) return true;
+    return element.as_if<PredefinedIntegerType>() && !element.is_four_state();
+}
+
+// An argument of a DPI import's open-array formal (IEEE 1800 35.5.6.1) whose open dimensions
+// are all unpacked and whose element is integral, bound to a fixed-size array of as many
+// dimensions: the formal node (type Other, of the element's width, signedness and state set,
+// `count` 1 when the element has a C layout) carries the actual array as its first operand
+// and the actual's unpacked ranges, outermost first, as Range nodes after it. Null for any
+// other formal or actual.
+ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, const Expression& actual) {
+    const Type* element = &formal.get_canonical_type();
+    int open_dims = 0;
+    while (const auto* open = element->as_if<DpiOpenArrayType>()) {
+        if (open->is_packed()) return nullptr;
+        ++open_dims;
+        element = &open->element_type().get_canonical_type();
+    }
+    if (open_dims == 0 || !element->is_integral()) return nullptr;
+    const Expression& array = open_array_actual(actual);
+    ir::ExprPtr tree = build_target_tree(context, array);
+    if (!tree || tree->type != ir::ValueType::Other) return nullptr;
+    auto node = std::make_shared<ir::Expr>();
+    node->kind = ir::ExprKind::Signal;
+    node->type = ir::ValueType::Other;
+    node->name = ir::kFormalArgument;
+    node->width = element->get_bit_width();
+    node->is_signed = element->is_signed();
+    node->two_state = !element->is_four_state();
+    node->count = has_c_layout(*element) ? 1 : 0;
+    node->operands.push_back(std::move(tree));
+    const Type* level = &array.type().get_canonical_type();
+    while (const auto* fixed = level->as_if<FixedSizeUnpackedArrayType>()) {
+        auto range = std::make_shared<ir::Expr>();
+        range->kind = ir::ExprKind::Range;
+        range->type = ir::ValueType::Other;
+        range->range_left = fixed->range().left;
+        range->range_right = fixed->range().right;
+        node->operands.push_back(std::move(range));
+        level = &fixed->element_type().get_canonical_type();
+    }
+    if (node->operands.size() != static_cast<size_t>(open_dims) + 1 || !level->is_integral() ||
+        level->get_bit_width() != node->width)
+        return nullptr;
+    return node;
+}
+
 }  // namespace
 
 std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, const CallExpression& call,
@@ -78,6 +139,18 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
     for (size_t i = 0; i < actuals.size(); ++i) {
         const SubroutineArgument& formal = info.arguments[i];
         ir::CallArgument argument;
+        if (formal.type && actuals[i] && formal.type->get_canonical_type().as_if<DpiOpenArrayType>()) {
+            argument.formal = open_array_formal(context, *formal.type, *actuals[i]);
+            if (!argument.formal || formal.direction == FormalDirection::Ref) return {};
+            argument.direction = formal.direction == FormalDirection::Out     ? ir::kArgOutput
+                                 : formal.direction == FormalDirection::InOut ? ir::kArgInOut
+                                                                              : ir::kArgInput;
+            // The actual array is read when the call starts and written when it returns.
+            if (argument.direction != ir::kArgOutput) argument.value = argument.formal->operands[0];
+            if (argument.direction != ir::kArgInput) argument.target = argument.formal->operands[0];
+            out.push_back(std::move(argument));
+            continue;
+        }
         if (!formal.type || !actuals[i]) return {};
         const bool array = formal.direction == FormalDirection::Ref && formal.type->get_canonical_type().is_unpacked_array();
         argument.formal = array ? build_array_formal_tree(*formal.type) : build_formal_tree(*formal.type);
@@ -110,6 +183,9 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
 }
 
 ir::ExprPtr argument_operand(const ir::CallArgument& argument) {
+    // An open array's formal node carries the actual array itself.
+    if (argument.direction != ir::kArgRef && argument.formal && argument.formal->type == ir::ValueType::Other)
+        return argument.formal;
     if (argument.direction == ir::kArgInput) return argument.value;
     if (argument.direction == ir::kArgRef) return ir::make_reference_argument(argument.target, argument.formal);
     auto e = std::make_shared<ir::Expr>(*ir::make_assign(argument.target, argument.copy_out, false));

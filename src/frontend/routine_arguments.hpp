@@ -21,7 +21,8 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
 // An output or inout argument as an operand of a Call node: an Assign node whose operands are
 // the actual (the target), the value copied out (reading the formal) and, third, the inout's
 // copy-in value or, for an output, the formal itself. A ref argument is the node of
-// ir::make_reference_argument: the actual and the formal.
+// ir::make_reference_argument: the actual and the formal. An open-array argument is its
+// formal node, which carries the actual array (see build_argument_trees).
 ir::ExprPtr argument_operand(const ir::CallArgument& argument);
 
 }  // namespace korvel::frontend

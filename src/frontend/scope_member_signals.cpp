@@ -121,7 +121,7 @@ void collect_virtual_interface(const MemberWalk& walk, const sv::VariableSymbol&
 }
 
 // Which of the variable rules a type takes; Skip for types that give no signal.
-enum class VariableRule { VirtualInterface, Array, Integral, Struct, String, Floating, Skip };
+enum class VariableRule { VirtualInterface, Array, Integral, Struct, String, Floating, Chandle, Skip };
 
 VariableRule variable_rule(const sv::Type& type) {
     const sv::Type& canonical = type.get_canonical_type();
@@ -131,6 +131,7 @@ VariableRule variable_rule(const sv::Type& type) {
     if (type.is_struct()) return VariableRule::Struct;
     if (canonical.is_string()) return VariableRule::String;
     if (canonical.is_floating()) return VariableRule::Floating;
+    if (canonical.is_chandle()) return VariableRule::Chandle;
     return VariableRule::Skip;
 }
 
@@ -185,6 +186,14 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             signal.set_data_type(ir::DataType::String);
             if (auto text = initial_value_text(walk.context, variable.get_initializer()))
                 signal.set_string_init(std::move(*text));
+            walk.module.add_signal(std::move(signal));
+            return;
+        }
+        case VariableRule::Chandle: {
+            // An opaque C pointer, null at the start; DPI imports create and take it.
+            ir::Signal signal = internal_signal(name, 64);
+            signal.set_data_type(ir::DataType::Chandle);
+            signal.is_variable = true;
             walk.module.add_signal(std::move(signal));
             return;
         }

@@ -174,6 +174,7 @@ std::string assign_text(const Expr& e) {
 std::string to_text(const Expr& e) {
     switch (e.kind) {
         case ExprKind::Constant:
+            if (e.type == ValueType::Chandle) return "null";
             return constant_text(e);
         case ExprKind::RealConstant:
             return fmt::format("{:.17g}", e.real_value);
@@ -209,6 +210,8 @@ std::string to_text(const Expr& e) {
         case ExprKind::Inside:
             return "(" + to_text(*e.operands[0]) + " inside {" + list_text(e.operands, 1) + "})";
         case ExprKind::Range:
+            // A declared range (of an open array's actual) has bounds but no operands.
+            if (e.operands.size() < 2) return fmt::format("[{}:{}]", e.range_left, e.range_right);
             return "[" + to_text(*e.operands[0]) + ":" + to_text(*e.operands[1]) + "]";
         case ExprKind::Pattern:
             return "'{" + list_text(e.operands) + "}";

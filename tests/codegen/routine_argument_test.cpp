@@ -717,3 +717,171 @@ struct Model {
 
 }  // namespace
 }  // namespace korvel::codegen
+
+namespace korvel::codegen {
+namespace {
+
+using namespace korvel::ir;
+
+// The formal of an open-array argument: its element's width and state, the actual array and
+// the actual's declared ranges, outermost first.
+ExprPtr open_formal(const char* array, uint32_t width, bool two_state, std::vector<std::pair<int32_t, int32_t>> ranges) {
+    auto actual = std::make_shared<Expr>(*make_signal(array, 0, false, ValueType::Other));
+    actual->range_left = ranges.front().first;
+    actual->range_right = ranges.front().second;
+    auto formal = std::make_shared<Expr>(*make_signal(kFormalArgument, width, false, ValueType::Other));
+    formal->two_state = two_state;
+    formal->operands.push_back(actual);
+    for (const auto& [left, right] : ranges) {
+        auto range = std::make_shared<Expr>();
+        range->kind = ExprKind::Range;
+        range->type = ValueType::Other;
+        range->range_left = left;
+        range->range_right = right;
+        formal->operands.push_back(range);
+    }
+    return formal;
+}
+
+ExprPtr chandle_signal(const char* name) { return make_signal(name, 64, false, ValueType::Chandle); }
+
+ExprPtr null_chandle() {
+    auto e = std::make_shared<Expr>();
+    e->kind = ExprKind::Constant;
+    e->type = ValueType::Chandle;
+    e->width = 64;
+    return e;
+}
+
+// DPI imports taking open arrays and chandles, as values and as call statements: C sees each
+// array with the actual's declared bounds and elements at their own indices, outputs and
+// inouts come back into the array, and chandles pass, return, compare and copy out as the
+// pointers C made.
+TEST(RoutineArguments, DpiOpenArraysAndChandlesReachCAsTheyAre) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    StatementCodeGenerator gen;
+    gen.tables.array_signals = {"a", "m"};
+    gen.tables.signal_widths = {{"h", 64}, {"g", 64}};
+    // int c_weigh(input bit [7:0] a[]), void c_fill(output logic [3:0] m[][], input int base),
+    // int c_flip(inout bit [7:0] a[]), chandle c_new(int), int c_get(chandle),
+    // void c_move(output chandle to, inout chandle from)
+    gen.tables.add_dpi_function("c_weigh", {"[]"}, {kArgInput}, {1}, {true});
+    gen.tables.add_dpi_function("c_fill", {"[][]", "int"}, {kArgOutput, kArgInput}, {1, 32}, {true, false});
+    gen.tables.add_dpi_function("c_flip", {"[]"}, {kArgInOut}, {1}, {true});
+    gen.tables.add_dpi_function("c_new", {"int"}, {kArgInput}, {32}, {false});
+    gen.tables.add_dpi_function("c_get", {"chandle"}, {kArgInput}, {64}, {false});
+    gen.tables.add_dpi_function("c_move", {"chandle", "chandle"}, {kArgOutput, kArgInOut}, {64, 64}, {false, false});
+    const ExprPtr a_formal = open_formal("a", 8, true, {{4, 1}});
+    std::string body;
+    auto value = [&](const std::string& name, const ExprPtr& tree) {
+        std::optional<std::string> text = gen.tree_value(tree.get());
+        ASSERT_TRUE(text) << name;
+        print(body, name, *text);
+    };
+    // Value calls: the input array, then the inout one that C reverses.
+    value("weigh", dpi("c_weigh", {a_formal}, 32, true));
+    value("flip", dpi("c_flip", {a_formal}, 32, true));
+    body += "    std::printf(\"a=%d%d%d%d\\nwrites=%d\\n\", int(a_.data_[0].to_uint64()), int(a_.data_[1].to_uint64()), "
+            "int(a_.data_[2].to_uint64()), int(a_.data_[3].to_uint64()), a_.writes);\n";
+    // A call statement with an output array of two dimensions and an input.
+    CallArgument fill;
+    fill.direction = kArgOutput;
+    fill.formal = open_formal("m", 4, false, {{0, 1}, {2, 0}});
+    fill.target = fill.formal->operands[0];
+    CallArgument base = input(32, make_constant(32, 3, true));
+    base.formal = std::make_shared<Expr>(*sig(kFormalArgument, 32, true));
+    TaskCallStatement fill_call("c_fill", {});
+    fill_call.arg_trees = {fill, base};
+    body += gen.generate(fill_call, 1) + "\n";
+    for (const char* e : {"m_[0][0]", "m_[0][2]", "m_[1][1]"}) print(body, e, e);
+    // Chandles: a result stored and read back, null compares, outputs and inouts.
+    body += "    h_ = c_new(7);\n";
+    value("got", dpi("c_get", {chandle_signal("h")}, 32, true));
+    auto made = dpi("c_new", {make_constant(32, 9, true)}, 64, false);
+    made->type = ValueType::Chandle;
+    value("nested", dpi("c_get", {made}, 32, true));
+    for (auto op : {BinaryOp::Eq, BinaryOp::Ne}) {
+        value(op == BinaryOp::Eq ? "g_is_null" : "h_not_null",
+              make_binary(op, chandle_signal(op == BinaryOp::Eq ? "g" : "h"), null_chandle(), 1, false));
+    }
+    CallArgument to = output(chandle_signal(kFormalArgument), chandle_signal("g"));
+    CallArgument from = output(chandle_signal(kFormalArgument), chandle_signal("h"));
+    from.direction = kArgInOut;
+    from.value = chandle_signal("h");
+    TaskCallStatement move_call("c_move", {});
+    move_call.arg_trees = {to, from};
+    body += gen.generate(move_call, 1) + "\n";
+    value("moved", dpi("c_get", {chandle_signal("g")}, 32, true));
+    value("h_after", make_binary(BinaryOp::Eq, chandle_signal("h"), null_chandle(), 1, false));
+    const std::string model = R"(#include <cstdio>
+#include <cstdint>
+#include <vector>
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_open_array.hpp"
+#include "korvel/dpi/svdpi.h"
+namespace core = korvel::core;
+// Index i of a[4:1] times its element, plus its bounds.
+extern "C" int32_t c_weigh(svOpenArrayHandle h) {
+    int sum = 0;
+    for (int i = 1; i <= 4; ++i) sum += i * static_cast<int>(*static_cast<svBitVecVal*>(svGetArrElemPtr1(h, i)));
+    return svLeft(h, 1) * 1000 + svRight(h, 1) * 100 + sum;
+}
+extern "C" int32_t c_flip(svOpenArrayHandle h) {
+    svBitVecVal v[4];
+    for (int i = 0; i < 4; ++i) svGetBitArrElem1VecVal(&v[i], h, i + 1);
+    for (int i = 0; i < 4; ++i) svPutBitArrElem1VecVal(h, &v[3 - i], i + 1);
+    return svSizeOfArray(h);
+}
+// m[0:1][2:0] output: starts zero; [r][c] = base + 3r + c, [1][1] all x.
+extern "C" void c_fill(svOpenArrayHandle h, int32_t base) {
+    for (int r = 0; r <= 1; ++r) {
+        for (int c = 0; c <= 2; ++c) {
+            svLogicVecVal v;
+            svGetLogicArrElem2VecVal(&v, h, r, c);
+            v.aval = v.aval != 0 || v.bval != 0 ? 0xF : static_cast<uint32_t>(base + 3 * r + c);
+            v.bval = r == 1 && c == 1 ? 0xF : 0;
+            if (v.bval) v.aval = 0xF;
+            svPutLogicArrElem2VecVal(h, &v, r, c);
+        }
+    }
+}
+static int objects[2] = {0, 0};
+static int next_object = 0;
+extern "C" void* c_new(int32_t v) { objects[next_object] = v; return &objects[next_object++]; }
+extern "C" int32_t c_get(void* h) { return h ? *static_cast<int*>(h) : -1; }
+extern "C" void c_move(void** to, void** from) { *to = *from; *from = nullptr; }
+// An array class of the model: elements in data_, written through written_data().
+struct Array {
+    std::vector<core::Value4> data_;
+    int writes = 0;
+    std::vector<core::Value4>& written_data() { ++writes; return data_; }
+};
+struct Model {
+    Array a_{{core::Value4(8, 1u), core::Value4(8, 2u), core::Value4(8, 3u), core::Value4(8, 4u)}};
+    std::vector<std::vector<core::Value4>> m_{2, std::vector<core::Value4>(3, core::Value4(4, 0xAu))};
+    void* h_ = nullptr;
+    void* g_ = nullptr;
+    void run();
+};
+)";
+    const testing::RunResult run = testing::compile_and_run(
+        compiler, model + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", "dpi_open_chandles",
+        "'" + std::string(KORVEL_BINARY_DIR) + "/lib/libkorvel_lib.a'");
+    ASSERT_TRUE(run.compiled) << run.log << body;
+    // The inout array comes back reversed, written once through written_data().
+    EXPECT_EQ(run.values.at("a"), "4321") << body;
+    EXPECT_EQ(run.values.at("writes"), "1") << body;
+    for (const auto& [name, bits] : std::map<std::string, std::string>{
+             // 4 * 1000 + 1 * 100 + (1 * 1 + 2 * 2 + 3 * 3 + 4 * 4)
+             {"weigh", "00000000000000000001000000100010"},
+             {"flip", "00000000000000000000000000010000"},
+             {"m_[0][0]", "0011"}, {"m_[0][2]", "0101"}, {"m_[1][1]", "xxxx"},
+             {"got", "00000000000000000000000000000111"}, {"nested", "00000000000000000000000000001001"},
+             {"g_is_null", "1"}, {"h_not_null", "1"},
+             {"moved", "00000000000000000000000000000111"}, {"h_after", "1"}})
+        EXPECT_EQ(run.values.at(name), bits) << name << "\n" << body;
+}
+
+}  // namespace
+}  // namespace korvel::codegen

@@ -2,7 +2,9 @@
 // (data/dpi_open/open_arrays.c) includes the runtime's svdpi.h, checks what the
 // open-array functions report for 2-state and 4-state arrays of one, two and
 // three dimensions and for elements wider than 32 bits, writes elements back
-// and returns codes; the values written back are read from the VCD trace.
+// and returns codes; the values written back are read from the VCD trace. Arrays
+// declared with other bounds than [0:n-1] show those bounds to C, and chandles
+// that C makes are kept, compared with null and each other, and handed back.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,12 @@ TEST_F(DpiOpen, TheCChecksPassAndTheArraysHoldWhatCWroteBack) {
         {"cube000", "00000000" "1010010110100101000000000000000z"},
         {"cube110", "zzzzzzzz" "11011110101011011011111011101111"},
         {"cube111", "xxxxxxxx" "00000000000000000000000000000001"},
+        // ramp [4:1]: C wrote 100 + i through the element pointer of index i; the trace
+        // names the elements by their positions from the lowest index.
+        {"ramp[3]", "00000000000000000000000001101000"},
+        {"ramp[0]", "00000000000000000000000001100101"},
+        // flags[0:3]: svLogic codes written by C, one byte each.
+        {"flags_back", "xz10"},
     };
     for (bool lib : {false, true}) {
         const fs::path dir = shared_->run_dir(lib ? "lib" : "sim");

@@ -455,6 +455,21 @@ TEST(ExpressionTree, CallArgumentsCopyInAndOut) {
     EXPECT_EQ(ir::to_text(*args[2].copy_out), "8'(__formal)");
 }
 
+// Chandles are values of their own: variables, null and their compares.
+TEST(ExpressionTree, ChandlesAreValuesOfTheirOwn) {
+    check_table({
+        {"chandle h, g;", "", "h == g", "(h == g)"},
+        {"chandle h;", "", "h != null", "(h != null)"},
+        {"chandle h; chandle g;", "g", "h", "h"},
+        {"chandle g;", "g", "null", "null"},
+    });
+    BindFixture f;
+    ir::ExprPtr h = build_expression_tree(context, f.bind("chandle h;", "h"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->type, ir::ValueType::Chandle);
+    EXPECT_EQ(h->width, 64u);
+}
+
 // A ref argument is not copied: it names the actual, a variable or an array element of the
 // formal's own type (IEEE 1800 13.5.2; the binder rejects other actuals).
 TEST(ExpressionTree, RefArgumentsNameTheirActuals) {

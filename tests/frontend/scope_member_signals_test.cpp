@@ -161,8 +161,12 @@ TEST(ScopeMemberSignals, DataTypesAndInitialValues) {
     EXPECT_EQ(m.signal("empty_s").string_init, "");
     EXPECT_EQ(m.signal("v").initial_value, "4'd10");
     EXPECT_EQ(m.signal("plain").initial_value, "");
-    // Events, chandles and arrays of reals are dropped.
-    EXPECT_EQ(m.signal_names(), (std::vector<std::string>{"r", "sr", "rt", "s", "empty_s", "v", "plain"}));
+    // A chandle is a 64-bit variable of its own kind; events and arrays of reals are dropped.
+    const ir::Signal& ch = m.signal("ch");
+    EXPECT_EQ(ch.width, 64);
+    EXPECT_EQ(ch.data_type, ir::DataType::Chandle);
+    EXPECT_TRUE(ch.is_variable);
+    EXPECT_EQ(m.signal_names(), (std::vector<std::string>{"r", "sr", "rt", "s", "empty_s", "v", "plain", "ch"}));
 }
 
 TEST(ScopeMemberSignals, NetKindsOfEveryNetType) {

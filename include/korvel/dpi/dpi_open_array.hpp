@@ -3,12 +3,14 @@
 // descriptor over flat element storage, and the storage that the generated DPI
 // glue fills from a model array before the C call and copies back after it.
 //
-// Element layout (IEEE 1800 Annex H): an element of `width` bits takes
-// (width + 31) / 32 units; a unit is one 32-bit word for two-state elements
-// (svBitVecVal) and an (aval, bval) word pair for four-state ones
-// (svLogicVecVal, per bit 0 = (0, 0), 1 = (1, 0), Z = (0, 1), X = (1, 1)).
-// Elements follow each other in row-major order, every dimension in ascending
-// index order whatever its direction.
+// Element layout (IEEE 1800 Annex H): an element of a packed type of `width`
+// bits takes (width + 31) / 32 units; a unit is one 32-bit word for two-state
+// elements (svBitVecVal) and an (aval, bval) word pair for four-state ones
+// (svLogicVecVal, per bit 0 = (0, 0), 1 = (1, 0), Z = (0, 1), X = (1, 1)). An
+// element of a C-compatible type is that C type (H.7.4): byte, shortint, int and
+// longint a char, short, int or long long, a bit or logic scalar an svBit or
+// svLogic byte. Elements follow each other in row-major order, every dimension
+// in ascending index order whatever its direction.
 
 #include <algorithm>
 #include <concepts>
@@ -26,15 +28,22 @@ namespace korvel::dpi {
 // One unpacked dimension: its left and right bounds as declared.
 using OpenArrayRange = std::pair<std::int32_t, std::int32_t>;
 
+// How an element is stored: as svBitVecVal or svLogicVecVal units, or as its C type (a
+// scalar of width 1, or a two-state integer of 8, 16, 32 or 64 bits).
+enum class ElementLayout { Units, CType };
+
 class OpenArrayDescriptor {
 public:
     // Strides are derived row-major: the last dimension has stride 1.
-    OpenArrayDescriptor(void* data, std::uint32_t width, std::vector<OpenArrayRange> ranges, bool four_state);
+    OpenArrayDescriptor(void* data, std::uint32_t width, std::vector<OpenArrayRange> ranges, bool four_state,
+                        ElementLayout layout = ElementLayout::Units);
 
-    // 32-bit units of one element (at least one).
+    // 32-bit words of one element's svBitVecVal or svLogicVecVal form (at least one).
     std::uint32_t words() const { return std::max<std::uint32_t>(1, (width + 31) / 32); }
     // Bytes of one unit: 4, or 8 for four-state elements.
     std::size_t unit_bytes() const { return four_state ? 8 : 4; }
+    // Bytes of one element in the storage.
+    std::size_t element_bytes() const;
     // Number of elements the ranges describe (1 without unpacked dimensions).
     std::size_t element_count() const;
 
@@ -43,6 +52,7 @@ public:
     std::vector<OpenArrayRange> ranges;
     std::vector<std::int32_t> strides;
     bool four_state;
+    ElementLayout layout;
 };
 
 // ---- one element in its units ----------------------------------------------------
@@ -60,6 +70,10 @@ void store_open_array_element(T element, std::uint32_t* unit, std::uint32_t word
 
 // The element of `width` bits held by the units at `unit`.
 core::Value4 load_open_array_value(const std::uint32_t* unit, std::uint32_t width, bool four_state);
+
+// Element number `k` of a descriptor's storage, in its layout, and back.
+void store_open_array_value(const OpenArrayDescriptor& d, std::size_t k, const core::Value4& element);
+core::Value4 load_open_array_value(const OpenArrayDescriptor& d, std::size_t k);
 
 template <typename T>
 T load_open_array_element(const std::uint32_t* unit, std::uint32_t width, bool four_state) {
@@ -118,9 +132,17 @@ public:
 
     // `copy_in` false leaves the storage zero (an output-only argument).
     OpenArrayStorage(const Array& array, std::uint32_t width, bool four_state, bool copy_in = true)
-        : descriptor_(nullptr, width, ranges_of(array), four_state) {
-        unit_words_ = descriptor_.words() * (four_state ? 2 : 1);
-        words_.assign(descriptor_.element_count() * unit_words_, 0);
+        : OpenArrayStorage(array, width, four_state, ranges_of(array), copy_in) {}
+    // With the actual's declared ranges, outermost first, which the C side's queries report
+    // (svLeft, svRight, ...); position k of each level of the array holds the k-th lowest
+    // index. A list of another length than the array's dimensions is replaced by the
+    // array's own sizes.
+    OpenArrayStorage(const Array& array, std::uint32_t width, bool four_state, std::vector<OpenArrayRange> ranges,
+                     bool copy_in = true, ElementLayout layout = ElementLayout::Units)
+        : descriptor_(nullptr, width, ranges.size() == kDimensions ? std::move(ranges) : ranges_of(array), four_state,
+                      layout) {
+        const std::size_t bytes = descriptor_.element_count() * descriptor_.element_bytes();
+        words_.assign((bytes + 3) / 4, 0);
         descriptor_.data = words_.data();
         if (copy_in) visit(array, 0, 0, [this](const Element& e, std::size_t k) { store(e, k); });
     }
@@ -133,8 +155,14 @@ public:
     // Writes the elements back into the array they came from.
     void copy_back(Array& array) const {
         visit(array, 0, 0, [this](Element& e, std::size_t k) {
-            e = load_open_array_element<Element>(words_.data() + k * unit_words_, descriptor_.width,
-                                                 descriptor_.four_state);
+            const core::Value4 value = load_open_array_value(descriptor_, k);
+            if constexpr (std::is_same_v<Element, core::Value4>) {
+                e = value;
+            } else if constexpr (std::is_same_v<Element, core::Logic4>) {
+                e = value.get_bit_logic4(0);
+            } else {
+                e = static_cast<Element>(value.to_uint64());
+            }
         });
     }
 
@@ -160,7 +188,8 @@ private:
     // descriptor's shape, and its element number.
     template <typename Level, typename Fn>
     void visit(Level& level, std::size_t dimension, std::size_t base, Fn&& fn) const {
-        const auto size = static_cast<std::size_t>(descriptor_.ranges[dimension].second + 1);
+        const auto [left, right] = descriptor_.ranges[dimension];
+        const auto size = static_cast<std::size_t>(left < right ? right - left + 1 : left - right + 1);
         const auto stride = static_cast<std::size_t>(descriptor_.strides[dimension]);
         const std::size_t count = std::min(level.size(), size);
         for (std::size_t i = 0; i < count; ++i) {
@@ -173,13 +202,39 @@ private:
     }
 
     void store(const Element& element, std::size_t k) {
-        store_open_array_element(element, words_.data() + k * unit_words_, descriptor_.words(),
-                                 descriptor_.four_state);
+        if constexpr (std::is_same_v<Element, core::Value4>) {
+            store_open_array_value(descriptor_, k, element);
+        } else if constexpr (std::is_same_v<Element, core::Logic4>) {
+            store_open_array_value(descriptor_, k, core::Value4(element));
+        } else {
+            store_open_array_value(descriptor_, k, core::Value4(64, static_cast<std::uint64_t>(element)));
+        }
     }
 
     std::vector<std::uint32_t> words_;
     OpenArrayDescriptor descriptor_;
-    std::size_t unit_words_ = 1;
 };
+
+// The elements of a model array as open-array storage reads them: an array class's element
+// vector (its data_ member), or the nested std::vector itself.
+template <typename Array>
+const auto& open_array_elements(const Array& array) {
+    if constexpr (requires { array.data_; }) {
+        return array.data_;
+    } else {
+        return array;
+    }
+}
+
+// The elements of a model array for writing back into: an array class's written_data(),
+// which notes every element as changed, or the nested std::vector itself.
+template <typename Array>
+auto& open_array_written(Array& array) {
+    if constexpr (requires { array.written_data(); }) {
+        return array.written_data();
+    } else {
+        return array;
+    }
+}
 
 }  // namespace korvel::dpi

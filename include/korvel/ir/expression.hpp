@@ -54,8 +54,9 @@ enum class BinaryOp : std::int32_t {
     Shl, Shr, AShl, AShr,
 };
 
-// The value class of a node.
-enum class ValueType : std::int32_t { Integral, Real, String, Other };
+// The value class of a node. A chandle is an opaque C pointer (IEEE 1800 6.14); its only
+// constant is null, a Constant node of type Chandle.
+enum class ValueType : std::int32_t { Integral, Real, String, Other, Chandle };
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;

@@ -71,9 +71,9 @@ inline bool starts_unknown(const Signal& signal) {
 }
 
 // True for the signals that a built simulator registers with its signal bridge
-// and so shows to VPI clients: every signal but strings and associative arrays.
+// and so shows to VPI clients: every signal but strings, chandles and associative arrays.
 inline bool is_vpi_visible(const Signal& signal) {
-    return signal.data_type != DataType::String && !signal.is_associative;
+    return signal.data_type != DataType::String && signal.data_type != DataType::Chandle && !signal.is_associative;
 }
 
 }  // namespace korvel::ir

@@ -24,6 +24,8 @@ enum class DataType : std::int32_t {
     ShortReal = 11,
     RealTime = 12,
     String = 13,
+    // An opaque C pointer (a chandle, IEEE 1800 6.14); `width` is 64.
+    Chandle = 14,
 };
 
 // True for the three floating kinds (10, 11 and 12).

@@ -80,12 +80,14 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
 std::string formal_cpp_type(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "double";
     if (formal.type == ir::ValueType::String) return "std::string";
+    if (formal.type == ir::ValueType::Chandle) return "void*";
     return formal.width == 1 ? "core::Logic4" : "core::Value4";
 }
 
 std::string output_start_value(const ir::Expr& formal) {
     if (formal.type == ir::ValueType::Real) return "0.0";
     if (formal.type == ir::ValueType::String) return "std::string()";
+    if (formal.type == ir::ValueType::Chandle) return "static_cast<void*>(nullptr)";
     if (formal.width == 1)
         return formal.two_state ? "core::Logic4(core::Logic4State::ZERO)" : "core::Logic4(core::Logic4State::X)";
     return formal.two_state ? fmt::format("core::Value4({}, 0ULL)", formal.width)
@@ -93,7 +95,7 @@ std::string output_start_value(const ir::Expr& formal) {
 }
 
 std::string formal_argument(const ir::Expr& formal, const std::string& value) {
-    if (formal.type == ir::ValueType::Real || formal.type == ir::ValueType::String) return value;
+    if (formal.type != ir::ValueType::Integral) return value;
     return "core::ex::Arg{" + value + "}";
 }
 
@@ -142,6 +144,9 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
     std::string setup;
     std::string copies;
     for (const ir::ExprPtr& argument : e.operands) {
+        // An argument passed whole (an open array of a DPI import) is no value: the callee
+        // text reads and writes the array itself. A whole array bound to a ref formal is named.
+        if (argument->type == ir::ValueType::Other && !ir::is_reference_argument(*argument)) continue;
         if (!arguments.empty()) arguments += ", ";
         if (argument->kind != ir::ExprKind::Assign) {
             arguments += formal_argument(*argument, emit(*argument));

@@ -121,6 +121,7 @@ std::string ExpressionEmitter::emit(const ir::Expr& e) const {
         case ir::ValueType::Integral: return integral(e);
         case ir::ValueType::Real: return real(e);
         case ir::ValueType::String: return string_value(e);
+        case ir::ValueType::Chandle: return chandle(e);
         default: throw NotCovered{};
     }
 }
@@ -196,6 +197,33 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
     }
 }
 
+std::string ExpressionEmitter::chandle(const ir::Expr& e) const {
+    if (e.type != ir::ValueType::Chandle) throw NotCovered{};
+    switch (e.kind) {
+        case ir::ExprKind::Constant: return "static_cast<void*>(nullptr)";
+        case ir::ExprKind::Signal: {
+            std::optional<std::string> name = resolver_(e);
+            if (!name) throw NotCovered{};
+            return *name;
+        }
+        case ir::ExprKind::Call:
+            if (is_system_call(e)) throw NotCovered{};
+            return call(e);
+        default: throw NotCovered{};
+    }
+}
+
+// Chandles compare equal when they hold the same pointer; a chandle is never x (IEEE 1800 6.14).
+std::string ExpressionEmitter::chandle_compare(const ir::Expr& e) const {
+    const ir::Expr& left = *e.operands[0];
+    const ir::Expr& right = *e.operands[1];
+    if (left.type != ir::ValueType::Chandle || right.type != ir::ValueType::Chandle) throw NotCovered{};
+    const bool equal = e.binary_op == ir::BinaryOp::Eq || e.binary_op == ir::BinaryOp::CaseEq;
+    const bool unequal = e.binary_op == ir::BinaryOp::Ne || e.binary_op == ir::BinaryOp::CaseNe;
+    if (!equal && !unequal) throw NotCovered{};
+    return fmt::format("core::ex::truth({} {} {})", chandle(left), equal ? "==" : "!=", chandle(right));
+}
+
 std::string ExpressionEmitter::unary(const ir::Expr& e) const {
     const ir::Expr& operand = *e.operands[0];
     if (operand.type != ir::ValueType::Integral) {
@@ -225,6 +253,7 @@ std::string ExpressionEmitter::binary(const ir::Expr& e) const {
     if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
     if (left.type == ir::ValueType::Other || right.type == ir::ValueType::Other) return array_compare(e);
     if (left.type == ir::ValueType::String || right.type == ir::ValueType::String) return string_compare(e);
+    if (left.type == ir::ValueType::Chandle || right.type == ir::ValueType::Chandle) return chandle_compare(e);
     std::string a = integral(left);
     const std::string b = integral(right);
     // Operands are read left to right (as Icarus does): when the right one writes a variable,
@@ -515,6 +544,11 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
             return indent + *name + " = " + real(rhs) + ";";
         }
         if (lhs.type == ir::ValueType::Other) return store_array(lhs, rhs, target, indent);
+        if (lhs.type == ir::ValueType::Chandle) {
+            std::optional<std::string> name = lhs.kind == ir::ExprKind::Signal ? target(lhs) : std::nullopt;
+            if (!name) return std::nullopt;
+            return indent + *name + " = " + chandle(rhs) + ";";
+        }
         if (lhs.type == ir::ValueType::String ||
             (lhs.kind == ir::ExprKind::ElementSelect && lhs.operands[0]->type == ir::ValueType::String))
             return indent + store_string(lhs, rhs, target);

@@ -90,6 +90,9 @@ private:
     std::string emit(const ir::Expr& e) const;
     std::string integral(const ir::Expr& e) const;
     std::string real(const ir::Expr& e) const;
+    // Chandles: void* values (a variable, null, a DPI import's result) and their compares.
+    std::string chandle(const ir::Expr& e) const;
+    std::string chandle_compare(const ir::Expr& e) const;
     std::string unary(const ir::Expr& e) const;
     std::string binary(const ir::Expr& e) const;
     std::string binary_text(const ir::Expr& e, const std::string& a, const std::string& b) const;

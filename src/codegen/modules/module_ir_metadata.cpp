@@ -91,7 +91,7 @@ std::string ModuleCodeGenerator::generate_ir_metadata_method(const ir::Module& m
         out += "    mod->set_definition_name(\"" + lit(module.definition_name) + "\");\n";
     if (module.is_interface) out += "    mod->is_interface = true;\n";
     for (const ir::Signal* s : collect_merged_signals(module)) {
-        if (s->data_type == ir::DataType::String || s->is_associative) continue;
+        if (!ir::is_vpi_visible(*s)) continue;
         out += signal_metadata(*s);
     }
     for (const auto& p : module.parameters)

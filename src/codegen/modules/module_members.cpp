@@ -126,6 +126,7 @@ std::string port_declaration(const ir::Signal& s) {
     if (!s.unpacked_dims.empty()) return array_declaration(s, dir);
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // " + dir + " real\n";
     if (s.data_type == ir::DataType::String) return "    std::string " + n + ";  // " + dir + " string\n";
+    if (s.data_type == ir::DataType::Chandle) return "    void* " + n + " = nullptr;  // " + dir + " chandle\n";
     if (s.direction == SignalDirection::InOut) {
         if (const auto net = undriven_net(s, n)) return *net + "  // " + dir + " net\n";
     }
@@ -201,6 +202,8 @@ std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& de
     }
     if (!init.empty()) census::record("module initialiser", s.init_tree ? "tree not covered" : "no tree", init);
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // real type\n";
+    // A chandle starts null (IEEE 1800 6.14).
+    if (s.data_type == ir::DataType::Chandle) return "    void* " + n + " = nullptr;  // chandle\n";
     if (s.data_type == ir::DataType::String) {
         if (!s.string_init.empty()) return "    std::string " + n + "{" + s.string_init + "};  // string type\n";
         return "    std::string " + n + ";  // string type\n";

@@ -141,6 +141,7 @@ struct ScalarBuffer {
 ScalarBuffer scalar_buffer_type(const ir::Signal& s) {
     if (ir::is_floating(s.data_type)) return {"double", "{0.0}", " real"};
     if (s.data_type == ir::DataType::String) return {"std::string", "", " string"};
+    if (s.data_type == ir::DataType::Chandle) return {"void*", "{nullptr}", " chandle"};
     if (s.width == 1) return {"core::Logic4", "{core::Logic4State::ZERO}", ""};
     return {"core::Value4", "{" + num(s.width) + ", 0ULL}", " [" + num(s.width - 1) + ":0]"};
 }

@@ -3,7 +3,9 @@
 // input, output and inout. The C side is open_arrays.c beside this file; each
 // function returns a code shown on an output (-1 when one of its checks
 // failed). The elements written back are seen in the arrays themselves, and for
-// the three-dimensional array, which VPI does not reach, on outputs.
+// the three-dimensional array, which VPI does not reach, on outputs. Arrays of
+// other bounds than [0:n-1] show their own bounds to C, and chandles made by C
+// are kept in variables, compared and handed back.
 module dpi_open_top (
     input  logic        clk,
     output int          bytes_sum,
@@ -14,7 +16,12 @@ module dpi_open_top (
     output int          scope_code,
     output logic [39:0] cube000,
     output logic [39:0] cube110,
-    output logic [39:0] cube111
+    output logic [39:0] cube111,
+    output int          bounds_code,
+    output int          c_types_code,
+    output logic [3:0]  flags_back,
+    output int          handle_flags,
+    output int          handle_next
 );
     import "DPI-C" function int bytes_probe(input bit [7:0] a[]);
     import "DPI-C" function int logic_swap(inout logic [3:0] a[]);
@@ -22,12 +29,26 @@ module dpi_open_top (
     import "DPI-C" function int cube_probe(inout logic [39:0] c[][][]);
     import "DPI-C" function int wide_probe(inout bit [69:0] w[]);
     import "DPI-C" function int scope_probe();
+    import "DPI-C" function void ramp_fill(output int r[], input int base);
+    import "DPI-C" function int grid_probe(input bit [7:0] g[][]);
+    import "DPI-C" function int c_types_probe(input byte b[], inout logic l[], input shortint s[]);
+    import "DPI-C" function chandle counter_new(input int start);
+    import "DPI-C" function int counter_next(input chandle c);
+    import "DPI-C" function void counter_renew(inout chandle c, output chandle old);
 
     bit   [7:0]  bytes_a [4];
     logic [3:0]  nibbles [3];
     bit   [15:0] matrix  [2][3];
     logic [39:0] cube    [2][2][2];
     bit   [69:0] wide    [2];
+    int          ramp    [4:1];
+    bit   [7:0]  grid    [1:2][3:0];
+    byte         signed_bytes [3];
+    logic        flags   [4];
+    shortint     shorts  [2];
+    chandle      counter;
+    chandle      spare;
+    chandle      old;
 
     initial begin
         bytes_a[0] = 8'd1;
@@ -57,5 +78,39 @@ module dpi_open_top (
         wide_code = wide_probe(wide);
 
         scope_code = scope_probe();
+
+        // ramp[i] = 100 + i, written by C through the indices of [4:1].
+        ramp_fill(ramp, 100);
+        for (int i = 1; i <= 2; i++)
+            for (int j = 0; j <= 3; j++)
+                grid[i][j] = 8'(16 * i + j);
+        bounds_code = grid_probe(grid);
+
+        // Elements of C types are laid out as those types: char, svLogic, short.
+        signed_bytes[0] = 8'sd5;
+        signed_bytes[1] = -8'sd2;
+        signed_bytes[2] = 8'sd100;
+        flags[0] = 1'b0;
+        flags[1] = 1'b1;
+        flags[2] = 1'bz;
+        flags[3] = 1'bx;
+        shorts[0] = -16'sd300;
+        shorts[1] = 16'sd7;
+        c_types_code = c_types_probe(signed_bytes, flags, shorts);
+        flags_back = {flags[0], flags[1], flags[2], flags[3]};
+
+        // spare starts null; counter and spare then share one C object until
+        // counter_renew gives spare a new one and hands the shared one back.
+        handle_flags = 0;
+        if (spare == null) handle_flags = handle_flags + 1;
+        counter = counter_new(40);
+        if (counter != null) handle_flags = handle_flags + 2;
+        handle_next = counter_next(counter);
+        spare = counter;
+        if (spare == counter) handle_flags = handle_flags + 4;
+        counter_renew(spare, old);
+        if (old == counter) handle_flags = handle_flags + 8;
+        if (spare != counter && spare != null) handle_flags = handle_flags + 16;
+        handle_next = counter_next(counter) + 1000 * counter_next(spare);
     end
 endmodule

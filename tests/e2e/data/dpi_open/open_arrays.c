@@ -3,6 +3,7 @@
  * where the argument is output or inout, and returns a code the design shows
  * on an output. A failed check prints its line and makes the result -1. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "svdpi.h"
@@ -166,4 +167,80 @@ int scope_probe(void) {
     CHECK(svIsDisabledState() == 0);
     svAckDisabledState();
     return RESULT(1);
+}
+
+/* int r[4:1], output: the bounds of the actual as declared. Sets r[i] = base + i
+ * through the element pointers, which take the actual's indices. */
+void ramp_fill(const svOpenArrayHandle h, int base) {
+    failures = 0;
+    CHECK(svDimensions(h) == 1 && svLeft(h, 1) == 4 && svRight(h, 1) == 1);
+    CHECK(svLow(h, 1) == 1 && svHigh(h, 1) == 4 && svIncrement(h, 1) == 1 && svSize(h, 1) == 4);
+    CHECK(svGetArrElemPtr1(h, 0) == NULL && svGetArrElemPtr1(h, 5) == NULL);
+    for (int i = 1; i <= 4; ++i) {
+        int* element = (int*)svGetArrElemPtr1(h, i);
+        CHECK(element != NULL && *element == 0);
+        if (element != NULL) *element = failures == 0 ? base + i : -1;
+    }
+}
+
+/* bit [7:0] g[1:2][3:0], input: g[i][j] = 16i + j. Returns the sum of the
+ * elements read by their declared indices. */
+int grid_probe(const svOpenArrayHandle h) {
+    failures = 0;
+    CHECK(svDimensions(h) == 2 && svLeft(h, 1) == 1 && svRight(h, 1) == 2 && svIncrement(h, 1) == -1);
+    CHECK(svLeft(h, 2) == 3 && svRight(h, 2) == 0 && svIncrement(h, 2) == 1 && svSizeOfArray(h) == 32);
+    CHECK(svGetArrElemPtr2(h, 0, 0) == NULL && svGetArrElemPtr2(h, 1, 4) == NULL);
+    /* Each dimension is laid out from its lowest index: [1][0] first, [2][3] last. */
+    CHECK((const svBitVecVal*)svGetArrElemPtr2(h, 2, 3) == (const svBitVecVal*)svGetArrayPtr(h) + 7);
+    int sum = 0;
+    for (int i = 1; i <= 2; ++i) {
+        for (int j = 0; j <= 3; ++j) {
+            svBitVecVal v = 0;
+            svGetBitArrElem2VecVal(&v, h, i, j);
+            CHECK(v == (svBitVecVal)(16 * i + j));
+            sum += (int)v;
+        }
+    }
+    return RESULT(sum);
+}
+
+/* A counter object behind a chandle: each call of counter_next returns the
+ * next number. */
+void* counter_new(int start) {
+    int* counter = (int*)malloc(sizeof(int));
+    if (counter != NULL) *counter = start;
+    return counter;
+}
+
+int counter_next(void* c) { return c == NULL ? -1 : ++*(int*)c; }
+
+/* Hands the counter c holds back through old and gives c a new one at 100. */
+void counter_renew(void** c, void** old) {
+    *old = *c;
+    *c = counter_new(100);
+}
+
+/* byte b[3] = {5, -2, 100}, logic l[4] = {0, 1, z, x} (inout), shortint
+ * s[2] = {-300, 7}: each element is its C type, one after the other. Writes l
+ * back as {x, z, 1, 0}. Returns the sum of the bytes and shorts plus 1000. */
+int c_types_probe(const svOpenArrayHandle b, const svOpenArrayHandle l, const svOpenArrayHandle s) {
+    failures = 0;
+    const char* bytes = (const char*)svGetArrayPtr(b);
+    CHECK(svSizeOfArray(b) == 3 && svSize(b, 0) == 8 && bytes[1] == -2);
+    CHECK((const char*)svGetArrElemPtr1(b, 2) == bytes + 2 && bytes[2] == 100);
+    svBitVecVal v = 0;
+    svGetBitArrElem1VecVal(&v, b, 1);
+    CHECK(v == 0xFE);
+    svLogic* codes = (svLogic*)svGetArrayPtr(l);
+    CHECK(svSizeOfArray(l) == 4 && svSize(l, 0) == 1);
+    CHECK(codes[0] == sv_0 && codes[1] == sv_1 && codes[2] == sv_z && codes[3] == sv_x);
+    CHECK(svGetLogicArrElem1(l, 2) == sv_z && svGetBitArrElem1(l, 1) == 1 && svGetBitArrElem1(l, 3) == 0);
+    codes[0] = sv_x;
+    svPutLogicArrElem1(l, sv_z, 1);
+    const svLogicVecVal one = {1, 0};
+    svPutLogicArrElem1VecVal(l, &one, 2);
+    svPutBitArrElem1(l, 0, 3);
+    const short* shorts = (const short*)svGetArrayPtr(s);
+    CHECK(svSizeOfArray(s) == 4 && shorts[0] == -300 && *(const short*)svGetArrElemPtr1(s, 1) == 7);
+    return RESULT(1000 + bytes[0] + bytes[1] + bytes[2] + shorts[0] + shorts[1]);
 }
