@@ -110,20 +110,43 @@ void print(std::string& body, const std::string& name, const std::string& value)
     body += "    std::printf(\"" + name + "=%s\\n\", (" + value + ").to_binary_string().c_str());\n";
 }
 
+// An expression evaluated in the test model: its value, and a member's value afterwards.
+struct ValueCase {
+    std::string name;
+    std::string setup;
+    ExprPtr tree;
+    std::string value;  // the expression's value
+    std::string after;  // the member afterwards
+    std::string member = "i_";
+};
+
+// Builds one program printing every case's value and member after it, runs it and compares.
+void expect_values(const std::string& compiler, const ExpressionEmitter& emitter, const std::vector<ValueCase>& cases,
+                   const std::string& program) {
+    std::string body;
+    for (const ValueCase& c : cases) {
+        std::optional<std::string> text = emitter.value(*c.tree);
+        ASSERT_TRUE(text) << c.name;
+        body += "    " + c.setup + "\n";
+        print(body, c.name, *text);
+        print(body, c.name + "_after", c.member);
+    }
+    const testing::RunResult result = testing::compile_and_run(
+        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n", program);
+    ASSERT_TRUE(result.compiled) << result.log << body;
+    for (const ValueCase& c : cases) {
+        EXPECT_EQ(result.values.at(c.name), c.value) << c.name << ": " << to_text(*c.tree) << "\n" << body;
+        EXPECT_EQ(result.values.at(c.name + "_after"), c.after) << c.name << ": " << to_text(*c.tree) << "\n" << body;
+    }
+}
+
 TEST(RoutineArguments, AssignmentsInsideExpressionsWriteInOrder) {
     const std::string compiler = testing::find_compiler();
     if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
     ExpressionEmitter emitter([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
     emitter.allow_assignments([](const Expr& e, bool) -> std::optional<std::string> { return e.name + "_"; });
     const ExprPtr i = sig("i", 8), v = sig("v", 8);
-    struct Case {
-        std::string name;
-        std::string setup;
-        ExprPtr tree;
-        std::string value;  // the expression's value
-        std::string after;  // i_ (or the named member) afterwards
-        std::string member = "i_";
-    };
+    using Case = ValueCase;
     const std::string i5 = "i_ = core::Value4(8, 5u);";
     const std::vector<Case> cases = {
         // Postfix forms give the old value, prefix forms the new one; both write.
@@ -150,22 +173,7 @@ TEST(RoutineArguments, AssignmentsInsideExpressionsWriteInOrder) {
         {"output_argument", "i_ = core::Value4(8, 5u); o_ = core::Value4(8, 0u);", pick(i, sig("o", 8)), "00000110",
          "00000101", "o_"},
     };
-    std::string body;
-    for (const Case& c : cases) {
-        std::optional<std::string> text = emitter.value(*c.tree);
-        ASSERT_TRUE(text) << c.name;
-        body += "    " + c.setup + "\n";
-        print(body, c.name, *text);
-        print(body, c.name + "_after", c.member);
-    }
-    const testing::RunResult result = testing::compile_and_run(
-        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
-        "assign_in_expression");
-    ASSERT_TRUE(result.compiled) << result.log << body;
-    for (const Case& c : cases) {
-        EXPECT_EQ(result.values.at(c.name), c.value) << c.name << ": " << to_text(*c.tree);
-        EXPECT_EQ(result.values.at(c.name + "_after"), c.after) << c.name << ": " << to_text(*c.tree);
-    }
+    expect_values(compiler, emitter, cases, "assign_in_expression");
     // Without a target resolver an assignment is not covered, and the caller keeps the text path.
     ExpressionEmitter reader([](const Expr& e) -> std::optional<std::string> { return e.name + "_"; });
     EXPECT_FALSE(reader.value(*step(i, true, true)));
@@ -324,6 +332,7 @@ TEST(RoutineArguments, FunctionValuesBindRefFormals) {
         {{"take", {kArgRef}}, {"pair", {kArgRef, kArgRef}}, {"total", {kArgRef}}, {"grow", {kArgRef}}});
     const ExprPtr v = sig("v", 8), i = sig("i", 8);
     const ExprPtr mem = make_signal("mem", 0, false, ValueType::Other);
+    // The member comes before its value here, as it reads in the comments.
     struct Case {
         std::string name;
         std::string setup;
@@ -346,22 +355,9 @@ TEST(RoutineArguments, FunctionValuesBindRefFormals) {
          "00000100", "core::Value4(8, static_cast<uint64_t>(s_.size()))", "00000100"},
     };
     const ExpressionEmitter emitter = gen.tree_emitter();
-    std::string body;
-    for (const Case& c : cases) {
-        const std::optional<std::string> text = emitter.value(*c.tree);
-        ASSERT_TRUE(text) << c.name;
-        body += "    " + c.setup + "\n";
-        print(body, c.name, *text);
-        print(body, c.name + "_after", c.member);
-    }
-    const testing::RunResult result = testing::compile_and_run(
-        compiler, std::string(kModel) + "void Model::run() {\n" + body + "}\nint main() { Model m; m.run(); }\n",
-        "ref_values");
-    ASSERT_TRUE(result.compiled) << result.log << body;
-    for (const Case& c : cases) {
-        EXPECT_EQ(result.values.at(c.name), c.value) << c.name << "\n" << body;
-        EXPECT_EQ(result.values.at(c.name + "_after"), c.after) << c.name << "\n" << body;
-    }
+    std::vector<ValueCase> values;
+    for (const Case& c : cases) values.push_back({c.name, c.setup, c.tree, c.value, c.after, c.member});
+    expect_values(compiler, emitter, values, "ref_values");
     // A ref operand where the routine takes an input, or an actual that writes, is not covered.
     const StatementCodeGenerator by_value = routine_generator({{"take", {kArgInput}}});
     EXPECT_FALSE(by_value.tree_emitter().value(*ref_call("take", {v})));
