@@ -1,8 +1,11 @@
 #include "frontend/struct_member_check.hpp"
 
 #include <optional>
+#include <string>
 
 #include "frontend/source_position.hpp"
+#include "sv/binding/bind_context.hpp"
+#include "sv/binding/expression.hpp"
 #include "sv/compilation/compilation.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/visit/ast_visitor.hpp"
@@ -62,17 +65,43 @@ public:
         visit_default(statement);
     }
 
+    // A ref formal bound to a member of an unpacked struct (IEEE 1800 13.5.2 allows it): the
+    // struct is stored as one vector, so its member cannot be handed to the routine by
+    // reference.
+    void handle(const sv::CallExpression& call) {
+        if (const sv::SubroutineInfo* info = call.subroutine()) {
+            const auto actuals = call.arguments();
+            for (size_t i = 0; i < actuals.size() && i < info->arguments.size(); ++i) {
+                const sv::SubroutineArgument& formal = info->arguments[i];
+                if (formal.direction != sv::FormalDirection::Ref || !actuals[i] || !is_struct_member(*actuals[i]))
+                    continue;
+                report(actuals[i]->source_range().start,
+                       "unsupported: ref argument '" + std::string(formal.name) + "' of '" + std::string(info->name) +
+                           "' bound to a member of an unpacked struct; pass a variable or an array element");
+            }
+        }
+        visit_default(call);
+    }
+
 private:
+    static bool is_struct_member(const sv::Expression& actual) {
+        const auto* member = actual.as_if<sv::MemberAccessExpression>();
+        if (!member || !member->field()) return false;
+        const sv::Type& holder = member->value().type().get_canonical_type();
+        return holder.is_unpacked_struct() || holder.is_unpacked_union();
+    }
+
+    void report(sv::SourceLocation location, std::string message) {
+        const SourcePosition position = source_position(sources_, location);
+        found_.push_back(UnstorableStruct{position.file, position.line, position.column, std::move(message)});
+    }
+
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
         const std::optional<Unstorable> member = unstorable_member(type);
         if (!member) return;
-        const SourcePosition position = source_position(sources_, location);
-        UnstorableStruct found{position.file, position.line, position.column,
-                               "unsupported: struct variable '" + std::string(name) + "' has member '" +
-                                   member->path + "' of type " + member->type +
-                                   "; struct members must be integral, real, fixed-size arrays of them or such "
-                                   "structs"};
-        found_.push_back(std::move(found));
+        report(location, "unsupported: struct variable '" + std::string(name) + "' has member '" + member->path +
+                             "' of type " + member->type +
+                             "; struct members must be integral, real, fixed-size arrays of them or such structs");
     }
 
     const sv::SourceManager* sources_;

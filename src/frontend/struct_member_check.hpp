@@ -1,7 +1,8 @@
 // Finds the struct variables whose members the simulator cannot store: an unpacked struct (or
 // an array of them) with a member of a type that has no fixed bit stream (string, class
 // handle, chandle, event, dynamic array, queue, associative array) is refused at compile time
-// with the variable's location, instead of generating C++ that does not build.
+// with the variable's location, instead of generating C++ that does not build; so is a ref
+// argument bound to a member of an unpacked struct (stored inside the struct's one vector).
 //
 // Usage:
 //   for (const UnstorableStruct& s : find_unstorable_structs(compilation))

@@ -1,6 +1,7 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
-// location; structs of integral, real and array members are not.
+// location; structs of integral, real and array members are not; nor can a ref formal be
+// bound to a struct member.
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ TEST(StructMemberCheck, StructsWithMembersOfNoFixedBitStreamAreRefusedWhereDecla
         {"storable members", "  plain_t p;\n  plain_t ps [2];\n  logic [7:0] v;\n  string s;\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
+}
+
+// A ref formal cannot be bound to a member of an unpacked struct (stored inside the struct's
+// one vector); variables, array elements and members passed by value are accepted.
+TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
+    const std::string routine =
+        "  plain_t p;\n  plain_t ps [2];\n  logic [3:0] v;\n"
+        "  task automatic bump(ref logic [3:0] x, input logic [3:0] d); x = x + d; endtask\n";
+    const std::string tail = "' bound to a member of an unpacked struct; pass a variable or an array element";
+    struct Case {
+        const char* name;
+        std::string call;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"member", "  always_ff @(posedge clk) bump(p.a, 4'd1);\n",
+         {"9:33 unsupported: ref argument 'x' of 'bump" + tail}},
+        {"member of an element", "  always_ff @(posedge clk) bump(ps[1].a, 4'd1);\n",
+         {"9:33 unsupported: ref argument 'x' of 'bump" + tail}},
+        {"variable and member by value", "  always_ff @(posedge clk) bump(v, p.a);\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusals(routine + c.call), c.expected) << c.name;
 }
 
 }  // namespace
