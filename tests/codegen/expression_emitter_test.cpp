@@ -298,10 +298,16 @@ TEST(ExpressionEmitter, ElementReadsOnWordsMatchTheFourStateOperations) {
     for (const Row& row : rows) {
         std::optional<std::string> text = emitter.value(*row.tree);
         ASSERT_TRUE(text) << row.name;
-        EXPECT_NE(text->find("core::ex::element_word(m_, "), std::string::npos) << row.name << ": " << *text;
+        // A constant index inside the declared range is read with no bounds check.
+        const bool inside = row.name == "constant_known" || row.name == "constant_unknown_element" ||
+                            row.name == "two_elements";
+        EXPECT_NE(text->find(inside ? "core::ex::element_word_inside(m_, " : "core::ex::element_word(m_, "),
+                  std::string::npos)
+            << row.name << ": " << *text;
         EXPECT_EQ(text->find("core::ex::index(") == std::string::npos, row.constant) << row.name << ": " << *text;
         std::string four_state = *text;
-        for (const std::string test : {"core::ex::is_known(", "core::ex::element_known("})
+        for (const std::string test :
+             {"core::ex::is_known(", "core::ex::element_known(", "core::ex::element_known_inside("})
             for (size_t at; (at = four_state.find(test)) != std::string::npos;)
                 four_state.replace(at, test.size(), "!sizeof(");
         for (const auto& [form, code] : {std::pair{"word", *text}, std::pair{"four", four_state}})
@@ -314,22 +320,44 @@ TEST(ExpressionEmitter, ElementReadsOnWordsMatchTheFourStateOperations) {
         std::optional<std::string> store = emitter.store(*elem(k(32, index)), *k(8, 0x42), members, "    ");
         ASSERT_TRUE(store);
         EXPECT_EQ(store->find("core::ex::index("), std::string::npos) << *store;
+        EXPECT_EQ(store->find("core::ex::at_inside(") != std::string::npos, index == 1) << *store;
         body += *store + "\n";
     }
     body += R"(    for (int e = 0; e < 4; ++e) std::printf("m%d=%s\n", e, m_[e].to_binary_string().c_str());
 )";
+    // The same text over a plain element vector (a routine's local array) and over the
+    // models' fixed-size array class, whose in-range elements are reached unchecked.
+    for (const std::string array : {"std::vector<core::Value4>", "SvArray"}) {
+    SCOPED_TRACE(array);
     const std::string program = R"(#include <cstdio>
+#include <type_traits>
 #include <vector>
 #include "korvel/core/value4_expression.hpp"
+#include "korvel/sim/sv_arrays.hpp"
 namespace core = korvel::core;
+using korvel::sim::helpers::SvArray;
+using Array = )" + array + R"(;
+template <class A>
+A initial_m() {
+    const std::vector<core::Value4> values = {core::Value4(8, 5), core::Value4(8, 0xff), core::ex::bits("1x0z1100"),
+                                              core::Value4(8, 0x80)};
+    if constexpr (std::is_same_v<A, SvArray>) {
+        SvArray m(8, 4UL);
+        m.written_data() = values;
+        return m;
+    } else {
+        return values;
+    }
+}
 struct Model {
-    std::vector<core::Value4> m_ = {core::Value4(8, 5), core::Value4(8, 0xff), core::ex::bits("1x0z1100"),
-                                    core::Value4(8, 0x80)};
+    Array m_ = initial_m<Array>();
     core::Value4 b_{8, 0}, j_{8, 0}, sj_{4, 0};
     void run();
 };
 void Model::run() {)" + body + "}\nint main() { Model m; m.run(); return 0; }\n";
-    const testing::RunResult result = testing::compile_and_run(compiler, program, "expression_emitter_elements");
+    const testing::RunResult result =
+        testing::compile_and_run(compiler, program, array == "SvArray" ? "expression_emitter_sv_array_elements"
+                                                                       : "expression_emitter_elements");
     ASSERT_TRUE(result.compiled) << result.log;
     ASSERT_TRUE(result.ran);
     for (const Row& row : rows) {
@@ -350,6 +378,7 @@ void Model::run() {)" + body + "}\nint main() { Model m; m.run(); return 0; }\n"
     EXPECT_EQ(result.values.at("variable_signed_1_word"), "10010001");  // m[3] + 8'h11
     EXPECT_EQ(result.values.at("m1"), "01000010");
     EXPECT_EQ(result.values.at("m3"), "10000000");
+    }
 }
 
 TEST(ExpressionEmitter, KindsNotCoveredLeaveTheTextPath) {

@@ -73,6 +73,10 @@ TEST(WordStore, WordStoresMatchTheFourStateStores) {
         {"element_past_end", elem("mem", k(32, 4), 8), bin(BinaryOp::Sub, a, b, 8), "dump(mem_)"},
         {"element_variable", elem("mem", j, 8), bin(BinaryOp::Add, a, b, 8), "dump(mem_)"},
         {"next_element", elem("arr_next", j, 8), bin(BinaryOp::Or, a, b, 8), "commit(arr_next_, arr_)"},
+        // Constant indices inside the models' array class and its next-state buffer.
+        {"array_element_constant", elem("arr", k(32, 3), 8), bin(BinaryOp::Xor, a, b, 8), "dump(arr_)"},
+        {"next_element_constant", elem("arr_next", k(32, 1), 8), bin(BinaryOp::Add, a, b, 8),
+         "commit(arr_next_, arr_)"},
         // Constants of 0 and 1 bits are stored as words without any test.
         {"constant", sig("w8", 8), k(8, 0xa5), print("w8_")},
         {"constant_wider_target", sig("w65", 65), k(64, ~uint64_t{0}), print("w65_")},
@@ -88,7 +92,8 @@ TEST(WordStore, WordStoresMatchTheFourStateStores) {
         EXPECT_EQ(text->substr(0, text->find("KORVEL_FOUR_STATE_PATH")).find("core::Value4("), std::string::npos)
             << row.name << ": " << *text;
         std::string forced = *text;
-        for (const std::string test : {"core::ex::is_known(", "core::ex::element_known("})
+        for (const std::string test :
+             {"core::ex::is_known(", "core::ex::element_known(", "core::ex::element_known_inside("})
             for (size_t at; (at = forced.find(test)) != std::string::npos;) forced.replace(at, test.size(), "!sizeof(");
         for (auto [out, code] : {std::pair{&word_form, *text}, std::pair{&four_state, forced}})
             *out += "        reset();\n" + code + "\n        std::printf(\"" + row.name + "_%d_%s=%s\\n\", it, form, " +

@@ -156,5 +156,53 @@ TEST(NextStateArray, ArrayClassElementsReachTheCurrentArraysLog) {
     EXPECT_EQ(current.data_[4].to_uint64(), 112u);
 }
 
+// Writes at offsets known to lie inside the array: listed like any other write, so
+// the commit copies exactly them; the current array's log names each of them up to
+// what it keeps per element, and stands for the whole array past that.
+TEST(NextStateArray, WritesInsideTheArrayAndTheLogOfTheirCommit) {
+    using sim::helpers::SvArray;
+    for (const uint64_t written : {ChangeLog::kSlots, ChangeLog::kSlots + 1}) {
+        SCOPED_TRACE(written);
+        SvArray current(16, 16UL, Value4(16u, 1));
+        NextStateArray<SvArray> next(16, 16UL);
+        next.load_from(current);
+        for (uint64_t k = 0; k < written; ++k) next.element_inside_for_write(15 - k) = Value4(16u, 200 + k);
+        current.element_inside_for_write(0) = Value4(16u, 5);  // kept: not written through the buffer
+        const uint64_t seen = current.change_log().count();
+        next.commit_to(current);
+        EXPECT_TRUE(next.nothing_pending());
+        for (uint64_t i = 0; i < 16; ++i) {
+            const uint64_t expected = i >= 16 - written ? 200 + (15 - i) : i == 0 ? 5 : 1;
+            EXPECT_EQ(current.element_inside(i).to_uint64(), expected) << i;
+        }
+        const ChangeLog& log = current.change_log();
+        EXPECT_EQ(log.all_since(seen), written > ChangeLog::kSlots);
+        if (!log.all_since(seen)) {
+            ASSERT_EQ(log.count() - seen, written);
+            for (uint64_t k = 0; k < written; ++k) EXPECT_EQ(log.index_of(seen + k), 15 - k);
+        }
+    }
+}
+
+// Once the whole array is to be copied (a reference to all of it was handed out),
+// writes are no longer listed, and the commit after it starts a new list.
+TEST(NextStateArray, WholeArrayCopyThenANewList) {
+    using sim::helpers::SvArray;
+    SvArray current(16, 4UL, Value4(16u, 0));
+    NextStateArray<SvArray> next(16, 4UL);
+    next.load_from(current);
+    static_cast<SvArray&>(next).written_data()[2] = Value4(16u, 22);
+    next.element_inside_for_write(1) = Value4(16u, 11);
+    current[int64_t{3}] = Value4(16u, 33);  // overwritten: the commit copies everything
+    next.commit_to(current);
+    const std::vector<uint64_t> all = {0, 11, 22, 0};
+    for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(current.element_inside(i).to_uint64(), all[i]) << i;
+    current[int64_t{3}] = Value4(16u, 44);
+    next.element_inside_for_write(0) = Value4(16u, 9);
+    next.commit_to(current);
+    const std::vector<uint64_t> listed = {9, 11, 22, 44};
+    for (size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(current.element_inside(i).to_uint64(), listed[i]) << i;
+}
+
 }  // namespace
 }  // namespace korvel::core

@@ -29,7 +29,8 @@ template <class Array>
 class NextStateArray {
 public:
     template <class... Args>
-    explicit NextStateArray(Args&&... args) : data_(std::forward<Args>(args)...), written_(data_.size()) {}
+    explicit NextStateArray(Args&&... args)
+        : data_(std::forward<Args>(args)...), written_(data_.size()), limit_(written_.size()) {}
 
     // Element access for writing: the index is recorded for the next commit.
     // (Every nonblocking element write of a clocked process comes here: inlined.)
@@ -46,6 +47,16 @@ public:
         note(index);
         return data_[index];
     }
+    // Element `offset` of an array class over its element vector, where the caller
+    // knows it lies inside the array (a constant index in range): only the write
+    // list is kept.
+    [[gnu::always_inline]] auto& element_inside_for_write(size_t offset)
+        requires requires(const Array& a) { a.element_inside(offset); }
+    {
+        note_position(offset);
+        return data_.data_.data()[offset];
+    }
+
     template <class Index>
     decltype(auto) operator[](const Index& index) const {
         return data_[index];
@@ -54,21 +65,21 @@ public:
     // Whole-array assignment: the next commit copies everything.
     NextStateArray& operator=(const Array& other) {
         data_ = other;
-        whole_ = true;
+        copy_all();
         return *this;
     }
     template <class T>
         requires std::is_assignable_v<Array&, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, NextStateArray>)
     NextStateArray& operator=(T&& other) {
         data_ = std::forward<T>(other);
-        whole_ = true;
+        copy_all();
         return *this;
     }
 
     // The whole array as a modifiable reference: whatever writes through it is
     // committed, because the next commit copies everything.
     operator Array&() {
-        whole_ = true;
+        copy_all();
         return data_;
     }
     operator const Array&() const { return data_; }
@@ -80,6 +91,8 @@ public:
     void commit_to(Array& current) {
         if (whole_) {
             current = data_;
+        } else if constexpr (requires { current.copy_elements(data_, written_.data(), count_); }) {
+            current.copy_elements(data_, written_.data(), count_);
         } else {
             for (size_t k = 0; k < count_; ++k) {
                 const uint64_t index = written_[k];
@@ -120,31 +133,40 @@ private:
         } else if constexpr (std::is_same_v<Index, Logic4>) {
             position = index.is_one() ? 1 : 0;
         } else {
-            whole_ = true;  // an index kind the list cannot hold
+            copy_all();  // an index kind the list cannot hold
             return;
         }
         if (position >= data_.size()) return;  // out-of-range writes are discarded
         note_position(position);
     }
+    // (A buffer that copies everything has no room left in its list: one test covers both.)
     [[gnu::always_inline]] void note_position(uint64_t position) {
-        if (whole_) return;
-        if (count_ >= written_.size()) [[unlikely]] {
-            whole_ = true;
-            count_ = 0;
+        if (count_ < limit_) [[likely]] {
+            written_.data()[count_++] = position;
             return;
         }
-        written_[count_++] = position;
+        copy_all();
+    }
+    // The next commit copies the whole array; the list is no longer kept.
+    void copy_all() {
+        whole_ = true;
+        count_ = 0;
+        limit_ = 0;
     }
 
     void clear() {
         whole_ = false;
         count_ = 0;
+        limit_ = written_.size();
     }
 
     Array data_;
     // The positions written since the last commit: the first count_ entries.
     std::vector<uint64_t> written_;
     size_t count_ = 0;
+    // How many entries the list takes before the whole array is copied instead
+    // (the list's size; zero while the whole array is to be copied).
+    size_t limit_ = 0;
     bool whole_ = false;
 };
 

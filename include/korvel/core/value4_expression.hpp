@@ -484,6 +484,43 @@ KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
     return at(a, *index, lower);
 }
 
+// Element reads and writes at an offset the code generator found constant and inside
+// the array's declared range. A fixed-size array class (SvArray and its next-state
+// buffer) hands the element out with no bounds check; its elements keep the declared
+// width, so one of at most 64 bits holds its planes inline and is read without
+// looking at its word count. Any other container goes through the checked forms.
+template <class A>
+KORVEL_VALUE4_HOT bool element_known_inside(const A& a, size_t offset, uint32_t w) {
+    if constexpr (requires { a.element_inside(offset); }) {
+        const Value4& e = a.element_inside(offset);
+        return w <= 64 ? e.bval64() == 0 : is_known(e);
+    } else {
+        return element_known(a, static_cast<int64_t>(offset), 0);
+    }
+}
+template <class A>
+KORVEL_VALUE4_HOT uint64_t element_word_inside(const A& a, size_t offset, uint32_t w) {
+    if constexpr (requires { a.element_inside(offset); }) {
+        const Value4& e = a.element_inside(offset);
+        return w <= 64 ? e.aval64() & detail::mask64(w) : word(e, w);
+    } else {
+        return element_word(a, static_cast<int64_t>(offset), 0, w);
+    }
+}
+template <class A>
+    requires requires(A& a) { a.element_inside_for_write(size_t{0}); }
+[[gnu::returns_nonnull]] KORVEL_VALUE4_HOT auto* at_inside(A* a, size_t offset) {
+    auto* element = &a->element_inside_for_write(offset);
+#if defined(__clang__)
+    __builtin_assume(element != nullptr);  // lets the store that follows drop its null test
+#endif
+    return element;
+}
+template <class A>
+KORVEL_VALUE4_HOT auto* at_inside(A* a, size_t offset) {
+    return at(a, static_cast<int64_t>(offset), 0);
+}
+
 // The element a ref argument binds to, or `scratch` when the index is out of range: reads give
 // the scratch's default value and writes are lost, as for any out-of-range element.
 template <typename T>

@@ -99,6 +99,29 @@ public:
 
     size_t size() const { return data_.size(); }
 
+    // Element `offset` where the caller knows it lies inside the array (generated
+    // code for an index it found constant and in range): no bounds check. The
+    // writing form notes the write as operator[] does.
+    [[gnu::always_inline]] const core::Value4& element_inside(size_t offset) const { return data_.data()[offset]; }
+    [[gnu::always_inline]] core::Value4& element_inside_for_write(size_t offset) {
+        changes_.note(offset);
+        return data_.data()[offset];
+    }
+
+    // Copies the elements at the first `count` of `positions` (each inside both
+    // arrays, which have one size) from `from`. Past what the change log keeps
+    // per element, a single whole-array note stands for all of them.
+    void copy_elements(const SvArray& from, const uint64_t* positions, size_t count) {
+        if (count > core::ChangeLog::kSlots) {
+            changes_.note_all();
+        } else {
+            for (size_t k = 0; k < count; ++k) changes_.note(positions[k]);
+        }
+        core::Value4* to = data_.data();
+        const core::Value4* source = from.data_.data();
+        for (size_t k = 0; k < count; ++k) to[positions[k]] = source[positions[k]];
+    }
+
     // The elements for code that may change any of them (memory files, DPI
     // output arguments).
     std::vector<core::Value4>& written_data() {

@@ -46,6 +46,17 @@ std::optional<int64_t> known_index(const ir::Expr& index, const ExpressionEmitte
     return index_of_bits(static_cast<uint64_t>(*value), index.width, index.is_signed);
 }
 
+std::optional<int64_t> known_offset_inside(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver) {
+    if (select.kind != ir::ExprKind::ElementSelect || select.operands.size() != 2) return std::nullopt;
+    if (select.operands[0]->kind != ir::ExprKind::Signal) return std::nullopt;
+    const std::optional<int64_t> index = known_index(*select.operands[1], resolver);
+    if (!index) return std::nullopt;
+    const int64_t low = std::min(select.range_left, select.range_right);
+    const int64_t high = std::max(select.range_left, select.range_right);
+    if (*index < low || *index > high) return std::nullopt;
+    return *index - low;
+}
+
 std::string element_index_text(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver,
                                const std::function<std::string(const ir::Expr&)>& emit) {
     if (const std::optional<int64_t> known = known_index(index, resolver)) return fmt::format("INT64_C({})", *known);

@@ -25,6 +25,11 @@ namespace korvel::codegen {
 // without x or z bits or an unrolled loop variable, else nothing.
 std::optional<int64_t> known_index(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver);
 
+// For an element select `select` of a whole array signal whose index is known and
+// lies inside the declared range of the selected dimension: the element's offset
+// from the range's low end, which core::ex::element_known_inside / at_inside take.
+std::optional<int64_t> known_offset_inside(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver);
+
 // The index argument of core::ex::element / core::ex::at for `index`; `emit` writes
 // the index value when it is computed at run time.
 std::string element_index_text(const ir::Expr& index, const ExpressionEmitter::Resolver& resolver,

@@ -474,6 +474,8 @@ std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolve
     } else {
         throw NotCovered{};
     }
+    if (const std::optional<int64_t> offset = known_offset_inside(lhs, resolver_))
+        return fmt::format("core::ex::at_inside({}, {})", stored, *offset);
     const ir::Expr& index = *lhs.operands[1];
     return fmt::format("core::ex::at({}, {}, {})", stored,
                        element_index_text(index, resolver_, [this](const ir::Expr& x) { return integral(x); }),

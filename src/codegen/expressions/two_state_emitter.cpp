@@ -190,6 +190,11 @@ std::string TwoStateEmitter::element(const ir::Expr& e, Reads& reads) const {
     if (array.kind != ir::ExprKind::Signal || array.type != ir::ValueType::Other) throw NoKnownForm{};
     const std::optional<std::string> name = resolver_(array);
     if (!name) throw NoKnownForm{};
+    if (const std::optional<int64_t> offset = known_offset_inside(e, resolver_)) {
+        const std::string place = fmt::format("{}, {}", *name, *offset);
+        reads.add_test(fmt::format("core::ex::element_known_inside({}, {})", place, e.width));
+        return fmt::format("core::ex::element_word_inside({}, {})", place, e.width);
+    }
     std::string position;
     if (const std::optional<int64_t> known = known_index(index, resolver_)) {
         position = fmt::format("INT64_C({})", *known);
