@@ -446,19 +446,35 @@ KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index
 // The known-value form of an element read: element_known() is true when the index
 // lies inside the array and the element holds no x or z bit; element_word() then
 // gives its low w bits (call it only after element_known() held).
+// Given the element width w, a fixed-size array class (SvArray) reads elements of at
+// most 64 bits through their inline planes (see element_known_inside below).
 template <class A>
-KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower) {
-    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
-        return false;
-    const auto i = static_cast<size_t>(index - lower);
-    if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
-    else return is_known(a[i]);
+KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower, uint32_t w = 0) {
+    if constexpr (requires { a.element_inside(size_t{0}); }) {
+        const uint64_t offset = static_cast<uint64_t>(index) - static_cast<uint64_t>(lower);
+        if (index < lower || offset >= a.size()) [[unlikely]]
+            return false;
+        const Value4& e = a.element_inside(offset);
+        return w != 0 && w <= 64 ? e.bval64() == 0 : is_known(e);
+    } else {
+        if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
+            return false;
+        const auto i = static_cast<size_t>(index - lower);
+        if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
+        else return is_known(a[i]);
+    }
 }
 template <class A>
 KORVEL_VALUE4_HOT uint64_t element_word(const A& a, int64_t index, int64_t lower, uint32_t w) {
     const auto i = static_cast<size_t>(index - lower);
-    if constexpr (requires { a.data_[i]; }) return word(a.data_[i], w);
-    else return word(a[i], w);
+    if constexpr (requires { a.element_inside(i); }) {
+        const Value4& e = a.element_inside(i);
+        return w <= 64 ? e.aval64() & detail::mask64(w) : word(e, w);
+    } else if constexpr (requires { a.data_[i]; }) {
+        return word(a.data_[i], w);
+    } else {
+        return word(a[i], w);
+    }
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.
@@ -495,7 +511,7 @@ KORVEL_VALUE4_HOT bool element_known_inside(const A& a, size_t offset, uint32_t 
         const Value4& e = a.element_inside(offset);
         return w <= 64 ? e.bval64() == 0 : is_known(e);
     } else {
-        return element_known(a, static_cast<int64_t>(offset), 0);
+        return element_known(a, static_cast<int64_t>(offset), 0, w);
     }
 }
 template <class A>

@@ -203,7 +203,7 @@ std::string TwoStateEmitter::element(const ir::Expr& e, Reads& reads) const {
                                sign_flag(index.is_signed));
     }
     const std::string place = fmt::format("{}, {}, {}", *name, position, std::min(e.range_left, e.range_right));
-    reads.add_test(fmt::format("core::ex::element_known({})", place));
+    reads.add_test(fmt::format("core::ex::element_known({}, {})", place, e.width));
     return fmt::format("core::ex::element_word({}, {})", place, e.width);
 }
 
