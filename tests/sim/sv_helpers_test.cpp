@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "korvel/core/value4_expression.hpp"
 #include "korvel/sim/sv_helpers.hpp"
 
 namespace korvel::sim::helpers {
@@ -47,6 +48,33 @@ TEST(SvArrays, OutOfRangeAccessNeverTouchesTheElements) {
     arr[unknown] = Value4(8, 0x11);
     EXPECT_EQ(read_only[unknown].to_uint64(), 0u);
     EXPECT_EQ(arr[uint64_t{1}].to_uint64(), 0u);
+}
+
+// Initial values of another width are cut or zero-extended to the element width, so
+// the reads of generated code (which take an element of at most 64 bits from its
+// inline planes) see the declared element.
+TEST(SvArrays, InitialValuesTakeTheElementWidth) {
+    Value4 wide(70, 0);
+    wide.set_bit(69, Logic4State::ONE);
+    wide.set_bit(3, Logic4State::X);
+    wide.set_bit(1, Logic4State::ONE);
+    const SvArray listed(8, {wide, bits("101"), Value4(8, 0xC3)});
+    const SvArray filled(8, 2, wide);
+    SvArray assigned(8, 3);
+    assigned = {Value4(8, 1), wide, bits("1z")};
+    for (const SvArray* a : {&listed, &filled, static_cast<const SvArray*>(&assigned)})
+        for (size_t i = 0; i < a->size(); ++i) EXPECT_EQ(a->element_inside(i).width(), 8u) << i;
+    EXPECT_EQ(listed.element_inside(0).to_binary_string(), "0000x010");
+    EXPECT_EQ(filled.element_inside(1).to_binary_string(), "0000x010");
+    EXPECT_EQ(assigned.element_inside(1).to_binary_string(), "0000x010");
+    EXPECT_EQ(listed.element_inside(1).to_binary_string(), "00000101");
+    EXPECT_EQ(assigned.element_inside(2).to_binary_string(), "0000001z");
+    EXPECT_FALSE(core::ex::element_known_inside(listed, 0, 8));
+    ASSERT_TRUE(core::ex::element_known_inside(listed, 2, 8));
+    EXPECT_EQ(core::ex::element_word_inside(listed, 2, 8), 0xC3u);
+    ASSERT_TRUE(core::ex::element_known(listed, 5, 4, 8));  // index 5 of a range starting at 4
+    EXPECT_EQ(core::ex::element_word(listed, 5, 4, 8), 5u);
+    EXPECT_FALSE(core::ex::element_known(listed, 7, 4, 8));  // past the end
 }
 
 // An assignment copies every element: narrow elements as a block, wide ones (and

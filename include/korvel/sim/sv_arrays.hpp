@@ -48,9 +48,15 @@ public:
 // goes through written_data().
 class SvArray {
 public:
+    // Every element has the declared width (an initial value of another width is
+    // cut or extended as an assignment would): code reading an element of at most
+    // 64 bits relies on its planes being inline.
     SvArray(uint32_t elem_width, size_t size) : elem_width_(elem_width), data_(size, core::Value4(elem_width, 0)) {}
-    SvArray(uint32_t elem_width, size_t size, const core::Value4& init) : elem_width_(elem_width), data_(size, init) {}
-    SvArray(uint32_t elem_width, std::initializer_list<core::Value4> init) : elem_width_(elem_width), data_(init) {}
+    SvArray(uint32_t elem_width, size_t size, const core::Value4& init)
+        : elem_width_(elem_width), data_(size, sized(elem_width, init)) {}
+    SvArray(uint32_t elem_width, std::initializer_list<core::Value4> init) : elem_width_(elem_width), data_(init) {
+        size_elements();
+    }
     SvArray(const SvArray&) = default;
     SvArray(SvArray&&) = default;
 
@@ -69,6 +75,7 @@ public:
     }
     SvArray& operator=(std::initializer_list<core::Value4> init) {
         data_.assign(init);
+        size_elements();
         changes_.note_all();
         return *this;
     }
@@ -137,6 +144,21 @@ public:
     std::vector<core::Value4> data_;
 
 private:
+    static core::Value4 sized(uint32_t width, const core::Value4& value) {
+        return value.width() == width ? value : core::Value4(width, value);
+    }
+    // (An assignment keeps the width of its destination: elements of another
+    // width are made anew.)
+    void size_elements() {
+        bool all_sized = true;
+        for (const core::Value4& e : data_) all_sized = all_sized && e.width() == elem_width_;
+        if (all_sized) return;
+        std::vector<core::Value4> elements;
+        elements.reserve(data_.size());
+        for (const core::Value4& e : data_) elements.push_back(sized(elem_width_, e));
+        data_.swap(elements);
+    }
+
     // Arrays of one size whose elements all keep their planes inline (at most 64
     // bits) copy as bytes: the copies of eval()'s input checks, every time a
     // combinational run's inputs change, stay a block copy.
