@@ -23,6 +23,8 @@
 namespace korvel::core {
 template <class T>
 class NextStateValue;
+template <class T>
+class NextStateBits;
 }  // namespace korvel::core
 
 namespace korvel::core::ex {
@@ -35,6 +37,12 @@ void sync_unwritten(Buffer&, const Current&) {}
 template <class T, class Current>
 void sync_unwritten(NextStateValue<T>& next, const Current& current) {
     next.sync_unwritten(current);
+}
+
+// A write of bits of a buffer that remembers which bits were written (NextStateBits).
+template <class T>
+void write(NextStateBits<T>& x, int64_t low, uint32_t w, const Value4& value) {
+    x.write_bits(low, w, value);
 }
 
 // The out-of-line paths of the inlined operations below.
