@@ -195,6 +195,12 @@ std::vector<Case> cases() {
           "port 'bus', and it is written through more than one port in module 'top'"},
          {},
          {"{d}/obj/build"}},
+        {"array of chandles",
+         {{"handles.sv", "module top;\n  chandle hs [2];\n  initial hs[0] = null;\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/handles.sv"}, 1,
+         {"handles.sv:2:11: unsupported: variable 'hs' is an array of chandles"},
+         {},
+         {"{d}/obj/build"}},
         // A top name lets a run go on despite errors, but not past these.
         {"recursive instantiation, top named",
          {{"rec.sv", "module a; b u(); endmodule\nmodule b; a u(); endmodule\n"}},

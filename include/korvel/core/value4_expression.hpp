@@ -348,6 +348,16 @@ double choose_real(const Value4& c, T&& t, F&& f) {
     }
 }
 
+// The chandle form: an unknown condition gives null.
+template <class T, class F>
+void* choose_handle(const Value4& c, T&& t, F&& f) {
+    switch (test(c)) {
+        case Logic4State::ONE: return t();
+        case Logic4State::ZERO: return f();
+        default: return nullptr;
+    }
+}
+
 // ---- selects ------------------------------------------------------------------------------
 
 // The value of a known index of `width` bits held in a word, as index() reads it.

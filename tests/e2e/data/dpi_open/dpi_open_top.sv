@@ -5,7 +5,12 @@
 // failed). The elements written back are seen in the arrays themselves, and for
 // the three-dimensional array, which VPI does not reach, on outputs. Arrays of
 // other bounds than [0:n-1] show their own bounds to C, and chandles made by C
-// are kept in variables, compared and handed back.
+// are kept in variables, compared and handed back, tested as conditions (null
+// is false), chosen by ?:, passed to the model's own routines and through ports.
+module handle_holder (input chandle h_in, input logic pick, output chandle h_out);
+    assign h_out = pick ? h_in : null;
+endmodule
+
 module dpi_open_top (
     input  logic        clk,
     output int          bytes_sum,
@@ -21,7 +26,9 @@ module dpi_open_top (
     output int          c_types_code,
     output logic [3:0]  flags_back,
     output int          handle_flags,
-    output int          handle_next
+    output int          handle_next,
+    output int          handle_logic,
+    output int          handle_port
 );
     import "DPI-C" function int bytes_probe(input bit [7:0] a[]);
     import "DPI-C" function int logic_swap(inout logic [3:0] a[]);
@@ -49,6 +56,26 @@ module dpi_open_top (
     chandle      counter;
     chandle      spare;
     chandle      old;
+    chandle      nothing;
+    chandle      chosen;
+    chandle      through;
+    chandle      dropped;
+    logic        unknown;
+
+    function automatic int next_or(input chandle c, input int fallback);
+        return c ? counter_next(c) : fallback;
+    endfunction
+    function automatic chandle first_of(input chandle a, input chandle b);
+        if (a) return a;
+        return b;
+    endfunction
+    task automatic pick_handle(input chandle a, input chandle b, input bit first, output chandle picked);
+        picked = first ? a : b;
+    endtask
+
+    handle_holder keep(.h_in(counter), .pick(1'b1), .h_out(through));
+    handle_holder drop(.h_in(counter), .pick(1'b0), .h_out(dropped));
+    assign handle_port = (through == counter && counter != null ? 1 : 0) + (dropped == null ? 2 : 0);
 
     initial begin
         bytes_a[0] = 8'd1;
@@ -112,5 +139,20 @@ module dpi_open_top (
         if (old == counter) handle_flags = handle_flags + 8;
         if (spare != counter && spare != null) handle_flags = handle_flags + 16;
         handle_next = counter_next(counter) + 1000 * counter_next(spare);
+
+        // nothing stays null: false as a condition; an unknown ?: condition gives null.
+        handle_logic = 0;
+        unknown = 1'bx;
+        if (counter) handle_logic = handle_logic + 1;
+        if (!nothing) handle_logic = handle_logic + 2;
+        if (counter && spare) handle_logic = handle_logic + 4;
+        if (nothing || counter) handle_logic = handle_logic + 8;
+        if (!(nothing && counter)) handle_logic = handle_logic + 16;
+        pick_handle(nothing, spare, handle_logic[0], chosen);
+        if (chosen == null) handle_logic = handle_logic + 32;
+        chosen = unknown ? counter : spare;
+        if (chosen == null) handle_logic = handle_logic + 64;
+        if (first_of(nothing, counter) == counter && first_of(spare, counter) == spare) handle_logic = handle_logic + 128;
+        handle_logic = handle_logic + 1000 * next_or(nothing ? counter : spare, -5) + 100000 * next_or(nothing, 7);
     end
 endmodule
