@@ -28,7 +28,8 @@ module dpi_open_top (
     output int          handle_flags,
     output int          handle_next,
     output int          handle_logic,
-    output int          handle_port
+    output int          handle_port,
+    output int          packed_code
 );
     import "DPI-C" function int bytes_probe(input bit [7:0] a[]);
     import "DPI-C" function int logic_swap(inout logic [3:0] a[]);
@@ -39,6 +40,7 @@ module dpi_open_top (
     import "DPI-C" function void ramp_fill(output int r[], input int base);
     import "DPI-C" function int grid_probe(input bit [7:0] g[][]);
     import "DPI-C" function int c_types_probe(input byte b[], inout logic l[], input shortint s[]);
+    import "DPI-C" function int packed_bounds_probe(input bit [0:7] up[], input logic [12:5] down[]);
     import "DPI-C" function chandle counter_new(input int start);
     import "DPI-C" function int counter_next(input chandle c);
     import "DPI-C" function void counter_renew(inout chandle c, output chandle old);
@@ -53,6 +55,8 @@ module dpi_open_top (
     byte         signed_bytes [3];
     logic        flags   [4];
     shortint     shorts  [2];
+    bit   [0:7]  up      [2];
+    logic [12:5] down    [3];
     chandle      counter;
     chandle      spare;
     chandle      old;
@@ -125,6 +129,11 @@ module dpi_open_top (
         shorts[1] = 16'sd7;
         c_types_code = c_types_probe(signed_bytes, flags, shorts);
         flags_back = {flags[0], flags[1], flags[2], flags[3]};
+
+        // Elements declared with packed bounds of their own show those bounds to C.
+        up[0] = 8'd3;
+        down[2] = 8'd4;
+        packed_code = packed_bounds_probe(up, down);
 
         // spare starts null; counter and spare then share one C object until
         // counter_renew gives spare a new one and hands the shared one back.
