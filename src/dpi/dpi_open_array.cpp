@@ -16,6 +16,7 @@ OpenArrayDescriptor::OpenArrayDescriptor(void* data_in, std::uint32_t width_in, 
                                          bool four_state_in, ElementLayout layout_in)
     : data(data_in),
       width(width_in),
+      packed(width_in < 2 ? 0 : static_cast<std::int32_t>(width_in) - 1, 0),
       ranges(std::move(ranges_in)),
       strides(ranges.size(), 1),
       four_state(four_state_in),
@@ -80,7 +81,14 @@ int dimension_count(const OpenArrayDescriptor* d) { return static_cast<int>(d->r
 
 bool is_unpacked(const OpenArrayDescriptor* d, int dim) { return dim >= 1 && dim <= dimension_count(d); }
 
-int packed_high(const OpenArrayDescriptor* d) { return d->width < 2 ? 0 : static_cast<int>(d->width) - 1; }
+// The bounds of dimension d: 0 is the packed dimension of an element, 1 and above the
+// unpacked ones, outermost first. Null for a dimension the array does not have.
+const OpenArrayRange* range_of(const svOpenArrayHandle h, int d) {
+    if (h == nullptr) return nullptr;
+    const OpenArrayDescriptor* a = descriptor(h);
+    if (d == 0) return &a->packed;
+    return is_unpacked(a, d) ? &a->ranges[static_cast<std::size_t>(d - 1)] : nullptr;
+}
 
 unsigned char* element_at(const OpenArrayDescriptor& d, std::size_t k) {
     return static_cast<unsigned char*>(d.data) + k * d.element_bytes();
@@ -286,7 +294,7 @@ core::Value4 load_open_array_value(const OpenArrayDescriptor& d, std::size_t k) 
 using korvel::dpi::descriptor;
 using korvel::dpi::dimension_count;
 using korvel::dpi::is_unpacked;
-using korvel::dpi::packed_high;
+using korvel::dpi::range_of;
 
 extern "C" {
 
@@ -295,44 +303,35 @@ extern "C" {
 int svDimensions(const svOpenArrayHandle h) { return h == nullptr ? 0 : dimension_count(descriptor(h)); }
 
 int svLeft(const svOpenArrayHandle h, int d) {
-    if (h == nullptr) return 0;
-    if (d == 0) return packed_high(descriptor(h));
-    return is_unpacked(descriptor(h), d) ? descriptor(h)->ranges[static_cast<std::size_t>(d - 1)].first : 0;
+    const auto* range = range_of(h, d);
+    return range == nullptr ? 0 : range->first;
 }
 
 int svRight(const svOpenArrayHandle h, int d) {
-    if (h == nullptr || !is_unpacked(descriptor(h), d)) return 0;
-    return descriptor(h)->ranges[static_cast<std::size_t>(d - 1)].second;
+    const auto* range = range_of(h, d);
+    return range == nullptr ? 0 : range->second;
 }
 
 int svLow(const svOpenArrayHandle h, int d) {
-    if (h == nullptr || !is_unpacked(descriptor(h), d)) return 0;
-    const auto [left, right] = descriptor(h)->ranges[static_cast<std::size_t>(d - 1)];
-    return std::min(left, right);
+    const auto* range = range_of(h, d);
+    return range == nullptr ? 0 : std::min(range->first, range->second);
 }
 
 int svHigh(const svOpenArrayHandle h, int d) {
-    if (h == nullptr) return 0;
-    if (d == 0) return packed_high(descriptor(h));
-    if (!is_unpacked(descriptor(h), d)) return 0;
-    const auto [left, right] = descriptor(h)->ranges[static_cast<std::size_t>(d - 1)];
-    return std::max(left, right);
+    const auto* range = range_of(h, d);
+    return range == nullptr ? 0 : std::max(range->first, range->second);
 }
 
 int svIncrement(const svOpenArrayHandle h, int d) {
-    if (h == nullptr) return 0;
-    if (d == 0) return 1;
-    if (!is_unpacked(descriptor(h), d)) return 0;
-    const auto [left, right] = descriptor(h)->ranges[static_cast<std::size_t>(d - 1)];
-    return left >= right ? 1 : -1;
+    const auto* range = range_of(h, d);
+    if (range == nullptr) return 0;
+    return range->first >= range->second ? 1 : -1;
 }
 
 int svSize(const svOpenArrayHandle h, int d) {
-    if (h == nullptr) return 0;
-    if (d == 0) return static_cast<int>(descriptor(h)->width);
-    if (!is_unpacked(descriptor(h), d)) return 0;
-    const auto [left, right] = descriptor(h)->ranges[static_cast<std::size_t>(d - 1)];
-    return static_cast<int>(std::llabs(std::int64_t{left} - right) + 1);
+    if (h != nullptr && d == 0) return static_cast<int>(descriptor(h)->width);
+    const auto* range = range_of(h, d);
+    return range == nullptr ? 0 : static_cast<int>(std::llabs(std::int64_t{range->first} - range->second) + 1);
 }
 
 void* svGetArrayPtr(const svOpenArrayHandle h) { return h == nullptr ? nullptr : descriptor(h)->data; }

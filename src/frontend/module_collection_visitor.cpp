@@ -42,7 +42,7 @@ std::int64_t picoseconds_per_unit(sv::TimeUnit unit) {
 // of a struct, else 1.
 std::int32_t port_width(const sv::Type& type) {
     if (type.is_integral()) return static_cast<std::int32_t>(type.get_bit_width());
-    if (type.get_canonical_type().is_floating()) return 64;
+    if (type.get_canonical_type().is_floating() || type.get_canonical_type().is_chandle()) return 64;
     if (type.is_struct()) return static_cast<std::int32_t>(type.get_bitstream_width());
     return 1;
 }
@@ -69,6 +69,8 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
         signal.data_type = ir::DataType::Real;
     } else if (canonical.is_string()) {
         signal.data_type = ir::DataType::String;
+    } else if (canonical.is_chandle()) {
+        signal.data_type = ir::DataType::Chandle;
     }
     if (const sv::ValueSymbol* internal = port.internal_symbol()) {
         if (const auto* net = internal->as_if<sv::NetSymbol>()) {

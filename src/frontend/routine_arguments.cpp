@@ -90,8 +90,10 @@ bool has_c_layout(const Type& element) {
 // are all unpacked and whose element is integral, bound to a fixed-size array of as many
 // dimensions: the formal node (type Other, of the element's width, signedness and state set,
 // `count` 1 when the element has a C layout) carries the actual array as its first operand
-// and the actual's unpacked ranges, outermost first, as Range nodes after it. Null for any
-// other formal or actual.
+// and the actual's unpacked ranges, outermost first, as Range nodes after it; its `msb` and
+// `lsb` are the bounds of the element's packed dimension as declared ([width-1:0] for an
+// element of another kind, an integer type or several packed dimensions). Null for any other
+// formal or actual.
 ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, const Expression& actual) {
     const Type* element = &formal.get_canonical_type();
     int open_dims = 0;
@@ -126,6 +128,12 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
     if (node->operands.size() != static_cast<size_t>(open_dims) + 1 || !level->is_integral() ||
         level->get_bit_width() != node->width)
         return nullptr;
+    node->msb = static_cast<std::int32_t>(node->width) - 1;
+    node->lsb = 0;
+    if (const auto* packed = level->as_if<PackedArrayType>(); packed && packed->element_type().as_if<ScalarType>()) {
+        node->msb = packed->range().left;
+        node->lsb = packed->range().right;
+    }
     return node;
 }
 

@@ -61,7 +61,7 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
     std::int32_t width = 1;
     if (element->is_integral()) {
         width = static_cast<std::int32_t>(element->get_bit_width());
-    } else if (element->is_floating()) {
+    } else if (element->is_floating() || element->is_chandle()) {
         width = 64;
     }
     ir::Signal signal(std::string(port.name), width, ir_direction(port.direction()));
@@ -69,6 +69,8 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
         signal.set_data_type(ir::DataType::Real);
     } else if (canonical.is_string()) {
         signal.set_data_type(ir::DataType::String);
+    } else if (canonical.is_chandle()) {
+        signal.set_data_type(ir::DataType::Chandle);
     }
     signal.net_kind = port_net_code(port);
     signal.set_array_dimensions(std::move(dims));

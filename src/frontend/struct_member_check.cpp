@@ -84,6 +84,15 @@ public:
     }
 
 private:
+    // An unpacked array (of any kind) whose elements are chandles.
+    static bool is_chandle_array(const sv::Type& declared) {
+        const sv::Type* type = &declared.get_canonical_type();
+        if (!type->is_unpacked_array()) return false;
+        while (type->is_unpacked_array() && type->get_array_element_type())
+            type = &type->get_array_element_type()->get_canonical_type();
+        return type->is_chandle();
+    }
+
     static bool is_struct_member(const sv::Expression& actual) {
         const auto* member = actual.as_if<sv::MemberAccessExpression>();
         if (!member || !member->field()) return false;
@@ -97,6 +106,11 @@ private:
     }
 
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
+        if (is_chandle_array(type)) {
+            report(location, "unsupported: variable '" + std::string(name) + "' is an array of chandles (" +
+                                 type.to_string() + "); chandles are kept in variables of their own");
+            return;
+        }
         const std::optional<Unstorable> member = unstorable_member(type);
         if (!member) return;
         report(location, "unsupported: struct variable '" + std::string(name) + "' has member '" + member->path +

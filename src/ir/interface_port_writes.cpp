@@ -104,6 +104,16 @@ std::string bound_connection(const Module& parent, const std::string& child, con
     return {};
 }
 
+// True for the copy of a child's port member out to the interface it connects
+// (`bus.member = child.port.member`), which the parent makes itself.
+bool copies_from_child(const Module& parent, const ContinuousAssign& assign) {
+    for (const auto& child : parent.child_instances)
+        if (child && assign.rhs.size() > child->name.size() && assign.rhs.compare(0, child->name.size(), child->name) == 0 &&
+            assign.rhs[child->name.size()] == '.')
+            return true;
+    return false;
+}
+
 bool is_interface_array_port(const Module& module, const std::string& port) {
     for (size_t i = 0; i < module.interface_ports.size(); ++i)
         if (module.interface_ports[i].first == port)
@@ -186,8 +196,12 @@ InterfacePortWrites::PortWrites InterfacePortWrites::compute(const std::string& 
     for (const Module* body : bodies_(definition)) {
         if (body == nullptr) continue;
         const Module* iface = nullptr;
+        bool modport = false;
         for (const auto& [name, type] : body->interface_ports)
-            if (name == port) iface = interface_body(type);
+            if (name == port) {
+                iface = interface_body(type);
+                modport = type.find('.') != std::string::npos;
+            }
         if (iface == nullptr) continue;
         for (const StatementList* list : module_bodies(*body)) {
             for (const Statement* statement : simple_statements(*list)) {
@@ -202,6 +216,14 @@ InterfacePortWrites::PortWrites InterfacePortWrites::compute(const std::string& 
             for (const auto& [name, nonblocking] : assignment_targets(*list))
                 if (std::string member = member_through(name, port); !member.empty()) writes.direct.insert(member);
         }
+        for (const ContinuousAssign& assign : body->continuous_assigns) {
+            if (copies_from_child(*body, assign)) continue;
+            for (const std::string& name : target_names(assign.lhs))
+                if (std::string member = member_through(name, port); !member.empty()) writes.direct.insert(member);
+        }
+        // A port without a modport copies its members both ways: the members written
+        // through it must be routed outward from it.
+        if (!modport) writes.written.insert(writes.direct.begin(), writes.direct.end());
         // Ports of children bound to this port carry their routines' writes up.
         for (const auto& child : body->child_instances) {
             if (!child) continue;
@@ -210,9 +232,13 @@ InterfacePortWrites::PortWrites InterfacePortWrites::compute(const std::string& 
                 for (const std::string& member : below.by_routines)
                     if (bound_connection(*body, child->name, child_port, member) == port)
                         writes.by_routines.insert(member);
+                for (const std::string& member : below.written)
+                    if (bound_connection(*body, child->name, child_port, member) == port)
+                        writes.written.insert(member);
             }
         }
     }
+    writes.written.insert(writes.by_routines.begin(), writes.by_routines.end());
     return writes;
 }
 
@@ -229,7 +255,7 @@ std::vector<InterfacePortWrites::Route> InterfacePortWrites::routes(const Module
         if (!child) continue;
         const Module& definition = definition_of(*child);
         for (const auto& [port, type] : definition.interface_ports)
-            for (const std::string& member : of(child->definition_name, port).by_routines) {
+            for (const std::string& member : of(child->definition_name, port).written) {
                 const std::string connection = bound_connection(parent, child->name, port, member);
                 if (connection.empty()) continue;
                 Route& route = found[{connection, member}];
@@ -249,7 +275,7 @@ std::vector<InterfacePortWrites::Route> InterfacePortWrites::routes(const Module
                 if (bound_connection(parent, child->name, port, route.member) != route.connection) continue;
                 bound_copies.insert(child->name + "." + port + "." + route.member);
                 const PortWrites& writes = of(child->definition_name, port);
-                const bool writer = writes.by_routines.count(route.member) || writes.direct.count(route.member);
+                const bool writer = writes.written.count(route.member) || writes.direct.count(route.member);
                 (writer ? route.writers : route.readers).emplace_back(child->name, port);
             }
         }

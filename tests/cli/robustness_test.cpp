@@ -182,6 +182,25 @@ std::vector<Case> cases() {
           "writes the interface's variable 'data', and it is written through more than one port in module 'top'"},
          {},
          {"{d}/obj/build"}},
+        // A module writing a member through a port without a modport writes its own copy, which
+        // is copied out to the interface: the copy must be the member's only writer too.
+        {"interface member written directly through two ports",
+         {{"port.sv", "interface wbus;\n  logic [7:0] data;\nendinterface\n"
+                      "module user(input logic clk, wbus bus);\n"
+                      "  always @(posedge clk) bus.data <= 8'd1;\nendmodule\n"
+                      "module top(input logic clk);\n  wbus b();\n  user u(.clk(clk), .bus(b));\n"
+                      "  user v(.clk(clk), .bus(b));\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/port.sv"}, 1,
+         {"port.sv:5: unsupported: module 'user' writes the interface's variable 'data' through the interface "
+          "port 'bus', and it is written through more than one port in module 'top'"},
+         {},
+         {"{d}/obj/build"}},
+        {"array of chandles",
+         {{"handles.sv", "module top;\n  chandle hs [2];\n  initial hs[0] = null;\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/handles.sv"}, 1,
+         {"handles.sv:2:11: unsupported: variable 'hs' is an array of chandles"},
+         {},
+         {"{d}/obj/build"}},
         // A top name lets a run go on despite errors, but not past these.
         {"recursive instantiation, top named",
          {{"rec.sv", "module a; b u(); endmodule\nmodule b; a u(); endmodule\n"}},

@@ -810,6 +810,14 @@ TEST(RoutineArguments, DpiOpenArraysAndChandlesReachCAsTheyAre) {
     body += gen.generate(move_call, 1) + "\n";
     value("moved", dpi("c_get", {chandle_signal("g")}, 32, true));
     value("h_after", make_binary(BinaryOp::Eq, chandle_signal("h"), null_chandle(), 1, false));
+    // Chandles as truth values (g holds the object, h is null): !, && and || take null as
+    // false, ?: picks by a chandle condition, and an unknown condition gives null.
+    value("not_h", make_unary(UnaryOp::LogicalNot, chandle_signal("h"), 1, false));
+    value("g_and_h", make_binary(BinaryOp::LogicalAnd, chandle_signal("g"), chandle_signal("h"), 1, false));
+    value("g_or_h", make_binary(BinaryOp::LogicalOr, chandle_signal("g"), chandle_signal("h"), 1, false));
+    value("picked", dpi("c_get", {make_ternary(chandle_signal("h"), chandle_signal("h"), chandle_signal("g"))}, 32, true));
+    value("picked_x", dpi("c_get", {make_ternary(make_constant("x", false), chandle_signal("g"), chandle_signal("g"))}, 32,
+                          true));
     const std::string model = R"(#include <cstdio>
 #include <cstdint>
 #include <vector>
@@ -875,7 +883,9 @@ struct Model {
              {"m_[0][0]", "0011"}, {"m_[0][2]", "0101"}, {"m_[1][1]", "xxxx"},
              {"got", "00000000000000000000000000000111"}, {"nested", "00000000000000000000000000001001"},
              {"g_is_null", "1"}, {"h_not_null", "1"},
-             {"moved", "00000000000000000000000000000111"}, {"h_after", "1"}})
+             {"moved", "00000000000000000000000000000111"}, {"h_after", "1"},
+             {"not_h", "1"}, {"g_and_h", "0"}, {"g_or_h", "1"}, {"picked", "00000000000000000000000000000111"},
+             {"picked_x", "11111111111111111111111111111111"}})
         EXPECT_EQ(run.values.at(name), bits) << name << "\n" << body;
 }
 

@@ -29,7 +29,8 @@ TEST(FunctionTypes, ArgumentTypesByWidthTypeAndDirection) {
         {arg("a", "shortreal", 32, ir::kArgOutput), "double&"},  // the result reaches the caller
         {arg("a", "string", 0), "std::string"},
         {arg("a", "string", 0, ir::kArgOutput), "std::string&"},
-        {arg("a", "chandle", 0), "core::Value4"},
+        {arg("a", "chandle", 0), "void*"},  // a C pointer, as chandle variables are
+        {arg("a", "chandle", 1, ir::kArgOutput), "void*&"},
     };
     FunctionCodeGenerator gen;
     for (const auto& c : cases) EXPECT_EQ(gen.generate_arg_type(c.argument), c.expected) << c.argument.type;
@@ -46,6 +47,7 @@ TEST(FunctionTypes, ReturnTypes) {
     EXPECT_EQ(gen.get_cpp_return_type(*function("f", "int", 32, {})), "core::Value4");
     EXPECT_EQ(gen.get_cpp_return_type(*function("f", "real", 64, {})), "double");
     EXPECT_EQ(gen.get_cpp_return_type(*function("f", "string", 0, {})), "std::string");
+    EXPECT_EQ(gen.get_cpp_return_type(*function("f", "chandle", 1, {})), "void*");
 }
 
 TEST(FunctionText, SignatureDeclarationAndCall) {

@@ -79,6 +79,43 @@ TEST(Registers, CommitAndInitializeWalkEveryBuffer) {
     EXPECT_EQ(gen.generate_initialize_next_buffers_method(m), kInitHead + "        q_next_.load_from(q_);\n    }\n");
 }
 
+// Variables written both by non-blocking writes of some bits and by blocking
+// writes (assignments, task arguments) get buffers that remember the bits written;
+// every other buffer keeps its usual form.
+TEST(Registers, BitWritesMeetingBlockingWritesGetBitBuffers) {
+    ir::Module m("m");
+    for (const char* name : {"w", "v", "x", "t", "c"}) m.add_signal(signal(name, 8));
+    m.add_signal(signal("one", 1));
+    for (const char* name : {"mem", "whole", "element"}) m.add_signal(array_signal(name, 8, {4}));
+    m.add_signal(array_signal("grid", 8, {2, 2}));
+    auto& ff = add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")});
+    for (const char* target : {"w[3:0]", "v[3:0]", "x", "t[7]", "{c[1:0], one}", "one[0]", "mem[i][3:0]",
+                               "whole[i][3:0]", "whole", "element[i]", "grid[0][1][2]"})
+        ff.body.push_back(nba(target, "d"));
+    for (const char* target : {"w", "x", "c", "one", "mem[j]", "whole[j]", "element[j]", "grid[0][0]"})
+        ff.body.push_back(blocking(target, "d"));
+    ff.body.push_back(std::make_unique<ir::TaskCallStatement>("put", std::vector<std::string>{"a", "t"}));
+    const std::string declarations = ModuleCodeGenerator().generate_next_buffer_declarations(m);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"w", "core::NextStateBits<core::Value4> w_next_{8, 0ULL};"},
+        {"v", "core::NextStateValue<core::Value4> v_next_{8, 0ULL};"},
+        {"x", "core::NextStateValue<core::Value4> x_next_{8, 0ULL};"},
+        {"t", "core::NextStateBits<core::Value4> t_next_{8, 0ULL};"},
+        {"c", "core::NextStateBits<core::Value4> c_next_{8, 0ULL};"},
+        {"one", "core::NextStateValue<core::Logic4> one_next_"},
+        {"mem", "core::NextStateBitsArray mem_next_{8, 4UL};"},
+        {"whole", "core::NextStateArray<SvArray> whole_next_{8, 4UL};"},
+        {"element", "core::NextStateArray<SvArray> element_next_{8, 4UL};"},
+        {"grid", "core::NextStateArray<std::vector<std::vector<core::Value4>>> grid_next_"},
+    };
+    for (const auto& [name, declaration] : expected)
+        EXPECT_NE(declarations.find("    " + declaration), std::string::npos) << name << "\n" << declarations;
+    // The commit and the initialisation go through the buffers' own methods.
+    const std::string commit = ModuleCodeGenerator().generate_commit_registers_method(m);
+    EXPECT_NE(commit.find("w_next_.commit_to(w_);"), std::string::npos);
+    EXPECT_NE(commit.find("mem_next_.commit_to(mem_);"), std::string::npos);
+}
+
 // Array buffers record the elements that nonblocking assignments write, and the
 // commit copies only those; variable buffers are committed only when written.
 TEST(Registers, BufferShapesFollowTheSignal) {

@@ -159,6 +159,35 @@ TEST(OpenArrayStorage, DeclaredRangesOfTheActual) {
     EXPECT_EQ(svRight(fallback.handle(), 2), 3);
 }
 
+// The packed dimension (0) of elements declared with bounds of their own reports them; bounds
+// that do not span the element width are ignored.
+TEST(OpenArrayStorage, DeclaredPackedBoundsOfTheElements) {
+    struct Case {
+        OpenArrayRange packed;
+        int left, right, low, high, increment;
+    };
+    const Case cases[] = {
+        {{0, 7}, 0, 7, 0, 7, -1},
+        {{12, 5}, 12, 5, 5, 12, 1},
+        {{-2, 5}, -2, 5, -2, 5, -1},
+        {{3, 0}, 7, 0, 0, 7, 1},  // four bits: not this element's width
+    };
+    for (const Case& c : cases) {
+        std::vector<Value4> array(2, Value4(8, 1u));
+        OpenArrayStorage storage(array, 8, true, {{0, 1}});
+        storage.set_packed_range(c.packed.first, c.packed.second);
+        OpenArrayDescriptor* h = storage.handle();
+        const std::string where = std::to_string(c.packed.first) + ":" + std::to_string(c.packed.second);
+        EXPECT_EQ(svLeft(h, 0), c.left) << where;
+        EXPECT_EQ(svRight(h, 0), c.right) << where;
+        EXPECT_EQ(svLow(h, 0), c.low) << where;
+        EXPECT_EQ(svHigh(h, 0), c.high) << where;
+        EXPECT_EQ(svIncrement(h, 0), c.increment) << where;
+        EXPECT_EQ(svSize(h, 0), 8) << where;
+        EXPECT_EQ(svLeft(h, 1), 0) << where;  // the unpacked dimension keeps its own bounds
+    }
+}
+
 // Model arrays reach the storage through their element vector: an array class's data_ for
 // reading and its written_data() for writing back, a nested std::vector as it is.
 TEST(OpenArrayStorage, ModelArraysGiveTheirElementVectors) {

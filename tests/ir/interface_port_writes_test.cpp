@@ -154,6 +154,46 @@ TEST(InterfacePortWrites, WritesThroughAPortAndThroughPortsBoundToIt) {
     EXPECT_EQ(writes.routine_calls("writer", "p").size(), 2u);
 }
 
+// A port without a modport copies every member both ways: members a module writes
+// through it directly (statements, continuous assignments) are routed like those its
+// routine calls write, also from ports below bound to it; through a modport they are not.
+TEST(InterfacePortWrites, DirectWritesThroughPortsWithoutAModportAreRouted) {
+    Bodies bodies;
+    bodies.add(bus_interface());
+    bodies.add(port_module("direct", "bus", statements(std::make_unique<NonblockingAssignment>("p.total", "1"))));
+    bodies.add(port_module("modported", "bus.user", statements(std::make_unique<BlockingAssignment>("p.data", "1"))));
+    Module& driver = bodies.add(port_module("driver", "bus", {}));
+    driver.add_continuous_assign({"p.late[3:0]", "4'd1", 4});
+    // `wrap` passes its port down to `direct`; its copies out of the child are not its own writes.
+    auto wrap = std::make_unique<Module>("wrap");
+    wrap->add_interface_port("p", "bus", 0);
+    wrap->add_child_instance(child("u", "direct"));
+    wrap->add_continuous_assign({"u.p.total", "p.total", 8});
+    wrap->add_continuous_assign({"p.total", "u.p.total", 8});
+    bodies.add(std::move(wrap));
+
+    InterfacePortWrites writes = bodies.writes();
+    EXPECT_EQ(writes.of("direct", "p").written, (std::set<std::string>{"total"}));
+    EXPECT_EQ(writes.of("modported", "p").direct, (std::set<std::string>{"data"}));
+    EXPECT_TRUE(writes.of("modported", "p").written.empty());
+    EXPECT_EQ(writes.of("driver", "p").written, (std::set<std::string>{"late"}));
+    EXPECT_TRUE(writes.of("wrap", "p").direct.empty());
+    EXPECT_EQ(writes.of("wrap", "p").written, (std::set<std::string>{"total"}));
+
+    bodies.add(port_module("reader", "bus", statements(call("p.peek"))));
+    Module& top = top_with_ports(bodies);
+    top.child_instances[0]->set_definition_name("wrap");
+    const auto routes = writes.routes(top);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].member, "total");
+    EXPECT_EQ(routes[0].conflict, "");
+    apply_routes(top, routes);
+    EXPECT_EQ(copies(top), (std::vector<std::string>{"w.p.data=b.data", "b.data=w.p.data", "w.p.late=b.late",
+                                                     "b.late=w.p.late", "b.total=w.p.total", "r.p.data=b.data",
+                                                     "b.data=r.p.data", "r.p.late=b.late", "b.late=r.p.late",
+                                                     "r.p.total=b.total"}));
+}
+
 TEST(InterfacePortWrites, WriterCopiesOutwardReadersInward) {
     Bodies bodies;
     bodies.add(bus_interface());

@@ -23,6 +23,8 @@
 namespace korvel::core {
 template <class T>
 class NextStateValue;
+template <class T>
+class NextStateBits;
 }  // namespace korvel::core
 
 namespace korvel::core::ex {
@@ -35,6 +37,12 @@ void sync_unwritten(Buffer&, const Current&) {}
 template <class T, class Current>
 void sync_unwritten(NextStateValue<T>& next, const Current& current) {
     next.sync_unwritten(current);
+}
+
+// A write of bits of a buffer that remembers which bits were written (NextStateBits).
+template <class T>
+void write(NextStateBits<T>& x, int64_t low, uint32_t w, const Value4& value) {
+    x.write_bits(low, w, value);
 }
 
 // The out-of-line paths of the inlined operations below.
@@ -337,6 +345,16 @@ double choose_real(const Value4& c, T&& t, F&& f) {
         case Logic4State::ONE: return t();
         case Logic4State::ZERO: return f();
         default: return 0.0;
+    }
+}
+
+// The chandle form: an unknown condition gives null.
+template <class T, class F>
+void* choose_handle(const Value4& c, T&& t, F&& f) {
+    switch (test(c)) {
+        case Logic4State::ONE: return t();
+        case Logic4State::ZERO: return f();
+        default: return nullptr;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ public:
 
     void* data;
     std::uint32_t width;
+    // The packed dimension of an element as declared (dimension 0 of the svLeft queries):
+    // [width-1:0] unless the actual's element was declared with other bounds.
+    OpenArrayRange packed;
     std::vector<OpenArrayRange> ranges;
     std::vector<std::int32_t> strides;
     bool four_state;
@@ -151,6 +155,12 @@ public:
 
     // The svOpenArrayHandle of the call.
     OpenArrayDescriptor* handle() { return &descriptor_; }
+
+    // Declares the bounds of the elements' packed dimension ([0:7] of `bit [0:7] a[4]`), which
+    // the C side's queries on dimension 0 report; they must span the element width.
+    void set_packed_range(std::int32_t left, std::int32_t right) {
+        if (std::llabs(std::int64_t{left} - right) + 1 == std::int64_t{descriptor_.width}) descriptor_.packed = {left, right};
+    }
 
     // Writes the elements back into the array they came from.
     void copy_back(Array& array) const {

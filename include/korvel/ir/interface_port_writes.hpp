@@ -5,9 +5,10 @@
 // parent copies each member between the copy and the interface it connects
 // (continuous assignments `child.port.member = bus.member` inward and
 // `bus.member = child.port.member` outward). A routine of the interface called
-// through the port runs on the copy, so the members it writes must flow
-// outward from the writing port's copy to the interface and from there inward
-// to every other port bound to it. This analysis finds, per parent, the
+// through the port runs on the copy, and a module writes the copy of a port
+// without a modport directly, so the members so written must flow outward from
+// the writing port's copy to the interface and from there inward to every other
+// port bound to it. This analysis finds, per parent, the
 // members whose copies are to be routed that way and whether anything else
 // writes them too (then the route cannot be laid).
 
@@ -46,8 +47,12 @@ public:
         std::set<std::string> by_routines;
         // Of those, written non-blocking by routines called through the port itself.
         std::set<std::string> nonblocking;
-        // Written by the module's own statements through the port.
+        // Written by the module's own statements or continuous assignments through the port.
         std::set<std::string> direct;
+        // Every member whose copy in the port is written and must be routed outward: those
+        // of by_routines, those of direct when the port has no modport, and those written
+        // through ports below bound to it.
+        std::set<std::string> written;
     };
     // The writes through the port `port` of any body of `definition`.
     const PortWrites& of(const std::string& definition, const std::string& port);

@@ -6,6 +6,7 @@
 // (korvel::dpi::PackedArgument) for packed vectors, a void* for a chandle, and the import's
 // wrapper takes strings. Open arrays are laid out in storage whose descriptor C receives.
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ std::optional<CSide> open_array_side(const StatementCodeGenerator& gen, const ir
     CSide side;
     side.declaration = "korvel::dpi::OpenArrayStorage " + c + "(korvel::dpi::open_array_elements(" + *array + "), " +
                        std::to_string(formal.width) + ", " + four + ", {" + ranges + "}" + tail + ");";
+    // Elements declared with other packed bounds than [width-1:0] show those to C.
+    const int64_t span = std::llabs(int64_t{formal.msb} - formal.lsb) + 1;
+    if (span == int64_t{formal.width} && formal.width > 1 &&
+        (formal.msb != static_cast<int32_t>(formal.width) - 1 || formal.lsb != 0))
+        side.declaration += " " + c + ".set_packed_range(" + std::to_string(formal.msb) + ", " +
+                            std::to_string(formal.lsb) + ");";
     side.passed = c + ".handle()";
     if (direction != ir::kArgInput) side.back = c + ".copy_back(korvel::dpi::open_array_written(" + *array + "));";
     return side;

@@ -209,8 +209,19 @@ std::string ExpressionEmitter::chandle(const ir::Expr& e) const {
         case ir::ExprKind::Call:
             if (is_system_call(e)) throw NotCovered{};
             return call(e);
+        case ir::ExprKind::Ternary: return ternary(e);
         default: throw NotCovered{};
     }
+}
+
+// A chandle as a condition: false when null (IEEE 1800 6.14), never x.
+std::string ExpressionEmitter::chandle_truth(const ir::Expr& e) const {
+    return fmt::format("core::ex::truth({} != nullptr)", chandle(e));
+}
+
+// An operand of a logical operator or a condition: a chandle stands for its truth.
+std::string ExpressionEmitter::logical_operand(const ir::Expr& e) const {
+    return e.type == ir::ValueType::Chandle ? chandle_truth(e) : integral(e);
 }
 
 // Chandles compare equal when they hold the same pointer; a chandle is never x (IEEE 1800 6.14).
@@ -229,6 +240,8 @@ std::string ExpressionEmitter::unary(const ir::Expr& e) const {
     if (operand.type != ir::ValueType::Integral) {
         if (e.unary_op == ir::UnaryOp::LogicalNot && operand.type == ir::ValueType::Real)
             return "core::ex::truth(" + real(operand) + " == 0.0)";
+        if (e.unary_op == ir::UnaryOp::LogicalNot && operand.type == ir::ValueType::Chandle)
+            return "core::ex::truth(" + chandle(operand) + " == nullptr)";
         throw NotCovered{};
     }
     const std::string a = integral(operand);
@@ -253,7 +266,12 @@ std::string ExpressionEmitter::binary(const ir::Expr& e) const {
     if (left.type == ir::ValueType::Real || right.type == ir::ValueType::Real) return real_binary(e);
     if (left.type == ir::ValueType::Other || right.type == ir::ValueType::Other) return array_compare(e);
     if (left.type == ir::ValueType::String || right.type == ir::ValueType::String) return string_compare(e);
-    if (left.type == ir::ValueType::Chandle || right.type == ir::ValueType::Chandle) return chandle_compare(e);
+    if (left.type == ir::ValueType::Chandle || right.type == ir::ValueType::Chandle) {
+        const bool logical = e.binary_op == ir::BinaryOp::LogicalAnd || e.binary_op == ir::BinaryOp::LogicalOr ||
+                             e.binary_op == ir::BinaryOp::Implies || e.binary_op == ir::BinaryOp::Equiv;
+        if (!logical) return chandle_compare(e);
+        return fmt::format("{}({}, {})", value4_method(e.binary_op), logical_operand(left), logical_operand(right));
+    }
     std::string a = integral(left);
     const std::string b = integral(right);
     // Operands are read left to right (as Icarus does): when the right one writes a variable,
@@ -291,8 +309,12 @@ std::string ExpressionEmitter::real_binary(const ir::Expr& e) const {
 
 std::string ExpressionEmitter::ternary(const ir::Expr& e) const {
     const ir::Expr& condition = *e.operands[0];
-    if (condition.type != ir::ValueType::Integral) throw NotCovered{};
-    const std::string c = integral(condition);
+    if (condition.type != ir::ValueType::Integral && condition.type != ir::ValueType::Chandle) throw NotCovered{};
+    const std::string c = logical_operand(condition);
+    // An unknown condition gives a null chandle (no bit-wise merge for handles).
+    if (e.type == ir::ValueType::Chandle)
+        return fmt::format("core::ex::choose_handle({}, [&]() -> void* {{ return {}; }}, [&]() -> void* {{ return {}; }})",
+                           c, chandle(*e.operands[1]), chandle(*e.operands[2]));
     if (e.type == ir::ValueType::Real)
         return fmt::format("core::ex::choose_real({}, [&]() -> double {{ return {}; }}, [&]() -> double {{ return {}; }})",
                            c, real(*e.operands[1]), real(*e.operands[2]));

@@ -93,6 +93,8 @@ private:
     // Chandles: void* values (a variable, null, a DPI import's result) and their compares.
     std::string chandle(const ir::Expr& e) const;
     std::string chandle_compare(const ir::Expr& e) const;
+    std::string chandle_truth(const ir::Expr& e) const;
+    std::string logical_operand(const ir::Expr& e) const;
     std::string unary(const ir::Expr& e) const;
     std::string binary(const ir::Expr& e) const;
     std::string binary_text(const ir::Expr& e, const std::string& a, const std::string& b) const;

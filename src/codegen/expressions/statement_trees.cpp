@@ -66,8 +66,6 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
             if (!known || gen.is_dpi_function(signal.name) || dirs.size() != signal.operands.size()) return std::nullopt;
             for (size_t k = 0; k < dirs.size(); ++k) {
                 const ir::Expr& operand = *signal.operands[k];
-                // Routines of the model take no chandle arguments on the tree.
-                if (operand.type == ir::ValueType::Chandle) return std::nullopt;
                 const bool reference = ir::is_reference_argument(operand);
                 const bool copied = operand.kind == ir::ExprKind::Assign && !reference;
                 if (dirs[k] < 0 || reference != (dirs[k] == ir::kArgRef)) return std::nullopt;
@@ -182,7 +180,7 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
     std::string copy_out;
     for (size_t k = 0; k < args.size(); ++k) {
         const ir::CallArgument& arg = args[k];
-        if (!arg.formal || dirs[k] != arg.direction || arg.formal->type == ir::ValueType::Chandle) return std::nullopt;
+        if (!arg.formal || dirs[k] != arg.direction) return std::nullopt;
         if (!passed.empty()) passed += ", ";
         if (arg.direction == ir::kArgRef) {
             // The routine reads and writes the actual itself.
@@ -217,7 +215,7 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
 }
 
 std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr* tree) const {
-    if (!tree || tree->type != ir::ValueType::Integral) return std::nullopt;
+    if (!tree || (tree->type != ir::ValueType::Integral && tree->type != ir::ValueType::Chandle)) return std::nullopt;
     return tree_emitter().condition(*tree);
 }
 

@@ -42,6 +42,13 @@ std::optional<std::string> ExpressionEmitter::word_store(const ir::Expr& lhs, co
 // A condition tested on the word while every value it reads is known: no four-state
 // value is built for it.
 std::optional<std::string> ExpressionEmitter::condition(const ir::Expr& expr) const {
+    if (expr.type == ir::ValueType::Chandle) {
+        try {
+            return "(" + chandle(expr) + " != nullptr)";  // a null chandle is false
+        } catch (const NotCovered&) {
+            return std::nullopt;
+        }
+    }
     if (expr.type != ir::ValueType::Integral) return std::nullopt;
     try {
         const std::string four_state = integral(expr);

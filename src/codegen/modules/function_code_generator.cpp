@@ -120,6 +120,7 @@ bool list_assigns_name(const ir::StatementList& body, const std::string& name) {
 // The value returned when the result cannot be computed (X or Z arguments, the
 // depth limit): all X for four-state results, 0 and "" for real and string ones.
 std::string unknown_result(const std::string& type, unsigned width) {
+    if (type == "void*") return "static_cast<void*>(nullptr)";
     if (type == "core::Logic4") return "core::Logic4()";
     if (type == "core::Value4") return "core::Value4(" + std::to_string(width) + ")";
     if (type == "double") return "0.0";
@@ -129,7 +130,7 @@ std::string unknown_result(const std::string& type, unsigned width) {
 // The value the result variable starts with (IEEE 1800 6.8), returned as it is when the body
 // ends without returning a value: 0 for a two-state type, x in every bit otherwise.
 std::string default_result(const std::string& type, unsigned width, bool two_state) {
-    if (!two_state) return unknown_result(type, width);
+    if (!two_state || type == "void*") return unknown_result(type, width);
     if (type == "core::Logic4") return "core::Logic4(false)";
     if (type == "core::Value4") return "core::Value4(" + std::to_string(width) + ", 0ULL)";
     if (type == "double") return "0.0";
@@ -142,6 +143,7 @@ std::string result_declaration(const std::string& type, unsigned width, bool two
         return "    " + type + " " + r + "(" + std::to_string(width) + (two_state ? ", 0ULL);\n" : ");\n");
     if (type == "core::Logic4") return "    " + type + " " + r + (two_state ? "(false);\n" : ";\n");
     if (type == "double") return "    double " + r + " = 0.0;\n";
+    if (type == "void*") return "    void* " + r + " = nullptr;\n";
     return "    " + type + " " + r + ";\n";
 }
 
@@ -187,9 +189,13 @@ bool FunctionCodeGenerator::is_real_type(const std::string& type_text) {
 
 bool FunctionCodeGenerator::is_string_type(const std::string& type_text) { return lower(type_text) == "string"; }
 
+// A chandle is an opaque C pointer (IEEE 1800 6.14).
+bool FunctionCodeGenerator::is_chandle_type(const std::string& type_text) { return lower(type_text) == "chandle"; }
+
 std::string FunctionCodeGenerator::get_cpp_return_type(const ir::Function& fn) const {
     if (is_real_type(fn.return_type)) return "double";
     if (is_string_type(fn.return_type)) return "std::string";
+    if (is_chandle_type(fn.return_type)) return "void*";
     if (fn.return_width <= 0 || fn.return_type == "void") return "void";
     return get_cpp_type_for_width(static_cast<unsigned>(fn.return_width));
 }
@@ -199,6 +205,7 @@ std::string FunctionCodeGenerator::generate_arg_type(const ir::FunctionArgument&
     std::string base;
     if (is_real_type(arg.type)) base = "double";
     else if (is_string_type(arg.type)) base = "std::string";
+    else if (is_chandle_type(arg.type)) base = "void*";
     // Callers pass one-bit arguments as core::Logic4; other widths, and
     // arguments whose type has no width, as core::Value4.
     else if (arg.width == 1) base = "core::Logic4";
@@ -239,7 +246,8 @@ std::string FunctionCodeGenerator::generate_definition_with_prefix(const ir::Fun
     if (is_self_recursive(fn)) {
         std::string condition;
         for (const auto& arg : fn.arguments) {
-            if (arg.width == 0 || !arg.unpacked_dims.empty() || is_real_type(arg.type) || is_string_type(arg.type))
+            if (arg.width == 0 || !arg.unpacked_dims.empty() || is_real_type(arg.type) || is_string_type(arg.type) ||
+                is_chandle_type(arg.type))
                 continue;
             if (!condition.empty()) condition += " || ";
             condition += arg.name + ".has_unknown()";
@@ -310,8 +318,9 @@ std::string FunctionCodeGenerator::generate_body(const ir::Function& fn) const {
                 stmt_gen->scope.array_identifiers.insert(arg.name);
                 continue;
             }
-            // Real and string arguments are plain C++ values, not four-state ones.
-            if (!is_real_type(arg.type) && !is_string_type(arg.type)) stmt_gen->scope.value4_locals.insert(arg.name);
+            // Real, string and chandle arguments are plain C++ values, not four-state ones.
+            if (!is_real_type(arg.type) && !is_string_type(arg.type) && !is_chandle_type(arg.type))
+                stmt_gen->scope.value4_locals.insert(arg.name);
         }
         if (implicit) {
             stmt_gen->scope.local_names.insert(n);

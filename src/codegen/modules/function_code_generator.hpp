@@ -40,6 +40,7 @@ public:
     static bool is_real_type(const std::string& type_text);
     // True for the type text "string" (any case).
     static bool is_string_type(const std::string& type_text);
+    static bool is_chandle_type(const std::string& type_text);
 
     std::string get_cpp_return_type(const ir::Function& fn) const;
     std::string generate_arg_type(const ir::FunctionArgument& arg) const;

@@ -5,10 +5,11 @@
 #include "korvel/ir/statements.hpp"
 
 // Calls of interface routines through an interface port. The routine runs on
-// the port's copy of the interface; the members it writes are copied out to the
-// interface and from there into the other ports bound to it (laid out in the
-// front end). Routes that cannot be laid are reported here: a port of an array
-// of interfaces, and a member that something else writes as well.
+// the port's copy of the interface; the members it writes (and those a module
+// writes through a port without a modport) are copied out to the interface and
+// from there into the other ports bound to it (laid out in the front end). Routes
+// that cannot be laid are reported here: a port of an array of interfaces, and a
+// member that something else writes as well.
 
 namespace korvel::codegen {
 
@@ -24,6 +25,42 @@ std::string call_error(const ir::Module& module, const ir::PortRoutineCall& call
     return "Error: " + place(module, call.call->line) + ": unsupported: call of '" + call.routine +
            "' through the interface port '" + port + "' of module '" + module.name +
            "': the routine writes the interface's variable '" + call.member + "', and " + reason;
+}
+
+// The line of the first statement of `module` that writes `port.member` itself, or 0.
+std::uint32_t direct_write_line(const ir::Module& module, const std::string& port, const std::string& member) {
+    const std::string target = port + "." + member;
+    auto writes = [&target](const std::string& lhs) {
+        for (size_t at = lhs.find(target); at != std::string::npos; at = lhs.find(target, at + 1)) {
+            const size_t end = at + target.size();
+            const bool starts = at == 0 || lhs[at - 1] == '{' || lhs[at - 1] == ' ' || lhs[at - 1] == ',';
+            if (starts && (end == lhs.size() || lhs[end] == '[' || lhs[end] == ',' || lhs[end] == '}' || lhs[end] == ' '))
+                return true;
+        }
+        return false;
+    };
+    std::vector<const ir::StatementList*> bodies;
+    for (const auto& process : module.processes)
+        if (process) bodies.push_back(&process->body);
+    for (const auto& function : module.functions)
+        if (function) bodies.push_back(&function->body);
+    for (const ir::StatementList* body : bodies)
+        for (const ir::Statement* statement : ir::simple_statements(*body)) {
+            const std::string* lhs = nullptr;
+            if (statement->kind() == ir::StatementKind::BlockingAssignment)
+                lhs = &static_cast<const ir::BlockingAssignment&>(*statement).lhs;
+            else if (statement->kind() == ir::StatementKind::NonblockingAssignment)
+                lhs = &static_cast<const ir::NonblockingAssignment&>(*statement).lhs;
+            if (lhs != nullptr && statement->line != 0 && writes(*lhs)) return statement->line;
+        }
+    return 0;
+}
+
+std::string write_error(const ir::Module& module, std::uint32_t line, const std::string& port,
+                        const std::string& member, const std::string& reason) {
+    return "Error: " + place(module, line) + ": unsupported: module '" + module.name +
+           "' writes the interface's variable '" + member + "' through the interface port '" + port + "', and " +
+           reason;
 }
 
 ir::InterfacePortWrites port_writes(const DefinitionBodies& bodies) {
@@ -52,19 +89,23 @@ std::vector<std::string> interface_port_call_errors(const DefinitionBodies& bodi
                 if (c && c->name == child)
                     for (const ir::Module* body : bodies.of(c->definition_name)) definition = body;
             if (definition == nullptr) continue;
+            bool by_call = false;
             for (const ir::PortRoutineCall& call : writes.routine_calls(definition->definition_name, port)) {
                 if (call.member != route.member) continue;
                 errors.push_back(call_error(*definition, call, port, route.conflict));
-                reported = true;
+                by_call = true;
                 break;
             }
+            const std::uint32_t line = by_call ? 0 : direct_write_line(*definition, port, route.member);
+            if (line != 0) errors.push_back(write_error(*definition, line, port, route.member, route.conflict));
+            reported = reported || by_call || line != 0;
         }
-        // The routine is called further down, through ports bound to the writer's port.
+        // Written by the children's own statements, or by routines called further down
+        // through ports bound to the writer's port.
         if (!reported)
             errors.push_back("Error: " + place(module, static_cast<std::uint32_t>(module.source_line)) +
                              ": unsupported: the interface's variable '" + route.member + "' of '" +
-                             route.connection + "' is written by routines called through interface ports, and " +
-                             route.conflict);
+                             route.connection + "' is written through interface ports, and " + route.conflict);
     }
     return errors;
 }

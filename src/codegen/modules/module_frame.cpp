@@ -53,6 +53,8 @@ std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& mo
         out += "#include \"korvel/core/next_state_array.hpp\"\n";
     if (buffers.find("core::NextStateValue<") != std::string::npos)
         out += "#include \"korvel/core/next_state_value.hpp\"\n";
+    if (buffers.find("core::NextStateBits") != std::string::npos)
+        out += "#include \"korvel/core/next_state_bits.hpp\"\n";
     const std::string eval = gen.generate_eval_method(module);
     if (eval.find("core::same_values(") != std::string::npos || eval.find("_watch_.changed(") != std::string::npos)
         out += "#include \"korvel/core/settle.hpp\"\n";

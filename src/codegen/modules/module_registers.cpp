@@ -3,6 +3,7 @@
 
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/module_code_generator.hpp"
+#include "codegen/statements/mixed_bit_writes.hpp"
 #include "codegen/statements/process_code_generator.hpp"
 #include "korvel/ir/interface_port_writes.hpp"
 #include "korvel/ir/statements.hpp"
@@ -210,14 +211,21 @@ std::string plain_buffer_declaration(const ir::Signal& s) {
     }
 }
 
-std::string buffer_declaration(const ir::Signal& s, const ir::Module& module) {
+// `bit_buffered`: variables whose buffer remembers the bits written (bit_buffered_variables).
+std::string buffer_declaration(const ir::Signal& s, const ir::Module& module, const std::set<std::string>& bit_buffered) {
     if (!tracks_written_elements(s, module)) return plain_buffer_declaration(s);
     if (s.unpacked_dims.empty()) {
         const auto [type, value, shape] = scalar_buffer_type(s);
+        if (bit_buffered.count(s.name) && type == "core::Value4")
+            return "    core::NextStateBits<" + type + "> " + s.name + "_next_" + value + ";  // next-state buffer" +
+                   shape + ", commits the bits written\n";
         return "    core::NextStateValue<" + type + "> " + s.name + "_next_" + value + ";  // next-state buffer" +
                shape + ", committed when written\n";
     }
     auto [type, value] = array_buffer_type(s);
+    if (bit_buffered.count(s.name) && type == "SvArray")
+        return "    core::NextStateBitsArray " + s.name + "_next_{" + value + "};  // next-state buffer [" +
+               num(s.width - 1) + ":0] [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "], commits the bits written\n";
     std::string range = " [" + num(s.width - 1) + ":0]";
     for (uint32_t size : s.unpacked_dims) range += " [0:" + num(int64_t{size} - 1) + "]";
     return "    core::NextStateArray<" + type + "> " + s.name + "_next_{" + value + "};  // next-state buffer" + range +
@@ -339,9 +347,15 @@ std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Mod
     const auto registers = merged_registers(bodies(), module);
     if (registers.empty()) return {};
     const auto internal_names = internal_signal_names(collect_merged_signals(module));
+    std::set<std::string> bit_buffered;
+    if (!module.is_interface) {
+        bit_buffered = bit_buffered_variables(module);
+        for (const ir::Module* body : bodies().of(module.definition_name))
+            if (body != nullptr) bit_buffered.merge(bit_buffered_variables(*body));
+    }
     std::string out;
     for (const ir::Signal* s : registers)
-        if (!internal_names.count(s->name + "_next")) out += buffer_declaration(*s, module);
+        if (!internal_names.count(s->name + "_next")) out += buffer_declaration(*s, module, bit_buffered);
     return out;
 }
 

@@ -395,9 +395,10 @@ const Expression& bind_unary(const SyntaxNode& syntax, const Token* op_token, co
     const Expression& operand = bind_operand(*operand_syntax, ctx);
     if (operand.bad()) return bad_expr(ctx, &syntax, &operand);
     const Type& t = operand.type();
-    bool ok = *op == UnaryOperator::Plus || *op == UnaryOperator::Minus || *op == UnaryOperator::LogicalNot
-                  ? t.is_numeric()
-                  : t.is_integral();
+    // A handle is false when null (IEEE 1800 6.14, 8.4), so it may be negated as a condition.
+    bool ok = *op == UnaryOperator::LogicalNot ? t.is_numeric() || t.is_chandle() || t.is_class()
+              : *op == UnaryOperator::Plus || *op == UnaryOperator::Minus ? t.is_numeric()
+                                                                           : t.is_integral();
     if (!ok) {
         report(ctx, DiagCode::InvalidOperandType, &syntax) << t.to_string() << operator_text(*op);
         return bad_expr(ctx, &syntax, &operand);

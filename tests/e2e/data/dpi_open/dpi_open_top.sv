@@ -5,7 +5,12 @@
 // failed). The elements written back are seen in the arrays themselves, and for
 // the three-dimensional array, which VPI does not reach, on outputs. Arrays of
 // other bounds than [0:n-1] show their own bounds to C, and chandles made by C
-// are kept in variables, compared and handed back.
+// are kept in variables, compared and handed back, tested as conditions (null
+// is false), chosen by ?:, passed to the model's own routines and through ports.
+module handle_holder (input chandle h_in, input logic pick, output chandle h_out);
+    assign h_out = pick ? h_in : null;
+endmodule
+
 module dpi_open_top (
     input  logic        clk,
     output int          bytes_sum,
@@ -21,7 +26,10 @@ module dpi_open_top (
     output int          c_types_code,
     output logic [3:0]  flags_back,
     output int          handle_flags,
-    output int          handle_next
+    output int          handle_next,
+    output int          handle_logic,
+    output int          handle_port,
+    output int          packed_code
 );
     import "DPI-C" function int bytes_probe(input bit [7:0] a[]);
     import "DPI-C" function int logic_swap(inout logic [3:0] a[]);
@@ -32,6 +40,7 @@ module dpi_open_top (
     import "DPI-C" function void ramp_fill(output int r[], input int base);
     import "DPI-C" function int grid_probe(input bit [7:0] g[][]);
     import "DPI-C" function int c_types_probe(input byte b[], inout logic l[], input shortint s[]);
+    import "DPI-C" function int packed_bounds_probe(input bit [0:7] up[], input logic [12:5] down[]);
     import "DPI-C" function chandle counter_new(input int start);
     import "DPI-C" function int counter_next(input chandle c);
     import "DPI-C" function void counter_renew(inout chandle c, output chandle old);
@@ -46,9 +55,31 @@ module dpi_open_top (
     byte         signed_bytes [3];
     logic        flags   [4];
     shortint     shorts  [2];
+    bit   [0:7]  up      [2];
+    logic [12:5] down    [3];
     chandle      counter;
     chandle      spare;
     chandle      old;
+    chandle      nothing;
+    chandle      chosen;
+    chandle      through;
+    chandle      dropped;
+    logic        unknown;
+
+    function automatic int next_or(input chandle c, input int fallback);
+        return c ? counter_next(c) : fallback;
+    endfunction
+    function automatic chandle first_of(input chandle a, input chandle b);
+        if (a) return a;
+        return b;
+    endfunction
+    task automatic pick_handle(input chandle a, input chandle b, input bit first, output chandle picked);
+        picked = first ? a : b;
+    endtask
+
+    handle_holder keep(.h_in(counter), .pick(1'b1), .h_out(through));
+    handle_holder drop(.h_in(counter), .pick(1'b0), .h_out(dropped));
+    assign handle_port = (through == counter && counter != null ? 1 : 0) + (dropped == null ? 2 : 0);
 
     initial begin
         bytes_a[0] = 8'd1;
@@ -99,6 +130,11 @@ module dpi_open_top (
         c_types_code = c_types_probe(signed_bytes, flags, shorts);
         flags_back = {flags[0], flags[1], flags[2], flags[3]};
 
+        // Elements declared with packed bounds of their own show those bounds to C.
+        up[0] = 8'd3;
+        down[2] = 8'd4;
+        packed_code = packed_bounds_probe(up, down);
+
         // spare starts null; counter and spare then share one C object until
         // counter_renew gives spare a new one and hands the shared one back.
         handle_flags = 0;
@@ -112,5 +148,20 @@ module dpi_open_top (
         if (old == counter) handle_flags = handle_flags + 8;
         if (spare != counter && spare != null) handle_flags = handle_flags + 16;
         handle_next = counter_next(counter) + 1000 * counter_next(spare);
+
+        // nothing stays null: false as a condition; an unknown ?: condition gives null.
+        handle_logic = 0;
+        unknown = 1'bx;
+        if (counter) handle_logic = handle_logic + 1;
+        if (!nothing) handle_logic = handle_logic + 2;
+        if (counter && spare) handle_logic = handle_logic + 4;
+        if (nothing || counter) handle_logic = handle_logic + 8;
+        if (!(nothing && counter)) handle_logic = handle_logic + 16;
+        pick_handle(nothing, spare, handle_logic[0], chosen);
+        if (chosen == null) handle_logic = handle_logic + 32;
+        chosen = unknown ? counter : spare;
+        if (chosen == null) handle_logic = handle_logic + 64;
+        if (first_of(nothing, counter) == counter && first_of(spare, counter) == spare) handle_logic = handle_logic + 128;
+        handle_logic = handle_logic + 1000 * next_or(nothing ? counter : spare, -5) + 100000 * next_or(nothing, 7);
     end
 endmodule

@@ -204,6 +204,22 @@ int grid_probe(const svOpenArrayHandle h) {
     return RESULT(sum);
 }
 
+/* bit [0:7] up[2] with up[0] = 3 and logic [12:5] down[3] with down[2] = 4: the packed
+ * dimension (0) shows the bounds the elements were declared with. Returns 10 * up[0] + down[2]. */
+int packed_bounds_probe(const svOpenArrayHandle up, const svOpenArrayHandle down) {
+    failures = 0;
+    CHECK(svLeft(up, 0) == 0 && svRight(up, 0) == 7 && svLow(up, 0) == 0 && svHigh(up, 0) == 7);
+    CHECK(svIncrement(up, 0) == -1 && svSize(up, 0) == 8);
+    CHECK(svLeft(down, 0) == 12 && svRight(down, 0) == 5 && svLow(down, 0) == 5 && svHigh(down, 0) == 12);
+    CHECK(svIncrement(down, 0) == 1 && svSize(down, 0) == 8 && svSize(down, 1) == 3);
+    svBitVecVal v = 0;
+    svGetBitArrElem1VecVal(&v, up, 0);
+    svLogicVecVal lv = {0, 0};
+    svGetLogicArrElem1VecVal(&lv, down, 2);
+    CHECK(lv.bval == 0);
+    return RESULT((int)(10 * v + lv.aval));
+}
+
 /* A counter object behind a chandle: each call of counter_next returns the
  * next number. */
 void* counter_new(int start) {
