@@ -97,8 +97,9 @@ KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
 
 // A Value4 counts as known when it has no x or z bit and its planes are held inline
 // (at most 64 bits): word() then reads its aval plane with no further test. A wider
-// stored value read as a narrower operand takes the four-state path.
-KORVEL_VALUE4_HOT bool is_known(const Value4& x) { return x.word_count() <= 2 && x.bval64() == 0; }
+// stored value read as a narrower operand takes the four-state path. (The inline bval
+// words of a wider value are never zero: one test tells both.)
+KORVEL_VALUE4_HOT bool is_known(const Value4& x) { return x.bval64() == 0; }
 KORVEL_VALUE4_HOT bool is_known(Logic4 x) { return x.state() == Logic4State::ZERO || x.state() == Logic4State::ONE; }
 template <std::integral T>
 KORVEL_VALUE4_HOT bool is_known(T) {
