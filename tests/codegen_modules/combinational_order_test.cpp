@@ -66,8 +66,8 @@ std::string eval_body(const ir::Module& m) {
 // The eval() lines of a process that runs only when its inputs changed.
 std::string gated(const std::string& method, const std::string& inputs) {
     return "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" + inputs +
-           "))) {\n            " + method + "();\n            " + method + "_inputs_ = std::tie(" + inputs +
-           ");\n        }\n";
+           "))) {\n            " + method + "();\n            core::take_values(" + method + "_inputs_, std::tie(" +
+           inputs + "));\n        }\n";
 }
 
 TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {

@@ -116,5 +116,45 @@ TEST(Value4Expression, OperandsAreReadInPlaceOrResized) {
     EXPECT_EQ(text(ex::element(mem, -1, 0, 4)), "xxxx");
 }
 
+// The known-value form reads a stored value's aval plane only after is_known() held:
+// a value of at most 64 bits with no x or z bit. A wider value (however it was made:
+// sized, copied, moved, assigned) is never taken as known, so that its narrower reads
+// go through the four-state path; an x or z bit anywhere does the same.
+TEST(Value4Expression, KnownValueReadsTakeOnlyKnownInlineValues) {
+    struct Case {
+        const char* name;
+        Value4 value;
+        bool known;
+        uint64_t word;  // its low 8 bits as word(value, 8) reads them when known
+    };
+    Value4 wide(100, 0xA5);
+    Value4 moved_to(wide);
+    Value4 assigned;
+    assigned = Value4(65, 7);
+    const Case cases[] = {
+        {"zero width", Value4(), true, 0},
+        {"one bit", Value4(1, 1), true, 1},
+        {"64 bits", Value4(64, ~uint64_t{0}), true, 0xFF},
+        {"known 13 bits", Value4(13, 0x1234), true, 0x34},
+        {"an x bit", ex::bits("10x1"), false, 0},
+        {"65 bits", Value4(65, 1), false, 0},
+        {"100 bits", wide, false, 0},
+        {"a copy of 100 bits", Value4(wide), false, 0},
+        {"moved 100 bits", Value4(std::move(moved_to)), false, 0},
+        {"assigned 65 bits", assigned, false, 0},
+        {"resized to 130 bits", Value4(130, Value4(8, 3)), false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ex::is_known(c.value), c.known) << c.name;
+        if (c.known) EXPECT_EQ(ex::word(c.value, 8), c.word) << c.name;
+    }
+    Value4 z = Value4(64, 0);
+    z.set_bit(63, Logic4State::Z);
+    EXPECT_FALSE(ex::is_known(z));
+    // A value moved from is empty and known; its heap planes went to the new value.
+    EXPECT_TRUE(ex::is_known(moved_to));
+    EXPECT_EQ(moved_to.width(), 0u);
+}
+
 }  // namespace
 }  // namespace korvel::core

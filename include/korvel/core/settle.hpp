@@ -65,6 +65,21 @@ KORVEL_VALUE4_HOT bool same_values(const std::tuple<Saved...>& before, const std
     }(std::index_sequence_for<Saved...>{});
 }
 
+// Keeps copies of the values a gated step of eval() ran with: the first time by
+// copying them, afterwards by assigning each in place (inlined, so that copies of
+// values of up to 64 bits are plain word moves rather than a call).
+template <class... Saved, class... Current>
+KORVEL_VALUE4_HOT void take_values(std::optional<std::tuple<Saved...>>& kept, const std::tuple<Current&...>& now) {
+    static_assert(sizeof...(Saved) == sizeof...(Current));
+    if (!kept) [[unlikely]] {
+        kept.emplace(now);
+        return;
+    }
+    [&]<size_t... I>(std::index_sequence<I...>) KORVEL_VALUE4_LAMBDA_HOT {
+        ((std::get<I>(*kept) = std::get<I>(now)), ...);
+    }(std::index_sequence_for<Saved...>{});
+}
+
 // Whether an array a gated step of eval() reads changed since the step last
 // ran. An array with a change log (SvArray) counts every element handed out for
 // writing and every change of the whole array, so an unchanged count means the

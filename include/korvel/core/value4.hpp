@@ -101,6 +101,7 @@ public:
             std::memcpy(inl_, o.inl_, sizeof inl_);
         } else {
             heap_ = new uint32_t[2 * size_t{nwords_}];
+            mark_heap();
             std::memcpy(heap_, o.heap_, 2 * size_t{nwords_} * sizeof(uint32_t));
         }
     }
@@ -201,6 +202,7 @@ public:
     std::span<const uint32_t> aval() const noexcept { return {a_ptr(), nwords_}; }
     std::span<const uint32_t> bval() const noexcept { return {b_ptr(), nwords_}; }
     // Both planes of a value of at most 64 bits (word_count() <= 2) as 64-bit words.
+    // bval64() of a wider value is not zero (its inline bval words are all ones).
     uint64_t aval64() const noexcept { return small_a(); }
     uint64_t bval64() const noexcept { return small_b(); }
     uint32_t aval_word(uint32_t i) const noexcept { return i < nwords_ ? a_ptr()[i] : 0; }
@@ -412,6 +414,10 @@ private:
 
     bool is_small() const noexcept { return nwords_ <= 2; }
     void clear_inline() noexcept { inl_[0] = inl_[1] = inl_[2] = inl_[3] = 0; }
+    // A value whose planes are on the heap keeps ones where an inline value keeps its
+    // bval words (the pointer takes only the aval words' place): bval64() != 0 then
+    // tells "unknown or wider than 64 bits" in one test (see ex::is_known).
+    void mark_heap() noexcept { inl_[2] = inl_[3] = ~0u; }
     uint32_t* a_ptr() noexcept { return is_small() ? inl_ : heap_; }
     uint32_t* b_ptr() noexcept { return is_small() ? inl_ + 2 : heap_ + nwords_; }
     const uint32_t* a_ptr() const noexcept { return is_small() ? inl_ : heap_; }
@@ -452,6 +458,7 @@ private:
             clear_inline();
         } else {
             heap_ = new uint32_t[2 * size_t{nwords_}]();
+            mark_heap();
         }
     }
     void reinit(uint32_t w) {

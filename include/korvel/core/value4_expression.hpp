@@ -103,15 +103,20 @@ KORVEL_VALUE4_HOT Value4 truth(bool b) { return Value4(1, b ? 1u : 0u); }
 // every value it reads is known (no x or z bit): the four-state result is then
 // the two-state one.
 
-KORVEL_VALUE4_HOT bool is_known(const Value4& x) { return !x.has_unknown(); }
+// A Value4 counts as known when it has no x or z bit and its planes are held inline
+// (at most 64 bits): word() then reads its aval plane with no further test. A wider
+// stored value read as a narrower operand takes the four-state path. (The inline bval
+// words of a wider value are never zero: one test tells both.)
+KORVEL_VALUE4_HOT bool is_known(const Value4& x) { return x.bval64() == 0; }
 KORVEL_VALUE4_HOT bool is_known(Logic4 x) { return x.state() == Logic4State::ZERO || x.state() == Logic4State::ONE; }
 template <std::integral T>
 KORVEL_VALUE4_HOT bool is_known(T) {
     return true;
 }
 
-// The low w bits of a known stored value, as v(x, w) would read them.
-KORVEL_VALUE4_HOT uint64_t word(const Value4& x, uint32_t w) { return x.to_uint64() & detail::mask64(w); }
+// The low w bits of a known stored value, as v(x, w) would read them (call only
+// after is_known(x) held).
+KORVEL_VALUE4_HOT uint64_t word(const Value4& x, uint32_t w) { return x.aval64() & detail::mask64(w); }
 KORVEL_VALUE4_HOT uint64_t word(Logic4 x, uint32_t w) { return w == 0 ? 0 : uint64_t{x.is_one()}; }
 template <std::integral T>
 KORVEL_VALUE4_HOT uint64_t word(T x, uint32_t w) {

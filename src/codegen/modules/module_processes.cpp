@@ -362,7 +362,7 @@ StepGate step_gate(const ir::Module& module, const EvalStep& step) {
         const std::string list = member_list(values);
         gate.changed = "!" + kept + " || !core::same_values(*" + kept + ", std::tie(" + list + "))" +
                        (gate.changed.empty() ? "" : " || ") + gate.changed;
-        gate.take = "            " + kept + " = std::tie(" + list + ");\n" + gate.take;
+        gate.take = "            core::take_values(" + kept + ", std::tie(" + list + "));\n" + gate.take;
         gate.declarations = "    std::optional<decltype(std::make_tuple(" + list + "))> " + kept + ";  // " +
                             step.comment + "\n" + gate.declarations;
     }
