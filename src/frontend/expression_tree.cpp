@@ -302,8 +302,10 @@ ir::ExprPtr TreeBuilder::increment(const UnaryExpression& unary) {
     if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
     const bool up = unary.op() == UnaryOperator::Preincrement || unary.op() == UnaryOperator::Postincrement;
     const bool postfix = unary.op() == UnaryOperator::Postincrement || unary.op() == UnaryOperator::Postdecrement;
-    ir::ExprPtr one = target->type == ir::ValueType::Real ? ir::make_real(1.0)
-                                                           : ir::make_constant(target->width, 1, target->is_signed);
+    // The one is written as a literal of the target's type: "1", "8'd1", "1.0".
+    ir::ExprPtr one = with_form(target->type == ir::ValueType::Real ? ir::make_real(1.0)
+                                                                     : ir::make_constant(target->width, 1, target->is_signed),
+                                ir::TextForm::Literal);
     auto value = std::make_shared<ir::Expr>(*ir::make_binary(up ? ir::BinaryOp::Add : ir::BinaryOp::Sub, target,
                                                              std::move(one), target->width, target->is_signed));
     value->type = target->type;
