@@ -152,7 +152,7 @@ std::string Printer::binary(const Expr& e) {
                          : e.binary_op == BinaryOp::Div  ? " / "
                          : e.binary_op == BinaryOp::Power ? " ** "
                                                           : " + ";
-        return "(" + l + op + r + ")";
+        return fmt::format("({}{}{})", l, op, r);
     }
     // Both operands already have the operation's common type, so the left one tells whether
     // the operation is signed: `sa < ub` compares unsigned (IEEE 1800 11.8.1).
@@ -183,7 +183,7 @@ std::string Printer::ternary(const Expr& e) {
         if (is_numeric_only(a)) a = fmt::format("core::Value4({}, {})", e.width, a);
         if (is_numeric_only(b)) b = fmt::format("core::Value4({}, {})", e.width, b);
     }
-    return "(" + print(*e.operands[0]) + " ? " + a + " : " + b + ")";
+    return fmt::format("({} ? {} : {})", print(*e.operands[0]), a, b);
 }
 
 std::string Printer::inside(const Expr& e) {
@@ -198,29 +198,29 @@ std::string Printer::inside(const Expr& e) {
             out += fmt::format("(core::Logic4({0} >= std::min({1}, {2})) && core::Logic4({0} <= std::max({1}, {2})))", x,
                                lo, hi);
         } else {
-            out += "core::Logic4(" + x + " == " + print(item) + ")";
+            out += fmt::format("core::Logic4({} == {})", x, print(item));
         }
     }
-    return out.empty() ? "(false)" : "(" + out + ")";
+    return out.empty() ? std::string("(false)") : fmt::format("({})", out);
 }
 
 std::string Printer::convert(const Expr& e) {
     const Expr& from = *e.operands[0];
     const std::string s = print(from);
-    if (e.text_form == TextForm::SignedCall) return "$signed(" + s + ")";
-    if (e.text_form == TextForm::UnsignedCall) return "$unsigned(" + s + ")";
+    if (e.text_form == TextForm::SignedCall) return fmt::format("$signed({})", s);
+    if (e.text_form == TextForm::UnsignedCall) return fmt::format("$unsigned({})", s);
     if (e.type == ValueType::Real) {
         if (from.type == ValueType::Real) return s;
-        return (from.is_signed ? "__to_real_s(" : "__to_real(") + s + ")";
+        return fmt::format("{}({})", from.is_signed ? "__to_real_s" : "__to_real", s);
     }
-    if (from.type == ValueType::Real) return "__to_int(" + s + ")";
+    if (from.type == ValueType::Real) return fmt::format("__to_int({})", s);
     if (e.type != ValueType::Integral || from.type != ValueType::Integral) return s;
     if (e.width > from.width && from.width > 0) {
         // Sign extension only when the operand and its new type are both signed (IEEE 1800
         // 11.8.2): a signed operand in an unsigned context is zero-extended.
         return fmt::format("{}({}, {})", from.is_signed && e.is_signed ? "__sext" : "__zext", s, e.width);
     }
-    if (e.width == from.width && e.is_signed && !from.is_signed) return "$signed(" + s + ")";
+    if (e.width == from.width && e.is_signed && !from.is_signed) return fmt::format("$signed({})", s);
     return s;
 }
 
@@ -237,14 +237,13 @@ std::string Printer::concat_operand(const Expr& e) {
 
 std::string Printer::replicate(const Expr& e) {
     const Expr& operand = *e.operands[0];
-    const std::string inner =
-        as_written(operand).kind == ExprKind::Concat ? print(operand) : "{" + concat_operand(operand) + "}";
-    return "{" + std::to_string(e.count) + inner + "}";
+    if (as_written(operand).kind == ExprKind::Concat) return fmt::format("{{{}{}}}", e.count, print(operand));
+    return fmt::format("{{{}{{{}}}}}", e.count, concat_operand(operand));
 }
 
 std::string Printer::streaming(const Expr& e) {
-    std::string out = e.count == 0 ? "{>>{" : "{<<" + std::to_string(e.count) + "{";
-    return out + list(e.operands) + "}}";
+    if (e.count == 0) return fmt::format("{{>>{{{}}}}}", list(e.operands));
+    return fmt::format("{{<<{}{{{}}}}}", e.count, list(e.operands));
 }
 
 // The declared range of a select's dimension when its positions are not already the storage
@@ -409,7 +408,7 @@ std::string Printer::member(const Expr& e) {
 // System functions the generated program defines as helpers.
 std::string call_name(const std::string& name) {
     if (name == "$clog2" || name == "$countones" || name == "$onehot" || name == "$onehot0" || name == "$isunknown")
-        return "sv_" + name.substr(1);
+        return fmt::format("sv_{}", name.substr(1));
     return name;
 }
 
@@ -453,11 +452,11 @@ std::string Printer::call(const Expr& e) {
     std::string out = e.name + "(";
     for (std::size_t i = 0; i < e.operands.size(); ++i) out += (i ? ", " : "") + dpi_argument(*e.operands[i]);
     out += ")";
-    return is_dpi_coded(e) ? "core::Logic4::from_svLogic(" + out + ")" : out;
+    return is_dpi_coded(e) ? fmt::format("core::Logic4::from_svLogic({})", out) : out;
 }
 
 std::string Printer::assign(const Expr& e) {
-    if (e.text_form == TextForm::Increment) return "(?" + print(*e.operands[0]) + ")";
+    if (e.text_form == TextForm::Increment) return fmt::format("(?{})", print(*e.operands[0]));
     // An output, inout or ref actual of a call (a copy-out carries a third operand, a reference
     // the formal as its value) is the variable itself.
     if (e.operands.size() > 2 || is_reference_argument(e)) return print(*e.operands[0]);
@@ -495,10 +494,10 @@ std::string Printer::print(const Expr& e) {
         case ExprKind::Replicate: return replicate(e);
         case ExprKind::Streaming: return streaming(e);
         case ExprKind::Call: return call(e);
-        case ExprKind::Pattern: return "'{" + list(e.operands) + "}";
+        case ExprKind::Pattern: return fmt::format("'{{{}}}", list(e.operands));
         case ExprKind::Range:
             if (e.operands.size() < 2) return fmt::format("[{}:{}]", e.range_left, e.range_right);
-            return "[" + print(*e.operands[0]) + ":" + print(*e.operands[1]) + "]";
+            return fmt::format("[{}:{}]", print(*e.operands[0]), print(*e.operands[1]));
         case ExprKind::Assign: return assign(e);
     }
     return {};

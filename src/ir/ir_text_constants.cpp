@@ -113,7 +113,7 @@ std::string unbased_form(const Expr& e) {
 
 std::string decimal_text(const Expr& e) {
     if (has_unknown(e.bits)) return e.bits.find_first_not_of('z') == std::string::npos ? "z" : "x";
-    if (is_negative(e)) return "-" + unsigned_decimal(negated(e.bits));
+    if (is_negative(e)) return std::string(1, '-').append(unsigned_decimal(negated(e.bits)));
     return unsigned_decimal(e.bits);
 }
 
@@ -121,7 +121,7 @@ std::string constant_text(const Expr& e) {
     if (e.type == ValueType::Chandle) return "null";
     if (e.type == ValueType::Real || e.kind == ExprKind::RealConstant)
         return real_text(e.real_value, e.text_form == TextForm::Literal);
-    if (e.type == ValueType::String) return "\"" + e.name + "\"";
+    if (e.type == ValueType::String) return std::string(1, '"').append(e.name).append(1, '"');
     switch (e.text_form) {
         case TextForm::Literal: return literal_form(e);
         case TextForm::Parameter: return parameter_form(e);
