@@ -157,6 +157,8 @@ std::optional<ir::TextForm> folded_form(const Expression& expr) {
             const auto& call = expr.as<CallExpression>();
             // Enumeration methods are written against the enumeration's value list.
             if (call.is_method() && is_enum_method(call.get_subroutine_name())) return ir::TextForm::Lowered;
+            // $dimensions of a plain vector is written as 1 where its value says none.
+            if (call.get_subroutine_name() == "$dimensions") return ir::TextForm::Lowered;
             if (call.is_system_call()) return ir::TextForm::Decimal;
             return std::nullopt;
         }

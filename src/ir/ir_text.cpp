@@ -350,8 +350,9 @@ std::string constant_slice(const Expr& e) {
 }
 
 std::string Printer::part_select(const Expr& e) {
+    // A parameter's slice that the binder did not fold (its range is not the declared one).
     if (!target_ && e.kind == ExprKind::PartSelect && e.operands[0]->kind == ExprKind::Constant &&
-        e.operands[0]->type == ValueType::Integral)
+        e.operands[0]->text_form == TextForm::Parameter && e.operands[0]->type == ValueType::Integral)
         if (std::string folded = constant_slice(e); !folded.empty()) return folded;
     const std::string value = base(*e.operands[0]);
     if (e.type == ValueType::Integral && e.operands[0]->type == ValueType::Integral)
