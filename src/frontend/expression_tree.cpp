@@ -18,6 +18,7 @@
 #include "korvel/ir/statements.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
+#include "sv/syntax/syntax_node.hpp"
 
 namespace korvel::frontend {
 
@@ -33,6 +34,9 @@ public:
     ir::ExprPtr build(const Expression& expr);
 
 private:
+    ir::ExprPtr build_kind(const Expression& expr);
+    ir::ExprPtr annotate_folded(const Expression& expr, ir::ExprPtr constant);
+
     ConversionContext& context_;
     ir::ExprPtr lvalue_;
     // EmptyArgument nodes stand for the called routine's formal (the copy-out of an output).
@@ -119,6 +123,55 @@ ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
     return e;
 }
 
+// A copy of `e` that the IR expression text writes in `form`.
+ir::ExprPtr with_form(const ir::ExprPtr& e, ir::TextForm form) {
+    if (!e || e->text_form == form) return e;
+    auto copy = std::make_shared<ir::Expr>(*e);
+    copy->text_form = form;
+    return copy;
+}
+
+bool is_enum_method(std::string_view name) {
+    return name == "first" || name == "last" || name == "next" || name == "prev" || name == "num";
+}
+
+// The form the IR expression text writes a folded expression of this kind in; nothing for a
+// kind that it writes as the operation the value was folded from.
+std::optional<ir::TextForm> folded_form(const Expression& expr) {
+    switch (expr.kind) {
+        case ExpressionKind::IntegerLiteral:
+        case ExpressionKind::RealLiteral:
+            return ir::TextForm::Literal;
+        case ExpressionKind::UnbasedUnsizedIntegerLiteral:
+            return ir::TextForm::Unbased;
+        case ExpressionKind::NamedValue: {
+            const auto kind = expr.as<NamedValueExpression>().value_kind();
+            if (kind == ValueSymbolKind::Parameter || kind == ValueSymbolKind::Genvar) return ir::TextForm::Parameter;
+            return ir::TextForm::Folded;
+        }
+        case ExpressionKind::Conversion:
+            if (expr.as<ConversionExpression>().operand().kind == ExpressionKind::UnbasedUnsizedIntegerLiteral)
+                return ir::TextForm::Unbased;
+            return std::nullopt;
+        case ExpressionKind::Call: {
+            const auto& call = expr.as<CallExpression>();
+            // Enumeration methods are written against the enumeration's value list.
+            if (call.is_method() && is_enum_method(call.get_subroutine_name())) return ir::TextForm::Lowered;
+            // $dimensions of a plain vector is written as 1 where its value says none.
+            if (call.get_subroutine_name() == "$dimensions") return ir::TextForm::Lowered;
+            if (call.is_system_call()) return ir::TextForm::Decimal;
+            return std::nullopt;
+        }
+        case ExpressionKind::UnaryOp:
+        case ExpressionKind::BinaryOp:
+        case ExpressionKind::RangeSelect:
+        case ExpressionKind::HierarchicalValue:
+            return ir::TextForm::Folded;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<ir::UnaryOp> unary_op(UnaryOperator op) {
     switch (op) {
         case UnaryOperator::Plus: return ir::UnaryOp::Plus;
@@ -199,7 +252,10 @@ ir::ExprPtr TreeBuilder::named(const NamedValueExpression& named) {
         case ValueSymbolKind::Parameter:
         case ValueSymbolKind::EnumValue:
         case ValueSymbolKind::Genvar:
-            if (named.symbol_value()) return constant_node(*named.symbol_value(), named.type());
+            if (named.symbol_value())
+                return with_form(constant_node(*named.symbol_value(), named.type()),
+                                 named.value_kind() == ValueSymbolKind::EnumValue ? ir::TextForm::Folded
+                                                                                  : ir::TextForm::Parameter);
             if (named.value_kind() != ValueSymbolKind::Genvar) return nullptr;
             break;
         case ValueSymbolKind::Variable:
@@ -248,13 +304,15 @@ ir::ExprPtr TreeBuilder::increment(const UnaryExpression& unary) {
     if (!target || (target->type != ir::ValueType::Integral && target->type != ir::ValueType::Real)) return nullptr;
     const bool up = unary.op() == UnaryOperator::Preincrement || unary.op() == UnaryOperator::Postincrement;
     const bool postfix = unary.op() == UnaryOperator::Postincrement || unary.op() == UnaryOperator::Postdecrement;
-    ir::ExprPtr one = target->type == ir::ValueType::Real ? ir::make_real(1.0)
-                                                           : ir::make_constant(target->width, 1, target->is_signed);
+    // The one is written as a literal of the target's type: "1", "8'd1", "1.0".
+    ir::ExprPtr one = with_form(target->type == ir::ValueType::Real ? ir::make_real(1.0)
+                                                                     : ir::make_constant(target->width, 1, target->is_signed),
+                                ir::TextForm::Literal);
     auto value = std::make_shared<ir::Expr>(*ir::make_binary(up ? ir::BinaryOp::Add : ir::BinaryOp::Sub, target,
                                                              std::move(one), target->width, target->is_signed));
     value->type = target->type;
     value->two_state = target->two_state;
-    return ir::make_assign(std::move(target), std::move(value), postfix);
+    return with_form(ir::make_assign(std::move(target), std::move(value), postfix), ir::TextForm::Increment);
 }
 
 // `(a = b)` and `(a += b)` as values (IEEE 1800 11.4.1): the value is the one written.
@@ -342,8 +400,14 @@ ir::ExprPtr TreeBuilder::replication(const ReplicationExpression& replication) {
     ir::ExprPtr operand = build(replication.concat());
     if (!operand) return nullptr;
     // {n{a}}: the inner braces hold one operand, which is the replicated value itself.
-    if (operand->kind == ir::ExprKind::Concat && operand->operands.size() == 1) operand = operand->operands[0];
+    bool nested = false;
+    if (operand->kind == ir::ExprKind::Concat && operand->operands.size() == 1) {
+        operand = operand->operands[0];
+        nested = operand->kind == ir::ExprKind::Concat;
+    }
     auto e = node(ir::ExprKind::Replicate, *shape);
+    // {n{{a, b}}} keeps its inner braces in the IR text, which the node no longer has.
+    if (nested) e->text_form = ir::TextForm::Lowered;
     e->count = static_cast<uint32_t>(*count);
     e->operands.push_back(std::move(operand));
     return e;
@@ -491,7 +555,7 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
     }
     const std::string_view name = call.get_subroutine_name();
     if (call.is_method()) {
-        if (ir::ExprPtr method = build_enum_method(call, subtrees())) return method;
+        if (ir::ExprPtr method = build_enum_method(call, subtrees())) return with_form(method, ir::TextForm::Lowered);
         return build_string_method(context_, call, subtrees());
     }
     if (name == "$sformatf") return build_sformatf(context_, call, subtrees());
@@ -499,7 +563,8 @@ ir::ExprPtr TreeBuilder::call(const CallExpression& call) {
         const std::optional<Shape> shape = shape_of(call.type());
         ir::ExprPtr operand = build(*call.arguments()[0]);
         if (!shape || !operand || operand->type != ir::ValueType::Integral) return nullptr;
-        return ir::make_convert(std::move(operand), shape->width, shape->is_signed);
+        return with_form(ir::make_convert(std::move(operand), shape->width, shape->is_signed),
+                         name == "$signed" ? ir::TextForm::SignedCall : ir::TextForm::UnsignedCall);
     }
     return build_system_call(context_, call, [this](const Expression& argument) { return build(argument); });
 }
@@ -531,20 +596,49 @@ ir::ExprPtr TreeBuilder::conversion(const ConversionExpression& conversion) {
 
 ir::ExprPtr TreeBuilder::build(const Expression& expr) {
     if (expr.bad()) return nullptr;
-    if (ir::ExprPtr constant = folded(expr)) return constant;
+    if (ir::ExprPtr constant = folded(expr)) return annotate_folded(expr, std::move(constant));
+    return build_kind(expr);
+}
+
+// A string literal used as a vector keeps the literal as written for its IR text.
+ir::ExprPtr quoted(const ir::ExprPtr& constant, const Expression& literal) {
+    if (!constant || !literal.syntax()) return constant;
+    std::string text = literal.syntax()->to_string();
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    auto copy = std::make_shared<ir::Expr>(*constant);
+    copy->text_form = ir::TextForm::Quoted;
+    copy->name = std::move(text);
+    return copy;
+}
+
+// A folded constant keeps, for its IR text, the form of what it was folded from.
+ir::ExprPtr TreeBuilder::annotate_folded(const Expression& expr, ir::ExprPtr constant) {
+    if (std::optional<ir::TextForm> form = folded_form(expr)) return with_form(constant, *form);
+    ir::ExprPtr written = build_kind(expr);
+    if (!written || (constant->kind != ir::ExprKind::Constant && constant->kind != ir::ExprKind::RealConstant))
+        return constant;
+    auto copy = std::make_shared<ir::Expr>(*constant);
+    copy->written = std::move(written);
+    return copy;
+}
+
+ir::ExprPtr TreeBuilder::build_kind(const Expression& expr) {
     switch (expr.kind) {
         case ExpressionKind::IntegerLiteral:
-            return constant_node(ConstantValue(expr.as<IntegerLiteral>().value()), expr.type());
+            return with_form(constant_node(ConstantValue(expr.as<IntegerLiteral>().value()), expr.type()),
+                             ir::TextForm::Literal);
         case ExpressionKind::UnbasedUnsizedIntegerLiteral:
-            return constant_node(ConstantValue(expr.as<UnbasedUnsizedIntegerLiteral>().value()), expr.type());
+            return with_form(constant_node(ConstantValue(expr.as<UnbasedUnsizedIntegerLiteral>().value()), expr.type()),
+                             ir::TextForm::Unbased);
         case ExpressionKind::NullLiteral:
             return node(ir::ExprKind::Constant, Shape{ir::ValueType::Chandle, 64, false, true});
         case ExpressionKind::RealLiteral:
-            return ir::make_real(expr.as<RealLiteral>().value());
+            return with_form(ir::make_real(expr.as<RealLiteral>().value()), ir::TextForm::Literal);
         case ExpressionKind::StringLiteral:
             if (expr.type().get_canonical_type().is_string()) return make_string_constant(expr.as<StringLiteral>().value());
             if (!expr.type().is_integral()) return nullptr;
-            return constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type());
+            return quoted(constant_node(ConstantValue(expr.as<StringLiteral>().int_value()), expr.type()), expr);
         case ExpressionKind::NamedValue:
             return named(expr.as<NamedValueExpression>());
         case ExpressionKind::HierarchicalValue:

@@ -96,7 +96,11 @@ ir::ExprPtr build_streaming_tree(ConversionContext& context, const StreamingConc
     uint32_t total = 0;
     for (const StreamingConcatenationExpression::Stream& stream : streaming.streams()) {
         ir::ExprPtr operand = build(stream.with_expr ? *stream.with_expr : *stream.operand);
+        // The IR text writes the stream as its operands ("arr with [i]", a whole array); the
+        // node holds the selected or expanded elements.
+        if (stream.with_expr) e->text_form = ir::TextForm::Lowered;
         if (operand && operand->type == ir::ValueType::Other && !stream.with_expr) {
+            e->text_form = ir::TextForm::Lowered;
             // An unpacked array streams its elements left to right (IEEE 1800 11.4.14.1).
             std::vector<ir::ExprPtr> elements;
             if (!expand_elements(operand, stream.operand->type(), elements)) return nullptr;
@@ -121,6 +125,8 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
     e->width = width;
     e->is_signed = false;
     e->operands = {stream, ir::make_constant(width - stream->width, 0, false)};
+    // The IR text writes the widening as a conversion of the stream.
+    e->text_form = ir::TextForm::Lowered;
     return e;
 }
 
@@ -128,7 +134,35 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
 // element.
 constexpr std::size_t kMaxPatternElements = 65536;
 
+namespace {
+
+// True when the pattern's node lists the pattern's own elements in source order, as the IR
+// text writes them: a simple pattern, or a packed struct's pattern resolved member by member.
+// Defaults, index setters and replications are expanded in the node, and an unpacked struct's
+// members are stored in reverse, so those patterns' IR text is not the node's.
+bool spells_elements(const Expression& pattern) {
+    const Type& type = pattern.type().get_canonical_type();
+    if (type.is_unpacked_struct()) return false;
+    if (pattern.kind == ExpressionKind::SimpleAssignmentPattern) return true;
+    const auto* structured = pattern.as_if<StructuredAssignmentPatternExpression>();
+    return structured && type.is_struct() && type.is_integral() && !structured->elements().empty();
+}
+
+ir::ExprPtr build_elements(ConversionContext& context, const Expression& pattern, const SubtreeBuilder& build);
+
+}  // namespace
+
 ir::ExprPtr build_pattern_tree(ConversionContext& context, const Expression& pattern, const SubtreeBuilder& build) {
+    ir::ExprPtr tree = build_elements(context, pattern, build);
+    if (!tree || spells_elements(pattern)) return tree;
+    auto lowered = std::make_shared<ir::Expr>(*tree);
+    lowered->text_form = ir::TextForm::Lowered;
+    return lowered;
+}
+
+namespace {
+
+ir::ExprPtr build_elements(ConversionContext& context, const Expression& pattern, const SubtreeBuilder& build) {
     const std::optional<std::vector<const Expression*>> elements = pattern_elements(pattern);
     if (!elements || elements->empty() || elements->size() > kMaxPatternElements) return nullptr;
     const Type& type = pattern.type().get_canonical_type();
@@ -159,5 +193,7 @@ ir::ExprPtr build_pattern_tree(ConversionContext& context, const Expression& pat
     if (e->type == ir::ValueType::Integral && total != e->width) return nullptr;
     return e;
 }
+
+}  // namespace
 
 }  // namespace korvel::frontend

@@ -82,6 +82,7 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
     // names, package functions prefixed with their package.
     node->name = info->is_dpi_import ? std::string(call.get_subroutine_name()) : cpp_safe_name(call.get_subroutine_name());
     if (!info->is_dpi_import && !info->package_name.empty()) node->name = fmt::format("{}_{}", info->package_name, node->name);
+    if (info->is_dpi_import) node->text_form = ir::TextForm::DpiCall;
     // Output and inout arguments are copied out when the function returns. A DPI import
     // also takes string arguments, which its wrapper passes to C as const char*, and open
     // arrays, which are passed whole.

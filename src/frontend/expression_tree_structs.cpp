@@ -105,6 +105,8 @@ std::optional<Place> element_place(const ElementSelectExpression& select, const 
     e->range_left = static_cast<int32_t>(upper);
     e->range_right = static_cast<int32_t>(lower);
     e->operands = {std::move(bits), std::move(index)};
+    // The IR text writes such an element as a bit range of the struct, not as this select.
+    e->text_form = ir::TextForm::Lowered;
     return Place{std::move(e), 0};
 }
 
@@ -234,7 +236,14 @@ ir::ExprPtr build_struct_element(const ElementSelectExpression& select, const Su
     if (place->vector->kind != ir::ExprKind::BitSelect || place->offset != 0)
         if (ir::ExprPtr index = build(select.selector()))
             if (const std::optional<int64_t> k = constant_index(*index)) name += "[" + std::to_string(*k) + "]";
-    return value_at(*place, static_cast<uint32_t>(stored_width(element)), element, std::move(name));
+    ir::ExprPtr value = value_at(*place, static_cast<uint32_t>(stored_width(element)), element, std::move(name));
+    // The IR text writes an element of a member of a nested struct as a bit range of the
+    // nested struct's own range ("n[75:28][39:32]"); the node holds the folded range.
+    const auto* access = select.value().as_if<MemberAccessExpression>();
+    if (!value || !access || access->value().kind == ExpressionKind::NamedValue) return value;
+    auto lowered = std::make_shared<ir::Expr>(*value);
+    lowered->text_form = ir::TextForm::Lowered;
+    return lowered;
 }
 
 ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> members) {

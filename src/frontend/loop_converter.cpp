@@ -12,6 +12,7 @@
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/statement_converter.hpp"
 
@@ -99,8 +100,8 @@ void set_for_header_variables(ConversionContext& context, const sv::ForLoopState
         loop.loop_var = names.front();
         if (vars.size() == 1) {
             if (const Expression* start = vars.front()->initializer) {
-                loop.init = expression_to_string(context, *start);
                 loop.init_tree = build_expression_tree(context, *start);
+                loop.init = value_text(context, *start, loop.init_tree);
             }
             return;
         }
@@ -172,8 +173,8 @@ std::unique_ptr<ir::Statement> convert_for_loop_statement(ConversionContext& con
     auto loop = std::make_unique<ir::ForLoopStatement>();
     set_for_header_variables(context, statement, *loop);
     if (statement.stop_expr()) {
-        loop->condition = expression_to_string(context, *statement.stop_expr());
         loop->condition_tree = build_expression_tree(context, *statement.stop_expr());
+        loop->condition = value_text(context, *statement.stop_expr(), loop->condition_tree);
     }
     for (const Expression* step : statement.steps()) {
         if (!step) continue;
@@ -191,8 +192,8 @@ std::unique_ptr<ir::Statement> convert_for_loop_statement(ConversionContext& con
 std::unique_ptr<ir::Statement> convert_while_loop_statement(ConversionContext& context,
                                                             const sv::WhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::WhileLoopStatement>();
-    loop->condition = expression_to_string(context, statement.cond());
     loop->condition_tree = build_expression_tree(context, statement.cond());
+    loop->condition = value_text(context, statement.cond(), loop->condition_tree);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(context, statement.body(), skip, loop->body);
@@ -202,8 +203,8 @@ std::unique_ptr<ir::Statement> convert_while_loop_statement(ConversionContext& c
 std::unique_ptr<ir::Statement> convert_do_while_loop_statement(ConversionContext& context,
                                                                const sv::DoWhileLoopStatement& statement) {
     auto loop = std::make_unique<ir::DoWhileLoopStatement>();
-    loop->condition = expression_to_string(context, statement.cond());
     loop->condition_tree = build_expression_tree(context, statement.cond());
+    loop->condition = value_text(context, statement.cond(), loop->condition_tree);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(context, statement.body(), skip, loop->body);
@@ -213,9 +214,9 @@ std::unique_ptr<ir::Statement> convert_do_while_loop_statement(ConversionContext
 std::unique_ptr<ir::Statement> convert_repeat_loop_statement(ConversionContext& context,
                                                              const sv::RepeatLoopStatement& statement) {
     auto loop = std::make_unique<ir::RepeatLoopStatement>();
-    loop->count = try_get_constant_int(statement.count());
-    if (loop->count.empty()) loop->count = expression_to_string(context, statement.count());
     loop->count_tree = build_expression_tree(context, statement.count());
+    loop->count = try_get_constant_int(statement.count());
+    if (loop->count.empty()) loop->count = value_text(context, statement.count(), loop->count_tree);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.body(), skip);
     collect_body(context, statement.body(), skip, loop->body);

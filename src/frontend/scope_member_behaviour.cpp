@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/assignment_target_text.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/process_extraction.hpp"
@@ -65,11 +66,13 @@ void collect_continuous_assign(const MemberWalk& walk, const sv::ContinuousAssig
     const sv::Expression* expr = assign.get_assignment();
     const auto* assignment = expr ? expr->as_if<sv::AssignmentExpression>() : nullptr;
     if (!assignment) return;
-    ir::ContinuousAssign record{get_lhs_name(walk.context, assignment->left()),
-                                expression_to_string(walk.context, assignment->right()),
+    ir::ExprPtr lhs_tree = build_target_tree(walk.context, assignment->left());
+    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(walk.context, assignment->right()) : nullptr;
+    ir::ContinuousAssign record{target_text(walk.context, assignment->left(), lhs_tree),
+                                value_text(walk.context, assignment->right(), rhs_tree),
                                 integral_width_or(assignment->left().type(), 1)};
-    record.lhs_tree = build_target_tree(walk.context, assignment->left());
-    if (record.lhs_tree) record.rhs_tree = build_expression_tree(walk.context, assignment->right());
+    record.lhs_tree = std::move(lhs_tree);
+    record.rhs_tree = std::move(rhs_tree);
     walk.module.add_continuous_assign(std::move(record));
 }
 

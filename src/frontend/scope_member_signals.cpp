@@ -6,6 +6,7 @@
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/expression_tree_structs.hpp"
@@ -231,9 +232,10 @@ void collect_net(const MemberWalk& walk, const sv::NetSymbol& net) {
     }
 
     if (const sv::Expression* initializer = net.get_initializer()) {
-        walk.module.add_continuous_assign(
-            assign_with_trees(ir::ContinuousAssign{name, expression_to_string(walk.context, *initializer), integral_width_or(type, 1)},
-                              build_signal_tree(name, type), build_expression_tree(walk.context, *initializer)));
+        ir::ExprPtr value = build_expression_tree(walk.context, *initializer);
+        walk.module.add_continuous_assign(assign_with_trees(
+            ir::ContinuousAssign{name, value_text(walk.context, *initializer, value), integral_width_or(type, 1)},
+            build_signal_tree(name, type), value));
     }
 }
 

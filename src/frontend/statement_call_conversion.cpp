@@ -14,6 +14,7 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/expression_tree.hpp"
@@ -192,7 +193,7 @@ std::unique_ptr<ir::Statement> string_mutation(ConversionContext& context, const
         context, call, [&context](const Expression& operand) { return build_expression_tree(context, operand); });
     ir::ExprPtr target = value ? build_target_tree(context, object) : nullptr;
     if (!target) return nullptr;
-    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(context, object), ir::to_text(*value));
+    auto statement = std::make_unique<ir::BlockingAssignment>(target_text(context, object, target), ir::to_text(*value));
     statement->lhs_tree = std::move(target);
     statement->rhs_tree = std::move(value);
     return statement;

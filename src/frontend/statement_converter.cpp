@@ -14,12 +14,14 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/expression_tree_structs.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/initializer_text.hpp"
 #include "frontend/loop_converter.hpp"
+#include "korvel/ir/ir_text.hpp"
 #include "sv/source/source_manager.hpp"
 #include "sv/types/type.hpp"
 
@@ -45,34 +47,47 @@ private:
     std::string saved_;
 };
 
-// Right side of `lhs op= value`, written as "lhs op value".
-std::string compound_rhs(ConversionContext& context, const AssignmentExpression& assignment, const std::string& lhs) {
+// The operation node of a compound assignment's right side (the bound binary operation below
+// its conversions), when the tree spells its text.
+const ir::Expr* compound_operation(const ir::ExprPtr& rhs_tree) {
+    if (!prints_ir_text(rhs_tree)) return nullptr;
+    const ir::Expr* e = rhs_tree.get();
+    while (e->kind == ir::ExprKind::Convert) e = e->operands[0].get();
+    return e->kind == ir::ExprKind::Binary ? e : nullptr;
+}
+
+// Right side of `lhs op= value`, written as "lhs op value": its operands printed from the
+// tree when it has one, else rendered from the bound expression.
+std::string compound_rhs(ConversionContext& context, const AssignmentExpression& assignment, const std::string& lhs,
+                         const ir::ExprPtr& rhs_tree) {
     const Expression& right = strip_conversions(assignment.right());
     auto* binary = right.as_if<BinaryExpression>();
-    if (!binary) return expression_to_string(context, assignment.right());
+    if (!binary) return value_text(context, assignment.right(), rhs_tree);
+    const ir::Expr* operation = compound_operation(rhs_tree);
     const Expression& left_operand = binary->left();
-    const std::string left_text = strip_conversions(left_operand).kind == ExpressionKind::LValueReference
-                                      ? lhs
-                                      : expression_to_string(context, left_operand);
+    std::string left_text = lhs;
+    if (strip_conversions(left_operand).kind != ExpressionKind::LValueReference)
+        left_text = operation ? ir::to_ir_text(*operation->operands[0]) : expression_to_string(context, left_operand);
+    const std::string right_text =
+        operation ? ir::to_ir_text(*operation->operands[1]) : expression_to_string(context, binary->right());
     const bool signed_left = left_operand.type().is_signed();
-    return left_text + compound_operator_text(*assignment.op(), signed_left) +
-           expression_to_string(context, binary->right());
+    return left_text + compound_operator_text(*assignment.op(), signed_left) + right_text;
 }
 
 std::unique_ptr<ir::Statement> convert_assignment(ConversionContext& context, const AssignmentExpression& assignment) {
-    std::string lhs = get_lhs_name(context, assignment.left());
+    ir::ExprPtr lhs_tree = build_target_tree(context, assignment.left());
+    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(context, assignment.right(), lhs_tree) : nullptr;
+    std::string lhs = target_text(context, assignment.left(), lhs_tree);
     std::string rhs;
     {
         LvalueNameScope scope(context);
         if (assignment.is_compound()) {
             context.current_lvalue_name = lhs;
-            rhs = compound_rhs(context, assignment, lhs);
+            rhs = compound_rhs(context, assignment, lhs, rhs_tree);
         } else {
-            rhs = expression_to_string(context, assignment.right());
+            rhs = value_text(context, assignment.right(), rhs_tree);
         }
     }
-    ir::ExprPtr lhs_tree = build_target_tree(context, assignment.left());
-    ir::ExprPtr rhs_tree = lhs_tree ? build_expression_tree(context, assignment.right(), lhs_tree) : nullptr;
     if (assignment.is_non_blocking()) {
         auto statement = std::make_unique<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
         statement->lhs_tree = std::move(lhs_tree);
@@ -109,13 +124,17 @@ std::unique_ptr<ir::Statement> convert_increment(ConversionContext& context, con
             return nullptr;
     }
     const Expression& operand = unary.operand();
-    std::string value = "(" + expression_to_string(context, operand) + op + increment_literal(operand.type()) + ")";
-    auto statement = std::make_unique<ir::BlockingAssignment>(get_lhs_name(context, operand), std::move(value));
     // The tree of `i++` as a value is the assignment itself: its target and the value written.
-    if (ir::ExprPtr tree = build_expression_tree(context, unary); tree && tree->kind == ir::ExprKind::Assign) {
-        statement->lhs_tree = tree->operands[0];
-        statement->rhs_tree = tree->operands[1];
-    }
+    ir::ExprPtr tree = build_expression_tree(context, unary);
+    if (tree && tree->kind != ir::ExprKind::Assign) tree = nullptr;
+    ir::ExprPtr lhs_tree = tree ? tree->operands[0] : nullptr;
+    ir::ExprPtr rhs_tree = tree ? tree->operands[1] : nullptr;
+    std::string value = prints_ir_text(rhs_tree) ? ir::to_ir_text(*rhs_tree)
+                                                 : "(" + expression_to_string(context, operand) + op +
+                                                       increment_literal(operand.type()) + ")";
+    auto statement = std::make_unique<ir::BlockingAssignment>(target_text(context, operand, lhs_tree), std::move(value));
+    statement->lhs_tree = std::move(lhs_tree);
+    statement->rhs_tree = std::move(rhs_tree);
     return statement;
 }
 
@@ -202,8 +221,8 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(ConversionContext& c
 std::unique_ptr<ir::Statement> convert_return(ConversionContext& context, const sv::ReturnStatement& statement) {
     auto result = std::make_unique<ir::ReturnStatement>();
     if (statement.expr()) {
-        result->value = expression_to_string(context, *statement.expr());
         result->value_tree = build_expression_tree(context, *statement.expr());
+        result->value = value_text(context, *statement.expr(), result->value_tree);
     }
     return result;
 }
@@ -277,11 +296,11 @@ void apply_source_line(ConversionContext& context, ir::Statement& ir_statement, 
 
 std::unique_ptr<ir::Statement> convert_if_statement(ConversionContext& context, const ConditionalStatement& statement) {
     auto result = std::make_unique<ir::IfStatement>();
-    if (!statement.conditions().empty() && statement.conditions().front().expr)
-        result->condition = expression_to_string(context, *statement.conditions().front().expr);
     if (statement.conditions().size() == 1 && statement.conditions().front().expr &&
         !statement.conditions().front().pattern)
         result->condition_tree = build_expression_tree(context, *statement.conditions().front().expr);
+    if (!statement.conditions().empty() && statement.conditions().front().expr)
+        result->condition = value_text(context, *statement.conditions().front().expr, result->condition_tree);
     std::set<std::string> skip;
     collect_for_loop_var_names(statement.if_true(), skip);
     if (statement.if_false()) collect_for_loop_var_names(*statement.if_false(), skip);
@@ -292,11 +311,11 @@ std::unique_ptr<ir::Statement> convert_if_statement(ConversionContext& context, 
 
 std::unique_ptr<ir::Statement> convert_case_statement(ConversionContext& context, const sv::CaseStatement& statement) {
     auto result = std::make_unique<ir::CaseStatement>();
-    result->selector = expression_to_string(context, statement.expr());
     result->form = case_form(statement.condition());
     // `case inside` items hold their whole match conditions instead of values to compare.
     result->inside = statement.condition() == CaseStatementCondition::Inside;
     if (!result->inside) result->selector_tree = build_expression_tree(context, statement.expr());
+    result->selector = value_text(context, statement.expr(), result->selector_tree);
     std::set<std::string> skip;
     for (const auto& item : statement.items()) {
         if (item.stmt) collect_for_loop_var_names(*item.stmt, skip);
@@ -305,11 +324,14 @@ std::unique_ptr<ir::Statement> convert_case_statement(ConversionContext& context
     for (const auto& item : statement.items()) {
         ir::CaseItem converted;
         for (const Expression* label : item.expressions) {
-            if (label) converted.labels.push_back(expression_to_string(context, *label));
-            if (label && result->inside)
+            if (!label) continue;
+            // A `case inside` item's tree is its match condition, not the label's value.
+            ir::ExprPtr value = result->inside ? nullptr : build_expression_tree(context, *label);
+            converted.labels.push_back(value_text(context, *label, value));
+            if (result->inside)
                 converted.label_trees.push_back(build_case_inside_match(context, statement.expr(), *label));
-            else if (label && result->selector_tree)
-                converted.label_trees.push_back(build_expression_tree(context, *label));
+            else if (result->selector_tree)
+                converted.label_trees.push_back(std::move(value));
         }
         const bool all_trees = converted.label_trees.size() == converted.labels.size() &&
                                std::all_of(converted.label_trees.begin(), converted.label_trees.end(),

@@ -9,6 +9,7 @@
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/printed_text.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv_binding/bind_fixture.hpp"
 #include "sv_symbols/symbol_test_util.hpp"
@@ -32,6 +33,8 @@ void check_table(const std::string& decls, const std::vector<Case>& cases) {
         const sv::Expression& e = f.bind(decls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
         EXPECT_EQ(expression_to_string(context, e), c.expected) << c.expr;
+        if (auto printed = test::printed_value_text(context, e))
+            EXPECT_EQ(*printed, c.expected) << "printed from the tree: " << c.expr;
     }
 }
 

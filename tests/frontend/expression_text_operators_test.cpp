@@ -7,6 +7,7 @@
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/printed_text.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
@@ -32,6 +33,8 @@ void check_table(const std::vector<Case>& cases) {
         const sv::Expression& e = f.bind(kDecls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
         EXPECT_EQ(expression_to_string(context, e), c.expected) << c.expr;
+        if (auto printed = test::printed_value_text(context, e))
+            EXPECT_EQ(*printed, c.expected) << "printed from the tree: " << c.expr;
     }
 }
 
@@ -192,6 +195,8 @@ TEST(ExpressionTextConversions, WideningAndSignedness) {
         const sv::Expression& e = f.bind_into(kDecls, c.target, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
         EXPECT_EQ(expression_to_string(context, e), c.expected) << c.target << " = " << c.expr;
+        if (auto printed = test::printed_value_text(context, e))
+            EXPECT_EQ(*printed, c.expected) << "printed from the tree: " << c.target << " = " << c.expr;
     }
 }
 

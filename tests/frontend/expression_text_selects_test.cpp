@@ -7,6 +7,7 @@
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/printed_text.hpp"
 #include "sv_binding/bind_fixture.hpp"
 
 namespace korvel::frontend {
@@ -29,6 +30,8 @@ void check_table(const std::vector<Case>& cases) {
         const sv::Expression& e = f.bind(c.decls, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << c.expr << ": " << f.all_messages();
         EXPECT_EQ(expression_to_string(context, e), c.expected) << c.decls << " / " << c.expr;
+        if (auto printed = test::printed_value_text(context, e))
+            EXPECT_EQ(*printed, c.expected) << "printed from the tree: " << c.decls << " / " << c.expr;
     }
 }
 

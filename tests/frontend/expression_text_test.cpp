@@ -9,6 +9,7 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_text.hpp"
+#include "frontend/printed_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "korvel/ir/expression.hpp"
 #include "sv/symbols/symbol.hpp"
@@ -90,6 +91,8 @@ TEST(ExpressionTextLiterals, UnbasedUnsizedTakesContextWidth) {
         const sv::Expression& e = f.bind_into(c.decls, c.target, c.expr);
         EXPECT_TRUE(f.error_codes().empty()) << f.all_messages();
         EXPECT_EQ(expression_to_string(context, e), c.expected) << c.decls << " " << c.expr;
+        if (auto printed = test::printed_value_text(context, e))
+            EXPECT_EQ(*printed, c.expected) << "printed from the tree: " << c.decls << " " << c.expr;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/statement_converter.hpp"
+#include "korvel/ir/ir_text.hpp"
 #include "statement_test_fixture.hpp"
 
 namespace korvel::frontend::test {
@@ -84,6 +85,42 @@ TEST(StatementConversion, ExpressionStatementsWithoutRuleAreDropped) {
     ir::Process p = body_of(decls, "void'(f(1));\n$display(\"x=%0d\", a);\n$finish;\na = 1;");
     ASSERT_EQ(p.body.size(), 1u);
     EXPECT_EQ(assignment(p.body[0]), std::make_pair(std::string("a"), std::string("1")));
+}
+
+// An assignment's texts are printed from its trees: one source for the generated code and for
+// the text; a tree that does not spell its text (a lowering) leaves the text to the bound
+// expression.
+TEST(StatementConversion, AssignmentTextsComeFromTheirTrees) {
+    struct Case {
+        std::string statement, lhs, rhs;
+    };
+    const std::string decls = std::string(kDecls) +
+                              " logic [8:1] w; logic [3:0][7:0] p; typedef enum logic [1:0] {A, B, C} e_t; e_t e;"
+                              " parameter int W = 8;";
+    const std::vector<Case> cases = {
+        // The sum is narrowed to the target: a narrowing keeps its operand's text.
+        {"a = b + W;", "a", "(__zext(b, 32) + 32'h8)"},
+        {"w[3] = x;", "w[2]", "x"},
+        {"p[i] = s * s;", "p[i * 8 +: 8]", "(s __smul s)"},
+        {"a = (b < s) ? 8'd5 : 7;", "a", "(core::Logic4(b < s) ? __zext(8'd5, 32) : core::Value4(32, 7))"},
+        {"{x, a} = {b, 1'b1};", "{x, a}", "{b, 1'd1}"},
+    };
+    for (const Case& c : cases) {
+        ir::Process p = body_of(decls, c.statement);
+        ASSERT_EQ(p.body.size(), 1u) << c.statement;
+        const auto& statement = as<ir::BlockingAssignment>(p.body[0]);
+        ASSERT_TRUE(statement.lhs_tree && statement.rhs_tree) << c.statement;
+        EXPECT_EQ(statement.lhs, c.lhs) << c.statement;
+        EXPECT_EQ(statement.rhs, c.rhs) << c.statement;
+        EXPECT_EQ(statement.lhs, ir::to_ir_target_text(*statement.lhs_tree)) << c.statement;
+        EXPECT_EQ(statement.rhs, ir::to_ir_text(*statement.rhs_tree)) << c.statement;
+    }
+    ir::Process p = body_of(decls, "e = e.next();");
+    ASSERT_EQ(p.body.size(), 1u);
+    const auto& next = as<ir::BlockingAssignment>(p.body[0]);
+    ASSERT_TRUE(next.rhs_tree);
+    EXPECT_FALSE(ir::has_ir_text(*next.rhs_tree));
+    EXPECT_EQ(next.rhs, "sv_enum_next(e,  std::initializer_list<int64_t>{0, 1, 2})");
 }
 
 TEST(StatementConversion, IncrementStatementsBecomeAssignments) {

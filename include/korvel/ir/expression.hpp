@@ -54,6 +54,22 @@ enum class BinaryOp : std::int32_t {
     Shl, Shr, AShl, AShr,
 };
 
+// How the IR expression text (ir_text.hpp) writes a node whose value alone does not decide
+// it: the kind of source a constant came from, or an explicit $signed / $unsigned call.
+enum class TextForm : std::int32_t {
+    Folded,        // a value folded from an operation or an enumeration value: "32'd5", "2'd1"
+    Literal,       // an integer or real literal as written: "5", "8'd255", "2.0"
+    Parameter,     // a parameter's value: "4'b1010", "32'h8", "2.5"
+    Decimal,       // a system function's value: "8"
+    Unbased,       // '0, '1, 'x or 'z at the width of its context: "8'hff"
+    SignedCall,    // Convert: written as the call $signed(x)
+    UnsignedCall,  // Convert: written as the call $unsigned(x)
+    Increment,     // Assign: an increment or decrement used as a value, written "(?i)"
+    Quoted,        // an integral Constant written as the string literal in `name`: "\"ok\""
+    DpiCall,       // Call of a DPI import: arguments and result in their C representation
+    Lowered,       // a lowering (an enumeration method, ...) whose IR text the tree does not spell
+};
+
 // The value class of a node. A chandle is an opaque C pointer (IEEE 1800 6.14); its only
 // constant is null, a Constant node of type Chandle.
 enum class ValueType : std::int32_t { Integral, Real, String, Other, Chandle };
@@ -93,6 +109,12 @@ struct Expr {
     // Assign: the node's value is the target's value before the write (i++, i--) instead of
     // the value written (++i, i += 2, (i = v)).
     bool postfix = false;
+
+    // How the IR expression text writes the node (constants and explicit conversions).
+    TextForm text_form = TextForm::Folded;
+    // A Constant folded from an expression that the IR expression text writes as an operation
+    // (a widened literal, a conditional of constants): that expression, as built unfolded.
+    ExprPtr written;
 
     // The constant's value when it fits 64 bits and has no x/z bits.
     bool constant_value(std::uint64_t& value) const;
