@@ -133,6 +133,7 @@ private:
                              const std::string& indent) const;
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
+    const ir::Expr* uniform_value(const ir::Expr& pattern) const;
     std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
                                             const std::string& indent) const;
     void pattern_stores(const std::string& array, const ir::Expr& pattern,
