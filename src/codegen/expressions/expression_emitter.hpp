@@ -74,6 +74,10 @@ public:
     // the formal's type holding its default value. Nothing when not covered. Needs allow_assignments.
     std::optional<std::string> reference(const ir::Expr& target, const std::string& scratch) const;
 
+    // A pointer to a stored unpacked array or to a sub-array of one (an element select; null
+    // when an index is outside), written through `target`; nothing when not covered.
+    std::optional<std::string> array_pointer(const ir::Expr& array, const Resolver& target) const;
+
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
     struct NotCovered {};
