@@ -383,8 +383,29 @@ TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
     fill->operands.assign(4096, k(8, 0x11));
     std::optional<std::string> text = emitter.store(*array("big", 4095, 0), *fill, members, "");
     ASSERT_TRUE(text);
-    EXPECT_NE(text->find("for (int64_t __k = 0; __k <= 4095; ++__k)"), std::string::npos) << *text;
+    EXPECT_NE(text->find("for (int64_t __k0 = 0; __k0 <= 4095; ++__k0)"), std::string::npos) << *text;
     EXPECT_LT(text->size(), 400u);
+
+    // A default of a default over a two-dimensional array: one loop per dimension, the second
+    // over the sub-array each index of the first selects.
+    auto row = std::make_shared<Expr>(*fill);
+    row->range_left = 0;
+    row->range_right = 299;
+    row->operands.assign(300, k(8, 0x33));
+    auto grid = std::make_shared<Expr>(*fill);
+    grid->range_left = 0;
+    grid->range_right = 199;
+    grid->operands.assign(200, row);
+    text = emitter.store(*array("grid", 0, 199), *grid, members, "");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("for (int64_t __k0 = 0; __k0 <= 199; ++__k0) for (int64_t __k1 = 0; __k1 <= 299; ++__k1) "
+                         "core::ex::store(core::ex::at(core::ex::at(&grid_, __k0, 0), __k1, 0), __pattern);"),
+              std::string::npos)
+        << *text;
+    // Rows that are different patterns (even of one value each) are stored element by element.
+    auto other = std::make_shared<Expr>(*row);
+    grid->operands[7] = other;
+    EXPECT_FALSE(emitter.store(*array("grid", 0, 199), *grid, members, "")) << "60000 stores exceed the limit";
 }
 
 }  // namespace
