@@ -7,6 +7,8 @@
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/compilation/compilation.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/types/array_types.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/visit/ast_visitor.hpp"
 
@@ -41,7 +43,10 @@ std::optional<Unstorable> unstorable_member(const sv::Type& declared) {
             }
             continue;
         }
-        if (!leaf->is_integral() && !leaf->is_floating()) return Unstorable{std::string(field.name), member.to_string()};
+        // A shortreal member would take 32 bits of the struct's vector, which holds floating
+        // members as 64-bit reals only.
+        const bool real64 = leaf->is_floating() && leaf->get_bit_width() == 64;
+        if (!leaf->is_integral() && !real64) return Unstorable{std::string(field.name), member.to_string()};
     }
     return std::nullopt;
 }
@@ -56,6 +61,15 @@ public:
     void handle(const sv::VariableSymbol& variable) {
         check(variable.get_type(), variable.name, variable.location);
         visit_default(variable);
+    }
+
+    // DPI imports: an open packed dimension ("bit [] p") or an open array of elements that are
+    // not integral has no C layout the generated glue can give (IEEE 1800 H.7.1, H.12).
+    void handle(const sv::SubroutineSymbol& subroutine) {
+        if (subroutine.is_dpi_import())
+            for (const sv::FormalArgumentSymbol* formal : subroutine.arguments())
+                if (formal) check_dpi_formal(subroutine, *formal);
+        visit_default(subroutine);
     }
 
     // Variables declared inside procedural blocks.
@@ -96,7 +110,35 @@ private:
         found_.push_back(UnstorableStruct{position.file, position.line, position.column, std::move(message)});
     }
 
+    void check_dpi_formal(const sv::SubroutineSymbol& subroutine, const sv::FormalArgumentSymbol& formal) {
+        const sv::Type* type = &formal.get_type().get_canonical_type();
+        const auto* open = type->as_if<sv::DpiOpenArrayType>();
+        if (!open) return;
+        bool packed = false;
+        for (; open; open = type->as_if<sv::DpiOpenArrayType>()) {
+            packed = packed || open->is_packed();
+            type = &open->element_type().get_canonical_type();
+        }
+        const std::string where = "DPI argument '" + std::string(formal.name) + "' of '" + std::string(subroutine.name) + "'";
+        if (packed)
+            report(formal.location, "unsupported: " + where + " has an open packed dimension; declare its packed width");
+        else if (!type->is_integral())
+            report(formal.location, "unsupported: " + where + " is an open array of " + type->to_string() +
+                                        " elements; open arrays must have integral elements");
+    }
+
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
+        const sv::Type& canonical = type.get_canonical_type();
+        if (canonical.is_fixed_size_unpacked_array()) {
+            const sv::Type* leaf = &canonical;
+            while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
+                leaf = &leaf->get_array_element_type()->get_canonical_type();
+            if (leaf->is_floating()) {
+                report(location, "unsupported: array '" + std::string(name) + "' of " + leaf->to_string() +
+                                     " elements; unpacked arrays must have integral or struct elements");
+                return;
+            }
+        }
         const std::optional<Unstorable> member = unstorable_member(type);
         if (!member) return;
         report(location, "unsupported: struct variable '" + std::string(name) + "' has member '" + member->path +
