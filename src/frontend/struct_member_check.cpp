@@ -81,14 +81,22 @@ public:
 
     // A ref formal bound to a member of an unpacked struct (IEEE 1800 13.5.2 allows it): the
     // struct is stored as one vector, so its member cannot be handed to the routine by
-    // reference.
+    // reference. Nor can an array whose dimensions run the other way than the formal's: the
+    // routine would index the actual's storage from the wrong end.
     void handle(const sv::CallExpression& call) {
         if (const sv::SubroutineInfo* info = call.subroutine()) {
             const auto actuals = call.arguments();
             for (size_t i = 0; i < actuals.size() && i < info->arguments.size(); ++i) {
                 const sv::SubroutineArgument& formal = info->arguments[i];
-                if (formal.direction != sv::FormalDirection::Ref || !actuals[i] || !is_struct_member(*actuals[i]))
+                if (formal.direction != sv::FormalDirection::Ref || !actuals[i]) continue;
+                if (formal.type && runs_other_way(*formal.type, actuals[i]->type())) {
+                    report(actuals[i]->source_range().start,
+                           "unsupported: ref argument '" + std::string(formal.name) + "' of '" +
+                               std::string(info->name) +
+                               "' bound to an array whose dimensions run the other way; declare them alike");
                     continue;
+                }
+                if (!is_struct_member(*actuals[i])) continue;
                 report(actuals[i]->source_range().start,
                        "unsupported: ref argument '" + std::string(formal.name) + "' of '" + std::string(info->name) +
                            "' bound to a member of an unpacked struct; pass a variable or an array element");
@@ -98,6 +106,22 @@ public:
     }
 
 private:
+    // True when some unpacked dimension of one array ascends where the other's descends: a ref
+    // formal then pairs the actual's elements from the other end (IEEE 1800 7.6).
+    static bool runs_other_way(const sv::Type& formal, const sv::Type& actual) {
+        const sv::Type* f = &formal.get_canonical_type();
+        const sv::Type* a = &actual.get_canonical_type();
+        while (f->is_fixed_size_unpacked_array() && a->is_fixed_size_unpacked_array()) {
+            const sv::ConstantRange x = f->get_fixed_range();
+            const sv::ConstantRange y = a->get_fixed_range();
+            if (x.width() > 1 && (x.left < x.right) != (y.left < y.right)) return true;
+            if (!f->get_array_element_type() || !a->get_array_element_type()) return false;
+            f = &f->get_array_element_type()->get_canonical_type();
+            a = &a->get_array_element_type()->get_canonical_type();
+        }
+        return false;
+    }
+
     static bool is_struct_member(const sv::Expression& actual) {
         const auto* member = actual.as_if<sv::MemberAccessExpression>();
         if (!member || !member->field()) return false;

@@ -86,6 +86,22 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
         {"variable and member by value", "  always_ff @(posedge clk) bump(v, p.a);\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(routine + c.call), c.expected) << c.name;
+
+    // A whole array: its dimensions must run the way the formal's do.
+    const std::string arrays =
+        "  logic [3:0] up [0:3];\n  logic [3:0] grid [0:1][3:0];\n"
+        "  task automatic flip(ref logic [3:0] a [3:0]); a[3] = ~a[3]; endtask\n"
+        "  task automatic flip2(ref logic [3:0] g [0:1][0:3]); g[0][3] = ~g[0][3]; endtask\n"
+        "  task automatic keep(ref logic [3:0] a [0:3]); a[0] = ~a[0]; endtask\n";
+    const std::string other = "' bound to an array whose dimensions run the other way; declare them alike";
+    const std::vector<Case> array_cases = {
+        {"descending formal", "  always_ff @(posedge clk) flip(up);\n",
+         {"10:33 unsupported: ref argument 'a' of 'flip" + other}},
+        {"inner dimension", "  always_ff @(posedge clk) flip2(grid);\n",
+         {"10:34 unsupported: ref argument 'g' of 'flip2" + other}},
+        {"same directions", "  always_ff @(posedge clk) keep(up);\n", {}},
+    };
+    for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
 }
 
 // Unpacked arrays of real or shortreal elements, and DPI imports whose open arrays have an open
