@@ -408,5 +408,47 @@ TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
     EXPECT_FALSE(emitter.store(*array("grid", 0, 199), *grid, members, "")) << "60000 stores exceed the limit";
 }
 
+// An element of a constant array (a parameter's value, a pattern of constants) read through a
+// variable index: the table lists the elements lowest index first, so a descending range is
+// listed right to left; a two-dimensional table nests one vector per row.
+TEST(ExpressionEmitter, ElementsOfConstantArraysReadFromATable) {
+    ExpressionEmitter emitter(members);
+    auto table = [](int32_t left, int32_t right, std::vector<ExprPtr> items) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Pattern;
+        e->type = ValueType::Other;
+        e->range_left = left;
+        e->range_right = right;
+        e->operands = std::move(items);
+        return e;
+    };
+    auto select = [](ExprPtr from, ExprPtr index, ValueType type, uint32_t width, int32_t left, int32_t right) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::ElementSelect;
+        e->type = type;
+        e->width = width;
+        e->range_left = left;
+        e->range_right = right;
+        e->operands = {std::move(from), std::move(index)};
+        return e;
+    };
+    const ExprPtr down = table(3, 0, {k(8, 0xa1), k(8, 0xa2), k(8, 0xa3), k(8, 0xa4)});
+    std::optional<std::string> text = emitter.value(*select(down, sig("i", 2), ValueType::Integral, 8, 3, 0));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("std::vector<core::Value4>{"), std::string::npos) << *text;
+    EXPECT_LT(text->find("0xa4"), text->find("0xa1")) << *text;
+
+    const ExprPtr grid = table(0, 1, {table(0, 1, {k(4, 1), k(4, 2)}), table(0, 1, {k(4, 3), k(4, 4)})});
+    auto row = select(grid, sig("r", 1), ValueType::Other, 0, 0, 1);
+    row->msb = 0;
+    row->lsb = 1;
+    text = emitter.value(*select(row, sig("c", 1), ValueType::Integral, 4, 0, 1));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("std::vector<std::vector<core::Value4>>{std::vector<core::Value4>{"), std::string::npos)
+        << *text;
+    // An element that is not a constant is not covered.
+    EXPECT_FALSE(emitter.value(*select(table(0, 1, {k(8, 1), sig("x", 8)}), sig("i", 1), ValueType::Integral, 8, 0, 1)));
+}
+
 }  // namespace
 }  // namespace korvel::codegen

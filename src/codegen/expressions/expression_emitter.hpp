@@ -138,6 +138,7 @@ private:
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
     const ir::Expr* uniform_value(const ir::Expr& pattern) const;
+    std::string constant_table(const ir::Expr& pattern) const;
     std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
                                             const std::string& indent) const;
     void pattern_stores(const std::string& array, const ir::Expr& pattern,
