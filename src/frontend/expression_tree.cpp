@@ -105,9 +105,29 @@ std::string bits_of(const SvInt& value) {
     return bits;
 }
 
+void set_range(ir::Expr& e, const Type& selected);
+
+// A constant unpacked array (a parameter's value) as a pattern of constants, leftmost element
+// first; null unless every element is an integral constant or such an array.
+ir::ExprPtr constant_node(const ConstantValue& value, const Type& type);
+ir::ExprPtr array_constant(const ConstantValue& value, const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    const Type* element = type.get_array_element_type();
+    if (!value.is_unpacked() || !element || value.elements().size() != type.get_fixed_range().width()) return nullptr;
+    auto e = node(ir::ExprKind::Pattern, Shape{ir::ValueType::Other, 0, false, false});
+    set_range(*e, type);
+    for (const ConstantValue& item : value.elements()) {
+        ir::ExprPtr operand = constant_node(item, *element);
+        if (!operand || operand->type == ir::ValueType::Real || operand->type == ir::ValueType::String) return nullptr;
+        e->operands.push_back(std::move(operand));
+    }
+    return e;
+}
+
 ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
     const std::optional<Shape> shape = shape_of(type);
     if (!shape) return nullptr;
+    if (shape->type == ir::ValueType::Other) return array_constant(value, type);
     if (shape->type == ir::ValueType::Real) {
         if (value.is_real()) return ir::make_real(value.real());
         if (value.is_shortreal()) return ir::make_real(value.shortreal());
@@ -479,6 +499,8 @@ ir::ExprPtr TreeBuilder::member(const MemberAccessExpression& access) {
     const StructField* field = access.field();
     const Type& container = access.value().type().get_canonical_type();
     if (container.is_unpacked_struct() && is_vector_struct(container)) return build_struct_member(access, subtrees());
+    // A union member of such a struct lies in the struct's vector too.
+    if (container.is_unpacked_union() && lies_in_struct(access.value())) return build_struct_member(access, subtrees());
     const std::optional<Shape> shape = shape_of(access.type());
     if (!field || !shape || shape->type != ir::ValueType::Integral) return nullptr;
     // Members of a packed union all start at its lowest bit.

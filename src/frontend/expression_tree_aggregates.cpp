@@ -1,5 +1,6 @@
 #include "frontend/expression_tree_aggregates.hpp"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -130,9 +131,18 @@ ir::ExprPtr justify_stream(const ir::ExprPtr& stream, uint32_t width) {
     return e;
 }
 
-// Patterns of more elements than this keep the text path rather than becoming one node per
-// element.
+// Patterns of more distinct elements than this, or of more elements in all, build no tree. An
+// element repeated ('{default: v}, '{n{v}}) is built once and shared by every place it fills.
 constexpr std::size_t kMaxPatternElements = 65536;
+constexpr std::size_t kMaxPatternPlaces = std::size_t{1} << 24;
+
+// An array pattern of nothing but a default ('{default: v}).
+bool is_default_only(const Expression& pattern) {
+    const auto* structured = pattern.as_if<StructuredAssignmentPatternExpression>();
+    return structured && structured->default_setter() && structured->member_setters().empty() &&
+           structured->index_setters().empty() && structured->type_setters().empty() &&
+           pattern.type().get_canonical_type().is_fixed_size_unpacked_array();
+}
 
 namespace {
 
@@ -164,7 +174,18 @@ namespace {
 
 ir::ExprPtr build_elements(ConversionContext& context, const Expression& pattern, const SubtreeBuilder& build) {
     const std::optional<std::vector<const Expression*>> elements = pattern_elements(pattern);
-    if (!elements || elements->empty() || elements->size() > kMaxPatternElements) return nullptr;
+    if (!elements || elements->empty() || elements->size() > kMaxPatternPlaces) return nullptr;
+    std::map<const Expression*, ir::ExprPtr> built;
+    // Every element of an array given by its default alone is the default bound to the one
+    // element type: the first element stands for them all.
+    const bool default_only = is_default_only(pattern);
+    const auto build_once = [&](const Expression* element) -> ir::ExprPtr {
+        if (!element) return nullptr;
+        if (default_only) element = elements->front();
+        auto [at, added] = built.try_emplace(element);
+        if (added) at->second = built.size() > kMaxPatternElements ? nullptr : build(*element);
+        return at->second;
+    };
     const Type& type = pattern.type().get_canonical_type();
     std::shared_ptr<ir::Expr> e;
     if (type.is_integral()) {
@@ -178,14 +199,14 @@ ir::ExprPtr build_elements(ConversionContext& context, const Expression& pattern
         e->range_right = range.right;
     } else if (type.is_unpacked_struct()) {
         std::vector<ir::ExprPtr> members;
-        for (const Expression* element : *elements) members.push_back(element ? build(*element) : nullptr);
+        for (const Expression* element : *elements) members.push_back(build_once(element));
         return build_struct_pattern(type, std::move(members));
     } else {
         return nullptr;
     }
     uint32_t total = 0;
     for (const Expression* element : *elements) {
-        ir::ExprPtr value = element ? build(*element) : nullptr;
+        ir::ExprPtr value = build_once(element);
         if (!value || value->type == ir::ValueType::Real || value->type == ir::ValueType::String) return nullptr;
         total += value->width;
         e->operands.push_back(std::move(value));

@@ -18,6 +18,14 @@ namespace {
 
 bool is_real64(const Type& type) { return type.is_floating() && type.get_bit_width() == 64; }
 
+// An unpacked struct or union: its members lie in one vector (a union's all at its bit 0).
+bool holds_members(const Type& type) {
+    const Type& canonical = type.get_canonical_type();
+    return canonical.is_unpacked_struct() || canonical.is_unpacked_union();
+}
+
+bool is_vector_union(const Type& declared);
+
 // The innermost element type of a (multi-dimensional) fixed-size unpacked array.
 const Type& leaf_of(const Type& declared) {
     const Type* type = &declared.get_canonical_type();
@@ -31,7 +39,7 @@ bool is_stored_array(const Type& declared) {
     const Type& type = declared.get_canonical_type();
     if (!type.is_fixed_size_unpacked_array()) return false;
     const Type& leaf = leaf_of(type);
-    return leaf.is_integral() || is_vector_struct(leaf);
+    return leaf.is_integral() || is_vector_struct(leaf) || is_vector_union(leaf);
 }
 
 // Bits of one element in the struct's vector.
@@ -61,7 +69,7 @@ std::optional<Place> element_place(const ElementSelectExpression& select, const 
 
 std::optional<Place> place_of(const Expression& value, const SubtreeBuilder& build) {
     const auto* access = value.as_if<MemberAccessExpression>();
-    if (access && access->field() && access->value().type().get_canonical_type().is_unpacked_struct()) {
+    if (access && access->field() && holds_members(access->value().type())) {
         std::optional<Place> outer = place_of(access->value(), build);
         if (!outer) return std::nullopt;
         outer->offset += access->field()->bit_offset;
@@ -175,6 +183,12 @@ void lay_start_bits(const Type& declared, uint64_t low, std::string& bits) {
             lay_start_bits(*field.type, low + field.bit_offset, bits);
         return;
     }
+    // A union starts with the start value of its first member (IEEE 1800 7.3).
+    if (type.is_unpacked_union()) {
+        const auto& fields = type.as<StructUnionType>().fields();
+        if (!fields.empty()) lay_start_bits(*fields.front().type, low, bits);
+        return;
+    }
     if (type.is_fixed_size_unpacked_array()) {
         const Type& element = type.get_array_element_type()->get_canonical_type();
         const uint64_t width = stored_width(element);
@@ -187,17 +201,33 @@ void lay_start_bits(const Type& declared, uint64_t low, std::string& bits) {
 
 }  // namespace
 
-bool is_vector_struct(const Type& declared) {
-    const Type& type = declared.get_canonical_type();
-    if (!type.is_unpacked_struct()) return false;
+namespace {
+
+// Every member of an unpacked struct or union can be stored in its vector.
+bool members_storable(const Type& type) {
     for (const StructField& field : type.as<StructUnionType>().fields()) {
         if (!field.type) return false;
         const Type& member = field.type->get_canonical_type();
-        if (!member.is_integral() && !is_real64(member) && !is_stored_array(member) && !is_vector_struct(member))
+        if (!member.is_integral() && !is_real64(member) && !is_stored_array(member) && !is_vector_struct(member) &&
+            !is_vector_union(member))
             return false;
     }
     const uint64_t width = type.get_bitstream_width();
     return width > 0 && width <= INT32_MAX;
+}
+
+// An unpacked union (a member of a struct) held in the struct's vector: each member at the
+// union's lowest bit, the union as wide as its widest member.
+bool is_vector_union(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    return type.is_unpacked_union() && members_storable(type);
+}
+
+}  // namespace
+
+bool is_vector_struct(const Type& declared) {
+    const Type& type = declared.get_canonical_type();
+    return type.is_unpacked_struct() && members_storable(type);
 }
 
 ir::ExprPtr build_struct_start_value(const Type& declared) {
@@ -209,8 +239,7 @@ ir::ExprPtr build_struct_start_value(const Type& declared) {
 }
 
 bool lies_in_struct(const Expression& value) {
-    if (const auto* access = value.as_if<MemberAccessExpression>())
-        return access->value().type().get_canonical_type().is_unpacked_struct();
+    if (const auto* access = value.as_if<MemberAccessExpression>()) return holds_members(access->value().type());
     const auto* select = value.as_if<ElementSelectExpression>();
     return select && select->value().type().get_canonical_type().is_fixed_size_unpacked_array() &&
            lies_in_struct(select->value());

@@ -150,6 +150,8 @@ std::unique_ptr<ir::Statement> convert_expression_statement(ConversionContext& c
 struct DeclaredType {
     std::string type;
     int32_t width = 0;
+    // Sizes of the unpacked dimensions of an array of more than one (outermost first).
+    std::vector<uint32_t> dims;
 };
 
 // Element width W and element count N of a local unpacked array, packed as W + N * 65536.
@@ -179,14 +181,24 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
     }
     if (type.is_unpacked_array()) {
         uint64_t count = 1;
+        std::vector<uint32_t> dims;
         const Type* element = &type;
         while (element->is_fixed_size_unpacked_array()) {
-            count *= element->get_fixed_range().width();
+            dims.push_back(static_cast<uint32_t>(element->get_fixed_range().width()));
+            count *= dims.back();
             element = &element->get_array_element_type()->get_canonical_type();
         }
-        if (is_vector_struct(*element)) return vector_declaration(name, element->get_bitstream_width(), count);
-        if (!element->is_integral()) return {"core::Value4", 32};
-        return vector_declaration(name, element->get_bit_width(), count);
+        DeclaredType declared;
+        if (is_vector_struct(*element)) declared = vector_declaration(name, element->get_bitstream_width(), count);
+        else if (element->is_integral()) declared = vector_declaration(name, element->get_bit_width(), count);
+        else return {"core::Value4", 32};
+        // Each further dimension is one more level of vectors, so that an element select of
+        // the array is a sub-array.
+        if (dims.size() > 1) {
+            for (size_t k = 1; k < dims.size(); ++k) declared.type = "std::vector<" + declared.type + ">";
+            declared.dims = std::move(dims);
+        }
+        return declared;
     }
     if (type.is_floating()) return {"double", 0};
     if (type.is_string()) return {"std::string", 0};
@@ -202,6 +214,7 @@ std::unique_ptr<ir::Statement> convert_variable_declaration(ConversionContext& c
     DeclaredType type = declared_type(variable.name, variable.type);
     decl->type = std::move(type.type);
     decl->width = type.width;
+    decl->dims = std::move(type.dims);
         // A local array's pattern comes in storage order: the declaration keeps no range.
     if (variable.initializer) {
         decl->init = initializer_text(context, *variable.initializer, ElementOrder::Storage);

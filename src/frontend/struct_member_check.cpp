@@ -7,6 +7,8 @@
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/compilation/compilation.hpp"
+#include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/types/array_types.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/visit/ast_visitor.hpp"
 
@@ -41,7 +43,10 @@ std::optional<Unstorable> unstorable_member(const sv::Type& declared) {
             }
             continue;
         }
-        if (!leaf->is_integral() && !leaf->is_floating()) return Unstorable{std::string(field.name), member.to_string()};
+        // A shortreal member would take 32 bits of the struct's vector, which holds floating
+        // members as 64-bit reals only.
+        const bool real64 = leaf->is_floating() && leaf->get_bit_width() == 64;
+        if (!leaf->is_integral() && !real64) return Unstorable{std::string(field.name), member.to_string()};
     }
     return std::nullopt;
 }
@@ -58,6 +63,15 @@ public:
         visit_default(variable);
     }
 
+    // DPI imports: an open packed dimension ("bit [] p") or an open array of elements that are
+    // not integral has no C layout the generated glue can give (IEEE 1800 H.7.1, H.12).
+    void handle(const sv::SubroutineSymbol& subroutine) {
+        if (subroutine.is_dpi_import())
+            for (const sv::FormalArgumentSymbol* formal : subroutine.arguments())
+                if (formal) check_dpi_formal(subroutine, *formal);
+        visit_default(subroutine);
+    }
+
     // Variables declared inside procedural blocks.
     void handle(const sv::VariableDeclStatement& statement) {
         const sv::LocalVariable& variable = statement.variable();
@@ -67,14 +81,22 @@ public:
 
     // A ref formal bound to a member of an unpacked struct (IEEE 1800 13.5.2 allows it): the
     // struct is stored as one vector, so its member cannot be handed to the routine by
-    // reference.
+    // reference. Nor can an array whose dimensions run the other way than the formal's: the
+    // routine would index the actual's storage from the wrong end.
     void handle(const sv::CallExpression& call) {
         if (const sv::SubroutineInfo* info = call.subroutine()) {
             const auto actuals = call.arguments();
             for (size_t i = 0; i < actuals.size() && i < info->arguments.size(); ++i) {
                 const sv::SubroutineArgument& formal = info->arguments[i];
-                if (formal.direction != sv::FormalDirection::Ref || !actuals[i] || !is_struct_member(*actuals[i]))
+                if (formal.direction != sv::FormalDirection::Ref || !actuals[i]) continue;
+                if (formal.type && runs_other_way(*formal.type, actuals[i]->type())) {
+                    report(actuals[i]->source_range().start,
+                           "unsupported: ref argument '" + std::string(formal.name) + "' of '" +
+                               std::string(info->name) +
+                               "' bound to an array whose dimensions run the other way; declare them alike");
                     continue;
+                }
+                if (!is_struct_member(*actuals[i])) continue;
                 report(actuals[i]->source_range().start,
                        "unsupported: ref argument '" + std::string(formal.name) + "' of '" + std::string(info->name) +
                            "' bound to a member of an unpacked struct; pass a variable or an array element");
@@ -93,6 +115,22 @@ private:
         return type->is_chandle();
     }
 
+    // True when some unpacked dimension of one array ascends where the other's descends: a ref
+    // formal then pairs the actual's elements from the other end (IEEE 1800 7.6).
+    static bool runs_other_way(const sv::Type& formal, const sv::Type& actual) {
+        const sv::Type* f = &formal.get_canonical_type();
+        const sv::Type* a = &actual.get_canonical_type();
+        while (f->is_fixed_size_unpacked_array() && a->is_fixed_size_unpacked_array()) {
+            const sv::ConstantRange x = f->get_fixed_range();
+            const sv::ConstantRange y = a->get_fixed_range();
+            if (x.width() > 1 && (x.left < x.right) != (y.left < y.right)) return true;
+            if (!f->get_array_element_type() || !a->get_array_element_type()) return false;
+            f = &f->get_array_element_type()->get_canonical_type();
+            a = &a->get_array_element_type()->get_canonical_type();
+        }
+        return false;
+    }
+
     static bool is_struct_member(const sv::Expression& actual) {
         const auto* member = actual.as_if<sv::MemberAccessExpression>();
         if (!member || !member->field()) return false;
@@ -105,11 +143,39 @@ private:
         found_.push_back(UnstorableStruct{position.file, position.line, position.column, std::move(message)});
     }
 
+    void check_dpi_formal(const sv::SubroutineSymbol& subroutine, const sv::FormalArgumentSymbol& formal) {
+        const sv::Type* type = &formal.get_type().get_canonical_type();
+        const auto* open = type->as_if<sv::DpiOpenArrayType>();
+        if (!open) return;
+        bool packed = false;
+        for (; open; open = type->as_if<sv::DpiOpenArrayType>()) {
+            packed = packed || open->is_packed();
+            type = &open->element_type().get_canonical_type();
+        }
+        const std::string where = "DPI argument '" + std::string(formal.name) + "' of '" + std::string(subroutine.name) + "'";
+        if (packed)
+            report(formal.location, "unsupported: " + where + " has an open packed dimension; declare its packed width");
+        else if (!type->is_integral())
+            report(formal.location, "unsupported: " + where + " is an open array of " + type->to_string() +
+                                        " elements; open arrays must have integral elements");
+    }
+
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
         if (is_chandle_array(type)) {
             report(location, "unsupported: variable '" + std::string(name) + "' is an array of chandles (" +
                                  type.to_string() + "); chandles are kept in variables of their own");
             return;
+        }
+        const sv::Type& canonical = type.get_canonical_type();
+        if (canonical.is_fixed_size_unpacked_array()) {
+            const sv::Type* leaf = &canonical;
+            while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
+                leaf = &leaf->get_array_element_type()->get_canonical_type();
+            if (leaf->is_floating()) {
+                report(location, "unsupported: array '" + std::string(name) + "' of " + leaf->to_string() +
+                                     " elements; unpacked arrays must have integral or struct elements");
+                return;
+            }
         }
         const std::optional<Unstorable> member = unstorable_member(type);
         if (!member) return;

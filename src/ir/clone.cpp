@@ -16,7 +16,7 @@ static_assert(sizeof(IfStatement) == 112 && sizeof(CaseStatement) == 120 && size
 static_assert(sizeof(ForLoopStatement) == 248 && sizeof(WhileLoopStatement) == 88);
 static_assert(sizeof(RepeatLoopStatement) == 88 && sizeof(ForeverLoopStatement) == 40);
 static_assert(sizeof(DoWhileLoopStatement) == 88 && sizeof(ForeachLoopStatement) == 120);
-static_assert(sizeof(VariableDeclStatement) == 144 && sizeof(CallArgument) == 72);
+static_assert(sizeof(VariableDeclStatement) == 168 && sizeof(CallArgument) == 72);
 static_assert(sizeof(TaskCallStatement) == 96 && sizeof(FunctionCallStatement) == 96);
 static_assert(sizeof(ReturnStatement) == 64 && sizeof(Process) == 96 && sizeof(Function) == 128);
 static_assert(sizeof(Module) == 568);
@@ -113,6 +113,7 @@ std::unique_ptr<Statement> copy_declaration(const VariableDeclStatement& from) {
     to->init_tree = from.init_tree;
     to->is_static = from.is_static;
     to->four_state = from.four_state;
+    to->dims = from.dims;
     return copy_of(from, to);
 }
 

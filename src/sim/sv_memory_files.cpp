@@ -1,5 +1,6 @@
 #include "korvel/sim/sv_memory_files.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -179,6 +180,82 @@ void write_memory(const char* task, bool hex, const std::string& file, const std
     }
 }
 
+// Reads words from span.start on, each to the next address toward span.end; an "@" address
+// moves on from there in the same direction. Words past span.end, or at an address outside the
+// span, end the reading (IEEE 1800 21.4).
+class SpanReader {
+public:
+    SpanReader(const char* task, bool hex, const std::string& file, uint32_t width, const MemorySpan& span)
+        : task_(task), hex_(hex), file_(file), width_(width), span_(span), address_(span.start) {}
+
+    std::vector<MemoryWord> read(std::istream& in) {
+        std::string line;
+        while (!done_ && std::getline(in, line)) {
+            const std::string text = trim(line);
+            if (text.empty()) continue;
+            // $readmemb: an address at the start of a line ends the line.
+            if (!hex_ && text[0] == '@') {
+                set_address(text);
+                continue;
+            }
+            std::istringstream tokens(text);
+            std::string token;
+            while (!done_ && tokens >> token) read_token(token);
+        }
+        return std::move(words_);
+    }
+
+private:
+    bool inside(int64_t address) const {
+        return std::min(span_.start, span_.end) <= address && address <= std::max(span_.start, span_.end);
+    }
+
+    void set_address(const std::string& token) {
+        uint64_t address = 0;
+        if (!parse_address(token, address)) {
+            std::cerr << task_ << ": bad address in " << file_ << ": " << token << std::endl;
+            return;
+        }
+        address_ = static_cast<int64_t>(address);
+        if (!inside(address_)) {
+            std::cerr << task_ << ": address " << token << " in " << file_ << " is outside the addresses "
+                      << span_.start << " to " << span_.end << std::endl;
+            done_ = true;
+        }
+    }
+
+    void read_token(const std::string& token) {
+        if (token[0] == '@') {
+            set_address(token);
+            return;
+        }
+        std::string digits;
+        for (char c : token)
+            if (c != '_') digits += c;
+        if (digits.empty()) return;
+        if (!inside(address_)) {
+            done_ = true;
+            return;
+        }
+        Value4 value;
+        if (!parse_value(digits, hex_, width_, value)) {
+            std::cerr << task_ << ": bad value in " << file_ << ": " << token << std::endl;
+            return;
+        }
+        words_.push_back(MemoryWord{address_, std::move(value)});
+        address_ += span_.end < span_.start ? -1 : 1;
+    }
+
+    const char* task_;
+    bool hex_;
+    const std::string& file_;
+    uint32_t width_;
+    MemorySpan span_;
+    int64_t address_;
+    bool done_ = false;
+    std::vector<MemoryWord> words_;
+};
+
 }  // namespace
 
 void sv_readmemb(const std::string& file, std::vector<Value4>& mem, uint32_t width, int64_t ascending_upper) {
@@ -197,6 +274,27 @@ void sv_writememb(const std::string& file, const std::vector<Value4>& mem, uint3
 void sv_writememh(const std::string& file, const std::vector<Value4>& mem, uint32_t width, size_t start, size_t end,
                   int64_t ascending_upper) {
     write_memory("$writememh", true, file, mem, width, start, end, ascending_upper);
+}
+
+std::vector<MemoryWord> read_memory_words(const char* task, bool hex, const std::string& file, uint32_t width,
+                                          const MemorySpan& span) {
+    std::ifstream in(file);
+    if (!in) {
+        std::cerr << task << ": cannot open file: " << file << std::endl;
+        return {};
+    }
+    return SpanReader(task, hex, file, width, span).read(in);
+}
+
+bool write_memory_words(const char* task, bool hex, const std::string& file, const std::vector<Value4>& words,
+                        uint32_t width) {
+    std::ofstream out(file, std::ios::trunc);
+    if (!out) {
+        std::cerr << task << ": cannot open file: " << file << std::endl;
+        return false;
+    }
+    for (const Value4& word : words) out << element_text(word, hex, width) << '\n';
+    return true;
 }
 
 }  // namespace korvel::sim::helpers

@@ -383,8 +383,71 @@ TEST(ExpressionEmitter, OneValuePatternsFillLargeArraysWithALoop) {
     fill->operands.assign(4096, k(8, 0x11));
     std::optional<std::string> text = emitter.store(*array("big", 4095, 0), *fill, members, "");
     ASSERT_TRUE(text);
-    EXPECT_NE(text->find("for (int64_t __k = 0; __k <= 4095; ++__k)"), std::string::npos) << *text;
+    EXPECT_NE(text->find("for (int64_t __k0 = 0; __k0 <= 4095; ++__k0)"), std::string::npos) << *text;
     EXPECT_LT(text->size(), 400u);
+
+    // A default of a default over a two-dimensional array: one loop per dimension, the second
+    // over the sub-array each index of the first selects.
+    auto row = std::make_shared<Expr>(*fill);
+    row->range_left = 0;
+    row->range_right = 299;
+    row->operands.assign(300, k(8, 0x33));
+    auto grid = std::make_shared<Expr>(*fill);
+    grid->range_left = 0;
+    grid->range_right = 199;
+    grid->operands.assign(200, row);
+    text = emitter.store(*array("grid", 0, 199), *grid, members, "");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("for (int64_t __k0 = 0; __k0 <= 199; ++__k0) for (int64_t __k1 = 0; __k1 <= 299; ++__k1) "
+                         "core::ex::store(core::ex::at(core::ex::at(&grid_, __k0, 0), __k1, 0), __pattern);"),
+              std::string::npos)
+        << *text;
+    // Rows that are different patterns (even of one value each) are stored element by element.
+    auto other = std::make_shared<Expr>(*row);
+    grid->operands[7] = other;
+    EXPECT_FALSE(emitter.store(*array("grid", 0, 199), *grid, members, "")) << "60000 stores exceed the limit";
+}
+
+// An element of a constant array (a parameter's value, a pattern of constants) read through a
+// variable index: the table lists the elements lowest index first, so a descending range is
+// listed right to left; a two-dimensional table nests one vector per row.
+TEST(ExpressionEmitter, ElementsOfConstantArraysReadFromATable) {
+    ExpressionEmitter emitter(members);
+    auto table = [](int32_t left, int32_t right, std::vector<ExprPtr> items) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Pattern;
+        e->type = ValueType::Other;
+        e->range_left = left;
+        e->range_right = right;
+        e->operands = std::move(items);
+        return e;
+    };
+    auto select = [](ExprPtr from, ExprPtr index, ValueType type, uint32_t width, int32_t left, int32_t right) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::ElementSelect;
+        e->type = type;
+        e->width = width;
+        e->range_left = left;
+        e->range_right = right;
+        e->operands = {std::move(from), std::move(index)};
+        return e;
+    };
+    const ExprPtr down = table(3, 0, {k(8, 0xa1), k(8, 0xa2), k(8, 0xa3), k(8, 0xa4)});
+    std::optional<std::string> text = emitter.value(*select(down, sig("i", 2), ValueType::Integral, 8, 3, 0));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("std::vector<core::Value4>{"), std::string::npos) << *text;
+    EXPECT_LT(text->find("0xa4"), text->find("0xa1")) << *text;
+
+    const ExprPtr grid = table(0, 1, {table(0, 1, {k(4, 1), k(4, 2)}), table(0, 1, {k(4, 3), k(4, 4)})});
+    auto row = select(grid, sig("r", 1), ValueType::Other, 0, 0, 1);
+    row->msb = 0;
+    row->lsb = 1;
+    text = emitter.value(*select(row, sig("c", 1), ValueType::Integral, 4, 0, 1));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("std::vector<std::vector<core::Value4>>{std::vector<core::Value4>{"), std::string::npos)
+        << *text;
+    // An element that is not a constant is not covered.
+    EXPECT_FALSE(emitter.value(*select(table(0, 1, {k(8, 1), sig("x", 8)}), sig("i", 1), ValueType::Integral, 8, 0, 1)));
 }
 
 }  // namespace

@@ -63,24 +63,46 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
         std::vector<ir::ExprPtr> args;
         std::string expected;  // "" when the trees do not cover the call
     };
+    // A memory declared [3:10]; a sub-array [7:4] of a two-dimensional memory.
+    auto declared = std::make_shared<ir::Expr>(*mem);
+    declared->range_left = 3;
+    declared->range_right = 10;
+    auto row = std::make_shared<ir::Expr>();
+    row->kind = ir::ExprKind::ElementSelect;
+    row->type = ir::ValueType::Other;
+    row->msb = 7;
+    row->lsb = 4;
+    row->range_left = 0;
+    row->range_right = 2;
+    row->operands = {ir::make_signal("grid", 0, false, ir::ValueType::Other), ir::make_constant(32, 1, false)};
+    const std::string address = "static_cast<int64_t>((core::ex::v(sig_, 32)).to_uint64())";
+    const std::string task = "    korvel::sim::helpers::";
     const std::vector<Case> cases = {
-        {"$readmemh", {file("m.hex"), mem},
-         "    sv_readmemh(std::string(\"m.hex\", 5), mem_, mem_[0].width(), -1);"},
-        {"$readmemb", {file("m.bin"), mem, sig, sig},
-         "    sv_readmemb(std::string(\"m.bin\", 5), mem_, mem_[0].width(), -1);"},
-        {"$writememh", {file("o.hex"), mem},
-         "    sv_writememh(std::string(\"o.hex\", 5), mem_, mem_[0].width(), 0, SIZE_MAX, -1);"},
-        {"$writememb", {file("o.bin"), mem, sig},
-         "    sv_writememb(std::string(\"o.bin\", 5), mem_, mem_[0].width(), (core::ex::v(sig_, 32)).to_uint64(), "
-         "SIZE_MAX, -1);"},
-        {"$writememh", {file("o.hex"), mem, sig, sig},
-         "    sv_writememh(std::string(\"o.hex\", 5), mem_, mem_[0].width(), (core::ex::v(sig_, 32)).to_uint64(), "
-         "(core::ex::v(sig_, 32)).to_uint64(), -1);"},
+        {"$readmemh", {file("m.hex"), declared},
+         task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), &mem_, "
+                "korvel::sim::helpers::MemorySpan{3, 3, 10});"},
+        {"$readmemb", {file("m.bin"), declared, sig, sig},
+         task + "sv_load_memory(\"$readmemb\", false, std::string(\"m.bin\", 5), &mem_, "
+                "korvel::sim::helpers::MemorySpan{3, " + address + ", " + address + "});"},
+        // A start address alone: up to the highest index.
+        {"$readmemh", {file("m.hex"), declared, sig},
+         task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), &mem_, "
+                "korvel::sim::helpers::MemorySpan{3, " + address + ", 10});"},
+        {"$readmemh", {file("m.hex"), row},
+         task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), core::ex::at(&grid_, INT64_C(1), 0), "
+                "korvel::sim::helpers::MemorySpan{4, 4, 7});"},
+        {"$writememh", {file("o.hex"), declared},
+         task + "sv_store_memory(\"$writememh\", true, std::string(\"o.hex\", 5), &mem_, "
+                "korvel::sim::helpers::MemorySpan{3, 3, 10});"},
+        {"$writememb", {file("o.bin"), declared, sig},
+         task + "sv_store_memory(\"$writememb\", false, std::string(\"o.bin\", 5), &mem_, "
+                "korvel::sim::helpers::MemorySpan{3, " + address + ", 10});"},
         // Not a memory: the text path takes the call.
         {"$readmemh", {file("m.hex"), sig}, ""},
     };
     for (const Case& c : cases) {
         StatementCodeGenerator gen = make_generator();
+        gen.tables.array_signals.insert("grid");
         ir::TaskCallStatement statement(c.name, {"\"f\"", "x"});
         for (const ir::ExprPtr& arg : c.args)
             statement.arg_trees.push_back(ir::CallArgument{ir::kArgInput, nullptr, arg});

@@ -239,7 +239,7 @@ TEST(StatementConversion, VariableDeclarations) {
     const std::vector<Case> cases = {
         {"automatic logic [7:0] arr [4];", "arr", "std::vector<core::Value4>", 262152, "", false},
         {"automatic logic bits [4];", "bits", "std::vector<core::Logic4>", 4, "", false},
-        {"automatic logic [7:0] grid [2][3];", "grid", "std::vector<core::Value4>", 8 + 6 * 65536, "", false},
+        {"automatic logic [7:0] grid [2][3];", "grid", "std::vector<std::vector<core::Value4>>", 8 + 6 * 65536, "", false},
         {"automatic int q [$];", "q", "core::Value4", 32, "", false},
         {"automatic int dyn [];", "dyn", "core::Value4", 32, "", false},
         {"automatic int aa [int];", "aa", "core::Value4", 32, "", false},
@@ -269,6 +269,9 @@ TEST(StatementConversion, VariableDeclarations) {
         EXPECT_EQ(decl.width, c.width) << c.decl;
         EXPECT_EQ(decl.init, c.init) << c.decl;
         EXPECT_EQ(decl.is_static, c.is_static) << c.decl;
+        // Only an array of several unpacked dimensions records them.
+        const std::vector<uint32_t> dims = c.name == "grid" ? std::vector<uint32_t>{2, 3} : std::vector<uint32_t>{};
+        EXPECT_EQ(decl.dims, dims) << c.decl;
     }
 }
 

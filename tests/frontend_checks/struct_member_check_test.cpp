@@ -1,7 +1,8 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member.
+// bound to a struct member. Arrays of real elements and DPI open arrays without a C layout are
+// refused too.
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ TEST(StructMemberCheck, StructsWithMembersOfNoFixedBitStreamAreRefusedWhereDecla
           "6:13 unsupported: struct variable 'b' has member 'name' of type string" + kTail}},
         {"queue member", "  typedef struct { int q[$]; } qs_t;\n  qs_t qs;\n",
          {"6:8 unsupported: struct variable 'qs' has member 'q' of type int [$]" + kTail}},
+        {"shortreal member", "  typedef struct { shortreal s; logic [7:0] b; } sr_t;\n  sr_t sr;\n",
+         {"6:8 unsupported: struct variable 'sr' has member 's' of type shortreal" + kTail}},
         {"storable members", "  plain_t p;\n  plain_t ps [2];\n  logic [7:0] v;\n  string s;\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
@@ -83,6 +86,51 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
         {"variable and member by value", "  always_ff @(posedge clk) bump(v, p.a);\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(routine + c.call), c.expected) << c.name;
+
+    // A whole array: its dimensions must run the way the formal's do.
+    const std::string arrays =
+        "  logic [3:0] up [0:3];\n  logic [3:0] grid [0:1][3:0];\n"
+        "  task automatic flip(ref logic [3:0] a [3:0]); a[3] = ~a[3]; endtask\n"
+        "  task automatic flip2(ref logic [3:0] g [0:1][0:3]); g[0][3] = ~g[0][3]; endtask\n"
+        "  task automatic keep(ref logic [3:0] a [0:3]); a[0] = ~a[0]; endtask\n";
+    const std::string other = "' bound to an array whose dimensions run the other way; declare them alike";
+    const std::vector<Case> array_cases = {
+        {"descending formal", "  always_ff @(posedge clk) flip(up);\n",
+         {"10:33 unsupported: ref argument 'a' of 'flip" + other}},
+        {"inner dimension", "  always_ff @(posedge clk) flip2(grid);\n",
+         {"10:34 unsupported: ref argument 'g' of 'flip2" + other}},
+        {"same directions", "  always_ff @(posedge clk) keep(up);\n", {}},
+    };
+    for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
+}
+
+// Unpacked arrays of real or shortreal elements, and DPI imports whose open arrays have an open
+// packed dimension or elements that are not integral, are refused where declared; a real
+// variable, a queue of reals and open arrays of integral elements are not.
+TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
+    const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"module array", "  real rs [0:2];\n",
+         {"5:8 unsupported: array 'rs' of real elements; unpacked arrays must have integral or struct elements"}},
+        {"local two-dimensional array", "  initial begin\n    shortreal sr [2][3];\n  end\n",
+         {"6:15 unsupported: array 'sr' of shortreal elements; unpacked arrays must have integral or struct "
+          "elements"}},
+        {"open packed dimension", "  import \"DPI-C\" function int g(input bit [] p);\n",
+         {"5:46 unsupported: DPI argument 'p" + dpi}},
+        {"open packed dimension of an open array", "  import \"DPI-C\" function int g(input logic [] p []);\n",
+         {"5:48 unsupported: DPI argument 'p" + dpi}},
+        {"open array of reals", "  import \"DPI-C\" function int g(input real r []);\n",
+         {"5:44 unsupported: DPI argument 'r' of 'g' is an open array of real elements; open arrays must have "
+          "integral elements"}},
+        {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
+         {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
 }
 
 }  // namespace

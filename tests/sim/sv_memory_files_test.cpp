@@ -97,5 +97,48 @@ TEST_F(SvMemoryFiles, WritersFormatDigitsAndRanges) {
     EXPECT_EQ(slurp(file("asc.hex")), "2\n1\n");
 }
 
+// Addresses are indices of the memory: the load runs from the start address toward the end
+// address (down when the end is lower), an "@" address moves on in that direction, and an
+// address outside the span ends the load.
+TEST_F(SvMemoryFiles, LoadsRunFromStartTowardEnd) {
+    struct Case {
+        const char* what;
+        const char* text;
+        MemorySpan span;
+        std::vector<uint64_t> expected;  // elements of a memory [4:9] that starts at 0xee
+    };
+    const std::vector<Case> cases = {
+        {"whole memory", "01 02 03", {4, 4, 9}, {1, 2, 3, 0xee, 0xee, 0xee}},
+        {"start and end", "01 02 03 04", {4, 6, 7}, {0xee, 0xee, 1, 2, 0xee, 0xee}},
+        {"downward", "01 02 03", {4, 8, 5}, {0xee, 0xee, 3, 2, 1, 0xee}},
+        {"file address inside", "@8 01 02 03", {4, 4, 9}, {0xee, 0xee, 0xee, 0xee, 1, 2}},
+        {"file address outside ends", "01 @2 02", {4, 4, 9}, {1, 0xee, 0xee, 0xee, 0xee, 0xee}},
+        {"file address downward", "@6 01 02 03", {4, 9, 4}, {3, 2, 1, 0xee, 0xee, 0xee}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Value4> mem(6, Value4(8, 0xee));
+        sv_load_memory("$readmemh", true, file("span.mem", c.text), &mem, c.span);
+        std::vector<uint64_t> got;
+        for (const Value4& v : mem) got.push_back(v.to_uint64());
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // A null memory (a sub-array outside its array) loads nothing; one-bit elements take bit 0.
+    sv_load_memory("$readmemb", false, file("null.mem", "1"), static_cast<std::vector<Value4>*>(nullptr), {0, 0, 0});
+    std::vector<core::Logic4> bits(3, core::Logic4(false));
+    sv_load_memory("$readmemb", false, file("bits.mem", "1 0 1"), &bits, {0, 2, 0});
+    EXPECT_TRUE(bits[0].is_one());
+    EXPECT_FALSE(bits[1].is_one());
+    EXPECT_TRUE(bits[2].is_one());
+}
+
+TEST_F(SvMemoryFiles, StoresRunFromStartTowardEnd) {
+    std::vector<Value4> mem;
+    for (uint64_t k = 0; k < 4; ++k) mem.emplace_back(8, 0x10 + k);
+    sv_store_memory("$writememh", true, file("up.out"), &mem, {2, 3, 5});
+    EXPECT_EQ(slurp(file("up.out")), "11\n12\n13\n");
+    sv_store_memory("$writememb", false, file("down.out"), &mem, {2, 4, 2});
+    EXPECT_EQ(slurp(file("down.out")), "00010010\n00010001\n00010000\n");
+}
+
 }  // namespace
 }  // namespace korvel::sim::helpers

@@ -197,6 +197,9 @@ public:
     bool is_static = false;
     // Of a four-state type: without an initialiser it starts with every bit x, else at 0.
     bool four_state = false;
+    // A local array of more than one unpacked dimension: the size of each, outermost first
+    // (`type` is then the vector of its elements, one level per dimension); empty otherwise.
+    std::vector<std::uint32_t> dims;
 };
 
 // The name of the Signal node that stands for a called routine's formal argument in the

@@ -162,23 +162,40 @@ std::string ExpressionEmitter::store_array(const ir::Expr& lhs, const ir::Expr& 
                        slice_first(lhs), array_value(from), slice_first(rhs), range_size(lhs), reversed_flag(lhs, rhs));
 }
 
-// A one-dimensional pattern giving every element one value ('{default: v}, '{n{v}}): a loop
-// over the elements, however large the array.
-std::optional<std::string> ExpressionEmitter::fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern,
-                                                           const Resolver& target, const std::string& indent) const {
+// The one value every element of a pattern gets ('{default: v}, '{n{v}}), through any number of
+// nested patterns whose elements are all one pattern; nothing for other patterns.
+const ir::Expr* ExpressionEmitter::uniform_value(const ir::Expr& pattern) const {
     if (pattern.operands.size() < 2 || static_cast<int64_t>(pattern.operands.size()) != range_size(pattern))
-        return std::nullopt;
+        return nullptr;
     const ir::Expr& first = *pattern.operands[0];
-    if (first.type != ir::ValueType::Integral) return std::nullopt;
+    if (first.kind == ir::ExprKind::Pattern && first.type == ir::ValueType::Other) {
+        for (const ir::ExprPtr& operand : pattern.operands)
+            if (operand.get() != &first) return nullptr;
+        return uniform_value(first);
+    }
+    if (first.type != ir::ValueType::Integral) return nullptr;
     const std::string value = integral(first);
     for (const ir::ExprPtr& operand : pattern.operands)
-        if (operand->type != ir::ValueType::Integral || integral(*operand) != value) return std::nullopt;
-    const int64_t lower = std::min(pattern.range_left, pattern.range_right);
-    const int64_t upper = std::max(pattern.range_left, pattern.range_right);
-    return fmt::format(
-        "{0}{{\n{0}    const core::Value4 __pattern = {1};\n{0}    for (int64_t __k = {2}; __k <= {3}; ++__k) "
-        "core::ex::store(core::ex::at({4}, __k, {2}), __pattern);\n{0}}}",
-        indent, value, lower, upper, array_target(lhs, target));
+        if (operand->type != ir::ValueType::Integral || integral(*operand) != value) return nullptr;
+    return &first;
+}
+
+// A pattern giving every element one value: one loop per dimension, however large the array.
+std::optional<std::string> ExpressionEmitter::fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern,
+                                                           const Resolver& target, const std::string& indent) const {
+    const ir::Expr* value = uniform_value(pattern);
+    if (!value) return std::nullopt;
+    std::string loops;
+    std::string element = array_target(lhs, target);
+    int depth = 0;
+    for (const ir::Expr* level = &pattern; level != value; level = level->operands[0].get(), ++depth) {
+        const int64_t lower = std::min(level->range_left, level->range_right);
+        const int64_t upper = std::max(level->range_left, level->range_right);
+        loops += fmt::format("for (int64_t __k{0} = {1}; __k{0} <= {2}; ++__k{0}) ", depth, lower, upper);
+        element = fmt::format("core::ex::at({}, __k{}, {})", element, depth, lower);
+    }
+    return fmt::format("{0}{{\n{0}    const core::Value4 __pattern = {1};\n{0}    {2}core::ex::store({3}, __pattern);\n{0}}}",
+                       indent, integral(*value), loops, element);
 }
 
 // The element each integral value of a (nested) pattern goes to, leftmost element first.

@@ -134,6 +134,15 @@ std::optional<std::string> ExpressionEmitter::reference(const ir::Expr& target, 
     }
 }
 
+std::optional<std::string> ExpressionEmitter::array_pointer(const ir::Expr& array, const Resolver& target) const {
+    if (array.type != ir::ValueType::Other || ir::has_side_effects(array)) return std::nullopt;
+    try {
+        return array_target(array, target);
+    } catch (const NotCovered&) {
+        return std::nullopt;
+    }
+}
+
 // A user function call. Output and inout arguments (Assign operands) go through temporaries of
 // the formals' types, copied out in order when the function returns (IEEE 1800 13.5); a ref
 // argument names its actual (an element out of range: a scratch value of the formal's type).

@@ -403,6 +403,8 @@ std::string ExpressionEmitter::element(const ir::Expr& e) const {
         stored = *name;
     } else if (array.kind == ir::ExprKind::ElementSelect && array.type == ir::ValueType::Other) {
         stored = element(array);
+    } else if (array.kind == ir::ExprKind::Pattern && array.type == ir::ValueType::Other) {
+        stored = constant_table(array);
     } else {
         throw NotCovered{};
     }
@@ -411,6 +413,28 @@ std::string ExpressionEmitter::element(const ir::Expr& e) const {
     if (e.type == ir::ValueType::Other) return fmt::format("core::ex::element({}, {}, {})", stored, i, lower);
     if (e.type != ir::ValueType::Integral) throw NotCovered{};
     return fmt::format("core::ex::element({}, {}, {}, {})", stored, i, lower, e.width);
+}
+
+// A constant unpacked array (a parameter's value) as a vector of its elements in storage order,
+// the lowest index first: one level of vectors per dimension.
+std::string ExpressionEmitter::constant_table(const ir::Expr& pattern) const {
+    std::vector<std::string> parts;
+    std::string element_type = "core::Value4";
+    for (const ir::ExprPtr& operand : pattern.operands) {
+        if (operand->kind == ir::ExprKind::Pattern && operand->type == ir::ValueType::Other) {
+            parts.push_back(constant_table(*operand));
+            element_type = parts.back().substr(0, parts.back().find('{'));
+        } else if (operand->kind == ir::ExprKind::Constant && operand->type == ir::ValueType::Integral) {
+            parts.push_back(integral(*operand));
+        } else {
+            throw NotCovered{};
+        }
+    }
+    // Operands come leftmost first; storage puts the lowest index first.
+    if (pattern.range_left > pattern.range_right) std::reverse(parts.begin(), parts.end());
+    std::string items;
+    for (const std::string& part : parts) items += (items.empty() ? "" : ", ") + part;
+    return "std::vector<" + element_type + ">{" + items + "}";
 }
 
 std::string ExpressionEmitter::inside(const ir::Expr& e) const {

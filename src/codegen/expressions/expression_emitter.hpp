@@ -74,6 +74,10 @@ public:
     // the formal's type holding its default value. Nothing when not covered. Needs allow_assignments.
     std::optional<std::string> reference(const ir::Expr& target, const std::string& scratch) const;
 
+    // A pointer to a stored unpacked array or to a sub-array of one (an element select; null
+    // when an index is outside), written through `target`; nothing when not covered.
+    std::optional<std::string> array_pointer(const ir::Expr& array, const Resolver& target) const;
+
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
     struct NotCovered {};
@@ -135,6 +139,8 @@ private:
                              const std::string& indent) const;
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
+    const ir::Expr* uniform_value(const ir::Expr& pattern) const;
+    std::string constant_table(const ir::Expr& pattern) const;
     std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
                                             const std::string& indent) const;
     void pattern_stores(const std::string& array, const ir::Expr& pattern,

@@ -265,6 +265,8 @@ public:
     std::string generate(const ir::ForeachLoopStatement& stmt, int indent);
     std::string generate(const ir::VariableDeclStatement& stmt, int indent);
     std::string generate(const ir::ReturnStatement& stmt, int indent);
+    // A local array of more than one unpacked dimension (declarations.cpp).
+    std::string nested_array_declaration(const ir::VariableDeclStatement& stmt, int indent);
     // A case statement in the form the IR records for it (case_form_of).
     std::string generate_casez_casex(const ir::CaseStatement& stmt, int indent);
     // A case statement as an if / else-if chain matching labels by `form`.

@@ -1,6 +1,8 @@
 // Local variable declarations and return statements.
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +104,42 @@ std::optional<std::string> StatementCodeGenerator::tree_initializer(const ir::Va
     return "core::Logic4 " + stmt.name + "((" + *value + ").get_bit(0));";
 }
 
+// A local array of several unpacked dimensions: vectors nested one level per dimension (an
+// element select of the array is then a sub-array), every element at its start value; an
+// initialiser is then stored from its tree, once for a static array.
+std::string StatementCodeGenerator::nested_array_declaration(const ir::VariableDeclStatement& stmt, int indent) {
+    scope.array_identifiers.insert(stmt.name);
+    const bool bits = stmt.type.find("core::Logic4") != std::string::npos;
+    const std::string element_width = std::to_string(static_cast<uint32_t>(stmt.width) & 0xFFFFu);
+    std::string value = bits ? (stmt.four_state ? "core::Logic4()" : "core::Logic4(false)")
+                             : stmt.four_state ? "core::Value4(" + element_width + ")"
+                                               : "core::Value4(" + element_width + ", 0ULL)";
+    // Elements of an array of structs start at the struct's start value (a constant).
+    const ir::Expr* init = stmt.init_tree.get();
+    if (!bits && init && init->kind == ir::ExprKind::Constant && std::to_string(init->width) == element_width)
+        if (std::optional<std::string> start = tree_value(init)) value = *start;
+    std::string type = bits ? "core::Logic4" : "core::Value4";
+    for (size_t k = stmt.dims.size(); k-- > 0;) {
+        type = "std::vector<" + type + ">";
+        value = type + "(" + std::to_string(stmt.dims[k]) + ", " + value + ")";
+    }
+    const std::string I = make_indent(indent);
+    const std::string P = stmt.is_static ? "[[maybe_unused]] static " : "[[maybe_unused]] ";
+    if (!init || init->kind == ir::ExprKind::Constant) return I + P + type + " " + stmt.name + " = " + value + ";";
+    auto target = std::make_shared<ir::Expr>();
+    target->kind = ir::ExprKind::Signal;
+    target->type = ir::ValueType::Other;
+    target->name = stmt.name;
+    target->range_left = init->range_left;
+    target->range_right = init->range_right;
+    const std::optional<std::string> store = tree_store(target.get(), init, false, indent + 1);
+    if (!store)
+        throw std::runtime_error(coverage_source_file() + ":" + std::to_string(stmt.line) +
+                                 ": unsupported: initialiser of the local array '" + stmt.name + "'");
+    return I + P + type + " " + stmt.name + " = [&]() {\n" + make_indent(indent + 1) + type + " " + stmt.name + " = " +
+           value + ";\n" + *store + "\n" + make_indent(indent + 1) + "return " + stmt.name + ";\n" + I + "}();";
+}
+
 std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& stmt, int indent) {
     const std::string& name = stmt.name;
     const std::string& type = stmt.type;
@@ -116,6 +154,7 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
     const std::string I = make_indent(indent);
     const auto W = static_cast<uint32_t>(stmt.width);
     const std::string& init = stmt.init;
+    if (!stmt.dims.empty()) return nested_array_declaration(stmt, indent);
     if (type == "std::vector<core::Logic4>" || type == "std::vector<core::Value4>") {
         scope.array_identifiers.insert(name);
         const bool bits = type == "std::vector<core::Logic4>";
