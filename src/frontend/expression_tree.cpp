@@ -116,6 +116,8 @@ ir::ExprPtr array_constant(const ConstantValue& value, const Type& declared) {
     if (!value.is_unpacked() || !element || value.elements().size() != type.get_fixed_range().width()) return nullptr;
     auto e = node(ir::ExprKind::Pattern, Shape{ir::ValueType::Other, 0, false, false});
     set_range(*e, type);
+    // The IR text writes a select of an array parameter from the parameter's value list.
+    e->text_form = ir::TextForm::Lowered;
     for (const ConstantValue& item : value.elements()) {
         ir::ExprPtr operand = constant_node(item, *element);
         if (!operand || operand->type == ir::ValueType::Real || operand->type == ir::ValueType::String) return nullptr;
@@ -143,9 +145,10 @@ ir::ExprPtr constant_node(const ConstantValue& value, const Type& type) {
     return e;
 }
 
-// A copy of `e` that the IR expression text writes in `form`.
+// A copy of `e` that the IR expression text writes in `form`; a node whose text the tree does
+// not spell keeps that mark.
 ir::ExprPtr with_form(const ir::ExprPtr& e, ir::TextForm form) {
-    if (!e || e->text_form == form) return e;
+    if (!e || e->text_form == form || e->text_form == ir::TextForm::Lowered) return e;
     auto copy = std::make_shared<ir::Expr>(*e);
     copy->text_form = form;
     return copy;

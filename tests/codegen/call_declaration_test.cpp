@@ -89,7 +89,7 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
          task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), &mem_, "
                 "korvel::sim::helpers::MemorySpan{3, " + address + ", 10});"},
         {"$readmemh", {file("m.hex"), row},
-         task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), core::ex::at(&grid_, INT64_C(1), 0), "
+         task + "sv_load_memory(\"$readmemh\", true, std::string(\"m.hex\", 5), core::ex::at_inside(&grid_, 1), "
                 "korvel::sim::helpers::MemorySpan{4, 4, 7});"},
         {"$writememh", {file("o.hex"), declared},
          task + "sv_store_memory(\"$writememh\", true, std::string(\"o.hex\", 5), &mem_, "
