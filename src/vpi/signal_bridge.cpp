@@ -77,8 +77,9 @@ void SignalBridge::SignalBinding::setter(std::uint64_t value) const {
     case Access::BitElement: *static_cast<Logic4*>(at) = Logic4(value != 0); break;
     case Access::Real: *static_cast<double*>(at) = std::bit_cast<double>(value); break;
     case Access::Word: *static_cast<std::uint32_t*>(at) = static_cast<std::uint32_t>(value); break;
-    default: bridge->narrow_setters_[storage.functions](value); break;
+    default: bridge->narrow_setters_[storage.functions](value); return;
     }
+    storage.note_write();
 }
 
 const core::Value4& SignalBridge::WideSignalBinding::wide_getter() const {
@@ -92,6 +93,7 @@ void SignalBridge::WideSignalBinding::wide_setter(const core::Value4& value) con
         return;
     }
     *static_cast<core::Value4*>(storage.address()) = value;
+    storage.note_write();
 }
 
 // ---- registration ----------------------------------------------------------------------
@@ -360,11 +362,19 @@ void SignalBridge::push_narrow(const SignalBinding& binding, const SignalValue& 
 void SignalBridge::push_wide(const WideSignalBinding& binding, const SignalValue& entry) const {
     const std::uint32_t words = word_count(binding.width);
     // A member of the binding's width takes the words in place: no value is built.
+    // An element is noted as written only when a word changed (a forced value is
+    // put back after every evaluation, mostly into an element that still holds it).
     if (binding.storage.access != Access::Functions) {
         auto* member = static_cast<core::Value4*>(binding.storage.address());
         if (member->width() == binding.width) {
-            for (std::uint32_t i = 0; i < words; ++i)
+            bool changed = false;
+            for (std::uint32_t i = 0; i < words; ++i) {
+                const std::uint32_t a = member->aval_word(i);
+                const std::uint32_t b = member->bval_word(i);
                 member->set_word(i, i < entry.num_words ? entry.aval[i] : 0, i < entry.num_words ? entry.bval[i] : 0);
+                changed = changed || member->aval_word(i) != a || member->bval_word(i) != b;
+            }
+            if (changed) binding.storage.note_write();
             return;
         }
     }

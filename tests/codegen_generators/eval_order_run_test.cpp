@@ -110,7 +110,6 @@ TEST(EvalOrderRun, RunsOverArraysSkipWhileTheArraysHoldStill) {
     add_assign(m, "a[1]", "s[1]");         // 2
     const std::string eval = make_out_of_line(ModuleCodeGenerator().generate_eval_method(m), "M::");
     const std::string inputs = ModuleCodeGenerator().generate_eval_input_declarations(m);
-    const std::string by_value = ModuleCodeGenerator().generate_watches_by_value(m);
 
     const std::string program = R"(#include <iostream>
 #include "korvel/core/settle.hpp"
@@ -128,9 +127,6 @@ struct M {
     void eval_assign_1() { ++runs; a_[0] = s_[0] ^ s_[3]; }
     void eval_assign_2() { ++runs; a_[1] = s_[1]; }
     void eval();
-    void bind() {
-)" + by_value + R"(
-    }
 };
 )" + eval + R"(
 int main() {
@@ -148,11 +144,10 @@ int main() {
     m.y_ = core::Value4(4, 15);
     m.eval();
     show();
-    // Bound to a bridge, which writes element storage directly.
-    m.bind();
-    m.eval();
-    show();
+    // A value put into s's storage through its address and noted in the
+    // array's log, as the VPI signal bridge puts clients' values.
     m.s_.data_[1] = core::Value4(4, 5);
+    m.s_.log_of_direct_writes().note(1);
     m.eval();
     show();
     m.eval();
@@ -166,9 +161,9 @@ int main() {
     ASSERT_TRUE(r.built) << r.build_log << "\n" << inputs << eval;
     EXPECT_EQ(r.exit_code, 0) << r.output;
     // y = (1 ^ 8) + 2 = 11, then (1 ^ 0) + 2 = 3; the put into a[1] is recomputed
-    // from s[1]; the put into y stays while nothing the run reads changes. Once
-    // bound, the run repeats once, then sees a value put into s's storage.
-    EXPECT_EQ(r.output, "y=11 runs=3\ny=3 runs=6\ny=3 runs=9\ny=15 runs=9\ny=3 runs=12\ny=6 runs=15\ny=6 runs=15\n")
+    // from s[1]; the put into y stays while nothing the run reads changes; the
+    // value put into s's storage re-runs the run once.
+    EXPECT_EQ(r.output, "y=11 runs=3\ny=3 runs=6\ny=3 runs=9\ny=15 runs=9\ny=6 runs=12\ny=6 runs=12\n")
         << eval;
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -203,10 +203,6 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
               "units starting with assign a[0] at its last run\n"
               "    core::ArrayWatch<std::remove_cvref_t<decltype(s_)>> eval_run_0_s_watch_;  // s read by the run of 3 "
               "units starting with assign a[0] at its last run\n");
-    // A model bound to the VPI signal bridge compares the watched arrays by value.
-    EXPECT_NE(ModuleCodeGenerator().generate_signal_bridge_method(m).find(
-                  ") {\n    eval_run_0_a_watch_.compare_values();\n    eval_run_0_s_watch_.compare_values();\n"),
-              std::string::npos);
     // The run's units are declared to be inlined into eval(), the units run on their
     // own are not; nor is a single clocked process, while several are (into eval_ff()).
     const ModuleCodeGenerator gen;

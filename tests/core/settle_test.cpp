@@ -83,49 +83,41 @@ TEST(Settle, ValueArraysComparedAsBytesOrValues) {
     EXPECT_TRUE(same_value(saved, v));
 }
 
-// An array watch reports a change after every write the array's log counts and
-// after none other; once switched to values it also sees values put straight
-// into element storage, and so does the watch of an array without a log.
+// An array watch reports a change after every write the array's log counts
+// (code writing element storage through its address notes the element there)
+// and after none other; the watch of an array without a log compares values.
 TEST(Settle, ArrayWatchSeesWrites) {
     using sim::helpers::SvArray;
     struct Row {
         const char* name;
         void (*write)(SvArray&);
         bool logged;  // the log counts it
-        bool differs;  // the values change
     };
     const std::vector<Row> rows = {
-        {"element_write", [](SvArray& a) { a[2] = Value4(8u, 9); }, true, true},
-        {"same_value_written", [](SvArray& a) { a[1] = Value4(8u, 0); }, true, false},
-        {"whole_assignment", [](SvArray& a) { a = SvArray(8, 4, Value4(8u, 3)); }, true, true},
-        {"filled_by_other_code", [](SvArray& a) { a.written_data()[0] = Value4(8u, 1); }, true, true},
-        {"read_only", [](SvArray& a) { (void)std::as_const(a)[3]; }, false, false},
-        {"out_of_range_write", [](SvArray& a) { a[7] = Value4(8u, 1); }, false, false},
-        {"storage_written_directly", [](SvArray& a) { a.data_[3] = Value4(8u, 5); }, false, true},
+        {"element_write", [](SvArray& a) { a[2] = Value4(8u, 9); }, true},
+        {"same_value_written", [](SvArray& a) { a[1] = Value4(8u, 0); }, true},
+        {"whole_assignment", [](SvArray& a) { a = SvArray(8, 4, Value4(8u, 3)); }, true},
+        {"filled_by_other_code", [](SvArray& a) { a.written_data()[0] = Value4(8u, 1); }, true},
+        {"written_through_address",
+         [](SvArray& a) {
+             a.data_[3] = Value4(8u, 5);
+             a.log_of_direct_writes().note(3);
+         },
+         true},
+        {"read_only", [](SvArray& a) { (void)std::as_const(a)[3]; }, false},
+        {"out_of_range_write", [](SvArray& a) { a[7] = Value4(8u, 1); }, false},
     };
     for (const Row& row : rows) {
-        for (const bool by_value : {false, true}) {
-            SvArray array(8, 4, Value4(8u, 0));
-            ArrayWatch<SvArray> watch;
-            if (by_value) watch.compare_values();
-            EXPECT_TRUE(watch.changed(array)) << row.name;  // never taken yet
-            watch.take(array);
-            EXPECT_FALSE(watch.changed(array)) << row.name;
-            row.write(array);
-            EXPECT_EQ(watch.changed(array), by_value ? row.differs : row.logged) << row.name << " by_value=" << by_value;
-            watch.take(array);
-            EXPECT_FALSE(watch.changed(array)) << row.name;
-        }
+        SvArray array(8, 4, Value4(8u, 0));
+        ArrayWatch<SvArray> watch;
+        EXPECT_TRUE(watch.changed(array)) << row.name;  // never taken yet
+        watch.take(array);
+        EXPECT_FALSE(watch.changed(array)) << row.name;
+        row.write(array);
+        EXPECT_EQ(watch.changed(array), row.logged) << row.name;
+        watch.take(array);
+        EXPECT_FALSE(watch.changed(array)) << row.name;
     }
-    // Switching to values reports a change once, then follows the values.
-    SvArray array(8, 4, Value4(8u, 0));
-    ArrayWatch<SvArray> watch;
-    watch.take(array);
-    watch.compare_values();
-    EXPECT_TRUE(watch.changed(array));
-    watch.take(array);
-    array.data_[0] = Value4(8u, 1);
-    EXPECT_TRUE(watch.changed(array));
     // An array type without a log is compared by value.
     std::vector<Value4> plain{Value4(4u, 1), Value4(4u, 2)};
     ArrayWatch<std::vector<Value4>> plain_watch;

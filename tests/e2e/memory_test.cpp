@@ -41,6 +41,21 @@ TEST_F(Memory, WordPutThroughVpiSurvivesWritesOfOtherWords) {
     EXPECT_EQ(r.out, expected);
 }
 
+// A word put through VPI (from a delay and from a read-write-synch callback)
+// into the word the combinational read ports address reaches their outputs in
+// the same time step, although nothing else they read changed (the process
+// runs only when mem or addr changed). The trace agrees with Icarus Verilog
+// for the same client and script.
+TEST_F(Memory, WordPutThroughVpiReachesTheCombinationalReadAtOnce) {
+    const std::string expected = golden("memory", "ram_read_put.golden");
+    for (bool lib : {false, true}) {
+        const RunResult r =
+            shared_->run_client(lib, "ram_read_put.script", shared_->run_dir(lib ? "read_put_lib" : "read_put_sim"));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, expected) << (lib ? "lib" : "sim") << " executable";
+    }
+}
+
 TEST_F(Memory, RegisteredReadInTheWaveform) {
     const fs::path dir = shared_->run_dir("waves");
     ASSERT_EQ(shared_->run_client(true, "ram.script", dir).exit_code, 0);

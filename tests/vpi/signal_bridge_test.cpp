@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korvel/core/logic4.hpp"
+#include "korvel/core/settle.hpp"
 #include "korvel/core/next_state_array.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/vpi/signal_bridge.hpp"
@@ -711,6 +712,46 @@ TEST_F(Bridge, ForcedArrayElementsHoldAgainstModelWrites) {
     a.mem[std::uint64_t{1}] = core::Value4(8, 0x13);
     a.bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x13, 2}));
+}
+
+// Every value a client puts into an element (deposit, force, the forced value
+// put back over a model write, release) is noted in the array's log, where the
+// model's watches look for changes; putting the value an element already holds
+// changes nothing and is not noted.
+TEST_F(Bridge, ClientValuesPutIntoElementsAreNotedInTheLog) {
+    LoggedArray a(ctx);
+    core::ArrayWatch<sim::helpers::SvArray> watch;
+    watch.take(a.mem);
+    vpiHandle element = vpi_handle_by_name(LoggedArray::name(2).c_str(), nullptr);
+    auto client_writes = [&](PLI_INT32 value, PLI_INT32 flags) {
+        if (flags == vpiReleaseFlag)
+            vpi_put_value(element, nullptr, nullptr, vpiReleaseFlag);
+        else
+            put_int(element, value, flags);
+        a.bridge.sync_vpi_to_module(ctx);
+        const bool changed = watch.changed(a.mem);
+        watch.take(a.mem);
+        return changed;
+    };
+    EXPECT_TRUE(client_writes(0x21, vpiNoDelay));
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x21u);
+    EXPECT_FALSE(client_writes(0x21, vpiNoDelay));
+    EXPECT_TRUE(client_writes(0x42, vpiForceFlag));
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x42u);
+    // Forced values put back after the model ran: noted only over a model write.
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_FALSE(watch.changed(a.mem));
+    a.mem[std::uint64_t{2}] = core::Value4(8, 7);
+    watch.take(a.mem);  // the model's step ran with its own write
+    a.bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x42u);
+    EXPECT_TRUE(watch.changed(a.mem));
+    watch.take(a.mem);
+    // The release gives the element back the value it held before the force.
+    EXPECT_TRUE(client_writes(0, vpiReleaseFlag));
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x21u);
+    EXPECT_TRUE(client_writes(0x13, vpiNoDelay));
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x13u);
 }
 
 }  // namespace

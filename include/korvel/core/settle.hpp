@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,42 +83,37 @@ KORVEL_VALUE4_HOT void take_values(std::optional<std::tuple<Saved...>>& kept, co
 
 // Whether an array a gated step of eval() reads changed since the step last
 // ran. An array with a change log (SvArray) counts every element handed out for
-// writing and every change of the whole array, so an unchanged count means the
-// model's code did not write it: no copy is kept and nothing is compared.
-// Values put straight into an element's storage (the VPI signal bridge writes
-// through element addresses) are not counted: a model bound to a bridge
-// switches its watches to keeping a copy and comparing values, which is also
-// how an array without a log is watched.
+// writing and every change of the whole array, and code outside the model that
+// writes elements through their addresses (the VPI signal bridge) notes them
+// there too: an unchanged count means nothing wrote it, so no copy is kept and
+// nothing is compared. An array without a log is watched through a copy of it,
+// compared by value.
 template <class Array>
 class ArrayWatch {
 public:
     [[gnu::always_inline]] bool changed(const Array& array) const {
-        if constexpr (kLogged) {
-            if (!by_value_) return array.change_log().count() != seen_;
-        }
-        return !copy_ || !same_value(*copy_, array);
+        if constexpr (kLogged)
+            return array.change_log().count() != seen_;
+        else
+            return !copy_ || !same_value(*copy_, array);
     }
     // The step ran: `array` is what it read.
     [[gnu::always_inline]] void take(const Array& array) {
         if constexpr (kLogged) {
             seen_ = array.change_log().count();
-            if (!by_value_) return;
+        } else if (copy_) {
+            *copy_ = array;
+        } else {
+            copy_.emplace(array);
         }
-        if (copy_) *copy_ = array;
-        else copy_.emplace(array);
-    }
-    // From now on values are compared; the next look reports a change.
-    void compare_values() {
-        by_value_ = true;
-        copy_.reset();
     }
 
 private:
     static constexpr bool kLogged = requires(const Array& a) { a.change_log().count(); };
+    struct NoCopy {};
     // The log's count at the last take() (none yet: no count equals it).
     std::uint64_t seen_ = UINT64_MAX;
-    bool by_value_ = false;
-    std::optional<Array> copy_;
+    [[no_unique_address]] std::conditional_t<kLogged, NoCopy, std::optional<Array>> copy_;
 };
 
 // A child instance's settled() (see the generated model classes); an instance

@@ -136,6 +136,9 @@ public:
         return data_;
     }
     const core::ChangeLog& change_log() const { return changes_; }
+    // The log for code that writes elements through addresses it keeps (the
+    // VPI signal bridge): it notes each element it writes.
+    core::ChangeLog& log_of_direct_writes() { return changes_; }
     // A ref formal of an unpacked array of vectors is a plain vector of elements, so that a
     // routine's local array binds to it as well; the routine may write any element.
     operator std::vector<core::Value4>&() { return written_data(); }

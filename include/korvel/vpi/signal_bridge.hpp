@@ -13,7 +13,9 @@
 // so a settle iteration costs one comparison per binding over contiguous memory.
 // Arrays that report their writes (a core::ChangeLog) cost less: while nothing
 // else touched their entries, only the elements written since the last copy are
-// compared.
+// compared. Values the bridge puts into their elements (deposits, forces,
+// releases) are noted in those logs as well, so that the model's own watches
+// of its arrays (core::ArrayWatch) see every change by the log.
 //
 // The event loop's copies (sync_watched_to_vpi) store only what value-change
 // callbacks watch: every other entry is left behind the model and brought up to
@@ -68,7 +70,13 @@ public:
         std::uint32_t functions = 0;
         // The element group of an array element (kNoGroup for other storage).
         std::uint32_t group = kNoGroup;
+        // The change log of an element's array, which notes every value the
+        // bridge puts into element `row` (null when the array keeps none).
+        core::ChangeLog* log = nullptr;
         void* address() const { return element_at ? element_at(object, row, column) : object; }
+        void note_write() const {
+            if (log) log->note(row);
+        }
     };
 
     // A value of up to 64 bits. Width 1 packs aval in bit 0 and bval in bit 32
@@ -114,21 +122,24 @@ public:
     // Element [row] or [row][column] of an array member: one-bit elements read as
     // their two-state value and take 1 for any nonzero value; wider ones are
     // four-state values of `width` bits.
+    // An array with a change log has every value the bridge puts into an
+    // element noted there, like the model's own writes (of a two-dimensional
+    // one, as a write of the row); a one-dimensional one is also read through
+    // its log.
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}])>;
-        const core::ChangeLog* log = nullptr;
-        if constexpr (requires { { std::as_const(array).change_log() } -> std::same_as<const core::ChangeLog&>; })
-            log = &std::as_const(array).change_log();
-        add_element(name, Storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0}, width, is_input,
-                    false, log);
+        Storage storage{access_of<Element>(), &array, &element_of<Array>, row, 0, 0};
+        storage.log = log_of(array);
+        add_element(name, storage, width, is_input, false, storage.log);
     }
     template <class Array>
     void bind_element(const std::string& name, Array& array, std::uint32_t row, std::uint32_t column,
                       std::uint32_t width, bool is_input) {
         using Element = std::remove_cvref_t<decltype(array[std::size_t{row}][std::size_t{column}])>;
-        add_element(name, Storage{access_of<Element>(), &array, &element_of2<Array>, row, column, 0}, width,
-                    is_input, true, nullptr);
+        Storage storage{access_of<Element>(), &array, &element_of2<Array>, row, column, 0};
+        storage.log = log_of(array);
+        add_element(name, storage, width, is_input, true, nullptr);
     }
 
     // ---- bindings through accessors -------------------------------------------------
@@ -185,6 +196,13 @@ private:
         static_assert(std::is_same_v<Element, core::Logic4> || std::is_same_v<Element, core::Value4>,
                       "array elements are bits or four-state values");
         return std::is_same_v<Element, core::Logic4> ? Access::BitElement : Access::ValueElement;
+    }
+    template <class Array>
+    static core::ChangeLog* log_of(Array& array) {
+        if constexpr (requires { { array.log_of_direct_writes() } -> std::same_as<core::ChangeLog&>; })
+            return &array.log_of_direct_writes();
+        else
+            return nullptr;
     }
     // An array class over its element vector is reached through the vector, so
     // that finding an address is not taken for a write.

@@ -160,9 +160,6 @@ public:
     std::string generate_eval_method(const ir::Module& module) const;
     // Members that remember the inputs of the processes eval() runs only on a change.
     std::string generate_eval_input_declarations(const ir::Module& module) const;
-    // Statements switching the array watches of eval()'s gates to comparing
-    // values (for a model whose arrays the VPI signal bridge writes directly).
-    std::string generate_watches_by_value(const ir::Module& module) const;
     // Method declarations (as generated) with the methods that eval() calls in its
     // gated runs declared to be inlined there.
     std::string mark_inlined_run_methods(const ir::Module& module, std::string declarations) const;

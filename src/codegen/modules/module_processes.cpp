@@ -338,7 +338,6 @@ struct StepGate {
     std::string changed;       // the condition under which the step runs
     std::string take;          // the statements noting what it ran with
     std::string declarations;  // the members keeping that
-    std::vector<std::string> watches;
 };
 
 StepGate step_gate(const ir::Module& module, const EvalStep& step) {
@@ -356,7 +355,6 @@ StepGate step_gate(const ir::Module& module, const EvalStep& step) {
         gate.take += "            " + watch + ".take(" + member + ");\n";
         gate.declarations += "    core::ArrayWatch<std::remove_cvref_t<decltype(" + member + ")>> " + watch + ";  // " +
                              name + " " + step.comment + "\n";
-        gate.watches.push_back(watch);
     }
     if (!values.empty()) {
         const std::string list = member_list(values);
@@ -429,16 +427,6 @@ std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Modu
     std::string out;
     for (const EvalStep& step : eval_steps(module, units))
         if (!step.gate_inputs.empty()) out += step_gate(module, step).declarations;
-    return out;
-}
-
-std::string ModuleCodeGenerator::generate_watches_by_value(const ir::Module& module) const {
-    const auto units = combinational_units(module, collect_merged_child_instances(module));
-    std::string out;
-    for (const EvalStep& step : eval_steps(module, units)) {
-        if (step.gate_inputs.empty()) continue;
-        for (const std::string& watch : step_gate(module, step).watches) out += "    " + watch + ".compare_values();\n";
-    }
     return out;
 }
 

@@ -57,9 +57,6 @@ std::string ModuleCodeGenerator::generate_signal_bridge_method(const ir::Module&
     out += "    korvel::vpi::SignalBridge& bridge,\n    const std::string& vpi_prefix,\n";
     out += "    [[maybe_unused]] bool is_top,\n    [[maybe_unused]] int max_depth,\n";
     out += "    [[maybe_unused]] int current_depth) {\n";
-    // The bridge puts clients' values straight into array elements, past their
-    // change logs: eval() then compares the arrays it watches by value.
-    out += generate_watches_by_value(module);
     for (const ir::Signal* s : collect_merged_signals(module)) {
         if (!ir::is_vpi_visible(*s)) continue;
         out += signal_registration(*s);

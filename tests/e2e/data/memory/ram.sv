@@ -1,12 +1,14 @@
 // A 16 x 8 memory loaded from ram.hex at time 0, with a combinational read
-// port, a registered read port and a synchronous write port.
+// port (also read by a combinational process), a registered read port and a
+// synchronous write port.
 module ram (
     input  logic       clk,
     input  logic       we,
     input  logic [3:0] addr,
     input  logic [7:0] wdata,
     output logic [7:0] rdata,
-    output logic [7:0] rdata_q
+    output logic [7:0] rdata_q,
+    output logic [7:0] rdata_c
 );
     logic [7:0] mem [0:15];
 
@@ -19,4 +21,7 @@ module ram (
     end
 
     assign rdata = mem[addr];
+
+    // The same read by a process, which runs again only when mem or addr changed.
+    always_comb rdata_c = mem[addr];
 endmodule
