@@ -36,12 +36,4 @@ std::string folded_integer_text(const SvInt& value) {
     return value.has_unknown() ? bit_form(value) : signed_safe_form(value);
 }
 
-std::string real_text(double value, bool complete) {
-    std::ostringstream out;
-    out << std::setprecision(17) << value;
-    std::string text = out.str();
-    if (complete && (text.empty() || text.find_first_of(".e") == std::string::npos)) text += ".0";
-    return text;
-}
-
 }  // namespace korvel::frontend

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "korvel/ir/ir_text.hpp"
 #include "sv/numeric/sv_int.hpp"
 
 namespace korvel::frontend {
@@ -21,8 +22,6 @@ std::string signed_safe_form(const sv::SvInt& value);
 // A constant folded from an expression: the bit form when a bit is x or z, else signed-safe.
 std::string folded_integer_text(const sv::SvInt& value);
 
-// A real number with 17 significant digits ("%.17g" digits). With `complete`, ".0" is appended
-// to a text that has neither "." nor "e" ("2" becomes "2.0").
-std::string real_text(double value, bool complete);
+using ir::real_text;
 
 }  // namespace korvel::frontend

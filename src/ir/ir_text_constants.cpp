@@ -1,4 +1,5 @@
 #include "ir/ir_text_constants.hpp"
+#include "korvel/ir/ir_text.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -132,6 +133,11 @@ std::string constant_text(const Expr& e) {
     }
 }
 
+
+}  // namespace korvel::ir::text
+
+namespace korvel::ir {
+
 std::string real_text(double value, bool complete) {
     std::ostringstream out;
     out << std::setprecision(17) << value;
@@ -140,4 +146,4 @@ std::string real_text(double value, bool complete) {
     return text;
 }
 
-}  // namespace korvel::ir::text
+}  // namespace korvel::ir

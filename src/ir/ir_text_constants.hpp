@@ -19,7 +19,4 @@ std::string decimal_text(const Expr& constant);
 // A Constant node in the form its `text_form` names.
 std::string constant_text(const Expr& constant);
 
-// A real number with 17 significant digits; `complete` appends ".0" to "2" and the like.
-std::string real_text(double value, bool complete);
-
 }  // namespace korvel::ir::text

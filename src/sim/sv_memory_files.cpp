@@ -74,70 +74,15 @@ bool parse_value(const std::string& token, bool hex, uint32_t width, Value4& out
     return true;
 }
 
-class MemoryReader {
-public:
-    MemoryReader(const char* task, bool hex, const std::string& file, std::vector<Value4>& mem, uint32_t width,
-                 int64_t ascending_upper)
-        : task_(task), hex_(hex), file_(file), mem_(mem), width_(width), ascending_upper_(ascending_upper) {}
-
-    void read(std::istream& in) {
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string text = trim(line);
-            if (text.empty()) continue;
-            // $readmemb: an address at the start of a line ends the line.
-            if (!hex_ && text[0] == '@') {
-                set_address(text);
-                continue;
-            }
-            std::istringstream tokens(text);
-            std::string token;
-            while (tokens >> token) read_token(token);
-        }
-    }
-
-private:
-    void set_address(const std::string& token) {
-        if (!parse_address(token, address_)) std::cerr << task_ << ": bad address in " << file_ << ": " << token << std::endl;
-    }
-
-    void read_token(const std::string& token) {
-        if (token[0] == '@') {
-            set_address(token);
-            return;
-        }
-        std::string digits;
-        for (char c : token) {
-            if (c != '_') digits += c;
-        }
-        if (digits.empty()) return;
-        Value4 value;
-        if (!parse_value(digits, hex_, width_, value)) {
-            std::cerr << task_ << ": bad value in " << file_ << ": " << token << std::endl;
-            return;
-        }
-        const int64_t index = element_index(address_, ascending_upper_);
-        if (index >= 0 && static_cast<uint64_t>(index) < mem_.size()) mem_[static_cast<size_t>(index)] = value;
-        ++address_;
-    }
-
-    const char* task_;
-    bool hex_;
-    const std::string& file_;
-    std::vector<Value4>& mem_;
-    uint32_t width_;
-    int64_t ascending_upper_;
-    uint64_t address_ = 0;
-};
-
+// The old entry points load from address 0 on; an address maps to its element through
+// `ascending_upper`, and words whose element lies outside the array are skipped.
 void read_memory(const char* task, bool hex, const std::string& file, std::vector<Value4>& mem, uint32_t width,
                  int64_t ascending_upper) {
-    std::ifstream in(file);
-    if (!in) {
-        std::cerr << task << ": cannot open file: " << file << std::endl;
-        return;
+    const MemorySpan every_address{0, 0, INT64_MAX};
+    for (MemoryWord& word : read_memory_words(task, hex, file, width, every_address)) {
+        const int64_t index = element_index(static_cast<uint64_t>(word.address), ascending_upper);
+        if (index >= 0 && static_cast<uint64_t>(index) < mem.size()) mem[static_cast<size_t>(index)] = std::move(word.value);
     }
-    MemoryReader(task, hex, file, mem, width, ascending_upper).read(in);
 }
 
 char hex_text_digit(const Value4& v, uint32_t low, uint32_t width) {

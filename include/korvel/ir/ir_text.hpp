@@ -23,6 +23,10 @@ bool has_ir_text(const Expr& expr);
 // Text of a value expression.
 std::string to_ir_text(const Expr& expr);
 
+// A real number with 17 significant digits; `complete` appends ".0" to a text that has
+// neither "." nor "e" ("2" becomes "2.0").
+std::string real_text(double value, bool complete);
+
 // Text of an assignment target: conversions around the target and its bases are transparent.
 std::string to_ir_target_text(const Expr& expr);
 
