@@ -469,35 +469,21 @@ KORVEL_VALUE4_HOT const Value4& element(const A& a, std::optional<int64_t> index
 // The known-value form of an element read: element_known() is true when the index
 // lies inside the array and the element holds no x or z bit; element_word() then
 // gives its low w bits (call it only after element_known() held).
-// Given the element width w, a fixed-size array class (SvArray) reads elements of at
-// most 64 bits through their inline planes (see element_known_inside below).
+// The element width (the generated code passes it) is not needed: is_known() of an
+// element already fails for one wider than 64 bits, whose planes are not inline.
 template <class A>
-KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower, uint32_t w = 0) {
-    if constexpr (requires { a.element_inside(size_t{0}); }) {
-        const uint64_t offset = static_cast<uint64_t>(index) - static_cast<uint64_t>(lower);
-        if (index < lower || offset >= a.size()) [[unlikely]]
-            return false;
-        const Value4& e = a.element_inside(offset);
-        return w != 0 && w <= 64 ? e.bval64() == 0 : is_known(e);
-    } else {
-        if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
-            return false;
-        const auto i = static_cast<size_t>(index - lower);
-        if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
-        else return is_known(a[i]);
-    }
+KORVEL_VALUE4_HOT bool element_known(const A& a, int64_t index, int64_t lower, [[maybe_unused]] uint32_t w = 0) {
+    if (index < lower || index - lower >= static_cast<int64_t>(a.size())) [[unlikely]]
+        return false;
+    const auto i = static_cast<size_t>(index - lower);
+    if constexpr (requires { a.data_[i]; }) return is_known(a.data_[i]);  // an array class over its element vector
+    else return is_known(a[i]);
 }
 template <class A>
 KORVEL_VALUE4_HOT uint64_t element_word(const A& a, int64_t index, int64_t lower, uint32_t w) {
     const auto i = static_cast<size_t>(index - lower);
-    if constexpr (requires { a.element_inside(i); }) {
-        const Value4& e = a.element_inside(i);
-        return w <= 64 ? e.aval64() & detail::mask64(w) : word(e, w);
-    } else if constexpr (requires { a.data_[i]; }) {
-        return word(a.data_[i], w);
-    } else {
-        return word(a[i], w);
-    }
+    if constexpr (requires { a.data_[i]; }) return word(a.data_[i], w);
+    else return word(a[i], w);
 }
 
 // Sub-array `index - lower` of an array of arrays; an empty array when outside.
@@ -525,26 +511,17 @@ KORVEL_VALUE4_HOT auto* at(A* a, std::optional<int64_t> index, int64_t lower) {
 
 // Element reads and writes at an offset the code generator found constant and inside
 // the array's declared range. A fixed-size array class (SvArray and its next-state
-// buffer) hands the element out with no bounds check; its elements keep the declared
-// width, so one of at most 64 bits holds its planes inline and is read without
-// looking at its word count. Any other container goes through the checked forms.
+// buffer) hands the element out with no bounds check; any other container goes
+// through the checked forms.
 template <class A>
 KORVEL_VALUE4_HOT bool element_known_inside(const A& a, size_t offset, uint32_t w) {
-    if constexpr (requires { a.element_inside(offset); }) {
-        const Value4& e = a.element_inside(offset);
-        return w <= 64 ? e.bval64() == 0 : is_known(e);
-    } else {
-        return element_known(a, static_cast<int64_t>(offset), 0, w);
-    }
+    if constexpr (requires { a.element_inside(offset); }) return is_known(a.element_inside(offset));
+    else return element_known(a, static_cast<int64_t>(offset), 0, w);
 }
 template <class A>
 KORVEL_VALUE4_HOT uint64_t element_word_inside(const A& a, size_t offset, uint32_t w) {
-    if constexpr (requires { a.element_inside(offset); }) {
-        const Value4& e = a.element_inside(offset);
-        return w <= 64 ? e.aval64() & detail::mask64(w) : word(e, w);
-    } else {
-        return element_word(a, static_cast<int64_t>(offset), 0, w);
-    }
+    if constexpr (requires { a.element_inside(offset); }) return word(a.element_inside(offset), w);
+    else return element_word(a, static_cast<int64_t>(offset), 0, w);
 }
 template <class A>
     requires requires(A& a) { a.element_inside_for_write(size_t{0}); }
