@@ -63,7 +63,7 @@ public:
     }
     template <class V>
     void set_slice_up(const Value4& base, uint32_t w, V&& value) {
-        if (!base.has_unknown()) set_slice_up(position(base), w, std::forward<V>(value));
+        if (!base.has_unknown()) set_slice_up(base.index_value(), w, std::forward<V>(value));
     }
     template <class V>
     void set_slice_down(uint64_t base, uint32_t w, V&& value) {
@@ -76,7 +76,7 @@ public:
     }
     template <class V>
     void set_slice_down(const Value4& base, uint32_t w, V&& value) {
-        if (!base.has_unknown()) set_slice_down(position(base), w, std::forward<V>(value));
+        if (!base.has_unknown()) set_slice_down(base.index_value(), w, std::forward<V>(value));
     }
 
     // Writes the low w bits of value at bit position low (which may lie partly
@@ -128,13 +128,6 @@ public:
     bool nothing_pending() const { return !whole_ && !marked_; }
 
 private:
-    // A known index as a bit position (past every width when it does not fit 64 bits).
-    static uint64_t position(const Value4& index) {
-        for (uint32_t i = 2; i < index.word_count(); ++i)
-            if (index.aval_word(i) != 0) return ~uint64_t{0};
-        return index.to_uint64();
-    }
-
     // Marks bits [low, low + n) that lie inside the variable.
     void mark(uint64_t low, uint64_t n) {
         const uint64_t end = std::min<uint64_t>(low + n, data_.width());
@@ -240,9 +233,7 @@ private:
             return static_cast<uint64_t>(index);
         } else if constexpr (std::is_same_v<Index, Value4>) {
             if (index.has_unknown()) return std::nullopt;
-            for (uint32_t i = 2; i < index.word_count(); ++i)
-                if (index.aval_word(i) != 0) return std::nullopt;
-            return index.to_uint64();
+            return index.index_value();  // saturates past every size
         } else {
             static_assert(std::is_same_v<Index, Logic4>, "an index is an integer, a Value4 or a Logic4");
             return index.is_one() ? 1 : 0;

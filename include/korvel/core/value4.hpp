@@ -409,6 +409,13 @@ public:
     Logic4 reduce_and_wide() const noexcept;
     Logic4 reduce_or_wide() const noexcept;
 
+    // The value of a known value as a bit index; indexes beyond 64 bits saturate.
+    uint64_t index_value() const noexcept {
+        for (uint32_t i = 2; i < nwords_; ++i)
+            if (a_ptr()[i]) return ~0ULL;
+        return to_uint64();
+    }
+
 private:
     friend class Value4BitRef;
 
@@ -501,12 +508,6 @@ private:
         std::memset(a + n, 0, size_t{nwords_ - n} * sizeof(uint32_t));
         std::memset(b + n, 0, size_t{nwords_ - n} * sizeof(uint32_t));
         mask_top();
-    }
-    // The value as a bit index; indexes beyond 64 bits saturate.
-    uint64_t index_value() const noexcept {
-        for (uint32_t i = 2; i < nwords_; ++i)
-            if (a_ptr()[i]) return ~0ULL;
-        return to_uint64();
     }
 
     // 32 bits of a plane starting at bit pos (0 beyond the planes).
