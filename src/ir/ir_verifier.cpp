@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "korvel/ir/statement_walk.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::ir {
@@ -352,28 +353,6 @@ private:
             if (!base.empty() && !is_module_member(module, base))
                 report(where, "non-blocking assignment to '" + std::string(element) +
                                   "', which is not a signal of the module");
-        }
-    }
-
-    static std::vector<const StatementList*> nested_bodies(const Statement& statement) {
-        switch (statement.kind()) {
-        case StatementKind::If: {
-            const auto& s = static_cast<const IfStatement&>(statement);
-            return {&s.then_body, &s.else_body};
-        }
-        case StatementKind::Case: {
-            const auto& s = static_cast<const CaseStatement&>(statement);
-            std::vector<const StatementList*> out{&s.default_body};
-            for (const CaseItem& item : s.items) out.push_back(&item.body);
-            return out;
-        }
-        case StatementKind::ForLoop: return {&static_cast<const ForLoopStatement&>(statement).body};
-        case StatementKind::WhileLoop: return {&static_cast<const WhileLoopStatement&>(statement).body};
-        case StatementKind::RepeatLoop: return {&static_cast<const RepeatLoopStatement&>(statement).body};
-        case StatementKind::ForeverLoop: return {&static_cast<const ForeverLoopStatement&>(statement).body};
-        case StatementKind::DoWhileLoop: return {&static_cast<const DoWhileLoopStatement&>(statement).body};
-        case StatementKind::ForeachLoop: return {&static_cast<const ForeachLoopStatement&>(statement).body};
-        default: return {};
         }
     }
 

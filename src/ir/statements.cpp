@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "korvel/ir/statement_walk.hpp"
+
 namespace korvel::ir {
 
 ExprPtr make_reference_argument(ExprPtr actual, ExprPtr formal) { return make_assign(std::move(actual), std::move(formal), false); }
@@ -68,54 +70,11 @@ ReturnStatement::ReturnStatement(std::string value) : value(std::move(value)) {}
 ReturnStatement::~ReturnStatement() = default;
 StatementKind ReturnStatement::kind() const { return StatementKind::Return; }
 
-namespace {
-
-void collect_simple(const StatementList& body, std::vector<const Statement*>& out) {
-    for (const auto& statement : body) {
-        if (!statement) continue;
-        switch (statement->kind()) {
-            case StatementKind::If: {
-                const auto& s = static_cast<const IfStatement&>(*statement);
-                collect_simple(s.then_body, out);
-                collect_simple(s.else_body, out);
-                break;
-            }
-            case StatementKind::Case: {
-                const auto& s = static_cast<const CaseStatement&>(*statement);
-                for (const auto& item : s.items) collect_simple(item.body, out);
-                collect_simple(s.default_body, out);
-                break;
-            }
-            case StatementKind::ForLoop:
-                collect_simple(static_cast<const ForLoopStatement&>(*statement).body, out);
-                break;
-            case StatementKind::WhileLoop:
-                collect_simple(static_cast<const WhileLoopStatement&>(*statement).body, out);
-                break;
-            case StatementKind::RepeatLoop:
-                collect_simple(static_cast<const RepeatLoopStatement&>(*statement).body, out);
-                break;
-            case StatementKind::ForeverLoop:
-                collect_simple(static_cast<const ForeverLoopStatement&>(*statement).body, out);
-                break;
-            case StatementKind::DoWhileLoop:
-                collect_simple(static_cast<const DoWhileLoopStatement&>(*statement).body, out);
-                break;
-            case StatementKind::ForeachLoop:
-                collect_simple(static_cast<const ForeachLoopStatement&>(*statement).body, out);
-                break;
-            default:
-                out.push_back(statement.get());
-                break;
-        }
-    }
-}
-
-}  // namespace
-
 std::vector<const Statement*> simple_statements(const StatementList& body) {
     std::vector<const Statement*> out;
-    collect_simple(body, out);
+    for_each_statement(body, [&](const Statement& statement) {
+        if (nested_bodies(statement).empty()) out.push_back(&statement);
+    });
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "codegen/coverage/coverage_instrumenter.hpp"
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/module_code_generator.hpp"
+#include "korvel/ir/statement_walk.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -53,37 +54,11 @@ bool is_comparable_state(const ir::Module& module, const std::string& state) {
     return literal_value(state).has_value();
 }
 
-std::vector<const ir::StatementList*> child_bodies(const ir::Statement& s) {
-    using K = ir::StatementKind;
-    switch (s.kind()) {
-    case K::If: {
-        const auto& i = static_cast<const ir::IfStatement&>(s);
-        return {&i.then_body, &i.else_body};
-    }
-    case K::Case: {
-        const auto& c = static_cast<const ir::CaseStatement&>(s);
-        std::vector<const ir::StatementList*> out;
-        for (const auto& item : c.items) out.push_back(&item.body);
-        out.push_back(&c.default_body);
-        return out;
-    }
-    case K::ForLoop: return {&static_cast<const ir::ForLoopStatement&>(s).body};
-    case K::WhileLoop: return {&static_cast<const ir::WhileLoopStatement&>(s).body};
-    case K::RepeatLoop: return {&static_cast<const ir::RepeatLoopStatement&>(s).body};
-    case K::ForeverLoop: return {&static_cast<const ir::ForeverLoopStatement&>(s).body};
-    case K::DoWhileLoop: return {&static_cast<const ir::DoWhileLoopStatement&>(s).body};
-    case K::ForeachLoop: return {&static_cast<const ir::ForeachLoopStatement&>(s).body};
-    default: return {};
-    }
-}
-
 // The statement with the smallest source line at or after `line`, or null.
 void first_statement_from(const ir::StatementList& body, uint32_t line, const ir::Statement*& best) {
-    for (const auto& s : body) {
-        if (!s) continue;
-        if (s->line >= line && (best == nullptr || s->line < best->line)) best = s.get();
-        for (const ir::StatementList* child : child_bodies(*s)) first_statement_from(*child, line, best);
-    }
+    ir::for_each_statement(body, [&](const ir::Statement& s) {
+        if (s.line >= line && (best == nullptr || s.line < best->line)) best = &s;
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "codegen/expressions/expression_text.hpp"
+#include "korvel/ir/statement_walk.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
@@ -78,8 +79,7 @@ void insert_call_arguments(const std::vector<std::string>& args, std::set<std::s
     for (const std::string& arg : args) insert_identifiers(arg, out);
 }
 
-void collect(const ir::StatementList& body, Writes& writes);
-
+// Records what one statement writes; the statements it holds are visited on their own.
 void collect(const ir::Statement& statement, Writes& writes) {
     using K = ir::StatementKind;
     switch (statement.kind()) {
@@ -95,49 +95,20 @@ void collect(const ir::Statement& statement, Writes& writes) {
     case K::FunctionCall:
         insert_call_arguments(static_cast<const ir::FunctionCallStatement&>(statement).args, writes.blocking);
         break;
-    case K::If: {
-        const auto& s = static_cast<const ir::IfStatement&>(statement);
-        collect(s.then_body, writes);
-        collect(s.else_body, writes);
-        break;
-    }
-    case K::Case: {
-        const auto& s = static_cast<const ir::CaseStatement&>(statement);
-        for (const ir::CaseItem& item : s.items) collect(item.body, writes);
-        collect(s.default_body, writes);
-        break;
-    }
     case K::ForLoop: {
         const auto& s = static_cast<const ir::ForLoopStatement&>(statement);
         writes.blocking.insert(s.loop_var);
         insert_identifiers(s.init, writes.blocking);
         insert_identifiers(s.step, writes.blocking);
-        collect(s.body, writes);
         break;
     }
-    case K::WhileLoop:
-        collect(static_cast<const ir::WhileLoopStatement&>(statement).body, writes);
-        break;
-    case K::RepeatLoop:
-        collect(static_cast<const ir::RepeatLoopStatement&>(statement).body, writes);
-        break;
-    case K::ForeverLoop:
-        collect(static_cast<const ir::ForeverLoopStatement&>(statement).body, writes);
-        break;
-    case K::DoWhileLoop:
-        collect(static_cast<const ir::DoWhileLoopStatement&>(statement).body, writes);
-        break;
-    case K::ForeachLoop:
-        collect(static_cast<const ir::ForeachLoopStatement&>(statement).body, writes);
-        break;
     default:
         break;
     }
 }
 
 void collect(const ir::StatementList& body, Writes& writes) {
-    for (const auto& statement : body)
-        if (statement) collect(*statement, writes);
+    ir::for_each_statement(body, [&](const ir::Statement& statement) { collect(statement, writes); });
 }
 
 bool four_state(const ir::Signal& s) {
