@@ -5,6 +5,7 @@
 // Usage:
 //   ir::ExprPtr tree = build_expression_tree(context, expr);
 //   std::string text = value_text(context, expr, tree);
+//   std::string lhs = target_text(context, assignment.left());   // builds the target tree itself
 #pragma once
 
 #include <string>
@@ -22,5 +23,9 @@ bool prints_ir_text(const ir::ExprPtr& tree);
 std::string value_text(ConversionContext& context, const sv::Expression& expr, const ir::ExprPtr& tree);
 
 std::string target_text(ConversionContext& context, const sv::Expression& target, const ir::ExprPtr& tree);
+
+// The same texts for an expression whose tree the caller does not keep: the tree is built here.
+std::string value_text(ConversionContext& context, const sv::Expression& expr);
+std::string target_text(ConversionContext& context, const sv::Expression& target);
 
 }  // namespace korvel::frontend

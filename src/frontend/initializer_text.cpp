@@ -9,7 +9,7 @@
 
 #include "frontend/constant_text.hpp"
 #include "frontend/conversion_context.hpp"
-#include "frontend/expression_text.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "sv/types/type.hpp"
 
 namespace korvel::frontend {
@@ -77,7 +77,7 @@ std::string initializer_text(ConversionContext& context, const sv::Expression& i
     const sv::ConstantValue* value = initializer.get_constant();
     if (value && value->is_integer() && initializer.type().is_integral() && is_operation(initializer))
         return folded_integer_text(value->integer());
-    return expression_to_string(context, initializer);
+    return value_text(context, initializer);
 }
 
 }  // namespace korvel::frontend

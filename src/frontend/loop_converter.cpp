@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
@@ -57,19 +56,19 @@ void collect_forever_body(ConversionContext& context, const Statement& statement
 // A step of a for loop: "i++", "i = i + 2", "j = j - 1".
 std::string step_text(ConversionContext& context, const Expression& step) {
     if (auto* assignment = step.as_if<AssignmentExpression>()) {
-        const std::string target = get_lhs_name(context, assignment->left());
+        const std::string target = target_text(context, assignment->left());
         const std::string saved = context.current_lvalue_name;
         std::string text;
         if (assignment->is_compound()) {
             context.current_lvalue_name = target;
             const Expression& right = strip_conversions(assignment->right());
             auto* binary = right.as_if<BinaryExpression>();
-            const std::string operand = binary ? expression_to_string(context, binary->right())
-                                               : expression_to_string(context, assignment->right());
+            const std::string operand = binary ? value_text(context, binary->right())
+                                               : value_text(context, assignment->right());
             const bool signed_target = assignment->left().type().is_signed();
             text = target + " = " + target + compound_operator_text(*assignment->op(), signed_target) + operand;
         } else {
-            text = target + " = " + expression_to_string(context, assignment->right());
+            text = target + " = " + value_text(context, assignment->right());
         }
         context.current_lvalue_name = saved;
         return text;
@@ -77,18 +76,18 @@ std::string step_text(ConversionContext& context, const Expression& step) {
     if (auto* unary = step.as_if<UnaryExpression>()) {
         switch (unary->op()) {
             case UnaryOperator::Preincrement:
-                return "++" + expression_to_string(context, unary->operand());
+                return "++" + value_text(context, unary->operand());
             case UnaryOperator::Predecrement:
-                return "--" + expression_to_string(context, unary->operand());
+                return "--" + value_text(context, unary->operand());
             case UnaryOperator::Postincrement:
-                return expression_to_string(context, unary->operand()) + "++";
+                return value_text(context, unary->operand()) + "++";
             case UnaryOperator::Postdecrement:
-                return expression_to_string(context, unary->operand()) + "--";
+                return value_text(context, unary->operand()) + "--";
             default:
                 break;
         }
     }
-    return expression_to_string(context, step);
+    return value_text(context, step);
 }
 
 void set_for_header_variables(ConversionContext& context, const sv::ForLoopStatement& statement,
@@ -109,14 +108,14 @@ void set_for_header_variables(ConversionContext& context, const sv::ForLoopState
             const LocalVariable* var = vars[i];
             if (!loop.init.empty()) loop.init += ", ";
             loop.init += names[i] + " = " +
-                         (var->initializer ? expression_to_string(context, *var->initializer) : std::string("0"));
+                         (var->initializer ? value_text(context, *var->initializer) : std::string("0"));
         }
         return;
     }
     if (statement.initializers().empty() || !statement.initializers().front()) return;
     if (auto* assignment = statement.initializers().front()->as_if<AssignmentExpression>()) {
-        loop.loop_var = get_lhs_name(context, assignment->left());
-        loop.init = expression_to_string(context, assignment->right());
+        loop.loop_var = target_text(context, assignment->left());
+        loop.init = value_text(context, assignment->right());
     }
 }
 
@@ -233,7 +232,7 @@ std::unique_ptr<ir::Statement> convert_forever_loop_statement(ConversionContext&
 std::unique_ptr<ir::Statement> convert_foreach_loop_statement(ConversionContext& context,
                                                               const sv::ForeachLoopStatement& statement) {
     auto loop = std::make_unique<ir::ForeachLoopStatement>();
-    loop->array = expression_to_string(context, statement.array_ref());
+    loop->array = value_text(context, statement.array_ref());
     std::set<std::string> skip;
     for (const auto& dim : statement.loop_dims()) {
         loop->loop_vars.push_back(dim.loop_var ? cpp_safe_name(dim.loop_var->name) : std::string());

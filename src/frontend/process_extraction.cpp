@@ -7,7 +7,7 @@
 
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
-#include "frontend/expression_text.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/statement_converter.hpp"
 
 namespace korvel::frontend {
@@ -91,7 +91,7 @@ void extract_process_statements(ConversionContext& context, ir::Process& process
 }
 
 void extract_signal_event(ConversionContext& context, ir::Process& process, const SignalEventControl& event) {
-    std::string text = expression_to_string(context, event.expr());
+    std::string text = value_text(context, event.expr());
     const ir::EdgeType edge = edge_type(event.edge());
     for (ir::SensitivityItem& item : process.sensitivity) {
         if (item.signal != text) continue;

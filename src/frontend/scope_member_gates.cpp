@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_context.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/scope_member_internal.hpp"
@@ -37,7 +37,7 @@ const sv::Expression& connected(const sv::Expression& terminal) {
 }
 
 std::string render(ConversionContext& context, const sv::Expression& expr, bool output) {
-    return output ? get_lhs_name(context, expr) : expression_to_string(context, expr);
+    return output ? target_text(context, expr) : value_text(context, expr);
 }
 
 // Index of bit `bit` (0: least significant) of a value with the declared range `range`,

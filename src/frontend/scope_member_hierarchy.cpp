@@ -10,10 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
-#include "frontend/expression_text.hpp"
+#include "frontend/expression_ir_text.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/scope_member_collection.hpp"
 #include "frontend/scope_member_internal.hpp"
@@ -80,8 +79,8 @@ ir::Signal port_signal(const sv::PortSymbol& port) {
 
 // Text of a port's actual: the target of an output or inout connection, else its value.
 std::string connection_text(ConversionContext& context, const sv::Expression& expr) {
-    if (const auto* assign = expr.as_if<sv::AssignmentExpression>()) return get_lhs_name(context, assign->left());
-    return expression_to_string(context, expr);
+    if (const auto* assign = expr.as_if<sv::AssignmentExpression>()) return target_text(context, assign->left());
+    return value_text(context, expr);
 }
 
 bool is_resolved_net(std::int32_t code) {

@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/assignment_target_text.hpp"
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/cpp_names.hpp"
 #include "frontend/expression_ir_text.hpp"
-#include "frontend/expression_text.hpp"
 #include "frontend/expression_text_rules.hpp"
 #include "frontend/expression_tree.hpp"
 #include "frontend/expression_tree_strings.hpp"
@@ -91,7 +89,7 @@ std::unique_ptr<ir::Statement> memory_file_task(ConversionContext& context, cons
     std::vector<std::string> args;
     for (size_t i = 0; i < call.arguments().size(); ++i) {
         const Expression* argument = call.arguments()[i];
-        std::string text = argument ? expression_to_string(context, *argument) : std::string("<expr>");
+        std::string text = argument ? value_text(context, *argument) : std::string("<expr>");
         // An argument without a text rule is carried as its source text instead.
         if (text == "<expr>" && i < written_count && written->element_node(i))
             text = trim(written->element_node(i)->to_string(), kBlanksAndCommas);
@@ -133,7 +131,7 @@ std::vector<std::string> dpi_arguments(ConversionContext& context, const CallExp
     if (!has_list) {
         for (const Expression* argument : bound) {
             if (!argument) continue;
-            args.push_back(expression_to_string(context, *argument) + dpi_suffix(*argument));
+            args.push_back(value_text(context, *argument) + dpi_suffix(*argument));
         }
         return args;
     }
@@ -153,7 +151,7 @@ std::vector<std::string> user_arguments(ConversionContext& context, const CallEx
     const SyntaxListSyntax* written = written_arguments(call, has_list);
     if (!has_list) {
         for (const Expression* argument : call.arguments()) {
-            if (argument) args.push_back(expression_to_string(context, *argument));
+            if (argument) args.push_back(value_text(context, *argument));
         }
         return args;
     }

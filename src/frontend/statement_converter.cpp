@@ -67,9 +67,9 @@ std::string compound_rhs(ConversionContext& context, const AssignmentExpression&
     const Expression& left_operand = binary->left();
     std::string left_text = lhs;
     if (strip_conversions(left_operand).kind != ExpressionKind::LValueReference)
-        left_text = operation ? ir::to_ir_text(*operation->operands[0]) : expression_to_string(context, left_operand);
+        left_text = operation ? ir::to_ir_text(*operation->operands[0]) : value_text(context, left_operand);
     const std::string right_text =
-        operation ? ir::to_ir_text(*operation->operands[1]) : expression_to_string(context, binary->right());
+        operation ? ir::to_ir_text(*operation->operands[1]) : value_text(context, binary->right());
     const bool signed_left = left_operand.type().is_signed();
     return left_text + compound_operator_text(*assignment.op(), signed_left) + right_text;
 }
@@ -130,7 +130,7 @@ std::unique_ptr<ir::Statement> convert_increment(ConversionContext& context, con
     ir::ExprPtr lhs_tree = tree ? tree->operands[0] : nullptr;
     ir::ExprPtr rhs_tree = tree ? tree->operands[1] : nullptr;
     std::string value = prints_ir_text(rhs_tree) ? ir::to_ir_text(*rhs_tree)
-                                                 : "(" + expression_to_string(context, operand) + op +
+                                                 : "(" + value_text(context, operand) + op +
                                                        increment_literal(operand.type()) + ")";
     auto statement = std::make_unique<ir::BlockingAssignment>(target_text(context, operand, lhs_tree), std::move(value));
     statement->lhs_tree = std::move(lhs_tree);
