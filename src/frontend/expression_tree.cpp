@@ -15,6 +15,7 @@
 #include "frontend/expression_tree_calls.hpp"
 #include "frontend/expression_tree_strings.hpp"
 #include "frontend/expression_tree_structs.hpp"
+#include "frontend/hierarchical_path.hpp"
 #include "korvel/ir/statements.hpp"
 #include "sv/symbols/symbol.hpp"
 #include "sv/symbols/value_symbol.hpp"
@@ -180,8 +181,6 @@ std::optional<ir::TextForm> folded_form(const Expression& expr) {
             const auto& call = expr.as<CallExpression>();
             // Enumeration methods are written against the enumeration's value list.
             if (call.is_method() && is_enum_method(call.get_subroutine_name())) return ir::TextForm::Lowered;
-            // $dimensions of a plain vector is written as 1 where its value says none.
-            if (call.get_subroutine_name() == "$dimensions") return ir::TextForm::Lowered;
             if (call.is_system_call()) return ir::TextForm::Decimal;
             return std::nullopt;
         }
@@ -430,7 +429,7 @@ ir::ExprPtr TreeBuilder::replication(const ReplicationExpression& replication) {
     }
     auto e = node(ir::ExprKind::Replicate, *shape);
     // {n{{a, b}}} keeps its inner braces in the IR text, which the node no longer has.
-    if (nested) e->text_form = ir::TextForm::Lowered;
+    if (nested) e->text_form = ir::TextForm::Braced;
     e->count = static_cast<uint32_t>(*count);
     e->operands.push_back(std::move(operand));
     return e;
@@ -558,7 +557,7 @@ ir::ExprPtr TreeBuilder::hierarchical(const HierarchicalValueExpression& hier) {
     }
     if (symbol->kind == SymbolKind::EnumValue) return nullptr;
     auto e = node(ir::ExprKind::Signal, *shape);
-    e->name = expression_to_string(context_, hier);  // the path as the generated model names it
+    e->name = hierarchical_path_text(context_, hier);
     if (shape->type == ir::ValueType::Other) set_range(*e, hier.type());
     return e;
 }
@@ -637,8 +636,23 @@ ir::ExprPtr quoted(const ir::ExprPtr& constant, const Expression& literal) {
     return copy;
 }
 
+// $dimensions of a plain vector: its one dimension where the folded value says none. Null for
+// other expressions.
+ir::ExprPtr vector_dimensions(const Expression& expr, const ir::Expr& folded) {
+    const auto* call = expr.as_if<CallExpression>();
+    if (!call || call->get_subroutine_name() != "$dimensions" || call->arguments().empty()) return nullptr;
+    std::uint64_t value = 0;
+    if (folded.kind != ir::ExprKind::Constant || !folded.constant_value(value) || value != 0) return nullptr;
+    const Type& type = call->arguments().front()->type().get_canonical_type();
+    if (!type.is_integral() || type.is_unpacked_array()) return nullptr;
+    auto one = std::make_shared<ir::Expr>(folded);
+    one->bits = std::string(folded.width - 1, '0') + "1";
+    return one;
+}
+
 // A folded constant keeps, for its IR text, the form of what it was folded from.
 ir::ExprPtr TreeBuilder::annotate_folded(const Expression& expr, ir::ExprPtr constant) {
+    if (ir::ExprPtr dimensions = vector_dimensions(expr, *constant)) constant = std::move(dimensions);
     if (std::optional<ir::TextForm> form = folded_form(expr)) return with_form(constant, *form);
     ir::ExprPtr written = build_kind(expr);
     if (!written || (constant->kind != ir::ExprKind::Constant && constant->kind != ir::ExprKind::RealConstant))

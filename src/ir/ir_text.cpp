@@ -237,6 +237,7 @@ std::string Printer::concat_operand(const Expr& e) {
 
 std::string Printer::replicate(const Expr& e) {
     const Expr& operand = *e.operands[0];
+    if (e.text_form == TextForm::Braced) return fmt::format("{{{}{{{}}}}}", e.count, print(operand));
     if (as_written(operand).kind == ExprKind::Concat) return fmt::format("{{{}{}}}", e.count, print(operand));
     return fmt::format("{{{}{{{}}}}}", e.count, concat_operand(operand));
 }

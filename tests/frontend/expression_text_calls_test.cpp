@@ -99,6 +99,7 @@ TEST(ExpressionTextCalls, DimensionsZeroForIntegralArgument) {
         sv::SourceRange{});
     zeroed.set_constant(sv::ConstantValue(sv::SvInt(32, 0, true)));
     EXPECT_EQ(expression_to_string(context, zeroed), "1");
+    EXPECT_EQ(test::printed_value_text(context, zeroed), "1");
 
     const sv::Expression& count = f.bind(kSystemDecls, "$countones(x)");
     auto& ones = count.as<sv::CallExpression>();
@@ -108,6 +109,7 @@ TEST(ExpressionTextCalls, DimensionsZeroForIntegralArgument) {
         sv::SourceRange{});
     folded.set_constant(sv::ConstantValue(sv::SvInt(32, 0, true)));
     EXPECT_EQ(expression_to_string(context, folded), "0");
+    EXPECT_EQ(test::printed_value_text(context, folded), "0");
 }
 
 const char* const kEnumDecls =

@@ -290,6 +290,14 @@ TEST(IrText, SelectsConcatenationsAndMembers) {
         {"replication of two",
          [&] { return aggregate(ExprKind::Replicate, {aggregate(ExprKind::Concat, {logic("a"), logic("b")})}, 2); },
          "{2{a, b}}"},
+        {"replication with the concatenation in its own braces",
+         [&] {
+             return formed(aggregate(ExprKind::Replicate, {aggregate(ExprKind::Concat, {logic("a"), logic("b")})}, 2),
+                           TextForm::Braced);
+         },
+         "{2{{a, b}}}"},
+        {"braced replication of one", [&] { return formed(aggregate(ExprKind::Replicate, {logic("a")}, 3), TextForm::Braced); },
+         "{3{a}}"},
         {"stream right to left", [&] { return aggregate(ExprKind::Streaming, {logic("a"), logic("b")}, 8); },
          "{<<8{a, b}}"},
         {"stream left to right", [&] { return aggregate(ExprKind::Streaming, {logic("a"), logic("b")}, 0); },

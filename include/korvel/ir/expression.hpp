@@ -68,6 +68,7 @@ enum class TextForm : std::int32_t {
     Quoted,        // an integral Constant written as the string literal in `name`: "\"ok\""
     DpiCall,       // Call of a DPI import: arguments and result in their C representation
     Lowered,       // a lowering (an enumeration method, ...) whose IR text the tree does not spell
+    Braced,        // Replicate: its concatenation written in braces of its own, "{2{{a, b}}}"
 };
 
 // The value class of a node. A chandle is an opaque C pointer (IEEE 1800 6.14); its only
