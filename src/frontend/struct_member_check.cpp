@@ -79,6 +79,22 @@ public:
         visit_default(statement);
     }
 
+    // Procedural continuous assignments (assign / force and deassign / release inside a
+    // process, IEEE 1800 10.6) have no counterpart in the generated model: refused rather than
+    // dropped.
+    void handle(const sv::ProceduralAssignStatement& statement) {
+        report(statement.source_range().start, std::string("unsupported: procedural ") +
+                                                   (statement.is_force() ? "force" : "assign") +
+                                                   "; force and release values through VPI instead");
+        visit_default(statement);
+    }
+    void handle(const sv::ProceduralDeassignStatement& statement) {
+        report(statement.source_range().start, std::string("unsupported: procedural ") +
+                                                   (statement.is_release() ? "release" : "deassign") +
+                                                   "; force and release values through VPI instead");
+        visit_default(statement);
+    }
+
     // A ref formal bound to a member of an unpacked struct (IEEE 1800 13.5.2 allows it): the
     // struct is stored as one vector, so its member cannot be handed to the routine by
     // reference. Nor can an array whose dimensions run the other way than the formal's: the

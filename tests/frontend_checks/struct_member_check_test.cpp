@@ -1,8 +1,8 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member. Arrays of real elements and DPI open arrays without a C layout are
-// refused too.
+// bound to a struct member. Arrays of real elements, DPI open arrays without a C layout and
+// procedural continuous assignments are refused too.
 #include <string>
 #include <vector>
 
@@ -129,6 +129,28 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
           "integral elements"}},
         {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
          {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
+}
+
+// Procedural continuous assignments (assign, force, deassign, release in a process) are
+// refused where they stand, not dropped; a continuous assignment of the module is not.
+TEST(StructMemberCheck, ProceduralContinuousAssignmentsAreRefused) {
+    const std::string tail = "; force and release values through VPI instead";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> expected;
+    };
+    const std::string decls = "  logic [7:0] v;\n  wire [7:0] w;\n";
+    const std::vector<Case> cases = {
+        {"force and release", decls + "  initial begin\n    force v = 8'd1;\n    #1 release v;\n  end\n",
+         {"8:5 unsupported: procedural force" + tail, "9:8 unsupported: procedural release" + tail}},
+        {"force of a net", decls + "  always @(posedge clk) force w = v;\n",
+         {"7:25 unsupported: procedural force" + tail}},
+        {"assign and deassign", decls + "  initial begin\n    assign v = 8'd2;\n    deassign v;\n  end\n",
+         {"8:5 unsupported: procedural assign" + tail, "9:5 unsupported: procedural deassign" + tail}},
+        {"continuous assignment", decls + "  assign w = v;\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
 }
