@@ -26,9 +26,10 @@ struct SystemFunction {
     size_t arguments;
 };
 
-constexpr std::array<SystemFunction, 12> kRunTimeFunctions{{
+constexpr std::array<SystemFunction, 14> kRunTimeFunctions{{
     {"$clog2", 1}, {"$countones", 1}, {"$onehot", 1}, {"$onehot0", 1}, {"$isunknown", 1}, {"$rtoi", 1},
-    {"$itor", 1}, {"$realtobits", 1}, {"$bitstoreal", 1}, {"$time", 0}, {"$stime", 0}, {"$realtime", 0},
+    {"$itor", 1}, {"$realtobits", 1}, {"$bitstoreal", 1}, {"$shortrealtobits", 1}, {"$bitstoshortreal", 1},
+    {"$time", 0}, {"$stime", 0}, {"$realtime", 0},
 }};
 
 const SystemFunction* run_time_function(std::string_view name) {

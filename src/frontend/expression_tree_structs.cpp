@@ -16,7 +16,10 @@ using namespace korvel::sv;
 
 namespace {
 
-bool is_real64(const Type& type) { return type.is_floating() && type.get_bit_width() == 64; }
+// A real (64 bits) or shortreal (32 bits) kept in a struct's vector as its IEEE 754 pattern.
+bool is_stored_real(const Type& type) {
+    return type.is_floating() && (type.get_bit_width() == 64 || type.get_bit_width() == 32);
+}
 
 // An unpacked struct or union: its members lie in one vector (a union's all at its bit 0).
 bool holds_members(const Type& type) {
@@ -122,7 +125,7 @@ std::optional<Place> element_place(const ElementSelectExpression& select, const 
 // variable-index place, else a Member node of the place's vector.
 ir::ExprPtr value_at(const Place& place, uint32_t width, const Type& type, std::string name) {
     if (place.offset == 0 && place.vector->kind == ir::ExprKind::BitSelect && place.vector->width == width &&
-        !is_real64(type)) {
+        !is_stored_real(type)) {
         auto e = std::make_shared<ir::Expr>(*place.vector);
         e->is_signed = type.is_integral() && type.is_signed();
         e->two_state = !type.is_four_state();
@@ -133,7 +136,7 @@ ir::ExprPtr value_at(const Place& place, uint32_t width, const Type& type, std::
 
 std::shared_ptr<ir::Expr> member_node(const Place& place, uint64_t offset, uint32_t width, const Type& type, std::string name) {
     auto e = vector_node(ir::ExprKind::Member, width, !type.is_four_state());
-    if (is_real64(type)) {
+    if (is_stored_real(type)) {
         e->type = ir::ValueType::Real;
         e->is_signed = true;
         e->two_state = true;
@@ -208,7 +211,7 @@ bool members_storable(const Type& type) {
     for (const StructField& field : type.as<StructUnionType>().fields()) {
         if (!field.type) return false;
         const Type& member = field.type->get_canonical_type();
-        if (!member.is_integral() && !is_real64(member) && !is_stored_array(member) && !is_vector_struct(member) &&
+        if (!member.is_integral() && !is_stored_real(member) && !is_stored_array(member) && !is_vector_struct(member) &&
             !is_vector_union(member))
             return false;
     }
@@ -285,8 +288,9 @@ ir::ExprPtr build_struct_pattern(const Type& declared, std::vector<ir::ExprPtr> 
     for (std::size_t k = members.size(); k-- > 0;) {
         ir::ExprPtr value = std::move(members[k]);
         if (value && value->type == ir::ValueType::Real) {
-            auto bits = vector_node(ir::ExprKind::Call, 64, true);
-            bits->name = "$realtobits";
+            const bool single = fields[k].type && fields[k].type->get_canonical_type().get_bit_width() == 32;
+            auto bits = vector_node(ir::ExprKind::Call, single ? 32 : 64, true);
+            bits->name = single ? "$shortrealtobits" : "$realtobits";
             bits->operands.push_back(std::move(value));
             value = std::move(bits);
         }

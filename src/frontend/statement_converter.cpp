@@ -191,6 +191,8 @@ DeclaredType declared_type(std::string_view name, const Type* declared) {
         DeclaredType declared;
         if (is_vector_struct(*element)) declared = vector_declaration(name, element->get_bitstream_width(), count);
         else if (element->is_integral()) declared = vector_declaration(name, element->get_bit_width(), count);
+        // Reals are kept as their IEEE 754 patterns: 64 bits, 32 for shortreal.
+        else if (element->is_floating()) declared = vector_declaration(name, element->get_bit_width(), count);
         else return {"core::Value4", 32};
         // Each further dimension is one more level of vectors, so that an element select of
         // the array is a sub-array.

@@ -43,10 +43,8 @@ std::optional<Unstorable> unstorable_member(const sv::Type& declared) {
             }
             continue;
         }
-        // A shortreal member would take 32 bits of the struct's vector, which holds floating
-        // members as 64-bit reals only.
-        const bool real64 = leaf->is_floating() && leaf->get_bit_width() == 64;
-        if (!leaf->is_integral() && !real64) return Unstorable{std::string(field.name), member.to_string()};
+        // Real and shortreal members take 64 and 32 bits of the struct's vector.
+        if (!leaf->is_integral() && !leaf->is_floating()) return Unstorable{std::string(field.name), member.to_string()};
     }
     return std::nullopt;
 }
@@ -59,7 +57,10 @@ public:
 
     // Module and routine variables, arguments and generate-block variables.
     void handle(const sv::VariableSymbol& variable) {
-        check(variable.get_type(), variable.name, variable.location);
+        const RealArrayUse use = sv::FormalArgumentSymbol::is_kind(variable.kind) ? RealArrayUse::Argument
+                                 : variable.get_initializer_syntax()             ? RealArrayUse::Initialized
+                                                                                 : RealArrayUse::Plain;
+        check(variable.get_type(), variable.name, variable.location, use);
         visit_default(variable);
     }
 
@@ -75,7 +76,25 @@ public:
     // Variables declared inside procedural blocks.
     void handle(const sv::VariableDeclStatement& statement) {
         const sv::LocalVariable& variable = statement.variable();
-        if (variable.type) check(*variable.type, variable.name, variable.location);
+        if (variable.type)
+            check(*variable.type, variable.name, variable.location,
+                  variable.initializer ? RealArrayUse::Initialized : RealArrayUse::Plain);
+        visit_default(statement);
+    }
+
+    // Procedural continuous assignments (assign / force and deassign / release inside a
+    // process, IEEE 1800 10.6) have no counterpart in the generated model: refused rather than
+    // dropped.
+    void handle(const sv::ProceduralAssignStatement& statement) {
+        report(statement.source_range().start, std::string("unsupported: procedural ") +
+                                                   (statement.is_force() ? "force" : "assign") +
+                                                   "; force and release values through VPI instead");
+        visit_default(statement);
+    }
+    void handle(const sv::ProceduralDeassignStatement& statement) {
+        report(statement.source_range().start, std::string("unsupported: procedural ") +
+                                                   (statement.is_release() ? "release" : "deassign") +
+                                                   "; force and release values through VPI instead");
         visit_default(statement);
     }
 
@@ -160,7 +179,11 @@ private:
                                         " elements; open arrays must have integral elements");
     }
 
-    void check(const sv::Type& type, std::string_view name, sv::SourceLocation location) {
+    // How a variable that is an array of reals comes by its values: only elements written one by
+    // one are kept (as their bit patterns); initializers and routine arguments are not.
+    enum class RealArrayUse { Plain, Initialized, Argument };
+
+    void check(const sv::Type& type, std::string_view name, sv::SourceLocation location, RealArrayUse use) {
         if (is_chandle_array(type)) {
             report(location, "unsupported: variable '" + std::string(name) + "' is an array of chandles (" +
                                  type.to_string() + "); chandles are kept in variables of their own");
@@ -171,9 +194,10 @@ private:
             const sv::Type* leaf = &canonical;
             while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
                 leaf = &leaf->get_array_element_type()->get_canonical_type();
-            if (leaf->is_floating()) {
-                report(location, "unsupported: array '" + std::string(name) + "' of " + leaf->to_string() +
-                                     " elements; unpacked arrays must have integral or struct elements");
+            if (leaf->is_floating() && use != RealArrayUse::Plain) {
+                const std::string what = use == RealArrayUse::Argument ? "routine argument '" : "initializer of array '";
+                report(location, "unsupported: " + what + std::string(name) + "' of " + leaf->to_string() +
+                                     " elements; assign the elements one by one");
                 return;
             }
         }

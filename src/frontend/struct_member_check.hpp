@@ -3,7 +3,8 @@
 // handle, chandle, event, dynamic array, queue, associative array) is refused at compile time
 // with the variable's location, instead of generating C++ that does not build; so is a ref
 // argument bound to a member of an unpacked struct (stored inside the struct's one vector), a
-// shortreal struct member, an unpacked array of real or shortreal elements, and a DPI import
+// shortreal struct member, an unpacked array of real or shortreal elements, a procedural
+// continuous assignment (assign, force, deassign, release in a process), and a DPI import
 // argument with an open packed dimension or an open array of elements that are not integral,
 // and a ref array argument whose dimensions run the other way than the formal's.
 //

@@ -391,6 +391,15 @@ VpiObject* VpiValueContext::put_record(VpiObject* obj, s_vpi_value* value, int f
     return obj;
 }
 
+namespace {
+
+// A handle on a variable, a bit of one or an element of an array of variables.
+bool is_variable_handle(const VpiObject& obj) {
+    return obj.type == vpiReg || obj.type == vpiRegBit || obj.type == vpiRealVar || obj.type == vpiRegArray;
+}
+
+}  // namespace
+
 VpiObject* VpiValueContext::release(VpiObject* obj, Target& target) {
     // Release creates no entry: a name that was never forced has nothing to undo.
     VpiObject::ValueTarget& cache = obj->value_target;
@@ -406,7 +415,12 @@ VpiObject* VpiValueContext::release(VpiObject* obj, Target& target) {
     const std::string& name = *stored->name;
     forced_signals.erase(name);
     stored->forced = false;
-    if (auto saved = forced_values.find(name); saved != forced_values.end()) {
+    auto saved = forced_values.find(name);
+    if (saved != forced_values.end() && is_variable_handle(*obj)) {
+        // A released variable keeps the forced value until it is next assigned
+        // (IEEE 1800 10.6.2); only a net goes back to the value it had.
+        forced_values.erase(saved);
+    } else if (saved != forced_values.end()) {
         note_write(*stored);
         ++stored->version;
         SignalValue* entry = &stored->value;

@@ -80,6 +80,10 @@ std::vector<Case> cases() {
         {"bits_round_trip", call("$bitstoreal", {call("$realtobits", {r}, 64, false)}, 64, true, ValueType::Real),
          "-2.7"},
         {"realtime", call("$realtime", {}, 64, true, ValueType::Real), "8.58993e+09"},
+        // Shortreals: the single-precision pattern of the real rounded to nearest, and back.
+        {"shortrealtobits", call("$shortrealtobits", {r}, 32, false), "11000000001011001100110011001101"},
+        {"shortreal_round_trip",
+         call("$bitstoshortreal", {call("$shortrealtobits", {r}, 32, false)}, 64, true, ValueType::Real), "-2.7"},
     };
 }
 

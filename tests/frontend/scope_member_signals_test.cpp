@@ -3,6 +3,7 @@
 // rule and virtual interface variables.
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -145,7 +146,8 @@ TEST(ScopeMemberSignals, AssociativeArraysAndVariableSizedArrays) {
 TEST(ScopeMemberSignals, DataTypesAndInitialValues) {
     CollectedModule m(
         "module top; real r = 1.5; shortreal sr; realtime rt; string s = \"hi\"; string empty_s;"
-        " logic [3:0] v = 4'b1010; logic [3:0] plain; event ev; chandle ch; real reals [4]; endmodule");
+        " logic [3:0] v = 4'b1010; logic [3:0] plain; event ev; chandle ch; real reals [4]; shortreal srs [2][3];"
+        " endmodule");
     ASSERT_EQ(m.errors(), "");
     for (const char* name : {"r", "sr", "rt"}) {
         const ir::Signal& s = m.signal(name);
@@ -161,12 +163,23 @@ TEST(ScopeMemberSignals, DataTypesAndInitialValues) {
     EXPECT_EQ(m.signal("empty_s").string_init, "");
     EXPECT_EQ(m.signal("v").initial_value, "4'd10");
     EXPECT_EQ(m.signal("plain").initial_value, "");
-    // A chandle is a 64-bit variable of its own kind; events and arrays of reals are dropped.
+    // A chandle is a 64-bit variable of its own kind; events are dropped.
     const ir::Signal& ch = m.signal("ch");
     EXPECT_EQ(ch.width, 64);
     EXPECT_EQ(ch.data_type, ir::DataType::Chandle);
     EXPECT_TRUE(ch.is_variable);
-    EXPECT_EQ(m.signal_names(), (std::vector<std::string>{"r", "sr", "rt", "s", "empty_s", "v", "plain", "ch"}));
+    // Arrays of reals keep each element's bit pattern, two-state: 64 bits, 32 for shortreal.
+    for (const auto& [name, width, dims] : {std::tuple{"reals", 64, std::vector<std::uint32_t>{4}},
+                                            std::tuple{"srs", 32, std::vector<std::uint32_t>{2, 3}}}) {
+        const ir::Signal& a = m.signal(name);
+        EXPECT_EQ(a.width, width) << name;
+        EXPECT_EQ(a.unpacked_dims, dims) << name;
+        EXPECT_EQ(a.data_type, ir::DataType::Integral) << name;
+        EXPECT_TRUE(a.is_variable) << name;
+        EXPECT_FALSE(a.four_state) << name;
+    }
+    EXPECT_EQ(m.signal_names(),
+              (std::vector<std::string>{"r", "sr", "rt", "s", "empty_s", "v", "plain", "ch", "reals", "srs"}));
 }
 
 TEST(ScopeMemberSignals, NetKindsOfEveryNetType) {

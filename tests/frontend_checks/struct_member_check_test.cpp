@@ -1,8 +1,8 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member. Arrays of real elements and DPI open arrays without a C layout are
-// refused too.
+// bound to a struct member. Arrays of real elements, DPI open arrays without a C layout and
+// procedural continuous assignments are refused too.
 #include <string>
 #include <vector>
 
@@ -59,8 +59,7 @@ TEST(StructMemberCheck, StructsWithMembersOfNoFixedBitStreamAreRefusedWhereDecla
           "6:13 unsupported: struct variable 'b' has member 'name' of type string" + kTail}},
         {"queue member", "  typedef struct { int q[$]; } qs_t;\n  qs_t qs;\n",
          {"6:8 unsupported: struct variable 'qs' has member 'q' of type int [$]" + kTail}},
-        {"shortreal member", "  typedef struct { shortreal s; logic [7:0] b; } sr_t;\n  sr_t sr;\n",
-         {"6:8 unsupported: struct variable 'sr' has member 's' of type shortreal" + kTail}},
+        {"shortreal member", "  typedef struct { shortreal s; logic [7:0] b; } sr_t;\n  sr_t sr;\n", {}},
         {"storable members", "  plain_t p;\n  plain_t ps [2];\n  logic [7:0] v;\n  string s;\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
@@ -104,9 +103,10 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
     for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
 }
 
-// Unpacked arrays of real or shortreal elements, and DPI imports whose open arrays have an open
-// packed dimension or elements that are not integral, are refused where declared; a real
-// variable, a queue of reals and open arrays of integral elements are not.
+// Unpacked arrays of real or shortreal elements with an initializer or as routine arguments, and
+// DPI imports whose open arrays have an open packed dimension or elements that are not integral,
+// are refused where declared; arrays of reals written element by element, a real variable, a
+// queue of reals and open arrays of integral elements are not.
 TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
     struct Case {
@@ -115,11 +115,14 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"module array", "  real rs [0:2];\n",
-         {"5:8 unsupported: array 'rs' of real elements; unpacked arrays must have integral or struct elements"}},
-        {"local two-dimensional array", "  initial begin\n    shortreal sr [2][3];\n  end\n",
-         {"6:15 unsupported: array 'sr' of shortreal elements; unpacked arrays must have integral or struct "
-          "elements"}},
+        {"module array with an initializer", "  real rs [0:1] = '{1.0, 2.0};\n",
+         {"5:8 unsupported: initializer of array 'rs' of real elements; assign the elements one by one"}},
+        {"local two-dimensional array with an initializer", "  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n",
+         {"6:15 unsupported: initializer of array 'sr' of shortreal elements; assign the elements one by one"}},
+        {"routine argument", "  function automatic real f(input real v [2]);\n    return v[0];\n  endfunction\n",
+         {"5:40 unsupported: routine argument 'v' of real elements; assign the elements one by one"}},
+        {"arrays written element by element",
+         "  real rs [0:2];\n  real g [2][3];\n  initial begin\n    shortreal sr [4];\n    sr[0] = 1.0;\n  end\n", {}},
         {"open packed dimension", "  import \"DPI-C\" function int g(input bit [] p);\n",
          {"5:46 unsupported: DPI argument 'p" + dpi}},
         {"open packed dimension of an open array", "  import \"DPI-C\" function int g(input logic [] p []);\n",
@@ -129,6 +132,28 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
           "integral elements"}},
         {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
          {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
+}
+
+// Procedural continuous assignments (assign, force, deassign, release in a process) are
+// refused where they stand, not dropped; a continuous assignment of the module is not.
+TEST(StructMemberCheck, ProceduralContinuousAssignmentsAreRefused) {
+    const std::string tail = "; force and release values through VPI instead";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> expected;
+    };
+    const std::string decls = "  logic [7:0] v;\n  wire [7:0] w;\n";
+    const std::vector<Case> cases = {
+        {"force and release", decls + "  initial begin\n    force v = 8'd1;\n    #1 release v;\n  end\n",
+         {"8:5 unsupported: procedural force" + tail, "9:8 unsupported: procedural release" + tail}},
+        {"force of a net", decls + "  always @(posedge clk) force w = v;\n",
+         {"7:25 unsupported: procedural force" + tail}},
+        {"assign and deassign", decls + "  initial begin\n    assign v = 8'd2;\n    deassign v;\n  end\n",
+         {"8:5 unsupported: procedural assign" + tail, "9:5 unsupported: procedural deassign" + tail}},
+        {"continuous assignment", decls + "  assign w = v;\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
 }

@@ -181,13 +181,16 @@ TEST_F(Bridge, ForcesHoldInTheModelUntilReleased) {
     EXPECT_EQ(model.data.to_uint64(), 0x42u);
     EXPECT_EQ(get_int(data), 0x42);
 
-    put_int(data, 0x10);  // lands in the value the release brings back
+    put_int(data, 0x10);  // a write to a forced variable changes nothing
     bridge.sync_vpi_to_module(ctx);
     EXPECT_EQ(model.data.to_uint64(), 0x42u);
 
+    // The released variable keeps the forced value until it is next assigned.
     vpi_put_value(data, nullptr, nullptr, vpiReleaseFlag);
     bridge.sync_vpi_to_module(ctx);
-    EXPECT_EQ(model.data.to_uint64(), 0x10u);
+    EXPECT_EQ(model.data.to_uint64(), 0x42u);
+    bridge.sync_module_to_vpi(ctx);
+    EXPECT_EQ(get_int(data), 0x42);
     model.data = core::Value4(8, 5);
     bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(get_int(data), 5);
@@ -709,6 +712,7 @@ TEST_F(Bridge, ForcedArrayElementsHoldAgainstModelWrites) {
     a.bridge.sync_vpi_to_module(ctx);
     a.bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(a.stored(), a.model());
+    EXPECT_EQ(a.mem.data_[1].to_uint64(), 0x42u);  // kept until the model writes it
     a.mem[std::uint64_t{1}] = core::Value4(8, 0x13);
     a.bridge.sync_module_to_vpi(ctx);
     EXPECT_EQ(a.stored(), (std::vector<PLI_INT32>{0, 0x13, 2}));
@@ -747,9 +751,9 @@ TEST_F(Bridge, ClientValuesPutIntoElementsAreNotedInTheLog) {
     EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x42u);
     EXPECT_TRUE(watch.changed(a.mem));
     watch.take(a.mem);
-    // The release gives the element back the value it held before the force.
-    EXPECT_TRUE(client_writes(0, vpiReleaseFlag));
-    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x21u);
+    // The released element (of a variable) keeps the forced value: nothing changes.
+    EXPECT_FALSE(client_writes(0, vpiReleaseFlag));
+    EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x42u);
     EXPECT_TRUE(client_writes(0x13, vpiNoDelay));
     EXPECT_EQ(a.mem.data_[2].to_uint64(), 0x13u);
 }

@@ -174,7 +174,8 @@ TEST_F(ValueChange, ForceHoldsUntilRelease) {
     EXPECT_EQ(get_int(data), 5);
     ASSERT_EQ(vpi_put_value(data, nullptr, nullptr, vpiReleaseFlag), data);
     EXPECT_FALSE(ctx.is_forced("top.data"));
-    EXPECT_EQ(get_int(data), 7);
+    // A released variable keeps the forced value until it is next assigned.
+    EXPECT_EQ(get_int(data), 5);
     EXPECT_EQ(reasons, (std::vector<std::string>{"force", "release"}));
 
     // Releasing what was never forced fires nothing.
@@ -189,10 +190,46 @@ TEST_F(ValueChange, ForceWithAFormatThatWritesNothing) {
     EXPECT_TRUE(ctx.is_forced("top.data"));
     EXPECT_EQ(get_int(data), 9);
     EXPECT_EQ(reasons, std::vector<std::string>{"force"});
-    // A second force keeps the first saved value.
+    // A second force replaces the forced value, which the released variable keeps.
     put_int(data, 11, vpiForceFlag);
     vpi_put_value(data, nullptr, nullptr, vpiReleaseFlag);
-    EXPECT_EQ(get_int(data), 9);
+    EXPECT_EQ(get_int(data), 11);
+}
+
+// What a release leaves in a variable (top.data) and in a net (top.u.w.r2):
+// the variable keeps the forced value; the net takes back the value it held
+// before the force, or the one written to it while forced, which a second
+// force does not replace.
+TEST_F(ValueChange, ReleaseKeepsAVariableAndRestoresANet) {
+    struct Case {
+        const char* name;
+        PLI_INT32 before;
+        std::vector<PLI_INT32> forces;
+        bool write_while_forced;
+        PLI_INT32 released;
+    };
+    const std::vector<Case> cases = {
+        {"top.data", 9, {5}, false, 5},
+        {"top.data", 9, {5}, true, 5},
+        {"top.data", 9, {5, 11}, false, 11},
+        {"top.u.w.r2", 1, {2}, false, 1},
+        {"top.u.w.r2", 1, {2}, true, 3},
+        {"top.u.w.r2", 1, {2, 0}, false, 1},
+    };
+    for (const Case& c : cases) {
+        vpiHandle handle = vpi_handle_by_name(c.name, nullptr);
+        ASSERT_NE(handle, nullptr) << c.name;
+        put_int(handle, c.before);
+        for (PLI_INT32 forced : c.forces) put_int(handle, forced, vpiForceFlag);
+        if (c.write_while_forced) put_int(handle, 3);
+        EXPECT_EQ(get_int(handle), c.forces.back()) << c.name;
+        vpi_put_value(handle, nullptr, nullptr, vpiReleaseFlag);
+        EXPECT_FALSE(ctx.is_forced(c.name));
+        EXPECT_EQ(get_int(handle), c.released) << c.name << " forced " << c.forces.size() << " times";
+        // Released, the value takes writes again.
+        put_int(handle, c.before);
+        EXPECT_EQ(get_int(handle), c.before) << c.name;
+    }
 }
 
 TEST_F(ValueChange, ForceThroughABitSelect) {
@@ -203,6 +240,8 @@ TEST_F(ValueChange, ForceThroughABitSelect) {
     put_int(data, 1);
     EXPECT_EQ(get_int(data), 0x80);
     vpi_put_value(bit, nullptr, nullptr, vpiReleaseFlag);
+    EXPECT_EQ(get_int(data), 0x80);
+    put_int(data, 1);
     EXPECT_EQ(get_int(data), 1);
 }
 

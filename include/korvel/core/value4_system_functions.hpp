@@ -53,5 +53,10 @@ inline Value4 rtoi(double r) {
 
 inline Value4 realtobits(double r) { return Value4(64, std::bit_cast<uint64_t>(r)); }
 inline double bitstoreal(const Value4& x) { return std::bit_cast<double>(known_ones(x).to_uint64()); }
+// $shortrealtobits / $bitstoshortreal: the single-precision pattern (the real rounded to it).
+inline Value4 shortrealtobits(double r) { return Value4(32, std::bit_cast<uint32_t>(static_cast<float>(r))); }
+inline double bitstoshortreal(const Value4& x) {
+    return std::bit_cast<float>(static_cast<uint32_t>(known_ones(x).to_uint64()));
+}
 
 }  // namespace korvel::core::ex

@@ -55,8 +55,8 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
             return fmt::format("core::ex::to_real({}, {})", argument(from, ir::ValueType::Integral),
                                from.is_signed ? "true" : "false");
         }
-        if (name == "$bitstoreal")
-            return fmt::format("core::ex::bitstoreal({})", argument(*e.operands.at(0), ir::ValueType::Integral));
+        if (name == "$bitstoreal" || name == "$bitstoshortreal")
+            return fmt::format("core::ex::{}({})", name.substr(1), argument(*e.operands.at(0), ir::ValueType::Integral));
         throw NotCovered{};
     }
     std::string text;
@@ -65,9 +65,9 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
         const ir::ValueType operand = name == "$rtoi" ? ir::ValueType::Real : ir::ValueType::Integral;
         text = fmt::format("{}({})", helper->helper, argument(*e.operands.at(0), operand));
         width = helper->width;
-    } else if (name == "$realtobits") {
-        text = fmt::format("core::ex::realtobits({})", argument(*e.operands.at(0), ir::ValueType::Real));
-        width = 64;
+    } else if (name == "$realtobits" || name == "$shortrealtobits") {
+        text = fmt::format("core::ex::{}({})", name.substr(1), argument(*e.operands.at(0), ir::ValueType::Real));
+        width = name == "$realtobits" ? 64 : 32;
     } else if (name == "$time" || name == "$stime") {
         width = name == "$time" ? 64 : 32;
         text = fmt::format("core::Value4({}, static_cast<uint64_t>(get_sim_time()))", width);

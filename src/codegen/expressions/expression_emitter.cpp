@@ -16,6 +16,15 @@ namespace {
 
 bool descending(const ir::Expr& select) { return select.range_left >= select.range_right; }
 
+// A real kept as its IEEE 754 pattern (a struct member, an element of an array of reals): the
+// value of the pattern `bits`, and the pattern of the real `value`; 32 bits hold a shortreal.
+std::string real_of_bits(const ir::Expr& stored, const std::string& bits) {
+    return (stored.width == 32 ? "core::ex::bitstoshortreal(" : "core::ex::bitstoreal(") + bits + ")";
+}
+std::string bits_of_real(const ir::Expr& stored, const std::string& value) {
+    return (stored.width == 32 ? "core::ex::shortrealtobits(" : "core::ex::realtobits(") + value + ")";
+}
+
 // Where a select reads or writes: bit position = (sign * index + offset) * scale, with a
 // constant index folded into `constant`.
 struct Position {
@@ -186,8 +195,13 @@ std::string ExpressionEmitter::real(const ir::Expr& e) const {
         }
         case ir::ExprKind::Ternary: return ternary(e);
         case ir::ExprKind::Convert: return convert(e);
-        case ir::ExprKind::Member:  // a real member of a struct stored as one vector: its 64 bits
-            return "core::ex::bitstoreal(" + select(e) + ")";
+        case ir::ExprKind::Member:  // a real member of a struct stored as one vector: its 64 (32) bits
+            return real_of_bits(e, select(e));
+        case ir::ExprKind::ElementSelect: {  // an element of an array of reals: its 64 (32) bits
+            ir::Expr bits = e;
+            bits.type = ir::ValueType::Integral;
+            return real_of_bits(e, element(bits));
+        }
         case ir::ExprKind::Call:
             if (is_string_method(e)) return string_method(e);
             if (is_system_call(e)) return system_call(e);
@@ -580,10 +594,10 @@ std::string ExpressionEmitter::stored_target(const ir::Expr& e, const Resolver& 
 std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                                                     const std::string& indent) const {
     try {
-        if (lhs.type == ir::ValueType::Real && lhs.kind == ir::ExprKind::Member) {
+        if (lhs.type == ir::ValueType::Real && (lhs.kind == ir::ExprKind::Member || lhs.kind == ir::ExprKind::ElementSelect)) {
             ir::Expr bits = lhs;
             bits.type = ir::ValueType::Integral;
-            return indent + store_piece(bits, "core::ex::realtobits(" + real(rhs) + ")", target);
+            return indent + store_piece(bits, bits_of_real(lhs, real(rhs)), target);
         }
         if (lhs.type == ir::ValueType::Real) {
             if (lhs.kind != ir::ExprKind::Signal || rhs.type != ir::ValueType::Real) return std::nullopt;

@@ -244,8 +244,10 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
     if (stmt.value.empty()) return I + "return;";
     const int32_t W = tables.return_width;
     const ir::Expr* tree = stmt.value_tree.get();
-    // A string function returns std::string, a chandle function void*.
-    if (tree && (tree->type == ir::ValueType::String || tree->type == ir::ValueType::Chandle))
+    // A string function returns std::string, a chandle function void*, a real one double (the
+    // value comes converted to the function's type).
+    if (tree && (tree->type == ir::ValueType::String || tree->type == ir::ValueType::Chandle ||
+                 tree->type == ir::ValueType::Real))
         if (const std::optional<std::string> value = tree_value(tree)) return I + "return " + *value + ";";
     if (W > 0 && tree && tree->type == ir::ValueType::Integral) {
         if (const std::optional<std::string> value = tree_value(tree)) {
