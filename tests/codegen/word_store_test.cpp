@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
@@ -178,6 +179,22 @@ void Model::run() {
         EXPECT_EQ(w65.size(), 65u);
         EXPECT_EQ(w65.find_first_not_of("01"), std::string::npos) << w65;
         EXPECT_EQ(w65[0], '0') << w65;
+    }
+}
+
+// A variable, buffer or element that takes another variable's whole value stores it
+// as it is (core::ex::store_read), with no known-value test or temporary.
+TEST(WordStore, WholeVariableReadsStoreTheVariable) {
+    ExpressionEmitter emitter(members);
+    const std::vector<std::tuple<ExprPtr, ExprPtr, std::string>> rows = {
+        {sig("w8", 8), sig("a", 8), "core::ex::store_read(w8_, a_, 8);"},
+        {sig("w65", 65), sig("d", 64), "core::ex::store_read(w65_, d_, 64);"},
+        {elem("mem", sig("j", 8), 8), sig("b", 8), "core::ex::store_read(core::ex::at(&mem_, "},
+    };
+    for (const auto& [lhs, rhs, expected] : rows) {
+        const std::optional<std::string> text = emitter.store(*lhs, *rhs, members, "");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->rfind(expected, 0), 0u) << *text;
     }
 }
 

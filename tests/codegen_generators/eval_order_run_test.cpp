@@ -50,9 +50,7 @@ uint64_t sim_time = 0;
 struct M {
     core::Value4 a_{4, 0}, p_{4, 0}, q_{4, 0}, y_{4, 0}, osc_{4, 0}, r_{4, 0}, v0_{4, 0}, v1_{4, 0}, v2_{4, 0};
     int comb_runs = 0, assign_runs = 0;
-    std::optional<decltype(std::make_tuple(a_))> eval_comb_inputs_;
-    std::optional<decltype(std::make_tuple(q_))> eval_assign_0_inputs_;
-    std::optional<decltype(std::make_tuple(p_))> eval_assign_1_inputs_;
+)" + ModuleCodeGenerator().generate_eval_input_declarations(m) + R"(
     void eval_comb() { ++comb_runs; p_ = a_ & core::Value4(4, 7); }
     void eval_assign_0() { ++assign_runs; y_ = q_ ^ core::Value4(4, 1); }
     void eval_assign_1() { ++assign_runs; q_ = p_ + core::Value4(4, 2); }

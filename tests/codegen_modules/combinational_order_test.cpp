@@ -63,11 +63,11 @@ std::string eval_body(const ir::Module& m) {
     return open == std::string::npos ? text : text.substr(open + 14);
 }
 
-// The eval() lines of a process that runs only when its inputs changed.
+// The eval() lines of a process that runs only when its inputs (values of at most
+// 64 bits, kept as words) changed.
 std::string gated(const std::string& method, const std::string& inputs) {
-    return "        if (!" + method + "_inputs_ || !core::same_values(*" + method + "_inputs_, std::tie(" + inputs +
-           "))) {\n            " + method + "();\n            core::take_values(" + method + "_inputs_, std::tie(" +
-           inputs + "));\n        }\n";
+    return "        if (" + method + "_words_.changed(" + inputs + ")) {\n            " + method + "();\n            " +
+           method + "_words_.take(" + inputs + ");\n        }\n";
 }
 
 TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {
@@ -154,14 +154,38 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
                                 "    }\n");
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_input_declarations(m),
-              "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;  // read by eval_gated() at "
-              "its last run\n");
+              "    core::WordWatch<2> eval_gated_words_;  // read by eval_gated() at its last run\n");
     const std::string header = gen.generate_header(m);
     EXPECT_NE(header.find("#include \"korvel/core/settle.hpp\"\n"), std::string::npos);
     EXPECT_NE(header.find("    // Inputs of combinational processes at their last run\n"
-                          "    std::optional<decltype(std::make_tuple(a_, b_))> eval_gated_inputs_;"),
+                          "    core::WordWatch<2> eval_gated_words_;"),
               std::string::npos)
         << header;
+}
+
+// A gate keeps the inputs of at most 64 bits as words and compares every other
+// value (wider, real) through a kept copy.
+TEST(EvalOrder, GatesKeepNarrowInputsAsWords) {
+    ir::Module m("m");
+    for (const auto& [name, width] : std::vector<std::pair<const char*, uint32_t>>{
+             {"a", 1}, {"b", 64}, {"c", 65}, {"p", 8}})
+        m.add_signal(signal(name, width));
+    ir::Signal r = signal("r", 64);
+    r.data_type = ir::DataType::Real;
+    m.add_signal(r);
+    add_process(m, "mix", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a ^ b[7:0] ^ c[7:0] ^ r"));
+    EXPECT_EQ(eval_body(m),
+              "        if (eval_mix_words_.changed(a_, b_) || !eval_mix_inputs_ || !core::same_values(*eval_mix_inputs_, "
+              "std::tie(c_, r_))) {\n"
+              "            eval_mix();\n"
+              "            eval_mix_words_.take(a_, b_);\n"
+              "            core::take_values(eval_mix_inputs_, std::tie(c_, r_));\n"
+              "        }\n"
+              "    }\n");
+    EXPECT_EQ(ModuleCodeGenerator().generate_eval_input_declarations(m),
+              "    core::WordWatch<2> eval_mix_words_;  // read by eval_mix() at its last run\n"
+              "    std::optional<decltype(std::make_tuple(c_, r_))> eval_mix_inputs_;  // read by eval_mix() at its last "
+              "run\n");
 }
 
 // Consecutive assignments and processes without gates of their own (they read

@@ -168,7 +168,7 @@ TEST(SourceFrame, CounterSourceGolden) {
         "\nnamespace korvel {\nnamespace sim {\n\n"
         "/**\n * @brief Commit nonblocking assignments at end of time step\n *\n"
         " * IEEE 1800-2023 Section 10.4.2: Copies _next_ buffers to current state.\n */\n"
-        "void Counter::commit_registers() {\n    q_next_.commit_to(q_);\n}\n\n"
+        "void Counter::commit_registers() {\n    q_next_.commit_narrow_to(q_);\n}\n\n"
         "/**\n * @brief Initialize next-state buffers with current values\n *\n"
         " * Called at initialization to ensure _next_ buffers have valid values.\n */\n"
         "void Counter::initialize_next_buffers() {\n    q_next_.load_from(q_);\n}\n\n"

@@ -110,9 +110,12 @@ TEST(Registers, BitWritesMeetingBlockingWritesGetBitBuffers) {
     };
     for (const auto& [name, declaration] : expected)
         EXPECT_NE(declarations.find("    " + declaration), std::string::npos) << name << "\n" << declarations;
-    // The commit and the initialisation go through the buffers' own methods.
+    // The commit and the initialisation go through the buffers' own methods; a
+    // plain buffer of at most 64 bits commits as words.
     const std::string commit = ModuleCodeGenerator().generate_commit_registers_method(m);
     EXPECT_NE(commit.find("w_next_.commit_to(w_);"), std::string::npos);
+    EXPECT_NE(commit.find("v_next_.commit_narrow_to(v_);"), std::string::npos) << commit;
+    EXPECT_NE(commit.find("one_next_.commit_to(one_);"), std::string::npos) << commit;
     EXPECT_NE(commit.find("mem_next_.commit_to(mem_);"), std::string::npos);
 }
 
@@ -386,20 +389,25 @@ TEST(Registers, BodiesOfOneDefinitionAreMerged) {
     auto a = std::make_unique<ir::Module>("u0");
     a->set_definition_name("worker");
     a->add_signal(signal("x", 1));
+    a->add_signal(signal("w", 8));
     add_process(*a, "f", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("x", "d"));
+    add_process(*a, "h", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("w", "d"));
     auto b = std::make_unique<ir::Module>("u1");
     b->set_definition_name("worker");
     b->add_signal(signal("y", 2));
     b->add_signal(signal("x", 1));
+    b->add_signal(signal("w", 70));  // wider in this body: its commit keeps the width test
     add_process(*b, "f", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("y", "d"));
     add_process(*b, "g", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("x", "d"));
+    add_process(*b, "h", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("w", "d"));
     const ir::Module& first = *a;
     design.add_module(std::move(a));
     design.add_module(std::move(b));
     ModuleCodeGenerator gen;
     gen.design = &design;
     EXPECT_EQ(gen.generate_commit_registers_method(first),
-              kCommitHead + "        x_next_.commit_to(x_);\n        y_next_.commit_to(y_);\n    }\n");
+              kCommitHead + "        x_next_.commit_to(x_);\n        w_next_.commit_to(w_);\n" +
+                  "        y_next_.commit_narrow_to(y_);\n    }\n");
 }
 
 }  // namespace

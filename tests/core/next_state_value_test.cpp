@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "korvel/core/next_state_value.hpp"
 #include "korvel/core/value4.hpp"
 #include "korvel/core/value4_expression.hpp"
@@ -97,6 +100,46 @@ TEST(NextStateValue, SyncBeforeABitWriteTakesTheStepsBlockingWrite) {
     Value4 plain(8u, 0x11);  // a buffer without write tracking is left alone
     ex::sync_unwritten(plain, current);
     EXPECT_EQ(plain.to_uint64(), 0x11u);
+}
+
+// The word commit of a buffer of at most 64 bits has the effect of commit_to():
+// the same steps (puts, unwritten commits, writes holding X and Z, bit writes)
+// through both leave the same four-state values, at every width class.
+TEST(NextStateValue, NarrowCommitMatchesTheCommit) {
+    for (uint32_t width : {2u, 13u, 32u, 33u, 64u}) {
+        struct Pair {
+            Value4 current;
+            NextStateValue<Value4> next;
+        };
+        Pair plain{Value4(width), NextStateValue<Value4>(width, 0ULL)};
+        Pair narrow{Value4(width), NextStateValue<Value4>(width, 0ULL)};
+        Value4 with_x(width, ~0ULL);
+        with_x.set_bit(width - 1, Logic4State::X);
+        with_x.set_bit(0, Logic4State::Z);
+        const std::vector<void (*)(Pair&, const Value4&)> steps = {
+            [](Pair& p, const Value4&) { p.next.load_from(p.current); },
+            [](Pair& p, const Value4&) { p.current = Value4(p.current.width(), 0x1234567890abcdefULL); },  // put
+            [](Pair& p, const Value4& x) { p.next = x; },
+            [](Pair& p, const Value4&) { p.next.set_bit(1, Logic4(Logic4State::ONE)); },
+            [](Pair& p, const Value4&) { p.next = Value4(p.current.width(), 7); },
+        };
+        for (size_t i = 0; i < steps.size(); ++i) {
+            steps[i](plain, with_x);
+            steps[i](narrow, with_x);
+            plain.next.commit_to(plain.current);
+            narrow.next.commit_narrow_to(narrow.current);
+            EXPECT_TRUE(plain.current.case_eq(narrow.current)) << width << " step " << i;
+            EXPECT_EQ(narrow.next.nothing_pending(), true) << width << " step " << i;
+            // The buffer now holds the variable's value: a later bit write starts from it.
+            EXPECT_TRUE(static_cast<const Value4&>(std::as_const(narrow.next)).case_eq(narrow.current)) << width << " step " << i;
+        }
+    }
+    // Other buffer kinds commit as before.
+    Logic4 bit(Logic4State::ZERO);
+    NextStateValue<Logic4> bit_next(Logic4State::ZERO);
+    bit_next = Logic4(Logic4State::X);
+    bit_next.commit_narrow_to(bit);
+    EXPECT_EQ(bit.state(), Logic4State::X);
 }
 
 }  // namespace

@@ -127,5 +127,49 @@ TEST(Settle, ArrayWatchSeesWrites) {
     EXPECT_TRUE(plain_watch.changed(plain));
 }
 
+// A word watch reports every change of a value's four-state planes (a bit turning
+// X or Z, the top bit of a 64-bit value, a one-bit value) and nothing else, and
+// reports a change before anything was taken, whatever the values.
+TEST(Settle, WordWatchSeesEveryPlaneChange) {
+    struct Inputs {
+        Value4 narrow{4u, 5};
+        Value4 full{64u, 0};
+        Logic4 bit{Logic4State::ZERO};
+        int count = 0;
+    };
+    struct Row {
+        const char* name;
+        void (*change)(Inputs&);
+        bool changed;
+    };
+    const std::vector<Row> rows = {
+        {"same_value_written", [](Inputs& in) { in.narrow = Value4(4u, 5); }, false},
+        {"low_bit", [](Inputs& in) { in.narrow = Value4(4u, 4); }, true},
+        {"one_turns_z", [](Inputs& in) { in.narrow.set_bit(2, Logic4State::Z); }, true},  // only bval changes
+        {"top_bit_of_64", [](Inputs& in) { in.full = Value4(64u, 1ULL << 63); }, true},
+        {"all_x_from_zero", [](Inputs& in) { in.full = Value4(64u); }, true},
+        {"bit_to_z", [](Inputs& in) { in.bit = Logic4(Logic4State::Z); }, true},
+        {"integer", [](Inputs& in) { in.count = -1; }, true},
+    };
+    for (const Row& row : rows) {
+        Inputs in;
+        WordWatch<4> watch;
+        EXPECT_TRUE(watch.changed(in.narrow, in.full, in.bit, in.count)) << row.name;  // never taken yet
+        watch.take(in.narrow, in.full, in.bit, in.count);
+        EXPECT_FALSE(watch.changed(in.narrow, in.full, in.bit, in.count)) << row.name;
+        row.change(in);
+        EXPECT_EQ(watch.changed(in.narrow, in.full, in.bit, in.count), row.changed) << row.name;
+        watch.take(in.narrow, in.full, in.bit, in.count);
+        EXPECT_FALSE(watch.changed(in.narrow, in.full, in.bit, in.count)) << row.name;
+    }
+    // Values whose planes are all zero or all ones are still told from "nothing taken".
+    Value4 z(64u, ~0ULL);
+    z = Value4::bit_not(Value4(64u, 0));
+    WordWatch<1> first;
+    EXPECT_TRUE(first.changed(z));
+    first.take(z);
+    EXPECT_FALSE(first.changed(z));
+}
+
 }  // namespace
 }  // namespace korvel::core

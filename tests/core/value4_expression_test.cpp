@@ -1,6 +1,9 @@
 // Four-state results of the expression helpers that generated code calls.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "korvel/core/next_state_value.hpp"
 #include "korvel/core/value4_expression.hpp"
 
 namespace korvel::core {
@@ -154,6 +157,40 @@ TEST(Value4Expression, KnownValueReadsTakeOnlyKnownInlineValues) {
     // A value moved from is empty and known; its heap planes went to the new value.
     EXPECT_TRUE(ex::is_known(moved_to));
     EXPECT_EQ(moved_to.width(), 0u);
+}
+
+// A variable read whole into another one (store_read) stores what
+// store(target, v(x, w)) stores: every pair of source and target widths, x and z
+// bits, one-bit and integer sources, a next-state buffer and an element target.
+TEST(Value4Expression, WholeReadsStoreAsTheResizedRead) {
+    struct Row {
+        uint32_t source, read, target;  // widths: stored source, read as, stored target
+    };
+    const Row rows[] = {{8, 8, 8}, {64, 64, 64}, {13, 13, 64}, {64, 64, 13}, {33, 31, 33},
+                        {65, 65, 65}, {100, 100, 3}, {3, 3, 130}, {64, 65, 65}};
+    for (const Row& r : rows) {
+        Value4 x(r.source, 0x9abcdef012345678ULL);
+        x.set_bit(r.source - 1, Logic4State::X);
+        x.set_bit(0, Logic4State::Z);
+        Value4 via_read(r.target), via_store(r.target);
+        ex::store_read(via_read, x, r.read);
+        ex::store(via_store, ex::v(x, r.read));
+        EXPECT_TRUE(via_read.case_eq(via_store) && via_read.width() == r.target)
+            << r.source << "/" << r.read << "/" << r.target << ": " << via_read.to_binary_string();
+    }
+    Value4 wide(8u);
+    ex::store_read(wide, Logic4(Logic4State::Z), 1);
+    EXPECT_EQ(wide.to_binary_string(), "0000000z");
+    ex::store_read(wide, -3, 32);
+    EXPECT_EQ(wide.to_binary_string(), "11111101");
+    NextStateValue<Value4> next(8u, 0ULL);
+    ex::store_read(next, Value4(8u, 0x5a), 8);
+    EXPECT_FALSE(next.nothing_pending());
+    std::vector<Value4> elements(2, Value4(8u, 0));
+    ex::store_read(&elements[1], Value4(8u, 0x77), 8);
+    ex::store_read(static_cast<Value4*>(nullptr), Value4(8u, 0x77), 8);  // an element that does not exist
+    EXPECT_EQ(elements[1].to_uint64(), 0x77u);
+    EXPECT_EQ(elements[0].to_uint64(), 0u);
 }
 
 }  // namespace

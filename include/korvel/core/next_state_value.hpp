@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "korvel/core/value4.hpp"
+
 namespace korvel::core {
 
 template <class T>
@@ -67,6 +69,22 @@ public:
             written_ = false;
         } else {
             data_ = current;
+        }
+    }
+
+    // commit_to() for a Value4 buffer and variable of one width of at most 64 bits
+    // (generated code knows both declared widths): the planes move as words.
+    template <class U>
+    [[gnu::always_inline]] void commit_narrow_to(U& current) {
+        if constexpr (std::is_same_v<T, Value4> && std::is_same_v<U, Value4>) {
+            if (written_) {
+                current.assign_narrow(data_);
+                written_ = false;
+            } else {
+                data_.assign_narrow(current);
+            }
+        } else {
+            commit_to(current);
         }
     }
 

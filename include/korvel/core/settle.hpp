@@ -81,6 +81,55 @@ KORVEL_VALUE4_HOT void take_values(std::optional<std::tuple<Saved...>>& kept, co
     }(std::index_sequence_for<Saved...>{});
 }
 
+// The inputs of a gated step of eval() that hold at most 64 bits each (a Value4
+// of such a width, a Logic4, an integer): the words of their planes at the step's
+// last run. Telling whether one changed takes a few word operations per input and
+// a single branch, and keeping them is a couple of word stores each, where a kept
+// tuple of Value4 copies would compare and copy every value on its own. Equal
+// planes are four-state identity for values of one width (the bits above the
+// width are 0 in both planes), which a signal keeps for its lifetime.
+template <std::size_t N>
+class WordWatch {
+public:
+    // Whether `values` differ from the ones taken last, or nothing was taken yet.
+    template <class... V>
+    [[gnu::always_inline]] bool changed(const V&... values) const {
+        static_assert(sizeof...(V) == N);
+        std::uint64_t diff = taken_ ? 0 : 1;
+        const std::uint64_t* kept = words_;
+        ((diff |= (low_plane(values) ^ kept[0]) | (high_plane(values) ^ kept[1]), kept += 2), ...);
+        return diff != 0;
+    }
+    // The step ran: `values` are what it read.
+    template <class... V>
+    [[gnu::always_inline]] void take(const V&... values) {
+        static_assert(sizeof...(V) == N);
+        std::uint64_t* kept = words_;
+        ((kept[0] = low_plane(values), kept[1] = high_plane(values), kept += 2), ...);
+        taken_ = true;
+    }
+
+private:
+    // The aval and bval planes of a value of at most 64 bits (callers pass no wider one).
+    [[gnu::always_inline]] static std::uint64_t low_plane(const Value4& v) { return v.aval64(); }
+    [[gnu::always_inline]] static std::uint64_t high_plane(const Value4& v) { return v.bval64(); }
+    [[gnu::always_inline]] static std::uint64_t low_plane(Logic4 v) { return static_cast<std::uint64_t>(v.state()); }
+    [[gnu::always_inline]] static std::uint64_t high_plane(Logic4) { return 0; }
+    template <class T>
+        requires std::is_integral_v<T>
+    [[gnu::always_inline]] static std::uint64_t low_plane(T v) {
+        return static_cast<std::uint64_t>(v);
+    }
+    template <class T>
+        requires std::is_integral_v<T>
+    [[gnu::always_inline]] static std::uint64_t high_plane(T) {
+        return 0;
+    }
+
+    std::uint64_t words_[2 * N] = {};
+    bool taken_ = false;
+};
+
 // Whether an array a gated step of eval() reads changed since the step last
 // ran. An array with a change log (SvArray) counts every element handed out for
 // writing and every change of the whole array, and code outside the model that

@@ -182,6 +182,9 @@ public:
         }
         assign_known_word_slow(word, w);
     }
+    // Takes the planes of `o`, a value of this value's width, which is at most 64
+    // bits (code that knows both widths copies with it): two word moves.
+    KORVEL_VALUE4_HOT void assign_narrow(const Value4& o) noexcept { set_small(o.small_a(), o.small_b()); }
     [[gnu::noinline, gnu::cold]] void assign_known_word_slow(uint64_t word, uint32_t w) { *this = Value4(w, word); }
     template <std::integral T>
     KORVEL_VALUE4_HOT Value4& operator=(T v) noexcept {

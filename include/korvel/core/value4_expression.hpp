@@ -572,6 +572,21 @@ template <class T>
 KORVEL_VALUE4_HOT void store(T* target, const Value4& value) {
     if (target) store(*target, value);
 }
+// store(target, v(x, w)): a variable read whole as the value of an assignment. A
+// stored Value4 of that width (the usual case) is stored as it is, with no
+// temporary made for a resize that does not happen.
+template <class Target>
+KORVEL_VALUE4_HOT void store_read(Target&& target, const Value4& x, uint32_t w) {
+    if (x.width() == w) [[likely]]
+        store(std::forward<Target>(target), x);
+    else
+        store(std::forward<Target>(target), Value4(w, x));
+}
+template <class Target, class X>
+    requires(!std::is_same_v<X, Value4>)
+KORVEL_VALUE4_HOT void store_read(Target&& target, const X& x, uint32_t w) {
+    store(std::forward<Target>(target), v(x, w));
+}
 template <class T>
 void write(T* target, std::optional<int64_t> index, int64_t sign, int64_t offset, uint32_t scale, uint32_t w,
            const Value4& value) {

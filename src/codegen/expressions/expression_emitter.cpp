@@ -617,12 +617,32 @@ std::optional<std::string> ExpressionEmitter::store(const ir::Expr& lhs, const i
         if (lhs.type != ir::ValueType::Integral || rhs.type != ir::ValueType::Integral) return std::nullopt;
         if (lhs.kind == ir::ExprKind::Streaming) return store_stream(lhs, rhs, target, indent);
         if (std::optional<std::string> words = word_store(lhs, rhs, target)) return indent + *words;
+        if (std::optional<std::string> copy = store_read(lhs, rhs, target)) return indent + *copy;
         const std::string value = with_known_form(rhs, integral(rhs));
         if (lhs.kind != ir::ExprKind::Concat) return indent + store_piece(lhs, value, target);
         return store_pieces(lhs.operands, lhs.width, value, target, indent);
     } catch (const NotCovered&) {
         return std::nullopt;
     }
+}
+
+// A variable or element that takes the whole value of another variable: stored as it
+// is (core::ex::store_read), with no four-state temporary.
+std::optional<std::string> ExpressionEmitter::store_read(const ir::Expr& lhs, const ir::Expr& rhs,
+                                                         const Resolver& target) const {
+    if (rhs.kind != ir::ExprKind::Signal || ir::has_side_effects(lhs)) return std::nullopt;
+    if (lhs.kind != ir::ExprKind::Signal && lhs.kind != ir::ExprKind::ElementSelect) return std::nullopt;
+    const std::optional<std::string> source = resolver_(rhs);
+    if (!source) return std::nullopt;
+    std::string stored;
+    if (lhs.kind == ir::ExprKind::Signal) {
+        std::optional<std::string> name = target(lhs);
+        if (!name) throw NotCovered{};
+        stored = *name;
+    } else {
+        stored = element_target(lhs, target);
+    }
+    return fmt::format("core::ex::store_read({}, {}, {});", stored, *source, rhs.width);
 }
 
 // The pieces take the value's bits from the most significant end, in source order.

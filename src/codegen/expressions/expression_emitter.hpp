@@ -116,6 +116,7 @@ private:
     std::string stored_target(const ir::Expr& e, const Resolver& target, std::vector<std::string>& fields,
                               uint32_t& root_width) const;
     std::optional<std::string> word_store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
+    std::optional<std::string> store_read(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
     std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
                              const Resolver& target, const std::string& indent) const;

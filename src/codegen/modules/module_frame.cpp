@@ -56,7 +56,8 @@ std::string header_includes(const ModuleCodeGenerator& gen, const ir::Module& mo
     if (buffers.find("core::NextStateBits") != std::string::npos)
         out += "#include \"korvel/core/next_state_bits.hpp\"\n";
     const std::string eval = gen.generate_eval_method(module);
-    if (eval.find("core::same_values(") != std::string::npos || eval.find("_watch_.changed(") != std::string::npos)
+    if (eval.find("core::same_values(") != std::string::npos || eval.find("_watch_.changed(") != std::string::npos ||
+        eval.find("_words_.changed(") != std::string::npos)
         out += "#include \"korvel/core/settle.hpp\"\n";
     out += "#include \"korvel/ir/module.hpp\"\n#include \"korvel/ir/signal.hpp\"\n";
     out += "#include \"korvel/vpi/signal_bridge.hpp\"\n#include \"sv_helpers.hpp\"\n";

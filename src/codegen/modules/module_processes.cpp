@@ -332,25 +332,41 @@ std::vector<EvalStep> eval_steps(const ir::Module& module, const std::vector<Com
     return steps;
 }
 
-// How a gated step tells that its inputs changed: values of other signals are
-// kept in a tuple and compared, arrays are watched (core::ArrayWatch).
+// How a gated step tells that its inputs changed: values of at most 64 bits are
+// kept as words (core::WordWatch), other values in a tuple compared by value,
+// arrays are watched (core::ArrayWatch).
 struct StepGate {
     std::string changed;       // the condition under which the step runs
     std::string take;          // the statements noting what it ran with
     std::string declarations;  // the members keeping that
 };
 
-StepGate step_gate(const ir::Module& module, const EvalStep& step) {
-    std::set<std::string> values;
+// A signal every module sharing the class declares as a Value4 or Logic4 member of
+// at most 64 bits (or not at all), found in `module` itself.
+bool is_word_input(const std::vector<const ir::Module*>& shared, const ir::Module& module, const std::string& name) {
+    auto narrow = [&](const ir::Signal& s) {
+        return s.unpacked_dims.empty() && s.data_type == ir::DataType::Integral && s.width >= 1 && s.width <= 64;
+    };
+    const ir::Signal* own = module.find_signal(name);
+    if (own == nullptr || !narrow(*own) || member_access(name) != name + "_") return false;
+    for (const ir::Module* other : shared)
+        if (const ir::Signal* s = other != nullptr ? other->find_signal(name) : nullptr; s != nullptr && !narrow(*s))
+            return false;
+    return true;
+}
+
+StepGate step_gate(const ir::Module& module, const std::vector<const ir::Module*>& shared, const EvalStep& step) {
+    std::set<std::string> words, values;
     StepGate gate;
     const std::string& kept = step.inputs_member;
+    const std::string prefix = kept.substr(0, kept.size() - std::string("inputs_").size());
     for (const auto& name : step.gate_inputs) {
         if (!is_array(module, name)) {
-            values.insert(name);
+            (is_word_input(shared, module, name) ? words : values).insert(name);
             continue;
         }
         const std::string member = member_access(name);
-        const std::string watch = kept.substr(0, kept.size() - std::string("inputs_").size()) + name + "_watch_";
+        const std::string watch = prefix + name + "_watch_";
         gate.changed += (gate.changed.empty() ? "" : " || ") + watch + ".changed(" + member + ")";
         gate.take += "            " + watch + ".take(" + member + ");\n";
         gate.declarations += "    core::ArrayWatch<std::remove_cvref_t<decltype(" + member + ")>> " + watch + ";  // " +
@@ -362,6 +378,14 @@ StepGate step_gate(const ir::Module& module, const EvalStep& step) {
                        (gate.changed.empty() ? "" : " || ") + gate.changed;
         gate.take = "            core::take_values(" + kept + ", std::tie(" + list + "));\n" + gate.take;
         gate.declarations = "    std::optional<decltype(std::make_tuple(" + list + "))> " + kept + ";  // " +
+                            step.comment + "\n" + gate.declarations;
+    }
+    if (!words.empty()) {
+        const std::string list = member_list(words);
+        const std::string watch = prefix + "words_";
+        gate.changed = watch + ".changed(" + list + ")" + (gate.changed.empty() ? "" : " || ") + gate.changed;
+        gate.take = "            " + watch + ".take(" + list + ");\n" + gate.take;
+        gate.declarations = "    core::WordWatch<" + std::to_string(words.size()) + "> " + watch + ";  // " +
                             step.comment + "\n" + gate.declarations;
     }
     return gate;
@@ -385,7 +409,7 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             for (size_t u : step.units) out += "        " + units[u].call + "\n";
             continue;
         }
-        const StepGate gate = step_gate(module, step);
+        const StepGate gate = step_gate(module, same_definition_modules(module), step);
         out += "        if (" + gate.changed + ") {\n";
         for (size_t u : step.units) out += "            " + units[u].call + "\n";
         out += gate.take + "        }\n";
@@ -426,7 +450,7 @@ std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Modu
     const auto units = combinational_units(module, collect_merged_child_instances(module));
     std::string out;
     for (const EvalStep& step : eval_steps(module, units))
-        if (!step.gate_inputs.empty()) out += step_gate(module, step).declarations;
+        if (!step.gate_inputs.empty()) out += step_gate(module, same_definition_modules(module), step).declarations;
     return out;
 }
 

@@ -246,6 +246,11 @@ struct WalkText {
     std::string tracked_copy(const std::string& current, const std::string& next) const {
         return next + (commit ? ".commit_to(" : ".load_from(") + current + ");\n";
     }
+    // The same for a buffer and variable declared as Value4 of one width of at most
+    // 64 bits: the commit copies their planes as words, with no width test.
+    std::string narrow_copy(const std::string& current, const std::string& next) const {
+        return commit ? next + ".commit_narrow_to(" + current + ");\n" : tracked_copy(current, next);
+    }
 };
 
 const WalkText kCommit{"Commit nonblocking assignments at end of time step",
@@ -359,6 +364,26 @@ std::string ModuleCodeGenerator::generate_next_buffer_declarations(const ir::Mod
     return out;
 }
 
+namespace {
+
+// A variable every body sharing the class declares as one Value4 of the same width
+// of at most 64 bits, with a plain NextStateValue buffer (not one keeping the bits
+// written, `bit_buffered`).
+bool has_narrow_buffer(const ir::Signal& s, const ir::Module& module, const std::vector<const ir::Module*>& shared,
+                       const std::set<std::string>& bit_buffered) {
+    auto narrow = [&](const ir::Signal& x) {
+        return x.unpacked_dims.empty() && x.data_type == ir::DataType::Integral && x.width > 1 && x.width <= 64 &&
+               x.width == s.width;
+    };
+    if (module.is_interface || bit_buffered.count(s.name) || !narrow(s)) return false;
+    for (const ir::Module* body : shared)
+        if (const ir::Signal* x = body != nullptr ? body->find_signal(s.name) : nullptr; x != nullptr && !narrow(*x))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module, bool commit) const {
     const WalkText& walk = commit ? kCommit : kInitialize;
     const auto registers = merged_registers(bodies(), module);
@@ -372,10 +397,21 @@ std::string ModuleCodeGenerator::generate_register_walk(const ir::Module& module
     std::string out = std::string("    /**\n     * @brief ") + walk.brief + "\n     *\n     * " + walk.detail +
                       "\n     */\n    void " + walk.method + "() {\n";
     const auto internal_names = internal_signal_names(collect_merged_signals(module));
+    std::set<std::string> bit_buffered;
+    if (!module.is_interface) {
+        bit_buffered = bit_buffered_variables(module);
+        for (const ir::Module* body : bodies().of(module.definition_name))
+            if (body != nullptr) bit_buffered.merge(bit_buffered_variables(*body));
+    }
     for (const ir::Signal* s : registers) {
         const bool tracked = tracks_written_elements(*s, module) && !internal_names.count(s->name + "_next");
-        out += "        " + (tracked ? walk.tracked_copy(s->name + "_", s->name + "_next_")
-                                     : walk.copy(s->name + "_", s->name + "_next_"));
+        const std::string current = s->name + "_", next = s->name + "_next_";
+        if (!tracked)
+            out += "        " + walk.copy(current, next);
+        else if (has_narrow_buffer(*s, module, same_definition_modules(module), bit_buffered))
+            out += "        " + walk.narrow_copy(current, next);
+        else
+            out += "        " + walk.tracked_copy(current, next);
     }
     for (const auto& [instance, definition] : collect_merged_child_instances(module)) {
         bool call = false;
