@@ -395,7 +395,17 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     if (sorted_ && watch_changed(ctx)) sort_by_watch(ctx);
     for (const std::size_t i : narrow_inputs_) {
         const SignalBinding& binding = bindings_[i];
-        if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
+        StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0);
+        if (!entry) continue;
+        if (binding.storage.access == Access::Bit && binding.width == 1 && entry->value.num_words > 0) {
+            // A bit input (a clock, a reset) takes the entry's state; a bit that
+            // holds it already is left alone (bits note no writes).
+            Logic4& bit = *static_cast<Logic4*>(binding.storage.object);
+            const auto state = static_cast<Logic4State>((entry->value.aval[0] & 1u) | ((entry->value.bval[0] & 1u) << 1));
+            if (bit.state() != state) bit = Logic4(state);
+            continue;
+        }
+        push_narrow(binding, entry->value);
     }
     for (const std::size_t i : wide_inputs_) {
         const WideSignalBinding& binding = wide_bindings_[i];
