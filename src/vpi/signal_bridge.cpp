@@ -419,7 +419,15 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     for (const StoreEntry* pending : ctx.pending_model_writes()) {
         const SignalValue& entry = pending->value;
         if (pending->bridge == this && !pending->binding_shared) {
-            push_pending(pending->binding, entry);
+            const std::size_t index = pending->binding;
+            if (index < narrow_links_.size() && narrow_links_[index].input) {
+                // An input written by a client (a clock edge) reached the model
+                // above: only the copy it stored before is no longer in the entry.
+                narrow_checks_[index].at = nullptr;
+                narrow_links_[index].copied = false;
+                continue;
+            }
+            push_pending(index, entry);
             continue;
         }
         index_bindings();
