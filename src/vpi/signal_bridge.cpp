@@ -199,6 +199,7 @@ bool SignalBridge::refresh_groups() {
 void SignalBridge::reset_links(const VpiValueContext& ctx) {
     // Bindings were added: entries left behind are stored again first.
     if (linked_ctx_ == &ctx && linked_generation_ == ctx.store_generation()) unsort();
+    feeds_made_ = false;
     narrow_inputs_.clear();
     for (std::size_t i = 0; i < bindings_.size(); ++i)
         if (bindings_[i].is_input) narrow_inputs_.push_back(i);
@@ -393,9 +394,21 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     // becoming watched are brought up to date now, so that the next copy reports
     // only what changes from here on.
     if (sorted_ && watch_changed(ctx)) sort_by_watch(ctx);
-    for (const std::size_t i : narrow_inputs_) {
-        const SignalBinding& binding = bindings_[i];
-        if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0)) push_narrow(binding, entry->value);
+    if (!feeds_made_) make_feeds(ctx);
+    if (all_bit_inputs_) {
+        // A bit input takes the entry's state; a bit that holds it already is
+        // left alone (bits note no writes).
+        for (const BitFeed& feed : bit_feeds_) {
+            const SignalValue& value = feed.entry->value;
+            const auto state = static_cast<Logic4State>((value.aval[0] & 1u) | ((value.bval[0] & 1u) << 1));
+            if (feed.bit->state() != state) *feed.bit = Logic4(state);
+        }
+    } else {
+        for (const std::size_t i : narrow_inputs_) {
+            const SignalBinding& binding = bindings_[i];
+            if (StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0))
+                push_narrow(binding, entry->value);
+        }
     }
     for (const std::size_t i : wide_inputs_) {
         const WideSignalBinding& binding = wide_bindings_[i];
@@ -406,7 +419,15 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
     for (const StoreEntry* pending : ctx.pending_model_writes()) {
         const SignalValue& entry = pending->value;
         if (pending->bridge == this && !pending->binding_shared) {
-            push_pending(pending->binding, entry);
+            const std::size_t index = pending->binding;
+            if (index < narrow_links_.size() && narrow_links_[index].input) {
+                // An input written by a client (a clock edge) reached the model
+                // above: only the copy it stored before is no longer in the entry.
+                narrow_checks_[index].at = nullptr;
+                narrow_links_[index].copied = false;
+                continue;
+            }
+            push_pending(index, entry);
             continue;
         }
         index_bindings();
@@ -414,6 +435,24 @@ void SignalBridge::sync_vpi_to_module(VpiValueContext& ctx) {
         for (auto it = first; it != last; ++it) push_pending(it->second, entry);
     }
     ctx.clear_pending_writes();
+}
+
+void SignalBridge::make_feeds(VpiValueContext& ctx) {
+    bit_feeds_.clear();
+    all_bit_inputs_ = true;
+    for (const std::size_t i : narrow_inputs_) {
+        const SignalBinding& binding = bindings_[i];
+        // An input no handle reaches stays so until the links are made again.
+        const StoreEntry* entry = entry_of(ctx, narrow_links_[i], i, binding.vpi_name, 0);
+        if (!entry) continue;
+        if (binding.storage.access != Access::Bit || binding.width != 1 || entry->value.num_words == 0 ||
+            entry->value.aval.empty() || entry->value.bval.empty()) {
+            all_bit_inputs_ = false;
+            continue;
+        }
+        bit_feeds_.push_back(BitFeed{static_cast<Logic4*>(binding.storage.object), entry});
+    }
+    feeds_made_ = true;
 }
 
 void SignalBridge::push_pending(std::size_t index, const SignalValue& entry) {

@@ -27,55 +27,66 @@ bool VpiHandleContext::is_one_shot_reason(int reason) {
     }
 }
 
-std::unique_ptr<VpiCallbackObject> VpiHandleContext::fresh_callback() {
-    if (retired_callbacks_.empty()) return std::make_unique<VpiCallbackObject>();
-    std::unique_ptr<VpiCallbackObject> callback = std::move(retired_callbacks_.back());
-    retired_callbacks_.pop_back();
-    // Back to the state of a new object; the text and word buffers keep their room.
-    callback->time = s_vpi_time{};
-    callback->value = s_vpi_value{};
-    callback->watched_name.clear();
-    callback->watched_bit = -1;
-    callback->watched_resolved = false;
-    callback->value_text.clear();
-    callback->value_words.clear();
-    return callback;
+VpiCallbackObject& VpiHandleContext::occupy_callback_slot() {
+    std::unique_ptr<VpiCallbackObject>* place = nullptr;
+    if (free_callback_slots.empty()) {
+        callbacks.emplace_back();
+        place = &callbacks.back();
+        if (!retired_callbacks_.empty()) {
+            *place = std::move(retired_callbacks_.back());
+            retired_callbacks_.pop_back();
+        }
+    } else {
+        place = &callbacks[free_callback_slots.back()];
+        free_callback_slots.pop_back();
+        // The removed or fired occupant leaves the slot for an object retired
+        // earlier (handles to it stay valid); it is kept for a later registration.
+        if (!retired_callbacks_.empty()) {
+            place->swap(retired_callbacks_.back());
+            if (!retired_callbacks_.back()) retired_callbacks_.pop_back();
+        } else if (*place) {
+            retired_callbacks_.push_back(std::move(*place));
+        }
+    }
+    if (!*place) {
+        *place = std::make_unique<VpiCallbackObject>();
+    } else {
+        // Back to the state of a new object; the text and word buffers keep their room.
+        VpiCallbackObject& callback = **place;
+        callback.time = s_vpi_time{};
+        callback.value = s_vpi_value{};
+        if (!callback.watched_name.empty()) callback.watched_name.clear();
+        callback.watched_bit = -1;
+        callback.watched_resolved = false;
+        if (!callback.value_text.empty()) callback.value_text.clear();
+        if (!callback.value_words.empty()) callback.value_words.clear();
+    }
+    (*place)->slot = static_cast<std::size_t>(place - callbacks.data());
+    return **place;
 }
 
 VpiObject* VpiHandleContext::register_cb(const s_cb_data* data) { return add_callback(data, 0); }
 
 VpiObject* VpiHandleContext::add_callback(const s_cb_data* data, std::uint64_t fire_time) {
     if (!data || !initialized || !data->cb_rtn || data->reason < 1 || data->reason > 31) return nullptr;
-    if (data->reason == cbValueChange && !data->obj) return nullptr;
+    const int reason = data->reason;
+    if (reason == cbValueChange && !data->obj) return nullptr;
     // A delay callback without a time has no moment to fire at.
-    if (data->reason == cbAfterDelay && !data->time) return nullptr;
-    std::unique_ptr<VpiCallbackObject> callback = fresh_callback();
-    callback->reason = data->reason;
-    callback->cb_rtn = data->cb_rtn;
-    callback->obj = data->obj;
-    if (data->time) callback->time = *data->time;
-    if (data->value) callback->value = *data->value;
-    callback->index = data->index;
-    callback->user_data = data->user_data;
-    callback->active = true;
-    callback->fire_time = data->reason == cbAfterDelay ? fire_time : 0;
-    callback->serial = next_serial_++;
-    ++active_by_reason_[data->reason];
-    VpiCallbackObject* raw = callback.get();
-    if (!free_callback_slots.empty()) {
-        const std::size_t slot = free_callback_slots.back();
-        free_callback_slots.pop_back();
-        callback->slot = slot;
-        // The removed or fired occupant leaves the slot; its object is kept for
-        // a later registration.
-        std::swap(callbacks[slot], callback);
-        if (callback) retired_callbacks_.push_back(std::move(callback));
-    } else {
-        callback->slot = callbacks.size();
-        callbacks.push_back(std::move(callback));
-    }
-    if (raw->reason == cbAfterDelay) timed_.push(raw->fire_time, raw->slot, raw->serial);
-    return raw;
+    if (reason == cbAfterDelay && !data->time) return nullptr;
+    VpiCallbackObject& callback = occupy_callback_slot();
+    callback.reason = reason;
+    callback.cb_rtn = data->cb_rtn;
+    callback.obj = data->obj;
+    if (data->time) callback.time = *data->time;
+    if (data->value) callback.value = *data->value;
+    callback.index = data->index;
+    callback.user_data = data->user_data;
+    callback.active = true;
+    callback.fire_time = reason == cbAfterDelay ? fire_time : 0;
+    callback.serial = next_serial_++;
+    ++active_by_reason_[reason];
+    if (reason == cbAfterDelay) timed_.push(fire_time, callback.slot, callback.serial);
+    return &callback;
 }
 
 void VpiHandleContext::deactivate(VpiCallbackObject& callback) {

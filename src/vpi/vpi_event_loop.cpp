@@ -60,13 +60,11 @@ void VpiEventLoop::read_write_rounds() {
 int VpiEventLoop::settle_iteration() {
     ctx_.snapshot_signal_values();
     bridge_.sync_vpi_to_module(ctx_);
-    model_.eval();
-    if (model_.has_sequential() && model_.eval_ff()) model_.commit_registers();
-    model_.eval();
+    const bool at_rest = model_.evaluate();
     // Watched values reach the store, the others are read from the model when
     // reached; a model at rest with nothing forced needs no count of their
     // changes to settle (see step).
-    const int unstored = bridge_.sync_watched_to_vpi(ctx_, !ctx_.has_forced() && model_.settled());
+    const int unstored = bridge_.sync_watched_to_vpi(ctx_, at_rest && !ctx_.has_forced());
     for (TraceRecorder* trace : traces_) trace->record(clock_.time);
     return ctx_.check_and_invoke_value_changes() + unstored;
 }

@@ -165,15 +165,17 @@ const char* VpiFunctions::callback_refusal(const s_cb_data* data) {
 vpiHandle VpiFunctions::register_cb(p_cb_data data) {
     fresh();
     if (!need_values("vpi_register_cb")) return nullptr;
+    // The context refuses what callback_refusal names (and more): only a refusal
+    // looks for the reason.
+    if (vpiHandle callback = values_->register_cb(data)) return callback;
     if (const char* refusal = callback_refusal(data)) {
         const bool bad_reason = data && (data->reason < cbValueChange || data->reason > cbAtEndOfSimTime);
         errors().report("vpi_register_cb",
                         bad_reason ? "reason " + std::to_string(data->reason) + " " + refusal : std::string(refusal));
         return nullptr;
     }
-    vpiHandle callback = values_->register_cb(data);
-    if (!callback) errors().report("vpi_register_cb", "the callback was refused");
-    return callback;
+    errors().report("vpi_register_cb", "the callback was refused");
+    return nullptr;
 }
 
 PLI_INT32 VpiFunctions::remove_cb(vpiHandle callback) {

@@ -499,7 +499,5 @@ const std::string& VpiHandleContext::resolve_value_name(const std::string& name)
     return *current;
 }
 
-int VpiHandleContext::free_object(VpiObject* object) { return object ? 1 : 0; }
-int VpiHandleContext::release_handle(VpiObject* object) { return object ? 1 : 0; }
 
 }  // namespace korvel::vpi

@@ -592,6 +592,62 @@ TEST_F(Bridge, InputsOverwrittenInTheModelArePushedAgain) {
     EXPECT_EQ(bit.state(), core::Logic4State::Z);
 }
 
+// A bridge whose reachable narrow inputs are all bits (clock and reset of a
+// VPI-driven design) feeds each bit from its entry: every state reaches the
+// model, a bit the model overwrote gets the entry's state back, an input no
+// handle reaches is never written, and a reinitialised store is followed.
+TEST_F(Bridge, BitInputsTakeEveryStateOfTheirEntries) {
+    SignalBridge inputs;
+    core::Logic4 clk{core::Logic4State::ZERO};
+    core::Logic4 rst{core::Logic4State::ZERO};
+    core::Logic4 unreached{core::Logic4State::X};
+    inputs.bind("top.clk", clk, true);
+    inputs.bind("top.g_0__s", rst, true);
+    inputs.bind("top.not_in_design", unreached, true);
+    struct Case {
+        PLI_INT32 clk;
+        PLI_INT32 rst;
+        core::Logic4State clk_state;
+        core::Logic4State rst_state;
+    };
+    const Case cases[] = {
+        {vpi1, vpi0, core::Logic4State::ONE, core::Logic4State::ZERO},
+        {vpiZ, vpi1, core::Logic4State::Z, core::Logic4State::ONE},
+        {vpiX, vpiZ, core::Logic4State::X, core::Logic4State::Z},
+        {vpi0, vpiX, core::Logic4State::ZERO, core::Logic4State::X},
+        {vpi0, vpiX, core::Logic4State::ZERO, core::Logic4State::X},
+    };
+    const auto put_scalar = [](const char* name, PLI_INT32 scalar) {
+        s_vpi_value v{};
+        v.format = vpiScalarVal;
+        v.value.scalar = scalar;
+        vpi_put_value(vpi_handle_by_name(name, nullptr), &v, nullptr, vpiNoDelay);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            put_scalar("top.clk", c.clk);
+            put_scalar("top.g_0__s", c.rst);
+            inputs.sync_vpi_to_module(ctx);
+            EXPECT_EQ(clk.state(), c.clk_state) << round;
+            EXPECT_EQ(rst.state(), c.rst_state) << round;
+            // The model overwrites both: the next pass, with no client write,
+            // puts the entries' states back.
+            clk = core::Logic4(c.clk_state == core::Logic4State::ONE ? core::Logic4State::ZERO : core::Logic4State::ONE);
+            rst = core::Logic4(core::Logic4State::Z);
+            inputs.sync_vpi_to_module(ctx);
+            EXPECT_EQ(clk.state(), c.clk_state) << round;
+            EXPECT_EQ(rst.state(), c.rst_state) << round;
+            EXPECT_EQ(unreached.state(), core::Logic4State::X);
+        }
+        // New entries: the bits follow them (unknown until written), not the
+        // entries of before.
+        ctx.initialize(design.get());
+        inputs.sync_vpi_to_module(ctx);
+        EXPECT_EQ(clk.state(), core::Logic4State::X) << round;
+        EXPECT_EQ(rst.state(), core::Logic4State::X) << round;
+    }
+}
+
 // An array that reports its writes, bound element by element (under names of the
 // test design) the way generated models bind their memories.
 struct LoggedArray {

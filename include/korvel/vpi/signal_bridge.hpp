@@ -412,6 +412,18 @@ private:
     // Indices of the input bindings.
     std::vector<std::size_t> narrow_inputs_;
     std::vector<std::size_t> wide_inputs_;
+    // The narrow inputs when every reachable one is a top-level bit (clocks,
+    // resets): each with its entry, found once the links are made, so that a
+    // store -> model pass compares the bit with its entry and nothing more.
+    struct BitFeed {
+        core::Logic4* bit = nullptr;
+        const StoreEntry* entry = nullptr;
+    };
+    std::vector<BitFeed> bit_feeds_;
+    bool feeds_made_ = false;
+    bool all_bit_inputs_ = false;
+    // Looks up the entries of the narrow inputs and makes bit_feeds_.
+    void make_feeds(VpiValueContext& ctx);
     // aval and bval words of the values last stored by wide bindings, from
     // wide_offsets_[i] on for binding i.
     std::vector<std::uint32_t> wide_copies_;

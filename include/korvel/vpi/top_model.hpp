@@ -34,6 +34,15 @@ public:
         else
             return false;
     }
+    // The evaluation with direct calls into the model: one virtual call per
+    // settle iteration.
+    bool evaluate() override {
+        top_.eval();
+        if constexpr (kSequential)
+            if (top_.eval_ff()) top_.commit_registers();
+        top_.eval();
+        return TopModel::settled();
+    }
 
 private:
     Top& top_;

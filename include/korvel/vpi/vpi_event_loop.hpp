@@ -35,6 +35,14 @@ public:
     // True while another evaluation (eval(), eval_ff() with its commit, eval())
     // would change nothing; false when the model cannot tell.
     virtual bool settled() const { return false; }
+    // One evaluation as a settle iteration runs it: eval(), eval_ff() with its
+    // commit when an edge fired (clocked designs), eval(); then settled().
+    virtual bool evaluate() {
+        eval();
+        if (has_sequential() && eval_ff()) commit_registers();
+        eval();
+        return settled();
+    }
 };
 
 // Records values into a waveform file.

@@ -58,8 +58,9 @@ public:
     bool try_get_int_const(VpiObject* object, int& value) const;
     // The value name an alias full name stands for, else `name` itself.
     const std::string& resolve_value_name(const std::string& name) const;
-    int free_object(VpiObject* object);
-    int release_handle(VpiObject* object);
+    // Handles live as long as the context: freeing one releases nothing.
+    int free_object(VpiObject* object) { return object ? 1 : 0; }
+    int release_handle(VpiObject* object) { return object ? 1 : 0; }
 
     // Declared packed range of the signal with that full name, reported through
     // vpiLeftRange / vpiRightRange in place of [width-1:0].
@@ -193,9 +194,10 @@ private:
     // of a generate block.
     void alias_generated_instance(const std::string& full_name, VpiModuleObject* scope,
                                   const std::string& child_name, const std::string& prefix);
-    // A callback object for a new registration: one retired from a reused slot
-    // when there is one, else a new one.
-    std::unique_ptr<VpiCallbackObject> fresh_callback();
+    // A free slot (or a new one) holding a callback object for a new
+    // registration, as a new object would be: one retired earlier when there is
+    // one, else a new one.
+    VpiCallbackObject& occupy_callback_slot();
     std::unordered_map<const VpiObject*, Kind> object_kinds_;
     // Active callbacks per reason (1 to 31), so that counting is not a walk.
     std::size_t active_by_reason_[32] = {};

@@ -209,7 +209,18 @@ private:
     StoreEntry& entry_of(const std::string& name, std::uint32_t width);
     // Saves the entry's value before its first write since the snapshot.
     void note_write(StoreEntry& entry) {
-        if (entry.touched != snapshot_number_) save_before_write(entry);
+        if (entry.touched == snapshot_number_) return;
+        // A one-word entry that has saved before (the common case of a clock or
+        // reset written per edge) saves without a call.
+        if (entry.saved_aval.size() == 1 && entry.value.aval.size() == 1) {
+            entry.touched = snapshot_number_;
+            entry.created_since = false;
+            entry.saved_aval[0] = entry.value.aval[0];
+            entry.saved_bval[0] = entry.value.bval[0];
+            touched_.push_back(&entry);
+            return;
+        }
+        save_before_write(entry);
     }
     void save_before_write(StoreEntry& entry);
     void mark_pending(StoreEntry& entry) {
