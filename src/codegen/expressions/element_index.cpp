@@ -73,14 +73,7 @@ std::optional<std::pair<int64_t, int64_t>> variable_range(const ir::Expr& signal
     if (!range) return std::nullopt;
     const std::optional<std::string> name = resolver(signal);
     if (!name || *name != signal.name) return std::nullopt;
-    if (signal.width < 64) {
-        const int64_t span = int64_t{1} << (signal.width - (signal.is_signed ? 1 : 0));
-        const int64_t lowest = signal.is_signed ? -span : 0;
-        const int64_t highest = span - 1;
-        if (range->first < lowest || range->second > highest) return std::nullopt;
-    } else if (!signal.is_signed && range->first < 0) {
-        return std::nullopt;
-    }
+    if (!holds_values(signal, range->first, range->second)) return std::nullopt;
     return range;
 }
 
@@ -92,6 +85,13 @@ void collect_ranged(const ir::Expr& e, const ExpressionEmitter::Resolver& resolv
 }
 
 }  // namespace
+
+bool holds_values(const ir::Expr& e, int64_t lowest, int64_t highest) {
+    if (e.type != ir::ValueType::Integral || e.width == 0 || lowest > highest) return false;
+    if (e.width >= 64) return e.is_signed || lowest >= 0;
+    const int64_t span = int64_t{1} << (e.width - (e.is_signed ? 1 : 0));
+    return lowest >= (e.is_signed ? -span : 0) && highest <= span - 1;
+}
 
 std::optional<std::string> offset_inside_text(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver,
                                               const ExpressionEmitter::RangeOf& range_of) {

@@ -37,6 +37,10 @@ std::optional<int64_t> known_offset_inside(const ir::Expr& select, const Express
 std::optional<std::string> offset_inside_text(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver,
                                               const ExpressionEmitter::RangeOf& range_of);
 
+// True when every value from `lowest` to `highest` is a value of the integral type of
+// `e` (its width and signedness).
+bool holds_values(const ir::Expr& e, int64_t lowest, int64_t highest);
+
 // The C++ names of the variables of known range that `tree` reads, each once, sorted.
 std::vector<std::string> ranged_variables_read(const ir::Expr& tree, const ExpressionEmitter::Resolver& resolver,
                                                const ExpressionEmitter::RangeOf& range_of);

@@ -4,10 +4,12 @@
 // indexed by such a variable inside the array's range read and write the element
 // with no bounds test.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "codegen/expressions/element_index.hpp"
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/statements.hpp"
@@ -21,6 +23,14 @@ bool mentions(const ir::Expr& e, const std::string& name) {
     for (const ir::ExprPtr& operand : e.operands)
         if (operand && mentions(*operand, name)) return true;
     return false;
+}
+
+const ir::Expr* signal_named(const ir::Expr& e, const std::string& name) {
+    if (e.kind == ir::ExprKind::Signal && e.name == name) return &e;
+    for (const ir::ExprPtr& operand : e.operands)
+        if (operand)
+            if (const ir::Expr* found = signal_named(*operand, name)) return found;
+    return nullptr;
 }
 
 // The variable a target writes: the signal under its selects (every piece of a
@@ -193,6 +203,19 @@ std::optional<std::pair<int64_t, int64_t>> StatementCodeGenerator::loop_variable
     constexpr int64_t kIntMin = std::numeric_limits<int32_t>::min();
     constexpr int64_t kIntMax = std::numeric_limits<int32_t>::max();
     if (last + delta > kIntMax || last + delta < kIntMin) return std::nullopt;
+    // The condition tree must compare the variable as the header text was read: every
+    // value the variable passes through, the one that ends the loop included, is a value
+    // of its type (so the C++ int and the variable agree), and a comparison of unsigned
+    // operands sees no negative value (`i >= 0` of an unsigned variable never ends).
+    const ir::Expr* test = stmt.condition_tree.get();
+    if (!test || test->kind != ir::ExprKind::Binary || test->operands.size() != 2 || !test->operands[0] ||
+        !test->operands[1])
+        return std::nullopt;
+    const ir::Expr* variable = signal_named(*test, name);
+    const int64_t lowest = std::min({start, last, last + delta});
+    const int64_t highest = std::max({start, last, last + delta});
+    if (!variable || !holds_values(*variable, lowest, highest)) return std::nullopt;
+    if (lowest < 0 && !(test->operands[0]->is_signed && test->operands[1]->is_signed)) return std::nullopt;
     if (body_may_write(stmt.body, name)) return std::nullopt;
     return ascending ? std::pair{start, last} : std::pair{last, start};
 }
