@@ -295,6 +295,106 @@ TEST(RealForLoop, OuterValuesAndDeclarations) {
               "    if ((y_ == 3)) {\n        return (3 + 1);\n    } else {\n        break;\n    }");
 }
 
+// Element `index` of `mem` (declared [low:high]) as a tree.
+ir::ExprPtr mem_element(ir::ExprPtr index, int32_t low, int32_t high) {
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = ir::ExprKind::ElementSelect;
+    e->type = ir::ValueType::Integral;
+    e->width = 8;
+    e->range_left = low;
+    e->range_right = high;
+    e->operands = {ir::make_signal("mem", 0, false, ir::ValueType::Other), std::move(index)};
+    return e;
+}
+
+// `lhs = rhs` with both texts and trees.
+StatementPtr tree_blocking(std::string lhs, ir::ExprPtr lhs_tree, std::string rhs, ir::ExprPtr rhs_tree) {
+    auto s = std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
+    s->lhs_tree = std::move(lhs_tree);
+    s->rhs_tree = std::move(rhs_tree);
+    return s;
+}
+
+// A real loop whose header bounds its variable inside the array's range, and whose body
+// never writes it, reads and writes the elements it indexes with no bounds test, and its
+// four-state paths copy the variable; any other loop keeps the checked element access.
+TEST(RealForLoop, ElementsIndexedInsideTheArrayNeedNoBoundsTest) {
+    struct Case {
+        std::string init, cond;
+        ir::ExprPtr cond_tree;
+        std::string step;
+        int32_t low, high;      // the array's declared range
+        bool writes_variable;   // the body also runs `i = i + 1`
+        bool ranged;            // the header and body give the variable a range
+        std::string offset;     // the unchecked offset text, "" for checked access
+    };
+    using Op = ir::BinaryOp;
+    const ir::ExprPtr i = ir::make_signal("i", 32, true);
+    const ir::ExprPtr u = ir::make_signal("i", 32, false);  // int unsigned
+    const ir::ExprPtr b = ir::make_signal("i", 8, true);    // byte
+    auto cmp = [](Op op, ir::ExprPtr left, int64_t bound, bool is_signed) {
+        return ir::make_binary(op, std::move(left), ir::make_constant(32, static_cast<uint64_t>(bound), is_signed), 1,
+                               false);
+    };
+    const std::vector<Case> cases = {
+        {"0", "(i < 16)", cmp(Op::Lt, i, 16, true), "i++", 0, 15, false, true, "static_cast<size_t>(i)"},
+        {"0", "(i < 17)", cmp(Op::Lt, i, 17, true), "i++", 0, 15, false, true, ""},
+        {"0", "(i <= 15)", cmp(Op::Le, i, 15, true), "i++", 0, 15, false, true, "static_cast<size_t>(i)"},
+        {"15", "(i >= 0)", cmp(Op::Ge, i, 0, true), "i--", 0, 15, false, true, "static_cast<size_t>(i)"},
+        {"15", "(i > -1)", cmp(Op::Gt, i, -1, true), "i--", 0, 15, false, true, "static_cast<size_t>(i)"},
+        {"15", "(i >= -1)", cmp(Op::Ge, i, -1, true), "i--", 0, 15, false, true, ""},
+        {"-1", "(i < 16)", cmp(Op::Lt, i, 16, true), "i++", 0, 15, false, true, ""},
+        {"0", "(i < 16)", cmp(Op::Lt, i, 16, true), "i += 2", 0, 15, false, true, "static_cast<size_t>(i)"},
+        {"4", "(i <= 19)", cmp(Op::Le, i, 19, true), "i++", 19, 4, false, true, "static_cast<size_t>(i - 4)"},
+        {"-3", "(i < 5)", cmp(Op::Lt, i, 5, true), "i++", -3, 4, false, true, "static_cast<size_t>(i + 3)"},
+        {"3", "(i <= 19)", cmp(Op::Le, i, 19, true), "i++", 4, 19, false, true, ""},
+        {"0", "(i < 16)", cmp(Op::Lt, i, 16, true), "i++", 0, 15, true, false, ""},
+        {"0", "(i < 16)", cmp(Op::Lt, i, 16, true), "i--", 0, 15, false, false, ""},
+        {"0", "(i < n)", ir::make_binary(Op::Lt, i, ir::make_signal("n", 32, true), 1, false), "i++", 0, 15, false,
+         false, ""},
+        {"0", "(i < 16)", cmp(Op::Lt, i, 16, true), "i = i * 2", 0, 15, false, false, ""},
+        {"0", "(i < 16)", nullptr, "i++", 0, 15, false, false, ""},
+        // An unsigned variable counting down to 0 never ends; nor does an int compared
+        // with an unsigned 0; a byte never reaches 200.
+        {"15", "(i >= 0)", cmp(Op::Ge, u, 0, false), "i--", 0, 15, false, false, ""},
+        {"15", "(i >= 0)", cmp(Op::Ge, i, 0, false), "i--", 0, 15, false, false, ""},
+        {"0", "(i < 200)", cmp(Op::Lt, b, 200, true), "i++", 0, 255, false, false, ""},
+        {"0", "(i < 16)", cmp(Op::Lt, u, 16, false), "i++", 0, 15, false, true, "static_cast<size_t>(i)"},
+    };
+    for (const Case& c : cases) {
+        StatementCodeGenerator gen = make_generator();
+        // The body reads the variable with the type the condition reads it.
+        const ir::ExprPtr var = c.cond_tree ? c.cond_tree->operands[0] : i;
+        ir::StatementList loop_body;
+        const ir::ExprPtr y = ir::make_signal("y", 8, false);
+        loop_body.push_back(tree_blocking("y", y, "(mem[i] ^ y)",
+                                          ir::make_binary(ir::BinaryOp::Xor, mem_element(var, c.low, c.high), y, 8,
+                                                          false)));
+        loop_body.push_back(tree_blocking("mem[i]", mem_element(var, c.low, c.high), "(y + 1)",
+                                          ir::make_binary(ir::BinaryOp::Add, ir::make_signal("y", 8, false),
+                                                          ir::make_constant(8, 1, false), 8, false)));
+        if (c.writes_variable)
+            loop_body.push_back(tree_blocking("i", var, "(i + 1)",
+                                              ir::make_binary(ir::BinaryOp::Add, var, ir::make_constant(32, 1, true),
+                                                              32, true)));
+        auto loop = for_stmt("i", c.init, c.cond, c.step, std::move(loop_body));
+        loop->condition_tree = c.cond_tree;
+        const std::string text = gen.generate_actual_for_loop(*loop, 0);
+        const std::string label = c.init + "; " + c.cond + "; " + c.step;
+        // Only a variable the body never writes may be read through a copy.
+        EXPECT_EQ(text.find("[&, i]() KORVEL_FOUR_STATE_PATH") != std::string::npos, c.ranged) << label << "\n" << text;
+        if (c.offset.empty()) {
+            EXPECT_EQ(text.find("_inside("), std::string::npos) << label << "\n" << text;
+        } else {
+            EXPECT_NE(text.find("core::ex::element_known_inside(mem_, " + c.offset + ", 8)"), std::string::npos)
+                << label << "\n" << text;
+            EXPECT_NE(text.find("core::ex::at_inside(&mem_, " + c.offset + ")"), std::string::npos)
+                << label << "\n" << text;
+        }
+        EXPECT_TRUE(gen.scope.loop_var_ranges.empty()) << label;
+    }
+}
+
 TEST(ForStatement, UnrolledReturnsUseTheIterationValue) {
     StatementCodeGenerator gen = make_generator();
     gen.tables.return_width = 8;

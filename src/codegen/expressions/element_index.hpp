@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
 #include "korvel/ir/expression.hpp"
@@ -29,6 +30,20 @@ std::optional<int64_t> known_index(const ir::Expr& index, const ExpressionEmitte
 // lies inside the declared range of the selected dimension: the element's offset
 // from the range's low end, which core::ex::element_known_inside / at_inside take.
 std::optional<int64_t> known_offset_inside(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver);
+
+// The same offset as C++ text, also for an index that is a variable whose range
+// (from `range_of`) lies inside the declared range: "5", or "static_cast<size_t>(i - 2)"
+// computed from the C++ int variable.
+std::optional<std::string> offset_inside_text(const ir::Expr& select, const ExpressionEmitter::Resolver& resolver,
+                                              const ExpressionEmitter::RangeOf& range_of);
+
+// True when every value from `lowest` to `highest` is a value of the integral type of
+// `e` (its width and signedness).
+bool holds_values(const ir::Expr& e, int64_t lowest, int64_t highest);
+
+// The C++ names of the variables of known range that `tree` reads, each once, sorted.
+std::vector<std::string> ranged_variables_read(const ir::Expr& tree, const ExpressionEmitter::Resolver& resolver,
+                                               const ExpressionEmitter::RangeOf& range_of);
 
 // The index argument of core::ex::element / core::ex::at for `index`; `emit` writes
 // the index value when it is computed at run time.

@@ -393,10 +393,23 @@ std::optional<int64_t> constant_select_low(const ir::Expr& select) {
 // A tree of at most 64 bits is computed on plain words while every value it reads
 // is known, and by the four-state operations otherwise.
 std::string ExpressionEmitter::with_known_form(const ir::Expr& e, std::string four_state) const {
-    const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_).emit(e);
+    const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_, range_of_).emit(e);
     if (!known) return four_state;
-    return fmt::format("({} ? core::Value4({}, {}) : [&]() KORVEL_FOUR_STATE_PATH {{ return core::Value4({}); }}())",
-                       known->condition, e.width, known->word, four_state);
+    return fmt::format("({} ? core::Value4({}, {}) : {}() KORVEL_FOUR_STATE_PATH {{ return core::Value4({}); }}())",
+                       known->condition, e.width, known->word, four_state_captures({&e}), four_state);
+}
+
+// Everything by reference, but loop variables of known range (never written where
+// they have one) by copy: a reference would keep the variable in memory for the
+// whole loop although the four-state path rarely runs.
+std::string ExpressionEmitter::four_state_captures(std::initializer_list<const ir::Expr*> trees) const {
+    std::set<std::string> names;
+    for (const ir::Expr* tree : trees)
+        if (tree)
+            for (const std::string& name : ranged_variables_read(*tree, resolver_, range_of_)) names.insert(name);
+    std::string captures = "[&";
+    for (const std::string& name : names) captures += ", " + name;
+    return captures + "]";
 }
 
 std::string ExpressionEmitter::select(const ir::Expr& e) const {
@@ -534,7 +547,7 @@ std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolve
     } else {
         throw NotCovered{};
     }
-    if (const std::optional<int64_t> offset = known_offset_inside(lhs, resolver_))
+    if (const std::optional<std::string> offset = offset_inside_text(lhs, resolver_, range_of_))
         return fmt::format("core::ex::at_inside({}, {})", stored, *offset);
     const ir::Expr& index = *lhs.operands[1];
     return fmt::format("core::ex::at({}, {}, {})", stored,

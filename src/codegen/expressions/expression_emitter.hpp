@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,7 +45,16 @@ public:
     // `(a = b)`) writes; `select` is true when a select of the signal is written.
     using AssignTarget = std::function<std::optional<std::string>(const ir::Expr& signal, bool select)>;
 
+    // The lowest and highest value a signal holds wherever the tree reads it (a loop
+    // variable that its loop's header bounds and its body never writes), or nothing.
+    using RangeOf = std::function<std::optional<std::pair<int64_t, int64_t>>(const ir::Expr& signal)>;
+
     explicit ExpressionEmitter(Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    // Lets element selects indexed by a variable of known range inside the array skip
+    // the bounds test, and the four-state paths read such variables as copies (so the
+    // C++ variable is not forced into memory).
+    void know_ranges(RangeOf range_of) { range_of_ = std::move(range_of); }
 
     // Lets trees write variables: without it an Assign node is not covered.
     void allow_assignments(AssignTarget target) { assign_target_ = std::move(target); }
@@ -83,6 +93,7 @@ private:
     struct NotCovered {};
 
     Resolver resolver_;
+    RangeOf range_of_;
     AssignTarget assign_target_;
     // Numbers the operands that a binary operator reads before a side effect of its other one.
     mutable int sequenced_ = 0;
@@ -118,6 +129,8 @@ private:
     std::optional<std::string> word_store(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
     std::optional<std::string> store_read(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target) const;
     std::string with_known_form(const ir::Expr& e, std::string four_state) const;
+    // The capture list of the lambda holding the four-state path of `trees`.
+    std::string four_state_captures(std::initializer_list<const ir::Expr*> trees) const;
     std::string store_pieces(const std::vector<ir::ExprPtr>& pieces, uint32_t width, const std::string& value,
                              const Resolver& target, const std::string& indent) const;
 

@@ -91,6 +91,12 @@ std::optional<std::string> StatementCodeGenerator::tree_value(const ir::Expr* tr
 
 ExpressionEmitter StatementCodeGenerator::tree_emitter() const {
     ExpressionEmitter emitter(reader(*this));
+    emitter.know_ranges([this](const ir::Expr& signal) -> std::optional<std::pair<int64_t, int64_t>> {
+        if (scope.loop_var_values.count(signal.name)) return std::nullopt;
+        const auto it = scope.loop_var_ranges.find(signal.name);
+        if (it == scope.loop_var_ranges.end()) return std::nullopt;
+        return it->second;
+    });
     // Assignments inside expressions write at once, as blocking assignments do.
     emitter.allow_assignments(
         [this](const ir::Expr& signal, bool select) { return tree_target(signal, false, select); });

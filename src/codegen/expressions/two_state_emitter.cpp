@@ -190,7 +190,7 @@ std::string TwoStateEmitter::element(const ir::Expr& e, Reads& reads) const {
     if (array.kind != ir::ExprKind::Signal || array.type != ir::ValueType::Other) throw NoKnownForm{};
     const std::optional<std::string> name = resolver_(array);
     if (!name) throw NoKnownForm{};
-    if (const std::optional<int64_t> offset = known_offset_inside(e, resolver_)) {
+    if (const std::optional<std::string> offset = offset_inside_text(e, resolver_, range_of_)) {
         const std::string place = fmt::format("{}, {}", *name, *offset);
         reads.add_test(fmt::format("core::ex::element_known_inside({}, {})", place, e.width));
         return fmt::format("core::ex::element_word_inside({}, {})", place, e.width);

@@ -36,7 +36,8 @@ public:
         std::string word;       // the result's bits, zero above the tree's width
     };
 
-    explicit TwoStateEmitter(ExpressionEmitter::Resolver resolver) : resolver_(std::move(resolver)) {}
+    explicit TwoStateEmitter(ExpressionEmitter::Resolver resolver, ExpressionEmitter::RangeOf range_of = {})
+        : resolver_(std::move(resolver)), range_of_(std::move(range_of)) {}
 
     // The known-value form of a tree with at least one operation, or nothing.
     std::optional<Form> emit(const ir::Expr& tree) const;
@@ -55,6 +56,7 @@ private:
     };
 
     ExpressionEmitter::Resolver resolver_;
+    ExpressionEmitter::RangeOf range_of_;
 
     std::string word(const ir::Expr& e, Reads& reads) const;
     std::string unary(const ir::Expr& e, Reads& reads) const;

@@ -22,7 +22,7 @@ std::optional<std::string> ExpressionEmitter::word_store(const ir::Expr& lhs, co
     std::uint64_t constant = 0;
     const bool two_state_constant = rhs.constant_value(constant) && rhs.width > 0 && rhs.width <= 64;
     const std::optional<TwoStateEmitter::Form> known =
-        two_state_constant ? std::nullopt : TwoStateEmitter(resolver_).emit(rhs);
+        two_state_constant ? std::nullopt : TwoStateEmitter(resolver_, range_of_).emit(rhs);
     if (!two_state_constant && !known) return std::nullopt;
     std::string stored;
     if (lhs.kind == ir::ExprKind::Signal) {
@@ -35,8 +35,9 @@ std::optional<std::string> ExpressionEmitter::word_store(const ir::Expr& lhs, co
     // A constant of 0 and 1 bits is a known word already.
     if (two_state_constant)
         return fmt::format("core::ex::store_word(UINT64_C({:#x}), {}, {});", constant, rhs.width, stored);
-    return fmt::format("({}) ? core::ex::store_word({}, {}, {}) : [&]() KORVEL_FOUR_STATE_PATH {{ {} }}();",
-                       known->condition, known->word, rhs.width, stored, store_piece(lhs, integral(rhs), target));
+    return fmt::format("({}) ? core::ex::store_word({}, {}, {}) : {}() KORVEL_FOUR_STATE_PATH {{ {} }}();",
+                       known->condition, known->word, rhs.width, stored, four_state_captures({&lhs, &rhs}),
+                       store_piece(lhs, integral(rhs), target));
 }
 
 // A condition tested on the word while every value it reads is known: no four-state
@@ -52,10 +53,10 @@ std::optional<std::string> ExpressionEmitter::condition(const ir::Expr& expr) co
     if (expr.type != ir::ValueType::Integral) return std::nullopt;
     try {
         const std::string four_state = integral(expr);
-        const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_).emit_any(expr);
+        const std::optional<TwoStateEmitter::Form> known = TwoStateEmitter(resolver_, range_of_).emit_any(expr);
         if (!known) return "core::ex::holds(" + four_state + ")";
-        return fmt::format("(({}) ? ({}) != 0 : [&]() KORVEL_FOUR_STATE_PATH {{ return core::ex::holds({}); }}())",
-                           known->condition, known->word, four_state);
+        return fmt::format("(({}) ? ({}) != 0 : {}() KORVEL_FOUR_STATE_PATH {{ return core::ex::holds({}); }}())",
+                           known->condition, known->word, four_state_captures({&expr}), four_state);
     } catch (const NotCovered&) {
         return std::nullopt;
     }

@@ -43,6 +43,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace korvel::ir {
@@ -142,6 +143,10 @@ struct BodyScope {
     int32_t statement_depth = 0;
     // Current value of each loop variable while an unrolled body is emitted.
     std::unordered_map<std::string, int32_t> loop_var_values;
+    // The lowest and highest value each variable of a real for loop takes while its
+    // body runs, where the loop's header makes them constant and its body never
+    // writes the variable: element selects indexed by it then need no bounds test.
+    std::unordered_map<std::string, std::pair<int64_t, int64_t>> loop_var_ranges;
     // Number of the next DPI output temporary ("__dpi_tmp_" + number).
     int32_t dpi_temp_counter = 0;
 
@@ -366,6 +371,13 @@ public:
     // variables of enclosing loops being unrolled (a signal, a call): its bound is known only at
     // run time, so the loop is not unrolled.
     bool condition_reads_state(const ir::ForLoopStatement& stmt, const std::string& outer) const;
+    // The values the loop's own variable takes in its body (see BodyScope::loop_var_ranges),
+    // from the header texts with enclosing unrolled variables replaced; nothing when the
+    // header is not a constant count or the body may write the variable.
+    std::optional<std::pair<int64_t, int64_t>> loop_variable_range(const ir::ForLoopStatement& stmt,
+                                                                   const std::string& init,
+                                                                   const std::string& condition,
+                                                                   const std::string& step) const;
     std::string generate_with_outer_substitutions(const ir::Statement& statement, int indent);
     std::string generate_with_loop_substitution(const ir::Statement& statement, const std::string& loop_var,
                                                 int value, int indent);

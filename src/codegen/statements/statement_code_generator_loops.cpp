@@ -324,6 +324,18 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
     const std::string declaration =
         stmt.loop_var.empty() ? std::string() : "[[maybe_unused]] int " + stmt.loop_var + " = " + start;
     std::string out = ind + "for (" + declaration + "; " + cond + "; " + step + ") {\n";
+    // The body sees the loop variable's range (or none, hiding that of an enclosing
+    // loop's variable of the same name).
+    std::optional<std::pair<int64_t, int64_t>> enclosing_range;
+    if (!stmt.loop_var.empty()) {
+        if (auto it = scope.loop_var_ranges.find(stmt.loop_var); it != scope.loop_var_ranges.end()) {
+            enclosing_range = it->second;
+            scope.loop_var_ranges.erase(it);
+        }
+        const std::string header_step = outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step));
+        if (const auto range = loop_variable_range(stmt, init, outer(stmt.condition), header_step))
+            scope.loop_var_ranges[stmt.loop_var] = *range;
+    }
     // Locals declared in the body live in its C++ scope: a later copy of this loop (in an
     // enclosing unrolled loop) declares them again.
     const std::set<std::string> enclosing_locals = scope.declared_loop_locals;
@@ -333,6 +345,10 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
                "\n";
     scope.declared_loop_locals = enclosing_locals;
     out += ind + "}";
+    if (!stmt.loop_var.empty()) {
+        scope.loop_var_ranges.erase(stmt.loop_var);
+        if (enclosing_range) scope.loop_var_ranges[stmt.loop_var] = *enclosing_range;
+    }
     scope.local_names.erase(stmt.loop_var);
     for (const auto& v : step_vars) scope.local_names.erase(v);
     scope.loop_var_values.insert(hidden.begin(), hidden.end());
