@@ -300,6 +300,9 @@ public:
     // The tree emitter over this generator's names; assignments inside expressions write the
     // blocking targets.
     ExpressionEmitter tree_emitter() const;
+    // The C++ name of a design name read or written by a tree: "count" -> "count_",
+    // "bus.data" -> "bus_.data_", "pkg::k" -> "pkg::k_"; nothing for other text.
+    std::optional<std::string> tree_signal_name(const std::string& name) const;
     // The C++ text a tree target signal is written through, or nothing when not covered.
     std::optional<std::string> tree_target(const ir::Expr& signal, bool nonblocking, bool select) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
