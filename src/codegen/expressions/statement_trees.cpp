@@ -11,6 +11,7 @@
 #include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/text_path_census.hpp"
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -311,6 +312,12 @@ std::vector<std::string> StatementCodeGenerator::tree_inside_conditions(const ir
         }
     }
     return out;
+}
+
+void StatementCodeGenerator::fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
+                                                  const std::string& text) const {
+    uncovered::fail(coverage_source_file() + ":" + std::to_string(line), site,
+                    uncovered::value_reason(tree, tree_emitter()), text);
 }
 
 void StatementCodeGenerator::note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const {

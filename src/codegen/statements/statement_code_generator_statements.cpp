@@ -135,14 +135,12 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
         const auto& call = as<ir::TaskCallStatement>(statement);
         if (auto tree = tree_memory_file_task(call, indent)) return probe + *tree;
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
-        note_text_value("task call", nullptr, call.name);
-        return probe + generate_call(call.name, call.args, true, indent);
+        fail_uncovered_value("task call", statement.line, nullptr, call.name);
     }
     case K::FunctionCall: {
         const auto& call = as<ir::FunctionCallStatement>(statement);
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
-        note_text_value("function call statement", nullptr, call.name);
-        return probe + generate_call(call.name, call.args, false, indent);
+        fail_uncovered_value("function call statement", statement.line, nullptr, call.name);
     }
     case K::Return: return probe + generate(as<ir::ReturnStatement>(statement), indent);
     case K::Reserved: return probe + skipped_statement(statement, "statement", indent);
