@@ -27,27 +27,6 @@ StatementCodeGenerator make_generator() {
     return gen;
 }
 
-std::string call(StatementCodeGenerator& gen, const std::string& name, std::vector<std::string> args,
-                 int indent = 1) {
-    return gen.generate(ir::TaskCallStatement(name, std::move(args)), indent);
-}
-
-TEST(CallStatement, MemoryFiles) {
-    StatementCodeGenerator gen = make_generator();
-    EXPECT_EQ(call(gen, "$readmemh", {"\"m.hex\""}), "    // $readmemb/$readmemh: insufficient arguments\n");
-    EXPECT_EQ(call(gen, "$readmemb", {"\"m.bin\"", "mem", "0", "3"}),
-              "    sv_readmemb(\"m.bin\", mem_, mem_[0].width(), -1);\n");
-    EXPECT_EQ(call(gen, "$writememh", {"\"o.hex\"", "mem"}),
-              "    sv_writememh(\"o.hex\", mem_, mem_[0].width(), 0, SIZE_MAX, -1);\n");
-    EXPECT_EQ(call(gen, "$writememh", {"\"o.hex\"", "mem", "sig"}),
-              "    sv_writememh(\"o.hex\", mem_, mem_[0].width(), sig_.to_uint64(), SIZE_MAX, -1);\n");
-    EXPECT_EQ(call(gen, "$writememb", {"\"o.bin\"", "mem", "sig", "sig"}),
-              "    sv_writememb(\"o.bin\", mem_, mem_[0].width(), sig_.to_uint64(), sig_.to_uint64(), -1);\n");
-    // A function call statement never takes the memory-file form.
-    EXPECT_EQ(gen.generate(ir::FunctionCallStatement("$readmemh", {"\"m.hex\"", "mem"}), 0),
-              "$readmemh(\"m.hex\", mem_);");
-}
-
 TEST(CallStatement, MemoryFilesFromArgumentTrees) {
     const auto file = [](const std::string& name) {
         auto e = std::make_shared<ir::Expr>();
@@ -97,7 +76,7 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
         {"$writememb", {file("o.bin"), declared, sig},
          task + "sv_store_memory(\"$writememb\", false, std::string(\"o.bin\", 5), &mem_, "
                 "korvel::sim::helpers::MemorySpan{3, " + address + ", 10});"},
-        // Not a memory: the text path takes the call.
+        // Not a memory: no memory-file form.
         {"$readmemh", {file("m.hex"), sig}, ""},
     };
     for (const Case& c : cases) {
@@ -109,68 +88,6 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
         const std::optional<std::string> tree = gen.tree_memory_file_task(statement, 1);
         EXPECT_EQ(tree.value_or(""), c.expected) << c.name;
     }
-}
-
-TEST(CallStatement, PlainCallsAndOutputsOfClockedProcesses) {
-    StatementCodeGenerator gen = make_generator();
-    EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_);");
-    EXPECT_EQ(call(gen, "do_task", {"core::Logic4(true)", "byte8"}), "    do_task(core::Logic4(true), byte8_);");
-    gen.tables.in_always_ff = true;
-    EXPECT_EQ(call(gen, "do_task", {"en", "byte8"}), "    do_task(core::Logic4(en_), byte8_next_);");
-    EXPECT_EQ(call(gen, "unknown_fn", {"sig"}, 0), "unknown_fn(sig_);");
-    // Bare integers for vector parameters become values; real and string parameters take them as they are.
-    gen.tables.in_always_ff = false;
-    gen.tables.module_function_arg_widths["mix"] = {8, 0, 1};
-    gen.tables.module_function_arg_dirs["mix"] = {0, 0, 0};
-    EXPECT_EQ(call(gen, "mix", {"3", "2", "1"}, 0), "mix(core::Value4(32, 3), 2, core::Logic4(1));");
-    EXPECT_EQ(call(gen, "mix", {"-7", "r", "en"}, 0), "mix(core::Value4(32, -7), r_, core::Logic4(en_));");
-}
-
-TEST(CallStatement, DpiOutputsUseTheDeclaredCTypes) {
-    StatementCodeGenerator gen = make_generator();
-    gen.tables.add_dpi_function("c_get", {"int"}, {1}, {32}, {false});
-    EXPECT_EQ(call(gen, "c_get", {"sig"}, 2),
-              "        int32_t __dpi_tmp_0;\n        c_get(&__dpi_tmp_0);\n"
-              "        sig_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_0));\n");
-
-    gen.tables.add_dpi_function("c_bits", {"bit", "logic", "logic"}, {2, 1, 0}, {8, 1, 8}, {false, false, false});
-    // Packed vectors go through svBitVecVal or svLogicVecVal units: an inout
-    // starts from the target's value and is read back from the units.
-    EXPECT_EQ(call(gen, "c_bits", {"byte8", "bit1", "byte8"}, 0),
-              "korvel::dpi::PackedArgument __dpi_tmp_1(byte8_, 8, false);\nuint8_t __dpi_tmp_2;\n"
-              "c_bits(__dpi_tmp_1.bits(), &__dpi_tmp_2, korvel::dpi::PackedArgument(byte8_, 8, true).logic());\n"
-              "byte8_ = __dpi_tmp_1.value();\n"
-              "bit1_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n");
-
-    // An open-array output takes a number but no temporary.
-    gen.tables.add_dpi_function("c_fill", {"int"}, {1}, {32}, {true});
-    EXPECT_EQ(call(gen, "c_fill", {"mem"}, 0), "c_fill(mem_);\n");
-    EXPECT_EQ(gen.scope.dpi_temp_counter, 4);
-
-    // A local target is assigned the temporary as it is; clocked processes write buffers.
-    gen.scope.local_names.insert("r");
-    gen.tables.in_always_ff = true;
-    EXPECT_EQ(call(gen, "c_get", {"r"}, 0), "int32_t __dpi_tmp_4;\nc_get(&__dpi_tmp_4);\nr = __dpi_tmp_4;\n");
-    EXPECT_EQ(call(gen, "c_get", {"sig"}, 0),
-              "int32_t __dpi_tmp_5;\nc_get(&__dpi_tmp_5);\nsig_next_ = core::Value4(32, static_cast<uint64_t>(__dpi_tmp_5));\n");
-}
-
-TEST(CallStatement, DpiStringOutputsAndFourStateInouts) {
-    StatementCodeGenerator gen = make_generator();
-    gen.scope.local_names.insert("label");
-    // An output string goes to the import's string wrapper (a std::string&) as it is.
-    gen.tables.add_dpi_function("c_name", {"string", "int"}, {1, 0}, {0, 32}, {false, false});
-    EXPECT_EQ(call(gen, "c_name", {"label", "sig"}, 0), "c_name(label, static_cast<int32_t>((sig_).to_uint64()));\n");
-    gen.tables.add_dpi_function("c_edit", {"string"}, {2}, {0}, {false});
-    EXPECT_EQ(call(gen, "c_edit", {"label"}, 1), "    c_edit(label);\n");
-    // A one-bit logic inout starts in the svLogic encoding that its result is read back in.
-    gen.tables.add_dpi_function("c_flip", {"logic", "bit"}, {2, 2}, {1, 16}, {false, false});
-    EXPECT_EQ(call(gen, "c_flip", {"en", "sig"}, 0),
-              "uint8_t __dpi_tmp_2 = static_cast<uint8_t>((en_).to_svLogic());\n"
-              "korvel::dpi::PackedArgument __dpi_tmp_3(sig_, 16, false);\n"
-              "c_flip(&__dpi_tmp_2, __dpi_tmp_3.bits());\n"
-              "en_ = core::Logic4::from_svLogic(__dpi_tmp_2);\n"
-              "sig_ = __dpi_tmp_3.value();\n");
 }
 
 TEST(Declarations, Forms) {

@@ -146,6 +146,8 @@ std::vector<std::pair<std::string, std::string>> loops(StatementCodeGenerator& g
     repeat("repeat_x", sig("x", 8));           // an x count runs no iteration
     repeat("repeat_negative", sig("neg", 4, true));  // nor does a negative one
     repeat("repeat_n", sig("n", 8));           // 10
+    repeat("repeat_3", make_constant(32, 3, true));       // a constant count
+    repeat("repeat_x_constant", make_constant("xx01", false));  // an unknown constant count: none
     // for (int i = 0; i < n; i = i + 3): the bound is a signal, so the loop is not unrolled.
     ir::ForLoopStatement for_n;
     for_n.loop_var = "i";
@@ -191,7 +193,8 @@ TEST(CallEmitter, SystemFunctionsAndCallsComputeTheStandardValues) {
         EXPECT_EQ(it->second, c.expected) << c.name << ": " << to_text(*c.tree);
     }
     const std::map<std::string, std::string> counts = {{"while_x", "0"},         {"do_x", "1"},  {"repeat_x", "0"},
-                                                       {"repeat_negative", "0"}, {"repeat_n", "10"}, {"for_n", "4"}};
+                                                       {"repeat_negative", "0"}, {"repeat_n", "10"}, {"for_n", "4"},
+                                                       {"repeat_3", "3"},        {"repeat_x_constant", "0"}};
     for (const auto& [name, count] : counts) EXPECT_EQ(result.values.at(name), count) << name << "\n" << program;
 }
 

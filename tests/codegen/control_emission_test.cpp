@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "codegen/coverage/coverage_instrumenter.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
+#include "korvel/ir/expression.hpp"
+#include "korvel/ir/statements.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {
@@ -19,6 +22,17 @@ class StrangeStatement : public ir::Statement {
 public:
     ir::StatementKind kind() const override { return static_cast<ir::StatementKind>(18); }
 };
+
+// The message of the exception that `f` throws, or "" when it throws none.
+template <typename F>
+std::string error_of(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
@@ -227,25 +241,33 @@ TEST(Loops, WhileDoWhileRepeat) {
     d.condition = "(a < b)";
     EXPECT_EQ(gen.generate(d, 0), "do {\n} while ((a_ < b_));");
 
-    const std::vector<std::pair<std::string, std::string>> counts = {
-        {"4", "4"}, {"8'd255", "255"}, {"8'hFF", "255"}, {"4'b10_10", "10"},
-        {"n", "static_cast<int>((n_).to_uint64())"},
-        // A signed literal is not read here; it is translated as a value.
-        {"8'sd5", "static_cast<int>((" + StatementCodeGenerator::convert_sv_literal_to_cpp("8'sd5") + ").to_uint64())"},
+    // The count is read once from its tree; an unknown or negative count runs no iteration.
+    struct Count {
+        std::string text;
+        ir::ExprPtr tree;
+        std::string value;
     };
-    for (const auto& [count, n] : counts) {
+    const std::vector<Count> counts = {
+        {"4", ir::make_constant(32, 4, true), "core::ex::loop_count(core::Value4(32, UINT64_C(0x4)), true)"},
+        {"8'hFF", ir::make_constant(8, 255, false), "core::ex::loop_count(core::Value4(8, UINT64_C(0xff)), false)"},
+        {"n", ir::make_signal("n", 8, false), "core::ex::loop_count(core::ex::v(n_, 8), false)"},
+    };
+    for (const Count& c : counts) {
         ir::RepeatLoopStatement r;
-        r.count = count;
+        r.count = c.text;
+        r.count_tree = c.tree;
         r.body = body(blocking("a", "b"));
-        EXPECT_EQ(gen.generate(r, 0), "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n    a_ = b_;\n}")
-            << count;
+        EXPECT_EQ(gen.generate(r, 0), "for (int64_t __repeat_i = 0, __repeat_n = " + c.value +
+                                          "; __repeat_i < __repeat_n; ++__repeat_i) {\n    a_ = b_;\n}")
+            << c.text;
     }
-    for (const char* zero : {"0", "4'd0", "99999999999"}) {
-        ir::RepeatLoopStatement r;
-        r.count = zero;
-        r.body = body(blocking("a", "b"));
-        EXPECT_EQ(gen.generate(r, 1), "    // repeat (0) - no iterations") << zero;
-    }
+    // A count without a tree is a located error.
+    ir::RepeatLoopStatement untranslated;
+    untranslated.count = "n";
+    untranslated.line = 9;
+    gen.tables.coverage_file = "loops.sv";
+    EXPECT_EQ(error_of([&] { gen.generate(untranslated, 0); }),
+              "loops.sv:9: internal error: no C++ form for the repeat count 'n' (no tree)");
 }
 
 TEST(Loops, Foreach) {

@@ -238,8 +238,14 @@ TEST(ForStatement, UnrolledBodies) {
     EXPECT_EQ(gen.generate(*decls, 0),
               "[[maybe_unused]] int t = 0;\n[[maybe_unused]] int u = 0;\nt = 1;\n/* skipped orphaned loop var: u */");
 
-    auto loops = for_stmt("i", "0", "(i < 1)", "i++", body(task_call("show", {"i"})));
-    EXPECT_EQ(gen.generate(*loops, 0), "show(i);");
+    // A call passes the loop variable's value of the iteration.
+    gen.tables.module_function_arg_widths["show"] = {32};
+    gen.tables.module_function_arg_dirs["show"] = {ir::kArgInput};
+    auto show = std::make_unique<ir::TaskCallStatement>("show", std::vector<std::string>{"i"});
+    show->arg_trees = {ir::CallArgument{ir::kArgInput, ir::make_signal(ir::kFormalArgument, 32, true),
+                                        ir::make_signal("i", 32, true)}};
+    auto loops = for_stmt("i", "0", "(i < 1)", "i++", body(std::move(show)));
+    EXPECT_EQ(gen.generate(*loops, 0), "show(core::ex::Arg{core::ex::v(INT64_C(0), 32)});");
 }
 
 TEST(ForStatement, UnrolledAssignmentForms) {

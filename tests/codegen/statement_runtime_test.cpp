@@ -15,6 +15,8 @@
 #include "codegen/program/main_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "compile_and_run.hpp"
+#include "korvel/ir/expression.hpp"
+#include "korvel/ir/statements.hpp"
 #include "statement_builders.hpp"
 
 namespace korvel::codegen {
@@ -199,8 +201,39 @@ std::string nonblocking_body(StatementCodeGenerator& gen) {
     return out;
 }
 
+// A formal of a DPI import: its width, signedness and whether it is two-state.
+ir::ExprPtr formal(uint32_t width, bool is_signed, bool two_state) {
+    auto e = std::make_shared<ir::Expr>(*ir::make_signal(ir::kFormalArgument, width, is_signed));
+    e->two_state = two_state;
+    return e;
+}
+
+// An argument written back on return (output), also read on entry when `value` is given (inout).
+ir::CallArgument written(ir::ExprPtr formal_tree, ir::ExprPtr target, ir::ExprPtr copy_out, ir::ExprPtr value = nullptr) {
+    ir::CallArgument a;
+    a.direction = value ? ir::kArgInOut : ir::kArgOutput;
+    a.formal = std::move(formal_tree);
+    a.value = std::move(value);
+    a.target = std::move(target);
+    a.copy_out = std::move(copy_out);
+    return a;
+}
+
+// c_get(output int) into sig and c_bits(inout bit [7:0], output logic, input logic [7:0]) on
+// byte8, bit1 and byte8.
 std::string dpi_body(StatementCodeGenerator& gen) {
-    return emit(gen, *task_call("c_get", {"sig"})) + emit(gen, *task_call("c_bits", {"byte8", "bit1", "byte8"}));
+    const ir::ExprPtr int_formal = formal(32, true, true);
+    ir::TaskCallStatement get("c_get", {"sig"});
+    get.arg_trees = {written(int_formal, ir::make_signal("sig", 32, false), ir::make_convert(int_formal, 32, false))};
+    const ir::ExprPtr bits = formal(8, false, true);
+    const ir::ExprPtr logic = formal(1, false, false);
+    ir::CallArgument in;
+    in.formal = formal(8, false, false);
+    in.value = ir::make_signal("byte8", 8, false);
+    ir::TaskCallStatement both("c_bits", {"byte8", "bit1", "byte8"});
+    both.arg_trees = {written(bits, ir::make_signal("byte8", 8, false), bits, ir::make_signal("byte8", 8, false)),
+                      written(logic, ir::make_signal("bit1", 1, false), logic), in};
+    return emit(gen, get) + emit(gen, both);
 }
 
 const char* COMMIT = R"(    void commit() {

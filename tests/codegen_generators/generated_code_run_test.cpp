@@ -243,8 +243,40 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     const std::string mul_call = gen.transform_signal_names("dpi_mul(a, b)");
     const std::string wide_call = gen.transform_signal_names("dpi_wide(w, n)");
     gen.tables.signal_widths = {{"v", 8}, {"hi", 1}, {"low", 8}, {"flag", 1}, {"count", 32}};
-    const std::string split_call = gen.generate(ir::TaskCallStatement("dpi_split", {"v", "hi", "low", "flag", "count"}), 1);
-    const std::string name_call = gen.generate(ir::TaskCallStatement("dpi_name", {"label", "n"}), 1);
+    // The call statements with their arguments as trees: each formal of its C type, inputs and
+    // inouts converted to it, outputs and inouts copied back into the actual.
+    const auto formal = [](uint32_t width, bool is_signed, bool two_state,
+                           ir::ValueType type = ir::ValueType::Integral) {
+        auto e = std::make_shared<ir::Expr>(*ir::make_signal(ir::kFormalArgument, width, is_signed, type));
+        e->two_state = two_state;
+        return ir::ExprPtr(e);
+    };
+    const auto argument = [](int32_t direction, ir::ExprPtr formal_tree, ir::ExprPtr value, ir::ExprPtr target,
+                             ir::ExprPtr copy_out) {
+        return ir::CallArgument{direction, std::move(formal_tree), std::move(value), std::move(target),
+                                std::move(copy_out)};
+    };
+    const auto sig = [](const std::string& name, uint32_t width) { return ir::make_signal(name, width, false); };
+    const ir::ExprPtr count_formal = formal(32, true, true);
+    const ir::ExprPtr hi_formal = formal(1, false, true);
+    const ir::ExprPtr low_formal = formal(8, false, false);
+    const ir::ExprPtr flag_formal = formal(1, false, false);
+    ir::TaskCallStatement split("dpi_split", {"v", "hi", "low", "flag", "count"});
+    split.arg_trees = {
+        argument(ir::kArgInput, formal(8, false, false), sig("v", 8), nullptr, nullptr),
+        argument(ir::kArgOutput, hi_formal, nullptr, sig("hi", 1), hi_formal),
+        argument(ir::kArgOutput, low_formal, nullptr, sig("low", 8), low_formal),
+        argument(ir::kArgInOut, flag_formal, sig("flag", 1), sig("flag", 1), flag_formal),
+        argument(ir::kArgInOut, count_formal, ir::make_convert(sig("count", 32), 32, true), sig("count", 32),
+                 ir::make_convert(count_formal, 32, false))};
+    const ir::ExprPtr name_formal = formal(0, false, false, ir::ValueType::String);
+    ir::TaskCallStatement name("dpi_name", {"label", "n"});
+    name.arg_trees = {argument(ir::kArgOutput, name_formal, nullptr,
+                               ir::make_signal("label", 0, false, ir::ValueType::String), name_formal),
+                      argument(ir::kArgInput, formal(32, true, true), ir::make_convert(sig("n", 32), 32, true),
+                               nullptr, nullptr)};
+    const std::string split_call = gen.generate(split, 1);
+    const std::string name_call = gen.generate(name, 1);
     write_text(dir_ / "user.c", R"(#include <stdint.h>
 #include <stdio.h>
 /* The svBitVecVal and svLogicVecVal layouts of IEEE 1800 Annex H. */
@@ -278,6 +310,8 @@ void dpi_name(const char** s, int n) {
 )");
     write_text(dir_ / "main.cpp", std::string(R"(#include <cstdio>
 #include "korvel/core/value4.hpp"
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/dpi/dpi_packed_argument.hpp"
 #include "dpi_extern.hpp"
 using namespace korvel;
 using namespace korvel::sim;  // the string wrappers, as model code sees them

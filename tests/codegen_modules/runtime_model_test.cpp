@@ -526,7 +526,14 @@ std::unique_ptr<ir::Module> make_calc() {
     m->functions.push_back(std::move(load));
     auto& p = add_process(*m, "step", ir::ProcessKind::AlwaysFF, {posedge("clk")});
     p.body.push_back(nba("q", "q"));
-    p.body.push_back(std::make_unique<ir::TaskCallStatement>("load", std::vector<std::string>{"inc(d)"}));
+    auto call = std::make_unique<ir::TaskCallStatement>("load", std::vector<std::string>{"inc(d)"});
+    auto inc_of_d = std::make_shared<ir::Expr>();
+    inc_of_d->kind = ir::ExprKind::Call;
+    inc_of_d->name = "inc";
+    inc_of_d->width = 8;
+    inc_of_d->operands = {ir::make_signal("d", 8, false)};
+    call->arg_trees = {ir::CallArgument{ir::kArgInput, ir::make_signal(ir::kFormalArgument, 8, false), inc_of_d}};
+    p.body.push_back(std::move(call));
     add_assign(*m, "y", "inc(q)", 8);
     return m;
 }

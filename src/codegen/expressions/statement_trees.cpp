@@ -11,6 +11,7 @@
 #include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/text_path_census.hpp"
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -38,11 +39,11 @@ bool is_select_target(const ir::Expr& lhs) {
 std::optional<std::string> routine_text(const StatementCodeGenerator& gen, const std::string& name) {
     const size_t dot = name.find('.');
     if (dot == std::string::npos) return name;
-    std::string instance = gen.transform_signal_names(name.substr(0, dot));
-    if (!is_name_text(instance)) return std::nullopt;
+    std::optional<std::string> instance = gen.tree_signal_name(name.substr(0, dot));
+    if (!instance) return std::nullopt;
     // Ports, interface instances and child instances are all members named with a "_" suffix.
-    if (instance.back() != '_') instance += '_';
-    return instance + name.substr(dot);
+    if (instance->back() != '_') *instance += '_';
+    return *instance + name.substr(dot);
 }
 
 // An actual that a ref formal can bind to: a whole array only when it is a module's array, a
@@ -54,8 +55,8 @@ bool bindable(const StatementCodeGenerator& gen, const ir::Expr& actual) {
     return !gen.scope.local_names.count(actual.name) && gen.is_array_signal(actual.name);
 }
 
-// Reads a signal: a loop variable being unrolled is its current value, anything else the
-// name the signal-name pass gives it.
+// Reads a signal: a loop variable being unrolled is its current value, anything else its
+// C++ name (tree_signal_name).
 ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
     return [&gen](const ir::Expr& signal) -> std::optional<std::string> {
         if (signal.kind == ir::ExprKind::Call) {
@@ -76,13 +77,42 @@ ExpressionEmitter::Resolver reader(const StatementCodeGenerator& gen) {
         }
         auto unrolled = gen.scope.loop_var_values.find(signal.name);
         if (unrolled != gen.scope.loop_var_values.end()) return "INT64_C(" + std::to_string(unrolled->second) + ")";
-        std::string text = gen.transform_signal_names(signal.name);
-        if (!is_name_text(text)) return std::nullopt;
-        return text;
+        return gen.tree_signal_name(signal.name);
     };
 }
 
 }  // namespace
+
+// A design name is a chain of identifiers joined by "." (a member of an interface port or a
+// child instance) or "::" (a package member). Each identifier is a model member, named with a
+// trailing "_", except a package name before "::" and, as the first identifier, a local or an
+// argument, which keeps its name, or a name read instead of another (a function's name read as
+// its result variable).
+std::optional<std::string> StatementCodeGenerator::tree_signal_name(const std::string& name) const {
+    std::string out;
+    size_t at = 0;
+    while (true) {
+        size_t end = at;
+        while (end < name.size() && (std::isalnum(static_cast<unsigned char>(name[end])) || name[end] == '_')) ++end;
+        if (end == at || std::isdigit(static_cast<unsigned char>(name[at]))) return std::nullopt;
+        const std::string identifier = name.substr(at, end - at);
+        const bool qualifier = name.compare(end, 2, "::") == 0;
+        const auto replaced = at == 0 ? tables.value_replacements.find(identifier) : tables.value_replacements.end();
+        if (replaced != tables.value_replacements.end()) {
+            if (!is_name_text(replaced->second)) return std::nullopt;
+            out += replaced->second;
+        } else if (qualifier || (at == 0 && scope.local_names.count(identifier))) {
+            out += identifier;
+        } else {
+            out += identifier + "_";
+        }
+        if (end == name.size()) return out;
+        const size_t separator = qualifier ? 2 : 1;
+        if (!qualifier && name[end] != '.') return std::nullopt;
+        out += name.substr(end, separator);
+        at = end + separator;
+    }
+}
 
 std::optional<std::string> StatementCodeGenerator::tree_value(const ir::Expr* tree) const {
     if (!tree) return std::nullopt;
@@ -116,8 +146,9 @@ std::optional<std::string> StatementCodeGenerator::tree_target(const ir::Expr& s
     std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
     const bool local = scope.local_names.count(name) > 0;
     if (local && (nonblocking || (select && !array && !scope.value4_locals.count(name)))) return std::nullopt;
-    std::string text = transform_signal_names(name);
-    if (!is_name_text(text)) return std::nullopt;
+    std::optional<std::string> named = tree_signal_name(name);
+    if (!named) return std::nullopt;
+    std::string text = std::move(*named);
     if (nonblocking) {
         if (text.back() != '_') return std::nullopt;
         text = transform_to_next_buffer(text);
@@ -287,6 +318,12 @@ std::vector<std::string> StatementCodeGenerator::tree_inside_conditions(const ir
         }
     }
     return out;
+}
+
+void StatementCodeGenerator::fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
+                                                  const std::string& text) const {
+    uncovered::fail(coverage_source_file() + ":" + std::to_string(line), site,
+                    uncovered::value_reason(tree, tree_emitter()), text);
 }
 
 void StatementCodeGenerator::note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const {

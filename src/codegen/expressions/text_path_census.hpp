@@ -5,8 +5,8 @@
 // KORVEL_TEXT_PATH_LOG names a file; then every expression that takes the text path appends
 // one line to that file:
 //   <site> TAB <reason> TAB <expression text>
-// where <reason> is "no tree" when the frontend built none, or the innermost node of the
-// tree that the emitter does not cover ("Signal Other", "Call $fopen", "Binary **", ...).
+// where <reason> is the one the located error for an uncovered expression gives
+// (uncovered_expression.hpp).
 // The log is for finding what is left on the text path; nothing reads it back.
 
 #include <string>
@@ -34,9 +34,6 @@ void record_store(std::string_view site, const ir::Expr* lhs, const ir::Expr* rh
 
 // One text-path expression whose reason is known to the caller.
 void record(std::string_view site, std::string_view reason, std::string_view text);
-
-// A short description of a node: its kind, value type and operator or called name.
-std::string describe(const ir::Expr& node);
 
 }  // namespace census
 }  // namespace korvel::codegen

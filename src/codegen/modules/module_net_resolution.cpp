@@ -7,9 +7,13 @@ namespace korvel::codegen::assign_support {
 
 namespace {
 
-// The value of one driver of a resolved net, translated from its text.
+// The value of one driver of a resolved net: from its tree, or translated from its text where
+// the driver has no tree.
 std::string driver_value(const StatementCodeGenerator& stmt, const ir::ContinuousAssign& assign) {
-    stmt.note_text_value("driver of a resolved net", assign.rhs_tree.get(), assign.rhs);
+    const ir::Expr* tree = assign.rhs_tree.get();
+    if (tree && tree->type == ir::ValueType::Integral)
+        if (std::optional<std::string> value = stmt.tree_value(tree)) return *value;
+    stmt.note_text_value("driver of a resolved net", tree, assign.rhs);
     return translate_value(stmt, assign.rhs);
 }
 

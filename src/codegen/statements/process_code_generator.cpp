@@ -71,7 +71,6 @@ std::string ProcessCodeGenerator::method_text(const ir::Process& process, const 
                                               int indent_level, bool clocked) const {
     const std::string indent = make_indent(indent_level);
     stmt_gen.scope.clear_declared_loop_locals();
-    stmt_gen.scope.dpi_temp_counter = 0;
     std::string out;
     if (clocked) {
         stmt_gen.tables.in_always_ff = true;

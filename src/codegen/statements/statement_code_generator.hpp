@@ -29,7 +29,7 @@
 //   statement_code_generator_assignments.cpp blocking and non-blocking assignments
 //   statement_code_generator_targets.cpp     assignment-target helpers
 //   statement_code_generator_case.cpp        case, casez and casex
-//   statement_code_generator_calls.cpp       task, function, DPI and memory-file calls
+//   statement_code_generator_memory_files.cpp memory-file system tasks
 //   statement_code_generator_declarations.cpp variable declarations and returns
 //   statement_code_generator_loops.cpp       loop-header analysis and real for loops
 //   statement_code_generator_unroll.cpp      for statements and unrolled loop bodies
@@ -147,8 +147,6 @@ struct BodyScope {
     // body runs, where the loop's header makes them constant and its body never
     // writes the variable: element selects indexed by it then need no bounds test.
     std::unordered_map<std::string, std::pair<int64_t, int64_t>> loop_var_ranges;
-    // Number of the next DPI output temporary ("__dpi_tmp_" + number).
-    int32_t dpi_temp_counter = 0;
 
     // Empties the declared-name set and the local-array set of the current body.
     // value4_locals is kept: function generation relies on it surviving between
@@ -276,9 +274,6 @@ public:
     std::string generate_casez_casex(const ir::CaseStatement& stmt, int indent);
     // A case statement as an if / else-if chain matching labels by `form`.
     std::string generate_case(const ir::CaseStatement& stmt, CaseForm form, int indent);
-    // A task call (is_task) or a function call used as a statement.
-    std::string generate_call(const std::string& name, const std::vector<std::string>& args, bool is_task,
-                              int indent);
 
     // Typed expression trees (expressions/statement_trees.cpp): the C++ value of a tree and
     // the statement storing a tree value into a tree target; nothing where the emitter does
@@ -305,6 +300,9 @@ public:
     // The tree emitter over this generator's names; assignments inside expressions write the
     // blocking targets.
     ExpressionEmitter tree_emitter() const;
+    // The C++ name of a design name read or written by a tree: "count" -> "count_",
+    // "bus.data" -> "bus_.data_", "pkg::k" -> "pkg::k_"; nothing for other text.
+    std::optional<std::string> tree_signal_name(const std::string& name) const;
     // The C++ text a tree target signal is written through, or nothing when not covered.
     std::optional<std::string> tree_target(const ir::Expr& signal, bool nonblocking, bool select) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
@@ -318,6 +316,10 @@ public:
     // (or the store of `rhs` into `lhs`) at `site` takes the text path with `text`.
     void note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const;
     void note_text_store(const char* site, const ir::Expr* lhs, const ir::Expr* rhs, const std::string& text) const;
+    // Stops with the located error (expressions/uncovered_expression.hpp) for the value `tree`,
+    // written `text`, at `site` of source line `line`, which has no C++ form.
+    [[noreturn]] void fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
+                                           const std::string& text) const;
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
     std::string apply_lhs_identifier_replacement(const std::string& target) const;
@@ -424,7 +426,6 @@ private:
                                     bool nonblocking, int indent) const;
     uint32_t concat_piece_width(const std::string& piece) const;
     std::string unrolled_bit_index(const std::string& idx) const;
-    std::string dpi_call(const std::string& name, const std::vector<std::string>& args, int indent);
 };
 
 // The bit argument of set_bit: "0" and "1" become core::Logic4State names.

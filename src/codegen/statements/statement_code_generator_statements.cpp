@@ -19,48 +19,6 @@ const T& as(const ir::Statement& statement) {
     return static_cast<const T&>(statement);
 }
 
-// The count of a repeat statement as C++ integer text.
-std::string repeat_count_text(const StatementCodeGenerator& gen, const std::string& count) {
-    if (StatementCodeGenerator::is_sv_literal(count)) {
-        const size_t quote = count.find('\'');
-        if (quote != std::string::npos && quote + 1 < count.size()) {
-            const char base = static_cast<char>(std::tolower(static_cast<unsigned char>(count[quote + 1])));
-            std::string digits;
-            for (char c : count.substr(quote + 2))
-                if (c != '_') digits += c;
-            const int radix = base == 'b' ? 2 : base == 'h' ? 16 : base == 'o' ? 8 : 10;
-            try {
-                return std::to_string(std::stoll(digits, nullptr, radix));
-            } catch (const std::exception&) {
-                // Not readable here (a signed literal, say): translated as a value below.
-            }
-        }
-    } else if (StatementCodeGenerator::is_numeric_literal(count)) {
-        return count;
-    }
-    std::string n = StatementCodeGenerator::transform_unary_plus(count);
-    n = gen.transform_signal_names(n);
-    n = gen.transform_arithmetic_shifts(n);
-    n = gen.transform_reduction_operators(n);
-    n = gen.transform_concatenations(n);
-    n = gen.transform_part_selects(n);
-    static const char* const value_markers[] = {"core::", ".zero_extend(", ".sign_extend(", ".slice(",
-                                                ".slice_up(", "__zext(", "__sext("};
-    bool is_value = text::ends_with(n, "_");
-    for (const char* marker : value_markers) is_value = is_value || text::contains(n, marker);
-    return is_value ? "static_cast<int>((" + n + ").to_uint64())" : n;
-}
-
-// True when the repeat count is a number that reads as 0 or cannot be read as an int.
-bool runs_no_iteration(const std::string& n) {
-    if (!StatementCodeGenerator::is_numeric_literal(n)) return false;
-    try {
-        return std::stoi(n) == 0;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 }  // namespace
 
 std::string StatementCodeGenerator::apply_passes(const std::string& text, std::initializer_list<int> passes) const {
@@ -135,14 +93,12 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
         const auto& call = as<ir::TaskCallStatement>(statement);
         if (auto tree = tree_memory_file_task(call, indent)) return probe + *tree;
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
-        note_text_value("task call", nullptr, call.name);
-        return probe + generate_call(call.name, call.args, true, indent);
+        fail_uncovered_value("task call", statement.line, nullptr, call.name);
     }
     case K::FunctionCall: {
         const auto& call = as<ir::FunctionCallStatement>(statement);
         if (auto tree = tree_call(call.name, call.arg_trees, indent)) return probe + *tree;
-        note_text_value("function call statement", nullptr, call.name);
-        return probe + generate_call(call.name, call.args, false, indent);
+        fail_uncovered_value("function call statement", statement.line, nullptr, call.name);
     }
     case K::Return: return probe + generate(as<ir::ReturnStatement>(statement), indent);
     case K::Reserved: return probe + skipped_statement(statement, "statement", indent);
@@ -194,19 +150,14 @@ std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stm
 
 std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
-    // A count known only at run time is read once, before the first iteration (IEEE 1800 12.7.2).
+    // The count is read once, before the first iteration; an unknown or negative count runs
+    // no iteration (IEEE 1800 12.7.2).
     const ir::Expr* count = stmt.count_tree.get();
     const std::optional<std::string> value =
-        count && count->kind != ir::ExprKind::Constant && count->type == ir::ValueType::Integral ? tree_value(count)
-                                                                                               : std::nullopt;
-    if (value)
-        return ind + "for (int64_t __repeat_i = 0, __repeat_n = core::ex::loop_count(" + *value + ", " +
-               (count->is_signed ? "true" : "false") + "); __repeat_i < __repeat_n; ++__repeat_i) {\n" +
-               body_text(stmt.body, indent + 1) + ind + "}";
-    if (!count || count->kind != ir::ExprKind::Constant) note_text_value("repeat count", count, stmt.count);
-    const std::string n = repeat_count_text(*this, stmt.count);
-    if (runs_no_iteration(n)) return ind + "// repeat (0) - no iterations";
-    return ind + "for (int __repeat_i = 0; __repeat_i < " + n + "; ++__repeat_i) {\n" +
+        count && count->type == ir::ValueType::Integral ? tree_value(count) : std::nullopt;
+    if (!value) fail_uncovered_value("repeat count", stmt.line, count, stmt.count);
+    return ind + "for (int64_t __repeat_i = 0, __repeat_n = core::ex::loop_count(" + *value + ", " +
+           (count->is_signed ? "true" : "false") + "); __repeat_i < __repeat_n; ++__repeat_i) {\n" +
            body_text(stmt.body, indent + 1) + ind + "}";
 }
 
