@@ -112,12 +112,8 @@ std::string ExpressionEmitter::array_compare(const ir::Expr& e) const {
 
 // A pointer to a stored unpacked array written as a whole (null when a select is outside).
 std::string ExpressionEmitter::array_target(const ir::Expr& lhs, const Resolver& target) const {
-    if (lhs.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(lhs);
-        if (!name) throw NotCovered{};
-        return "&" + *name;
-    }
-    if (lhs.kind == ir::ExprKind::ElementSelect) return element_target(lhs, target);
+    if (lhs.kind == ir::ExprKind::Signal) return "&" + whole_target(lhs, target);
+    if (lhs.kind == ir::ExprKind::ElementSelect) return whole_target(lhs, target);
     throw NotCovered{};
 }
 

@@ -555,6 +555,15 @@ std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolve
                        std::min(lhs.range_left, lhs.range_right));
 }
 
+// The stored value a signal or array-element target names: the member, or a pointer to the
+// element (null when the index is outside).
+std::string ExpressionEmitter::whole_target(const ir::Expr& lhs, const Resolver& target) const {
+    if (lhs.kind == ir::ExprKind::ElementSelect) return element_target(lhs, target);
+    std::optional<std::string> name = target(lhs);
+    if (!name) throw NotCovered{};
+    return *name;
+}
+
 std::string ExpressionEmitter::store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const {
     if (lhs.type != ir::ValueType::Integral) throw NotCovered{};
     if (lhs.kind == ir::ExprKind::Signal) {
@@ -590,10 +599,7 @@ std::string ExpressionEmitter::stored_target(const ir::Expr& e, const Resolver& 
     if (e.type != ir::ValueType::Integral) throw NotCovered{};
     if (e.kind == ir::ExprKind::Signal || e.kind == ir::ExprKind::ElementSelect) {
         root_width = e.width;
-        if (e.kind == ir::ExprKind::ElementSelect) return element_target(e, target);
-        std::optional<std::string> name = target(e);
-        if (!name) throw NotCovered{};
-        return *name;
+        return whole_target(e, target);
     }
     if (e.kind != ir::ExprKind::BitSelect && e.kind != ir::ExprKind::PartSelect &&
         e.kind != ir::ExprKind::IndexedSelect && e.kind != ir::ExprKind::Member)
@@ -647,15 +653,7 @@ std::optional<std::string> ExpressionEmitter::store_read(const ir::Expr& lhs, co
     if (lhs.kind != ir::ExprKind::Signal && lhs.kind != ir::ExprKind::ElementSelect) return std::nullopt;
     const std::optional<std::string> source = resolver_(rhs);
     if (!source) return std::nullopt;
-    std::string stored;
-    if (lhs.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(lhs);
-        if (!name) throw NotCovered{};
-        stored = *name;
-    } else {
-        stored = element_target(lhs, target);
-    }
-    return fmt::format("core::ex::store_read({}, {}, {});", stored, *source, rhs.width);
+    return fmt::format("core::ex::store_read({}, {}, {});", whole_target(lhs, target), *source, rhs.width);
 }
 
 // The pieces take the value's bits from the most significant end, in source order.

@@ -123,6 +123,7 @@ private:
     std::string assign(const ir::Expr& e) const;
     std::string copy_out(const ir::Expr& target, const ir::Expr& value, const std::string& formal) const;
     std::string element_target(const ir::Expr& lhs, const Resolver& target) const;
+    std::string whole_target(const ir::Expr& lhs, const Resolver& target) const;
     std::string store_piece(const ir::Expr& lhs, const std::string& value, const Resolver& target) const;
     std::string stored_target(const ir::Expr& e, const Resolver& target, std::vector<std::string>& fields,
                               uint32_t& root_width) const;

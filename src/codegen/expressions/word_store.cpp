@@ -24,14 +24,7 @@ std::optional<std::string> ExpressionEmitter::word_store(const ir::Expr& lhs, co
     const std::optional<TwoStateEmitter::Form> known =
         two_state_constant ? std::nullopt : TwoStateEmitter(resolver_, range_of_).emit(rhs);
     if (!two_state_constant && !known) return std::nullopt;
-    std::string stored;
-    if (lhs.kind == ir::ExprKind::Signal) {
-        std::optional<std::string> name = target(lhs);
-        if (!name) throw NotCovered{};
-        stored = *name;
-    } else {
-        stored = element_target(lhs, target);
-    }
+    const std::string stored = whole_target(lhs, target);
     // A constant of 0 and 1 bits is a known word already.
     if (two_state_constant)
         return fmt::format("core::ex::store_word(UINT64_C({:#x}), {}, {});", constant, rhs.width, stored);
