@@ -768,6 +768,16 @@ ir::ExprPtr build_signal_tree(std::string name, const Type& type) {
     return e;
 }
 
+ir::ExprPtr build_whole_signal_tree(std::string name, const Type& type) {
+    const std::optional<Shape> shape = shape_of(type);
+    if (!shape) return nullptr;
+    auto e = node(ir::ExprKind::Signal, *shape);
+    e->name = std::move(name);
+    // Like a named whole array: copies pair elements left to right over the declared range.
+    if (shape->type == ir::ValueType::Other) set_range(*e, type);
+    return e;
+}
+
 ir::ExprPtr build_target_tree(ConversionContext& context, const Expression& target) {
     TreeBuilder builder(context, nullptr);
     ir::ExprPtr tree = builder.build(target);

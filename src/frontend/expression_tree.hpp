@@ -37,6 +37,10 @@ ir::ExprPtr build_formal_tree(const sv::Type& type);
 // unpacked arrays and types the tree does not carry.
 ir::ExprPtr build_signal_tree(std::string name, const sv::Type& type);
 
+// A Signal node named `name` for copying the whole value: as build_signal_tree, and a fixed-size
+// unpacked array too (carrying its declared range); null for types the tree does not carry.
+ir::ExprPtr build_whole_signal_tree(std::string name, const sv::Type& type);
+
 // The match condition of one item of a `case inside`: `selector inside {item}`, the item a
 // value or a `[low:high]` range; null when not covered.
 ir::ExprPtr build_case_inside_match(ConversionContext& context, const sv::Expression& selector,

@@ -246,7 +246,8 @@ void bind_interface_member(const MemberWalk& walk, const InterfaceBinding& bindi
     }
     const auto copy = [&](const std::string& to, const std::string& from) {
         walk.module.add_continuous_assign(
-            assign_with_trees({to, from, width}, build_signal_tree(to, type), build_signal_tree(from, type)));
+            assign_with_trees({to, from, width}, build_whole_signal_tree(to, type),
+                              build_whole_signal_tree(from, type)));
     };
     if (inward) copy(port_path, connection_path);
     if (outward) copy(connection_path, port_path);

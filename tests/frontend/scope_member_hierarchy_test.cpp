@@ -194,6 +194,65 @@ TEST(ScopeMemberInstances, InterfaceArrayElementsAreNamedByTheirIndex) {
     }
 }
 
+// Every member copy between an interface instance and an interface port carries Signal trees
+// of the member's type; a whole unpacked array keeps its declared range so the copy pairs
+// elements left to right. Elements of interface arrays are copied the same way.
+TEST(ScopeMemberInstances, InterfaceBindingCopiesCarryTrees) {
+    const std::string fifo =
+        "interface fifo_if; logic [7:0] q [0:3]; logic [1:0] head; logic [12:0] w [5:2];\n"
+        "  int signed n; real r; modport rd(input q, output head);\n"
+        "endinterface\n"
+        "module user(fifo_if bus); endmodule\n"
+        "module reader(fifo_if.rd bus); endmodule\n";
+    CollectedModule m(fifo + "module top; fifo_if b(); fifo_if arr[2](); user u(.bus(b)); reader r(.bus(arr[1]));\n"
+                             "endmodule",
+                      "top");
+    ASSERT_EQ(m.errors(), "");
+    struct Copy {
+        std::string lhs, rhs;
+        ir::ValueType type;
+        std::uint32_t width;
+        bool is_signed;
+        std::int32_t left, right;
+    };
+    const std::vector<Copy> expected = {
+        {"u.bus.q", "b.q", ir::ValueType::Other, 0, false, 0, 3},
+        {"b.q", "u.bus.q", ir::ValueType::Other, 0, false, 0, 3},
+        {"u.bus.head", "b.head", ir::ValueType::Integral, 2, false, 0, 0},
+        {"b.head", "u.bus.head", ir::ValueType::Integral, 2, false, 0, 0},
+        {"u.bus.w", "b.w", ir::ValueType::Other, 0, false, 5, 2},
+        {"b.w", "u.bus.w", ir::ValueType::Other, 0, false, 5, 2},
+        {"u.bus.n", "b.n", ir::ValueType::Integral, 32, true, 0, 0},
+        {"b.n", "u.bus.n", ir::ValueType::Integral, 32, true, 0, 0},
+        {"u.bus.r", "b.r", ir::ValueType::Real, 64, true, 0, 0},
+        {"b.r", "u.bus.r", ir::ValueType::Real, 64, true, 0, 0},
+        {"r.bus.q", "arr[1].q", ir::ValueType::Other, 0, false, 0, 3},
+        {"arr[1].head", "r.bus.head", ir::ValueType::Integral, 2, false, 0, 0},
+        // Members the modport does not list are copied inward.
+        {"r.bus.w", "arr[1].w", ir::ValueType::Other, 0, false, 5, 2},
+        {"r.bus.n", "arr[1].n", ir::ValueType::Integral, 32, true, 0, 0},
+        {"r.bus.r", "arr[1].r", ir::ValueType::Real, 64, true, 0, 0},
+    };
+    ASSERT_EQ(m.module.continuous_assigns.size(), expected.size()) << ::testing::PrintToString(m.assigns());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ir::ContinuousAssign& a = m.module.continuous_assigns[i];
+        const Copy& want = expected[i];
+        SCOPED_TRACE(want.lhs + " = " + want.rhs);
+        EXPECT_EQ(a.lhs, want.lhs);
+        EXPECT_EQ(a.rhs, want.rhs);
+        for (const auto& [tree, name] : {std::pair{a.lhs_tree, want.lhs}, std::pair{a.rhs_tree, want.rhs}}) {
+            ASSERT_TRUE(tree) << name;
+            EXPECT_EQ(tree->kind, ir::ExprKind::Signal);
+            EXPECT_EQ(tree->name, name);
+            EXPECT_EQ(tree->type, want.type);
+            EXPECT_EQ(tree->width, want.width);
+            EXPECT_EQ(tree->is_signed, want.is_signed);
+            EXPECT_EQ(tree->range_left, want.left);
+            EXPECT_EQ(tree->range_right, want.right);
+        }
+    }
+}
+
 TEST(ScopeMemberInstances, InterfacePassedOnThroughAnInterfacePort) {
     CollectedModule m(kBusIf + kCore +
                           "module mid(bus_if.core p); core u_core(.bus(p)); endmodule\n"

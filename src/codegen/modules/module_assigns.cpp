@@ -279,6 +279,13 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
     };
     add_arrays(module.interface_ports, module.interface_port_counts);
     add_arrays(module.interface_instances, module.interface_instance_counts);
+    // Whole-array copies between an interface instance and an interface port ("u.bus.q = b.q")
+    // name members of other scopes; their trees carry the array type.
+    for (const auto& assign : module.continuous_assigns)
+        for (const ir::Expr* side : {assign.lhs_tree.get(), assign.rhs_tree.get()})
+            if (side && side->kind == ir::ExprKind::Signal && side->type == ir::ValueType::Other &&
+                side->name.find('.') != std::string::npos)
+                gen.array_signals.insert(side->name);
     register_dpi_imports(gen, module, design);
     for_each_function(module, design, [&gen](const std::string& name, std::vector<uint32_t> widths,
                                              std::vector<int32_t> dirs) {
