@@ -88,11 +88,13 @@ TEST(Registers, BitWritesMeetingBlockingWritesGetBitBuffers) {
     m.add_signal(signal("one", 1));
     for (const char* name : {"mem", "whole", "element"}) m.add_signal(array_signal(name, 8, {4}));
     m.add_signal(array_signal("grid", 8, {2, 2}));
+    m.add_signal(array_signal("cube", 8, {2, 3, 4}));
+    m.add_signal(array_signal("rows", 8, {2, 2}));
     auto& ff = add_process(m, "ff", ir::ProcessKind::AlwaysFF, {posedge("clk")});
     for (const char* target : {"w[3:0]", "v[3:0]", "x", "t[7]", "{c[1:0], one}", "one[0]", "mem[i][3:0]",
-                               "whole[i][3:0]", "whole", "element[i]", "grid[0][1][2]"})
+                               "whole[i][3:0]", "whole", "element[i]", "grid[0][1][2]", "cube[i][1][j]", "rows[i]"})
         ff.body.push_back(nba(target, "d"));
-    for (const char* target : {"w", "x", "c", "one", "mem[j]", "whole[j]", "element[j]", "grid[0][0]"})
+    for (const char* target : {"w", "x", "c", "one", "mem[j]", "whole[j]", "element[j]", "grid[0][0]", "cube[1][2][3]", "rows[j][0]"})
         ff.body.push_back(blocking(target, "d"));
     ff.body.push_back(std::make_unique<ir::TaskCallStatement>("put", std::vector<std::string>{"a", "t"}));
     const std::string declarations = ModuleCodeGenerator().generate_next_buffer_declarations(m);
@@ -106,7 +108,10 @@ TEST(Registers, BitWritesMeetingBlockingWritesGetBitBuffers) {
         {"mem", "core::NextStateBitsArray mem_next_{8, 4UL};"},
         {"whole", "core::NextStateArray<SvArray> whole_next_{8, 4UL};"},
         {"element", "core::NextStateArray<SvArray> element_next_{8, 4UL};"},
-        {"grid", "core::NextStateArray<std::vector<std::vector<core::Value4>>> grid_next_"},
+        {"grid", "core::NextStateBitsSubarrays<core::NextStateBitsArray> grid_next_{8, 2UL, 2UL};"},
+        {"cube", "core::NextStateBitsSubarrays<core::NextStateBitsSubarrays<core::NextStateBitsArray>> cube_next_{8, "
+                 "2UL, 3UL, 4UL};"},
+        {"rows", "core::NextStateArray<std::vector<std::vector<core::Value4>>> rows_next_"},
     };
     for (const auto& [name, declaration] : expected)
         EXPECT_NE(declarations.find("    " + declaration), std::string::npos) << name << "\n" << declarations;

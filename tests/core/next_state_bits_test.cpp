@@ -119,5 +119,61 @@ TEST(NextStateBitsArray, LongWriteListsAndWholeWrites) {
     EXPECT_EQ(current[1].to_uint64(), 2u);
 }
 
+// Arrays of two and three dimensions: bits of an element written through the
+// sub-arrays handed out commit without undoing blocking writes of the other
+// elements of the same sub-array; writes at indices outside (or unknown) are dropped.
+TEST(NextStateBitsSubarrays, ElementsOfSubarraysCommitTheirWrittenBits) {
+    using Grid = std::vector<std::vector<Value4>>;
+    Grid current(2, std::vector<Value4>(3, Value4(8u, 0x11)));
+    NextStateBitsSubarrays<NextStateBitsArray> next(8u, 2, 3);
+    next.load_from(current);
+    EXPECT_TRUE(next.nothing_pending());
+    ex::write(ex::at(ex::at(&next, INT64_C(1), 0), INT64_C(2), 0), 0, 4, Value4(4u, 0xf));
+    current[1][1] = Value4(8u, 0xa0);  // same row, another element, after the bits
+    current[1][2] = Value4(8u, 0xb0);  // the element itself, after the bits
+    ex::store(ex::at(ex::at(&next, INT64_C(2), 0), INT64_C(0), 0), Value4(8u, 0xee));  // row outside
+    ex::store(ex::at(ex::at(&next, INT64_C(0), 0), INT64_C(3), 0), Value4(8u, 0xee));  // column outside
+    next[Value4(2u)][0].set_bit(1, 1);                                                    // unknown row
+    next[0][1] = Value4(8u, 0x33);                                                        // a whole element
+    EXPECT_FALSE(next.nothing_pending());
+    next.commit_to(current);
+    const std::vector<std::vector<uint64_t>> expected = {{0x11, 0x33, 0x11}, {0x11, 0xa0, 0xbf}};
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t c = 0; c < 3; ++c) EXPECT_EQ(current[r][c].to_uint64(), expected[r][c]) << r << "," << c;
+    EXPECT_TRUE(next.nothing_pending());
+
+    using Cube = std::vector<Grid>;
+    Cube cube(2, Grid(2, std::vector<Value4>(2, Value4(16u, 0))));
+    NextStateBitsSubarrays<NextStateBitsSubarrays<NextStateBitsArray>> cube_next(16u, 2, 2, 2);
+    cube_next.load_from(cube);
+    cube_next[1][0][1].set_slice(15, 8, Value4(8u, 0xab));
+    cube[1][0][1] = Value4(16u, 0x00cd);
+    cube[1][0][0] = Value4(16u, 0x0101);
+    cube_next.commit_to(cube);
+    EXPECT_EQ(cube[1][0][1].to_uint64(), 0xabcdu);
+    EXPECT_EQ(cube[1][0][0].to_uint64(), 0x0101u);
+    EXPECT_EQ(cube[0][0][1].to_uint64(), 0u);
+}
+
+// More sub-array writes than rows make the commit visit every row; a whole-array
+// write commits every element whole.
+TEST(NextStateBitsSubarrays, LongWriteListsAndWholeWrites) {
+    using Grid = std::vector<std::vector<Value4>>;
+    Grid current(2, std::vector<Value4>(2, Value4(8u, 0)));
+    NextStateBitsSubarrays<NextStateBitsArray> next(8u, 2, 2);
+    next.load_from(current);
+    for (int k = 0; k < 5; ++k) next[k % 2][1].set_bit(static_cast<uint64_t>(k), 1);
+    current[0][0] = Value4(8u, 0x40);
+    next.commit_to(current);
+    EXPECT_EQ(current[0][1].to_uint64(), 0x15u);
+    EXPECT_EQ(current[1][1].to_uint64(), 0x0au);
+    EXPECT_EQ(current[0][0].to_uint64(), 0x40u);
+    next = Grid{{Value4(8u, 1), Value4(8u, 2)}, {Value4(8u, 3), Value4(8u, 4)}};
+    next.commit_to(current);
+    EXPECT_EQ(current[0][0].to_uint64(), 1u);
+    EXPECT_EQ(current[1][1].to_uint64(), 4u);
+    EXPECT_TRUE(next.nothing_pending());
+}
+
 }  // namespace
 }  // namespace korvel::core

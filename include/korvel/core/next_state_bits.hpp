@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -149,6 +150,27 @@ private:
     bool marked_ = false;
 };
 
+namespace bits_detail {
+
+// The position an index selects: none when it is negative or unknown.
+template <class Index>
+std::optional<uint64_t> position_of(const Index& index) {
+    if constexpr (std::is_integral_v<Index>) {
+        if constexpr (std::is_signed_v<Index>) {
+            if (index < 0) return std::nullopt;
+        }
+        return static_cast<uint64_t>(index);
+    } else if constexpr (std::is_same_v<Index, Value4>) {
+        if (index.has_unknown()) return std::nullopt;
+        return index.index_value();  // saturates past every size
+    } else {
+        static_assert(std::is_same_v<Index, Logic4>, "an index is an integer, a Value4 or a Logic4");
+        return index.is_one() ? 1 : 0;
+    }
+}
+
+}  // namespace bits_detail
+
 // Next-state buffer of an unpacked array of vectors (one dimension) whose elements
 // are written as NextStateBits buffers are: each element remembers the bits written,
 // and the buffer the elements written since the last commit (outermost index), so
@@ -226,18 +248,7 @@ public:
 private:
     template <class Index>
     static std::optional<uint64_t> position_of(const Index& index) {
-        if constexpr (std::is_integral_v<Index>) {
-            if constexpr (std::is_signed_v<Index>) {
-                if (index < 0) return std::nullopt;
-            }
-            return static_cast<uint64_t>(index);
-        } else if constexpr (std::is_same_v<Index, Value4>) {
-            if (index.has_unknown()) return std::nullopt;
-            return index.index_value();  // saturates past every size
-        } else {
-            static_assert(std::is_same_v<Index, Logic4>, "an index is an integer, a Value4 or a Logic4");
-            return index.is_one() ? 1 : 0;
-        }
+        return bits_detail::position_of(index);
     }
 
     void note(uint64_t position) {
@@ -267,6 +278,109 @@ private:
     size_t count_ = 0;
     bool all_ = false;
     std::optional<Element> discard_;
+};
+
+// Next-state buffer of an unpacked array of more than one dimension whose elements
+// are written as NextStateBits buffers are: one buffer of the inner dimensions
+// (a NextStateBitsArray, or this class again) per index of the outermost one.
+// A commit of whole sub-arrays would undo blocking writes of their other elements,
+// so every sub-array commits only its own written elements and bits; the buffer
+// records the sub-arrays written since the last commit so that the commit visits
+// only those.
+template <class Inner>
+class NextStateBitsSubarrays {
+public:
+    // The element width, then the sizes of the dimensions, outermost first.
+    template <class... InnerSizes>
+    NextStateBitsSubarrays(uint32_t element_width, size_t size, InnerSizes... inner_sizes)
+        : written_(size), make_([=] { return Inner(element_width, inner_sizes...); }) {
+        subarrays_.reserve(size);
+        for (size_t k = 0; k < size; ++k) subarrays_.push_back(make_());
+    }
+
+    // Sub-array access for writing: the index is recorded for the next commit; an
+    // index outside the array (or unknown) gives a scratch sub-array that is dropped.
+    template <class Index>
+    Inner& operator[](const Index& index) {
+        const std::optional<uint64_t> position = bits_detail::position_of(index);
+        if (!position || *position >= subarrays_.size()) [[unlikely]]
+            return discard_slot();
+        note(*position);
+        return subarrays_[static_cast<size_t>(*position)];
+    }
+    template <class Index>
+    const Inner& operator[](const Index& index) const {
+        const std::optional<uint64_t> position = bits_detail::position_of(index);
+        if (!position || *position >= subarrays_.size()) [[unlikely]]
+            return discard_slot();
+        return subarrays_[static_cast<size_t>(*position)];
+    }
+
+    size_t size() const { return subarrays_.size(); }
+
+    // Whole-array assignment: every element is written whole.
+    template <class Array>
+        requires requires(const Array& a) { a.size(); a[size_t{0}]; }
+    NextStateBitsSubarrays& operator=(const Array& other) {
+        for (size_t k = 0; k < subarrays_.size() && k < other.size(); ++k) subarrays_[k] = other[k];
+        all_ = true;
+        return *this;
+    }
+
+    // Writes the elements and bits written since the last commit into `current`.
+    template <class Array>
+    void commit_to(Array& current) {
+        if (all_) {
+            for (size_t k = 0; k < subarrays_.size() && k < current.size(); ++k) subarrays_[k].commit_to(current[k]);
+        } else {
+            for (size_t k = 0; k < count_; ++k) {
+                const auto position = static_cast<size_t>(written_[k]);
+                if (position < current.size()) subarrays_[position].commit_to(current[position]);
+            }
+        }
+        all_ = false;
+        count_ = 0;
+    }
+
+    // Makes the buffer equal to `current` (initialisation) with nothing pending.
+    template <class Array>
+    void load_from(const Array& current) {
+        for (size_t k = 0; k < subarrays_.size() && k < current.size(); ++k) subarrays_[k].load_from(current[k]);
+        all_ = false;
+        count_ = 0;
+    }
+
+    // True when no element is pending for the next commit (for tests).
+    bool nothing_pending() const {
+        for (const Inner& subarray : subarrays_)
+            if (!subarray.nothing_pending()) return false;
+        return true;
+    }
+
+private:
+    void note(uint64_t position) {
+        if (all_) return;
+        if (count_ >= written_.size()) {
+            all_ = true;
+            return;
+        }
+        written_[count_++] = position;
+    }
+
+    // Where writes outside the array go: fresh for every such access, never committed.
+    Inner& discard_slot() const {
+        discard_.emplace(make_());
+        return *discard_;
+    }
+
+    std::vector<Inner> subarrays_;
+    // The positions written since the last commit: the first count_ entries.
+    std::vector<uint64_t> written_;
+    size_t count_ = 0;
+    bool all_ = false;
+    // Makes an empty sub-array (the scratch one included).
+    std::function<Inner()> make_;
+    mutable std::optional<Inner> discard_;
 };
 
 }  // namespace korvel::core

@@ -223,11 +223,19 @@ std::string buffer_declaration(const ir::Signal& s, const ir::Module& module, co
                shape + ", committed when written\n";
     }
     auto [type, value] = array_buffer_type(s);
-    if (bit_buffered.count(s.name) && type == "SvArray")
-        return "    core::NextStateBitsArray " + s.name + "_next_{" + value + "};  // next-state buffer [" +
-               num(s.width - 1) + ":0] [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "], commits the bits written\n";
     std::string range = " [" + num(s.width - 1) + ":0]";
     for (uint32_t size : s.unpacked_dims) range += " [0:" + num(int64_t{size} - 1) + "]";
+    if (bit_buffered.count(s.name) && s.width > 1) {
+        // One buffer per index of each dimension but the innermost.
+        std::string bits_type = "core::NextStateBitsArray";
+        std::string sizes = num(s.width);
+        for (size_t k = 0; k < s.unpacked_dims.size(); ++k) {
+            if (k > 0) bits_type = "core::NextStateBitsSubarrays<" + bits_type + ">";
+            sizes += ", " + num(s.unpacked_dims[k]) + "UL";
+        }
+        return "    " + bits_type + " " + s.name + "_next_{" + sizes + "};  // next-state buffer" + range +
+               ", commits the bits written\n";
+    }
     return "    core::NextStateArray<" + type + "> " + s.name + "_next_{" + value + "};  // next-state buffer" + range +
            ", commits written elements\n";
 }

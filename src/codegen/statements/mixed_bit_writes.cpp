@@ -128,8 +128,11 @@ std::set<std::string> bit_buffered_variables(const ir::Module& module) {
     for (const std::string& name : writes.selected) {
         const ir::Signal* s = module.find_signal(name);
         if (s == nullptr || !four_state(*s) || !writes.blocking.count(name)) continue;
+        // An array's buffer commits whole elements (whole sub-arrays when it has
+        // several dimensions): it must remember the bits written once a non-blocking
+        // write selects within an element or sub-array.
         const size_t dims = s->unpacked_dims.size();
-        if (dims == 0 || (dims == 1 && writes.selected_twice.count(name) && !writes.whole.count(name)))
+        if (dims == 0 || (dims <= 3 && writes.selected_twice.count(name) && !writes.whole.count(name)))
             out.insert(name);
     }
     return out;
