@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,6 +35,25 @@ TEST(Settle, FourStateIdentity) {
     EXPECT_FALSE(same_value(Logic4(Logic4State::Z), Logic4(Logic4State::X)));
     EXPECT_TRUE(same_value(std::string("a"), std::string("a")));
     EXPECT_FALSE(same_value(1.5, 2.5));
+}
+
+// One entry of a level event list: the first look counts as a change, later
+// looks only when the value differs, X and Z bits included.
+TEST(Settle, EventValueNotesChanges) {
+    std::optional<Value4> kept;
+    Value4 with_z(8u, 5);
+    with_z.set_bit(7, Logic4State::Z);
+    const struct {
+        Value4 now;
+        bool changed;
+    } looks[] = {{Value4(8u, 5), true}, {Value4(8u, 5), false}, {Value4(8u, 6), true},
+                 {Value4(8u), true},    {Value4(8u), false},    {Value4(8u, 5), true},
+                 {with_z, true},        {with_z, false},        {Value4(Logic4(Logic4State::ONE)), true}};
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        EXPECT_EQ(note_event_value(kept, looks[i].now), looks[i].changed) << "look " << i;
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_TRUE(same_value(*kept, looks[i].now)) << "look " << i;
+    }
 }
 
 TEST(Settle, ArraysAndSavedTuples) {

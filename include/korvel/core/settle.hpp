@@ -81,6 +81,20 @@ KORVEL_VALUE4_HOT void take_values(std::optional<std::tuple<Saved...>>& kept, co
     }(std::index_sequence_for<Saved...>{});
 }
 
+// One entry of a level event list (@(a[3:0] or b)): notes the entry's current
+// value and tells whether it differs from the value noted at the process's last
+// look, X and Z bits included. The first look counts as a change: the process
+// runs once at the start, as the values leave their unknown start.
+inline bool note_event_value(std::optional<Value4>& kept, const Value4& now) {
+    if (!kept) [[unlikely]] {
+        kept.emplace(now);
+        return true;
+    }
+    if (same_value(*kept, now)) return false;
+    kept.emplace(now);  // a copy, not an assignment: the width is the new value's
+    return true;
+}
+
 // The inputs of a gated step of eval() that hold at most 64 bits each (a Value4
 // of such a width, a Logic4, an integer): the words of their planes at the step's
 // last run. Telling whether one changed takes a few word operations per input and
