@@ -298,8 +298,8 @@ TEST(ProcessGenerator, MethodTextsByKind) {
     levels.sensitivity = {level("a"), level("b")};
     EXPECT_EQ(pg.generate(levels, 1), "    // always_comb: lv\n    void eval_lv() {\n"
                                       "        // Runs on a change of a, b only\n"
-                                      "        if (!(core::note_event_value(eval_lv_event0_, a_) |\n"
-                                      "            core::note_event_value(eval_lv_event1_, b_))) return;\n"
+                                      "        if (!(eval_lv_event0_.note(a_) |\n"
+                                      "            eval_lv_event1_.note(b_))) return;\n"
                                       "    }\n");
 
     ir::Process odd("odd", static_cast<ir::ProcessKind>(7));
@@ -315,9 +315,9 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     selects.body.push_back(blocking("y", "a0"));
     EXPECT_EQ(pg.generate(selects, 0), "// always_comb: sel\nvoid eval_sel() {\n"
                                        "    // Runs on a change of a0[3:0], m[1], s[2] only\n"
-                                       "    if (!(core::note_event_value(eval_sel_event0_, a0_.slice(3, 0)) |\n"
-                                       "        core::note_event_value(eval_sel_event1_, m_[1]) |\n"
-                                       "        core::note_event_value(eval_sel_event2_, s_[2]))) return;\n"
+                                       "    if (!(eval_sel_event0_.note(a0_.slice(3, 0)) |\n"
+                                       "        eval_sel_event1_.note(m_[1]) |\n"
+                                       "        eval_sel_event2_.note(s_[2]))) return;\n"
                                        "    y_ = a0_;\n}\n");
     ir::Process comb("c", ir::ProcessKind::AlwaysComb);
     comb.sensitivity = {level("a")};
@@ -326,7 +326,7 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     ir::Process bare("n", ir::ProcessKind::Always);
     for (const ir::Process* p : {&comb, &edge, &bare}) {
         EXPECT_FALSE(ProcessCodeGenerator::waits_on_level_events(*p)) << p->name;
-        EXPECT_EQ(pg.generate(*p, 0).find("note_event_value"), std::string::npos) << p->name;
+        EXPECT_EQ(pg.generate(*p, 0).find("_event0_"), std::string::npos) << p->name;
     }
     EXPECT_TRUE(ProcessCodeGenerator::waits_on_level_events(selects));
 
@@ -340,10 +340,10 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     counter.body.push_back(blocking("cnt", "(cnt + 16'd1)"));
     ModuleCodeGenerator gen;
     const std::string declarations = gen.generate_eval_input_declarations(m);
-    EXPECT_NE(declarations.find("    std::optional<core::Value4> eval_count_event0_;  // @(a0[3:0]) at the last look\n"),
+    EXPECT_NE(declarations.find("    core::EventValue eval_count_event0_;  // @(a0[3:0]) at the last look\n"),
               std::string::npos)
         << declarations;
-    EXPECT_NE(declarations.find("    std::optional<core::Value4> eval_count_event1_;  // @(b) at the last look\n"),
+    EXPECT_NE(declarations.find("    core::EventValue eval_count_event1_;  // @(b) at the last look\n"),
               std::string::npos)
         << declarations;
     EXPECT_NE(gen.generate_eval_method(m).find(".changed(a0_, b_, cnt_)"), std::string::npos)

@@ -38,9 +38,9 @@ TEST(Settle, FourStateIdentity) {
 }
 
 // One entry of a level event list: the first look counts as a change, later
-// looks only when the value differs, X and Z bits included.
+// looks only when the value differs, X and Z bits and widths included.
 TEST(Settle, EventValueNotesChanges) {
-    std::optional<Value4> kept;
+    EventValue kept;
     Value4 with_z(8u, 5);
     with_z.set_bit(7, Logic4State::Z);
     const struct {
@@ -48,12 +48,28 @@ TEST(Settle, EventValueNotesChanges) {
         bool changed;
     } looks[] = {{Value4(8u, 5), true}, {Value4(8u, 5), false}, {Value4(8u, 6), true},
                  {Value4(8u), true},    {Value4(8u), false},    {Value4(8u, 5), true},
-                 {with_z, true},        {with_z, false},        {Value4(Logic4(Logic4State::ONE)), true}};
-    for (size_t i = 0; i < std::size(looks); ++i) {
-        EXPECT_EQ(note_event_value(kept, looks[i].now), looks[i].changed) << "look " << i;
-        ASSERT_TRUE(kept.has_value());
-        EXPECT_TRUE(same_value(*kept, looks[i].now)) << "look " << i;
-    }
+                 {with_z, true},        {with_z, false},        {Value4(Logic4(Logic4State::ONE)), true},
+                 {Value4(8u, 1), true}, {Value4(8u, 1), false}};
+    for (size_t i = 0; i < std::size(looks); ++i)
+        EXPECT_EQ(kept.note(looks[i].now), looks[i].changed) << "look " << i;
+
+    EventValue bit;
+    EXPECT_TRUE(bit.note(Logic4(Logic4State::X)));
+    EXPECT_FALSE(bit.note(Logic4(Logic4State::X)));
+    EXPECT_TRUE(bit.note(Logic4(Logic4State::Z)));
+
+    // Reals and arrays are kept as copies.
+    EventValue real;
+    EXPECT_TRUE(real.note(1.5));
+    EXPECT_FALSE(real.note(1.5));
+    EXPECT_TRUE(real.note(-1.5));
+    EventValue array;
+    ElementArray elements{{Value4(4u, 1), Value4(4u)}};
+    EXPECT_TRUE(array.note(elements));
+    EXPECT_FALSE(array.note(elements));
+    elements.data_[1] = Value4(4u, 0);
+    EXPECT_TRUE(array.note(elements));
+    EXPECT_FALSE(array.note(elements));
 }
 
 TEST(Settle, ArraysAndSavedTuples) {

@@ -457,7 +457,7 @@ std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Modu
     for (const auto& p : module.processes) {
         if (!p || !ProcessCodeGenerator::waits_on_level_events(*p)) continue;
         for (size_t i = 0; i < p->sensitivity.size(); ++i)
-            out += "    std::optional<core::Value4> " + ProcessCodeGenerator::event_member_name(*p, i) + ";  // @(" +
+            out += "    core::EventValue " + ProcessCodeGenerator::event_member_name(*p, i) + ";  // @(" +
                    p->sensitivity[i].signal + ") at the last look\n";
     }
     return out;

@@ -55,8 +55,8 @@ std::string ProcessCodeGenerator::level_event_guard(const ir::Process& process, 
         value = stmt_gen.transform_ternary_conditions(value);
         listed += (listed.empty() ? "" : ", ") + entry;
         // "|" rather than "||": every entry notes its value on every look.
-        tests += std::string(tests.empty() ? "" : " |\n" + indent + "    ") + "core::note_event_value(" +
-                 event_member_name(process, i) + ", " + value + ")";
+        tests += std::string(tests.empty() ? "" : " |\n" + indent + "    ") + event_member_name(process, i) +
+                 ".note(" + value + ")";
     }
     return indent + "// Runs on a change of " + listed + " only\n" + indent + "if (!(" + tests + ")) return;\n";
 }
