@@ -296,10 +296,58 @@ TEST(ProcessGenerator, MethodTextsByKind) {
 
     ir::Process levels("lv", ir::ProcessKind::Always);
     levels.sensitivity = {level("a"), level("b")};
-    EXPECT_EQ(pg.generate(levels, 1), "    // always_comb: lv\n    void eval_lv() {\n    }\n");
+    EXPECT_EQ(pg.generate(levels, 1), "    // always_comb: lv\n    void eval_lv() {\n"
+                                      "        // Runs on a change of a, b only\n"
+                                      "        if (!(eval_lv_event0_.note(a_) |\n"
+                                      "            eval_lv_event1_.note(b_))) return;\n"
+                                      "    }\n");
 
     ir::Process odd("odd", static_cast<ir::ProcessKind>(7));
     EXPECT_EQ(pg.generate(odd, 1), "");
+}
+
+// A level event list on selects compares the selected values only; processes
+// without such a list (always_comb, edges, no list) get no test.
+TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
+    ProcessCodeGenerator pg;
+    ir::Process selects("sel", ir::ProcessKind::Always);
+    selects.sensitivity = {level("a0[3:0]"), level("m[1]"), level("s[2]")};
+    selects.body.push_back(blocking("y", "a0"));
+    EXPECT_EQ(pg.generate(selects, 0), "// always_comb: sel\nvoid eval_sel() {\n"
+                                       "    // Runs on a change of a0[3:0], m[1], s[2] only\n"
+                                       "    if (!(eval_sel_event0_.note(a0_.slice(3, 0)) |\n"
+                                       "        eval_sel_event1_.note(m_[1]) |\n"
+                                       "        eval_sel_event2_.note(s_[2]))) return;\n"
+                                       "    y_ = a0_;\n}\n");
+    ir::Process comb("c", ir::ProcessKind::AlwaysComb);
+    comb.sensitivity = {level("a")};
+    ir::Process edge("e", ir::ProcessKind::Always);
+    edge.sensitivity = {posedge("b[2]")};
+    ir::Process bare("n", ir::ProcessKind::Always);
+    for (const ir::Process* p : {&comb, &edge, &bare}) {
+        EXPECT_FALSE(ProcessCodeGenerator::waits_on_level_events(*p)) << p->name;
+        EXPECT_EQ(pg.generate(*p, 0).find("_event0_"), std::string::npos) << p->name;
+    }
+    EXPECT_TRUE(ProcessCodeGenerator::waits_on_level_events(selects));
+
+    // The module keeps one value per entry and runs the process when a listed
+    // signal changes, though its body does not read it.
+    ir::Module m("m");
+    m.add_signal(ir::Signal("a0", 8, ir::SignalDirection::Input));
+    m.add_signal(ir::Signal("b", 3, ir::SignalDirection::Input));
+    m.add_signal(ir::Signal("cnt", 16, ir::SignalDirection::Internal));
+    auto& counter = add_process(m, "count", ir::ProcessKind::Always, {level("a0[3:0]"), level("b")});
+    counter.body.push_back(blocking("cnt", "(cnt + 16'd1)"));
+    ModuleCodeGenerator gen;
+    const std::string declarations = gen.generate_eval_input_declarations(m);
+    EXPECT_NE(declarations.find("    core::EventValue eval_count_event0_;  // @(a0[3:0]) at the last look\n"),
+              std::string::npos)
+        << declarations;
+    EXPECT_NE(declarations.find("    core::EventValue eval_count_event1_;  // @(b) at the last look\n"),
+              std::string::npos)
+        << declarations;
+    EXPECT_NE(gen.generate_eval_method(m).find(".changed(a0_, b_, cnt_)"), std::string::npos)
+        << gen.generate_eval_method(m);
 }
 
 TEST(ProcessGenerator, SensitivityComment) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,6 +35,41 @@ TEST(Settle, FourStateIdentity) {
     EXPECT_FALSE(same_value(Logic4(Logic4State::Z), Logic4(Logic4State::X)));
     EXPECT_TRUE(same_value(std::string("a"), std::string("a")));
     EXPECT_FALSE(same_value(1.5, 2.5));
+}
+
+// One entry of a level event list: the first look counts as a change, later
+// looks only when the value differs, X and Z bits and widths included.
+TEST(Settle, EventValueNotesChanges) {
+    EventValue kept;
+    Value4 with_z(8u, 5);
+    with_z.set_bit(7, Logic4State::Z);
+    const struct {
+        Value4 now;
+        bool changed;
+    } looks[] = {{Value4(8u, 5), true}, {Value4(8u, 5), false}, {Value4(8u, 6), true},
+                 {Value4(8u), true},    {Value4(8u), false},    {Value4(8u, 5), true},
+                 {with_z, true},        {with_z, false},        {Value4(Logic4(Logic4State::ONE)), true},
+                 {Value4(8u, 1), true}, {Value4(8u, 1), false}};
+    for (size_t i = 0; i < std::size(looks); ++i)
+        EXPECT_EQ(kept.note(looks[i].now), looks[i].changed) << "look " << i;
+
+    EventValue bit;
+    EXPECT_TRUE(bit.note(Logic4(Logic4State::X)));
+    EXPECT_FALSE(bit.note(Logic4(Logic4State::X)));
+    EXPECT_TRUE(bit.note(Logic4(Logic4State::Z)));
+
+    // Reals and arrays are kept as copies.
+    EventValue real;
+    EXPECT_TRUE(real.note(1.5));
+    EXPECT_FALSE(real.note(1.5));
+    EXPECT_TRUE(real.note(-1.5));
+    EventValue array;
+    ElementArray elements{{Value4(4u, 1), Value4(4u)}};
+    EXPECT_TRUE(array.note(elements));
+    EXPECT_FALSE(array.note(elements));
+    elements.data_[1] = Value4(4u, 0);
+    EXPECT_TRUE(array.note(elements));
+    EXPECT_FALSE(array.note(elements));
 }
 
 TEST(Settle, ArraysAndSavedTuples) {

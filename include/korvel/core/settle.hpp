@@ -7,6 +7,7 @@
 // identity: an X stays equal to an X (logical equality would call it unknown
 // and never settle), and arrays compare element by element.
 
+#include <any>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,41 @@ KORVEL_VALUE4_HOT void take_values(std::optional<std::tuple<Saved...>>& kept, co
         ((std::get<I>(*kept) = std::get<I>(now)), ...);
     }(std::index_sequence_for<Saved...>{});
 }
+
+// One entry of a level event list (@(a[3:0] or b)): keeps the entry's value at
+// the process's last look and tells whether the current one differs, X and Z
+// bits included. The first look counts as a change: the process runs once at
+// the start, as the values leave their unknown start.
+class EventValue {
+public:
+    KORVEL_VALUE4_HOT bool note(const Value4& now) {
+        if (!value_) [[unlikely]] {
+            value_.emplace(now);
+            return true;
+        }
+        if (same_value(*value_, now)) return false;
+        value_.emplace(now);  // a copy, not an assignment: the width is the new value's
+        return true;
+    }
+
+    // Values that are no bit vectors (reals, strings, arrays) are kept as copies.
+    template <class T>
+        requires(!std::is_convertible_v<const T&, const Value4&>)
+    bool note(const T& now) {
+        T* held = std::any_cast<T>(&other_);
+        if (held == nullptr) {
+            other_ = now;
+            return true;
+        }
+        if (same_value(*held, now)) return false;
+        *held = now;
+        return true;
+    }
+
+private:
+    std::optional<Value4> value_;
+    std::any other_;
+};
 
 // The inputs of a gated step of eval() that hold at most 64 bits each (a Value4
 // of such a width, a Logic4, an integer): the words of their planes at the step's

@@ -193,6 +193,9 @@ std::vector<CombinationalUnit> combinational_units(const ir::Module& module,
         unit.call = ProcessCodeGenerator::make_method_name(p->name) + "();";
         unit.label = "process " + (p->name.empty() ? std::string("(anonymous)") : p->name);
         collect_body_names(p->body, module, unit);
+        // A process waiting on level events also runs when a listed value changes.
+        if (ProcessCodeGenerator::waits_on_level_events(*p))
+            for (const auto& item : p->sensitivity) expression_names(item.signal, unit.reads);
         unit.gate_inputs = gate_inputs(module, unit, true);
         units.push_back(std::move(unit));
     }
@@ -451,6 +454,12 @@ std::string ModuleCodeGenerator::generate_eval_input_declarations(const ir::Modu
     std::string out;
     for (const EvalStep& step : eval_steps(module, units))
         if (!step.gate_inputs.empty()) out += step_gate(module, same_definition_modules(module), step).declarations;
+    for (const auto& p : module.processes) {
+        if (!p || !ProcessCodeGenerator::waits_on_level_events(*p)) continue;
+        for (size_t i = 0; i < p->sensitivity.size(); ++i)
+            out += "    core::EventValue " + ProcessCodeGenerator::event_member_name(*p, i) + ";  // @(" +
+                   p->sensitivity[i].signal + ") at the last look\n";
+    }
     return out;
 }
 

@@ -33,6 +33,34 @@ bool ProcessCodeGenerator::is_clocked(const ir::Process& process) {
     return false;
 }
 
+bool ProcessCodeGenerator::waits_on_level_events(const ir::Process& process) {
+    return process.kind == ir::ProcessKind::Always && !process.sensitivity.empty() && !is_clocked(process);
+}
+
+std::string ProcessCodeGenerator::event_member_name(const ir::Process& process, size_t index) {
+    return make_method_name(process.name) + "_event" + std::to_string(index) + "_";
+}
+
+std::string ProcessCodeGenerator::level_event_guard(const ir::Process& process, int indent_level) const {
+    const std::string indent = make_indent(indent_level);
+    std::string listed, tests;
+    for (size_t i = 0; i < process.sensitivity.size(); ++i) {
+        const std::string& entry = process.sensitivity[i].signal;
+        std::string value = StatementCodeGenerator::transform_unary_plus(entry);
+        value = stmt_gen.transform_signal_names(value);
+        value = stmt_gen.transform_arithmetic_shifts(value);
+        value = stmt_gen.transform_reduction_operators(value);
+        value = stmt_gen.transform_concatenations(value);
+        value = stmt_gen.transform_part_selects(value);
+        value = stmt_gen.transform_ternary_conditions(value);
+        listed += (listed.empty() ? "" : ", ") + entry;
+        // "|" rather than "||": every entry notes its value on every look.
+        tests += std::string(tests.empty() ? "" : " |\n" + indent + "    ") + event_member_name(process, i) +
+                 ".note(" + value + ")";
+    }
+    return indent + "// Runs on a change of " + listed + " only\n" + indent + "if (!(" + tests + ")) return;\n";
+}
+
 std::string ProcessCodeGenerator::generate(const ir::Process& process, int indent_level) const {
     if (static_cast<int>(process.kind) > static_cast<int>(ir::ProcessKind::AlwaysLatch)) return {};
     return is_clocked(process) ? generate_always_ff(process, indent_level)
@@ -80,6 +108,7 @@ std::string ProcessCodeGenerator::method_text(const ir::Process& process, const 
     } else {
         out += indent + "// always_comb: " + process.name + "\n";
         out += indent + "void " + make_method_name(process.name) + "() {\n";
+        if (waits_on_level_events(process)) out += level_event_guard(process, indent_level + 1);
     }
     {
         // The clocked flag ends with the body, also when the body's generation throws.

@@ -49,6 +49,11 @@ public:
     static std::string make_ff_method_name(const std::string& name);
     // True for always_ff and for always blocks with an edge in their sensitivity list.
     static bool is_clocked(const ir::Process& process);
+    // True for an always block waiting on a list of values without edges
+    // (@(a[3:0] or b)): its body runs only when one of the listed values changed.
+    static bool waits_on_level_events(const ir::Process& process);
+    // The member keeping the value of entry `index` of such a list at the last look.
+    static std::string event_member_name(const ir::Process& process, size_t index);
 
     // "@(posedge clk or negedge rst_n)"; empty for an empty sensitivity list.
     std::string generate_sensitivity_comment(const ir::Process& process) const;
@@ -61,6 +66,9 @@ private:
     std::string method_text(const ir::Process& process, const ir::Module* module, int indent_level,
                             bool clocked) const;
     std::string body_text(const ir::Process& process, int indent_level) const;
+    // The test opening the method of a process waiting on level events: it
+    // returns unless one of the listed values changed since the last look.
+    std::string level_event_guard(const ir::Process& process, int indent_level) const;
 };
 
 }  // namespace korvel::codegen
