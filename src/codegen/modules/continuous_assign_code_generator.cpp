@@ -252,14 +252,7 @@ std::string ContinuousAssignCodeGenerator::translate_value(const std::string& va
     StatementCodeGenerator gen;
     for (const auto& r : dpi_registrations)
         gen.tables.add_dpi_function(r.name, r.arg_types, r.arg_dirs, r.arg_widths, r.arg_open_arrays);
-    std::string v = strip_signed_unsigned(value);
-    v = gen.transform_signal_names(v);
-    v = gen.transform_arithmetic_shifts(v);
-    v = gen.transform_reduction_operators(v);
-    v = gen.transform_concatenations(v);
-    v = gen.transform_part_selects(v);
-    v = gen.transform_ternary_conditions(v);
-    return rewrite_negated_comparison(v);
+    return rewrite_negated_comparison(gen.apply_passes(strip_signed_unsigned(value), {2, 3, 4, 5, 6, 7}));
 }
 
 std::string ContinuousAssignCodeGenerator::target_statement(const std::string& t, const std::string& v) const {

@@ -211,13 +211,7 @@ bool is_resolved_group(const ir::Module& module, const std::string& key, const s
 }
 
 std::string translate_value(const StatementCodeGenerator& generator, const std::string& value) {
-    std::string v = ContinuousAssignCodeGenerator::strip_signed_unsigned(value);
-    v = generator.transform_signal_names(v);
-    v = generator.transform_arithmetic_shifts(v);
-    v = generator.transform_reduction_operators(v);
-    v = generator.transform_concatenations(v);
-    v = generator.transform_part_selects(v);
-    return generator.transform_ternary_conditions(v);
+    return generator.apply_passes(ContinuousAssignCodeGenerator::strip_signed_unsigned(value), {2, 3, 4, 5, 6, 7});
 }
 
 const ir::Signal* target_signal(const ir::Module& module, const std::string& target) {

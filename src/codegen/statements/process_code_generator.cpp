@@ -46,13 +46,7 @@ std::string ProcessCodeGenerator::level_event_guard(const ir::Process& process, 
     std::string listed, tests;
     for (size_t i = 0; i < process.sensitivity.size(); ++i) {
         const std::string& entry = process.sensitivity[i].signal;
-        std::string value = StatementCodeGenerator::transform_unary_plus(entry);
-        value = stmt_gen.transform_signal_names(value);
-        value = stmt_gen.transform_arithmetic_shifts(value);
-        value = stmt_gen.transform_reduction_operators(value);
-        value = stmt_gen.transform_concatenations(value);
-        value = stmt_gen.transform_part_selects(value);
-        value = stmt_gen.transform_ternary_conditions(value);
+        const std::string value = stmt_gen.translate_value(entry);
         listed += (listed.empty() ? "" : ", ") + entry;
         // "|" rather than "||": every entry notes its value on every look.
         tests += std::string(tests.empty() ? "" : " |\n" + indent + "    ") + event_member_name(process, i) +

@@ -208,6 +208,9 @@ public:
     std::string transform_ternary_conditions(const std::string& expr) const;
     // A condition after passes 1 to 6 as a C++ bool expression.
     static std::string wrap_condition_for_bool(const std::string& cond);
+    // Pass chains; `passes` lists pass numbers 1..7 (..._statements.cpp).
+    std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
+    std::string translate_value(const std::string& text) const;  // passes 1 to 7
     // Name characters only, not starting with a digit, ending with "_".
     static bool is_simple_signal_ref(const std::string& text);
 
@@ -402,9 +405,6 @@ private:
     static std::string rename_number(const std::string& text, size_t& pos, const std::string& out);
     std::string rewrite_call_arguments(const std::string& callee, const std::string& text, size_t& pos) const;
 
-    // Pass chains used by the statement emitters; `passes` lists pass numbers 1..7.
-    std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
-    std::string translate_value(const std::string& text) const;      // passes 1 to 7
     std::string translate_condition(const std::string& text) const;  // passes 1 to 6, then a bool
     std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent);
     std::string line_probe_for(const ir::Statement& statement) const;
