@@ -169,6 +169,46 @@ std::optional<uint64_t> position_of(const Index& index) {
     }
 }
 
+// The positions of an array written since the last commit, so that a commit visits
+// only those. A list that grows past the array's size (or a whole-array write) makes
+// the commit visit every position.
+class WrittenList {
+public:
+    explicit WrittenList(size_t size) : written_(size) {}
+
+    void note(uint64_t position) {
+        if (all_) return;
+        if (count_ >= written_.size()) {
+            all_ = true;
+            return;
+        }
+        written_[count_++] = position;
+    }
+    void note_all() { all_ = true; }
+    void clear() {
+        all_ = false;
+        count_ = 0;
+    }
+
+    // Calls `visit(position)` for every position to commit (all of [0, size) after a
+    // whole write), then empties the list.
+    template <class Visit>
+    void drain(size_t size, Visit&& visit) {
+        if (all_) {
+            for (size_t k = 0; k < size; ++k) visit(k);
+        } else {
+            for (size_t k = 0; k < count_; ++k) visit(static_cast<size_t>(written_[k]));
+        }
+        clear();
+    }
+
+private:
+    // The positions written since the last commit: the first count_ entries.
+    std::vector<uint64_t> written_;
+    size_t count_ = 0;
+    bool all_ = false;
+};
+
 }  // namespace bits_detail
 
 // Next-state buffer of an unpacked array of vectors (one dimension) whose elements
@@ -192,7 +232,7 @@ public:
         const std::optional<uint64_t> position = position_of(index);
         if (!position || *position >= elements_.size()) [[unlikely]]
             return discard_slot();
-        note(*position);
+        written_.note(*position);
         return elements_[static_cast<size_t>(*position)];
     }
     template <class Index>
@@ -210,32 +250,24 @@ public:
         requires requires(const Array& a) { a.size(); a[size_t{0}]; }
     NextStateBitsArray& operator=(const Array& other) {
         for (size_t k = 0; k < elements_.size() && k < other.size(); ++k) elements_[k] = Value4(other[k]);
-        all_ = true;
+        written_.note_all();
         return *this;
     }
 
     // Writes the bits written since the last commit into `current`'s elements.
     template <class Array>
     void commit_to(Array& current) {
-        if (all_) {
-            for (size_t k = 0; k < elements_.size(); ++k)
-                if (!elements_[k].nothing_pending()) elements_[k].commit_to(current[k]);
-        } else {
-            for (size_t k = 0; k < count_; ++k) {
-                Element& element = elements_[static_cast<size_t>(written_[k])];
-                if (!element.nothing_pending()) element.commit_to(current[written_[k]]);
-            }
-        }
-        all_ = false;
-        count_ = 0;
+        written_.drain(elements_.size(), [&](size_t position) {
+            Element& element = elements_[position];
+            if (!element.nothing_pending()) element.commit_to(current[position]);
+        });
     }
 
     // Makes the buffer equal to `current` (initialisation) with nothing pending.
     template <class Array>
     void load_from(const Array& current) {
         for (size_t k = 0; k < elements_.size() && k < current.size(); ++k) elements_[k].load_from(Value4(current[k]));
-        all_ = false;
-        count_ = 0;
+        written_.clear();
     }
 
     // True when no element is pending for the next commit (for tests).
@@ -251,15 +283,6 @@ private:
         return bits_detail::position_of(index);
     }
 
-    void note(uint64_t position) {
-        if (all_) return;
-        if (count_ >= written_.size()) {
-            all_ = true;
-            return;
-        }
-        written_[count_++] = position;
-    }
-
     // Where writes outside the array go: fresh for every such access, never committed.
     Element& discard_slot() {
         discard_.emplace(width_, uint64_t{0});
@@ -273,10 +296,7 @@ private:
 
     uint32_t width_;
     std::vector<Element> elements_;
-    // The positions written since the last commit: the first count_ entries.
-    std::vector<uint64_t> written_;
-    size_t count_ = 0;
-    bool all_ = false;
+    bits_detail::WrittenList written_;
     std::optional<Element> discard_;
 };
 
@@ -305,7 +325,7 @@ public:
         const std::optional<uint64_t> position = bits_detail::position_of(index);
         if (!position || *position >= subarrays_.size()) [[unlikely]]
             return discard_slot();
-        note(*position);
+        written_.note(*position);
         return subarrays_[static_cast<size_t>(*position)];
     }
     template <class Index>
@@ -323,31 +343,23 @@ public:
         requires requires(const Array& a) { a.size(); a[size_t{0}]; }
     NextStateBitsSubarrays& operator=(const Array& other) {
         for (size_t k = 0; k < subarrays_.size() && k < other.size(); ++k) subarrays_[k] = other[k];
-        all_ = true;
+        written_.note_all();
         return *this;
     }
 
     // Writes the elements and bits written since the last commit into `current`.
     template <class Array>
     void commit_to(Array& current) {
-        if (all_) {
-            for (size_t k = 0; k < subarrays_.size() && k < current.size(); ++k) subarrays_[k].commit_to(current[k]);
-        } else {
-            for (size_t k = 0; k < count_; ++k) {
-                const auto position = static_cast<size_t>(written_[k]);
-                if (position < current.size()) subarrays_[position].commit_to(current[position]);
-            }
-        }
-        all_ = false;
-        count_ = 0;
+        written_.drain(subarrays_.size(), [&](size_t position) {
+            if (position < current.size()) subarrays_[position].commit_to(current[position]);
+        });
     }
 
     // Makes the buffer equal to `current` (initialisation) with nothing pending.
     template <class Array>
     void load_from(const Array& current) {
         for (size_t k = 0; k < subarrays_.size() && k < current.size(); ++k) subarrays_[k].load_from(current[k]);
-        all_ = false;
-        count_ = 0;
+        written_.clear();
     }
 
     // True when no element is pending for the next commit (for tests).
@@ -358,15 +370,6 @@ public:
     }
 
 private:
-    void note(uint64_t position) {
-        if (all_) return;
-        if (count_ >= written_.size()) {
-            all_ = true;
-            return;
-        }
-        written_[count_++] = position;
-    }
-
     // Where writes outside the array go: fresh for every such access, never committed.
     Inner& discard_slot() const {
         discard_.emplace(make_());
@@ -374,10 +377,7 @@ private:
     }
 
     std::vector<Inner> subarrays_;
-    // The positions written since the last commit: the first count_ entries.
-    std::vector<uint64_t> written_;
-    size_t count_ = 0;
-    bool all_ = false;
+    bits_detail::WrittenList written_;
     // Makes an empty sub-array (the scratch one included).
     std::function<Inner()> make_;
     mutable std::optional<Inner> discard_;
