@@ -55,7 +55,7 @@ TEST(EvalFf, ResetsLevelsInterfacesAndChildren) {
     add_process(m, "mixed", ir::ProcessKind::Always, {posedge("a"), level("b")});
     add_process(m, "levels", ir::ProcessKind::AlwaysFF, {level("x")});
     add_process(m, "none", ir::ProcessKind::AlwaysFF);
-    add_process(m, "both", ir::ProcessKind::AlwaysFF, {{"bus.clk", ir::EdgeType::BothEdges}});
+    add_process(m, "both", ir::ProcessKind::AlwaysFF, {entry(sig("bus.clk", 1), ir::EdgeType::BothEdges)});
     add_process(m, "comb", ir::ProcessKind::AlwaysComb, {level("c")});
     m.child_instances.push_back(child("u0", "leaf"));
     ModuleCodeGenerator gen;
@@ -214,7 +214,7 @@ TEST(Eval, CombinationalProcessesAssignmentsChildrenAndSecondPass) {
     add_assign(m, "y", "a", 1);
     add_assign(m, "z", "a", 1);
     add_assign(m, "y", "b", 1);
-    add_assign(m, "y ", "b", 1);
+    add_assign(m, part(sig("y", 2), 1, 1), sig("b", 1));
     m.child_instances.push_back(child("u0", "leaf"));
     ModuleCodeGenerator gen;
     const std::string calls = "        eval_assign_0();\n        eval_assign_1();\n        eval_assign_3();\n";

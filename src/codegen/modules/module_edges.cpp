@@ -1,4 +1,5 @@
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,15 +39,28 @@ const ir::SensitivityItem* edge_item(const ir::Module& module, const std::string
     return found;
 }
 
+// The lowest bit of a value, whose transitions are the edges of a vector (IEEE 1800 9.4.2).
+ir::ExprPtr lowest_bit(const ir::ExprPtr& value) {
+    if (value->width <= 1) return value;
+    auto bit = std::make_shared<ir::Expr>();
+    bit->kind = ir::ExprKind::BitSelect;
+    bit->width = 1;
+    bit->range_left = static_cast<int32_t>(value->width) - 1;
+    bit->range_right = 0;
+    bit->operands = {value, ir::make_constant(32, 0, false)};
+    return bit;
+}
+
 // The C++ bool of an edge entry's level: a whole signal's member is one in some bit (as it
-// always was), a select or member of one is a known 1. Stops with the located error when
-// the entry has no tree the emitter covers.
+// always was), the lowest bit of a select or member of one is a known 1. Stops with the
+// located error when the entry has no tree the emitter covers.
 std::string edge_level(const StatementCodeGenerator& gen, const ir::SensitivityItem& item) {
     const ir::Expr* tree = item.tree.get();
     if (tree && tree->kind == ir::ExprKind::Signal && tree->type == ir::ValueType::Integral)
         if (const std::optional<std::string> member = gen.tree_signal_name(tree->name)) return *member + ".is_one()";
     if (tree && tree->type == ir::ValueType::Integral)
-        if (const std::optional<std::string> condition = gen.tree_condition(tree)) return *condition;
+        if (const std::optional<std::string> condition = gen.tree_condition(lowest_bit(item.tree).get()))
+            return *condition;
     gen.fail_uncovered_value("edge event", item.line, tree, item.signal);
 }
 
