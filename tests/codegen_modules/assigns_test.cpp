@@ -25,6 +25,12 @@ TEST(AssignGenerator, AllEvalFunctions) {
     EXPECT_EQ(gen.generate_all_eval_functions(ir::Module("empty")), "");
 }
 
+TEST(AssignGenerator, SignedWrappersAreStripped) {
+    EXPECT_EQ(ContinuousAssignCodeGenerator::strip_signed_unsigned("$signed(x) + $unsigned((a + b))"), "x + (a + b)");
+    EXPECT_EQ(ContinuousAssignCodeGenerator::strip_signed_unsigned("$signed x"), "$signed x");
+    EXPECT_EQ(ContinuousAssignCodeGenerator::strip_signed_unsigned("$signed ($unsigned(y))"), "$unsigned(y)");
+}
+
 std::string methods(const ir::Module& m) { return ModuleCodeGenerator().generate_continuous_assign_methods(m); }
 
 std::string method(int index, const std::string& body) {
