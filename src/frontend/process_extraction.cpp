@@ -8,6 +8,7 @@
 #include "frontend/conversion_context.hpp"
 #include "frontend/conversion_state.hpp"
 #include "frontend/expression_ir_text.hpp"
+#include "frontend/expression_tree.hpp"
 #include "frontend/statement_converter.hpp"
 
 namespace korvel::frontend {
@@ -91,14 +92,18 @@ void extract_process_statements(ConversionContext& context, ir::Process& process
 }
 
 void extract_signal_event(ConversionContext& context, ir::Process& process, const SignalEventControl& event) {
-    std::string text = value_text(context, event.expr());
+    ir::ExprPtr tree = build_expression_tree(context, event.expr());
+    std::string text = value_text(context, event.expr(), tree);
     const ir::EdgeType edge = edge_type(event.edge());
     for (ir::SensitivityItem& item : process.sensitivity) {
         if (item.signal != text) continue;
         if (item.edge != edge) item.edge = ir::EdgeType::BothEdges;
         return;
     }
-    process.sensitivity.push_back(ir::SensitivityItem{std::move(text), edge});
+    uint32_t line = 0;
+    const SourceLocation start = event.expr().source_range().start;
+    if (context.source_manager() && start.valid()) line = context.source_manager()->get_line_number(start);
+    process.sensitivity.push_back(ir::SensitivityItem{std::move(text), edge, std::move(tree), line});
 }
 
 }  // namespace korvel::frontend

@@ -116,6 +116,14 @@ ir::ExprPtr net_bits_for(const ir::ExprPtr& target, ir::ExprPtr value) {
     return joined;
 }
 
+// The value an input port receives: the actual's tree; a whole unpacked array named by the
+// actual (which the value tree does not carry) is copied as a whole.
+ir::ExprPtr input_value_tree(const MemberWalk& walk, const sv::Expression& expr, const std::string& text) {
+    if (ir::ExprPtr tree = build_expression_tree(walk.context, expr)) return tree;
+    if (expr.kind != sv::ExpressionKind::NamedValue || !expr.type().is_fixed_size_unpacked_array()) return nullptr;
+    return build_whole_signal_tree(text, expr.type());
+}
+
 // The assignments of a plain port connection, appended to the parent.
 void connect_port(const MemberWalk& walk, const std::string& instance_name, const sv::PortSymbol& port,
                   const sv::Expression& expr, bool is_module) {
@@ -125,8 +133,8 @@ void connect_port(const MemberWalk& walk, const std::string& instance_name, cons
     const auto* output = expr.as_if<sv::AssignmentExpression>();
     switch (port.direction()) {
         case sv::PortDirection::In:
-            walk.module.add_continuous_assign(
-                assign_with_trees({path, text, width}, build_signal_tree(path, port.get_type()), build_expression_tree(walk.context, expr)));
+            walk.module.add_continuous_assign(assign_with_trees(
+                {path, text, width}, build_whole_signal_tree(path, port.get_type()), input_value_tree(walk, expr, text)));
             break;
         case sv::PortDirection::Out:
             walk.module.add_continuous_assign(

@@ -190,6 +190,7 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
             signal.set_data_type(ir::DataType::String);
             if (auto text = initial_value_text(walk.context, variable.get_initializer()))
                 signal.set_string_init(std::move(*text));
+            signal.init_tree = initial_value_tree(walk.context, variable.get_initializer());
             walk.module.add_signal(std::move(signal));
             return;
         }

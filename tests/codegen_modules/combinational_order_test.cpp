@@ -73,8 +73,8 @@ std::string gated(const std::string& method, const std::string& inputs) {
 TEST(EvalOrder, ChainWrittenInReverseRunsWritersFirst) {
     ir::Module m("m");
     for (const char* s : {"a", "p", "q", "y"}) m.add_signal(signal(s, 4));
-    add_assign(m, "y", "q ^ 4'd1", 4);
-    add_assign(m, "q", "p + 4'd2", 4);
+    add_assign(m, sig("y", 4), op(ir::BinaryOp::Xor, sig("q", 4), num(4, 1)));
+    add_assign(m, sig("q", 4), op(ir::BinaryOp::Add, sig("p", 4), num(4, 2)));
     add_process(m, "comb", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & 4'b0111"));
     EXPECT_EQ(eval_body(m), gated("eval_comb", "a_") + gated("eval_assign_1", "p_") + gated("eval_assign_0", "q_") +
                                 "    }\n");
@@ -104,10 +104,10 @@ TEST(EvalOrder, ChildInstancesBetweenTheirConnections) {
 TEST(EvalOrder, LoopsRepeatUntilSettledWithABound) {
     ir::Module m("lp");
     for (const char* s : {"osc", "r", "v", "a"}) m.add_signal(signal(s, 4));
-    add_assign(m, "osc", "~r", 4);
+    add_assign(m, sig("osc", 4), ir::make_unary(ir::UnaryOp::Not, sig("r", 4), 4, false));
     add_assign(m, "r", "osc", 4);
-    add_assign(m, "v[1]", "v[0]", 1);
-    add_assign(m, "v[0]", "a[0]", 1);
+    add_assign(m, bit(sig("v", 4), 1), bit(sig("v", 4), 0));
+    add_assign(m, bit(sig("v", 4), 0), bit(sig("a", 4), 0));
     const std::string body = eval_body(m);
     EXPECT_NE(body.find("        // Combinational loop through assign osc, assign r: repeated until its values "
                         "settle\n"
@@ -145,7 +145,7 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
     add_process(m, "random", ir::ProcessKind::AlwaysComb).body.push_back(blocking("q", "$random ^ a"));
     m.add_signal(array_signal("small", 4, {4}));
     m.add_signal(signal("e", 4));
-    add_assign(m, "e", "small[a]", 4);  // an assignment reading an array runs every time
+    add_assign(m, sig("e", 4), element("small", 4, 4, sig("a", 4)));  // an assignment reading an array runs every time
     EXPECT_EQ(eval_body(m), gated("eval_gated", "a_, b_") +
                                 "        eval_shows();\n"
                                 "        eval_reads_array();\n"
@@ -198,14 +198,14 @@ TEST(EvalOrder, RunsOverArraysShareOneGate) {
     m.add_signal(array_signal("a", 4, {2}));
     m.add_signal(array_signal("big", 4, {4096}));
     for (const char* s : {"y", "z", "k", "w"}) m.add_signal(signal(s, 4));
-    add_assign(m, "y", "a[0] + a[1]", 4);  // 0: after both writers of a
-    add_assign(m, "a[0]", "s[0] ^ s[3]", 4);
-    add_assign(m, "a[1]", "s[1]", 4);
+    add_assign(m, sig("y", 4), op(ir::BinaryOp::Add, element("a", 2, 4, num(32, 0)), element("a", 2, 4, num(32, 1))));  // 0: after both writers of a
+    add_assign(m, element("a", 2, 4, num(32, 0)), op(ir::BinaryOp::Xor, element("s", 4, 4, num(32, 0)), element("s", 4, 4, num(32, 3))));
+    add_assign(m, element("a", 2, 4, num(32, 1)), element("s", 4, 4, num(32, 1)));
     add_process(m, "shows", ir::ProcessKind::AlwaysComb)
         .body.push_back(std::make_unique<ir::TaskCallStatement>("$display", std::vector<std::string>{"y"}));
-    add_assign(m, "z", "big[0]", 4);
-    add_assign(m, "w", "big[1] ^ big[2]", 4);
-    add_assign(m, "k", "s[2]", 4);
+    add_assign(m, sig("z", 4), element("big", 4096, 4, num(32, 0)));
+    add_assign(m, sig("w", 4), op(ir::BinaryOp::Xor, element("big", 4096, 4, num(32, 1)), element("big", 4096, 4, num(32, 2))));
+    add_assign(m, sig("k", 4), element("s", 4, 4, num(32, 2)));
     // The arrays it reads are watched; so is a, which the run writes itself (a
     // value put into it from outside is replaced by the next run).
     const std::string run =

@@ -6,6 +6,7 @@
 
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "module_fixture.hpp"
 
 namespace korvel::codegen {
@@ -54,7 +55,7 @@ TEST(EvalFf, ResetsLevelsInterfacesAndChildren) {
     add_process(m, "mixed", ir::ProcessKind::Always, {posedge("a"), level("b")});
     add_process(m, "levels", ir::ProcessKind::AlwaysFF, {level("x")});
     add_process(m, "none", ir::ProcessKind::AlwaysFF);
-    add_process(m, "both", ir::ProcessKind::AlwaysFF, {{"bus.clk", ir::EdgeType::BothEdges}});
+    add_process(m, "both", ir::ProcessKind::AlwaysFF, {entry(sig("bus.clk", 1), ir::EdgeType::BothEdges)});
     add_process(m, "comb", ir::ProcessKind::AlwaysComb, {level("c")});
     m.child_instances.push_back(child("u0", "leaf"));
     ModuleCodeGenerator gen;
@@ -167,7 +168,7 @@ TEST(Settled, ComparesClocksOnlyWhereEvaluationSettlesInOneCall) {
         {"assignment reading what it writes",
          [](ir::Module& m) {
              m.add_signal(signal("v", 2));
-             add_assign(m, "v[1]", "v[0]", 1);
+             add_assign(m, bit(sig("v", 2), 1), bit(sig("v", 2), 0));
          }},
     };
     for (const Case& c : cases) {
@@ -213,7 +214,7 @@ TEST(Eval, CombinationalProcessesAssignmentsChildrenAndSecondPass) {
     add_assign(m, "y", "a", 1);
     add_assign(m, "z", "a", 1);
     add_assign(m, "y", "b", 1);
-    add_assign(m, "y ", "b", 1);
+    add_assign(m, part(sig("y", 2), 1, 1), sig("b", 1));
     m.child_instances.push_back(child("u0", "leaf"));
     ModuleCodeGenerator gen;
     const std::string calls = "        eval_assign_0();\n        eval_assign_1();\n        eval_assign_3();\n";
@@ -311,18 +312,35 @@ TEST(ProcessGenerator, MethodTextsByKind) {
 TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     ProcessCodeGenerator pg;
     ir::Process selects("sel", ir::ProcessKind::Always);
-    selects.sensitivity = {level("a0[3:0]"), level("m[1]"), level("s[2]")};
+    selects.sensitivity = {level(part(sig("a0", 8), 3, 0)), level(element("m", 4, 8, num(32, 1))),
+                           level(member(sig("s", 8), "lo", 4, 0))};
     selects.body.push_back(blocking("y", "a0"));
-    EXPECT_EQ(pg.generate(selects, 0), "// always_comb: sel\nvoid eval_sel() {\n"
-                                       "    // Runs on a change of a0[3:0], m[1], s[2] only\n"
-                                       "    if (!(eval_sel_event0_.note(a0_.slice(3, 0)) |\n"
-                                       "        eval_sel_event1_.note(m_[1]) |\n"
-                                       "        eval_sel_event2_.note(s_[2]))) return;\n"
-                                       "    y_ = a0_;\n}\n");
+    const std::string text = pg.generate(selects, 0);
+    // Each entry notes the value its tree emits: the four bits, the element, the member.
+    EXPECT_EQ(text.rfind("// always_comb: sel\nvoid eval_sel() {\n"
+                         "    // Runs on a change of a0[3:0], m[1], s[3:0] only\n"
+                         "    if (!(eval_sel_event0_.note(",
+                         0),
+              0u)
+        << text;
+    for (const char* read : {"a0_", "m_", "s_"}) EXPECT_NE(text.find(read), std::string::npos) << read << "\n" << text;
+    EXPECT_NE(text.find(" |\n        eval_sel_event1_.note("), std::string::npos) << text;
+    EXPECT_NE(text.find(" |\n        eval_sel_event2_.note("), std::string::npos) << text;
+    EXPECT_NE(text.find("))) return;\n    y_ = a0_;\n}\n"), std::string::npos) << text;
+    // An entry without a tree has no C++ form: a located error, not a copy of its text.
+    ir::Process untreed("u", ir::ProcessKind::Always);
+    untreed.sensitivity = {ir::SensitivityItem{"a0[3:0]", ir::EdgeType::Level, nullptr, 7}};
+    try {
+        pg.generate(untreed, 0);
+        ADD_FAILURE() << "no error for an entry without a tree";
+    } catch (const UncoveredExpression& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "generated.sv:7: internal error: no C++ form for the event list entry 'a0[3:0]' (no tree)");
+    }
     ir::Process comb("c", ir::ProcessKind::AlwaysComb);
     comb.sensitivity = {level("a")};
     ir::Process edge("e", ir::ProcessKind::Always);
-    edge.sensitivity = {posedge("b[2]")};
+    edge.sensitivity = {posedge(bit(sig("b", 4), 2))};
     ir::Process bare("n", ir::ProcessKind::Always);
     for (const ir::Process* p : {&comb, &edge, &bare}) {
         EXPECT_FALSE(ProcessCodeGenerator::waits_on_level_events(*p)) << p->name;
@@ -336,7 +354,8 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     m.add_signal(ir::Signal("a0", 8, ir::SignalDirection::Input));
     m.add_signal(ir::Signal("b", 3, ir::SignalDirection::Input));
     m.add_signal(ir::Signal("cnt", 16, ir::SignalDirection::Internal));
-    auto& counter = add_process(m, "count", ir::ProcessKind::Always, {level("a0[3:0]"), level("b")});
+    auto& counter =
+        add_process(m, "count", ir::ProcessKind::Always, {level(part(sig("a0", 8), 3, 0)), level("b", 3)});
     counter.body.push_back(blocking("cnt", "(cnt + 16'd1)"));
     ModuleCodeGenerator gen;
     const std::string declarations = gen.generate_eval_input_declarations(m);
@@ -354,7 +373,7 @@ TEST(ProcessGenerator, SensitivityComment) {
     ProcessCodeGenerator pg;
     ir::Process p("p", ir::ProcessKind::Always);
     EXPECT_EQ(pg.generate_sensitivity_comment(p), "");
-    p.sensitivity = {posedge("clk"), negedge("rst_n"), {"e", ir::EdgeType::BothEdges}, level("l")};
+    p.sensitivity = {posedge("clk"), negedge("rst_n"), entry(sig("e", 1), ir::EdgeType::BothEdges), level("l")};
     EXPECT_EQ(pg.generate_sensitivity_comment(p), "@(posedge clk or negedge rst_n or edge e or l)");
 }
 

@@ -289,16 +289,19 @@ TEST(Writers, ArrayOfFourDimensionsIsRejectedWithItsSourceLine) {
     EXPECT_FALSE(fs::exists(dir / "counter.cpp"));
 }
 
-TEST(Writers, UnplaceableAssignmentTargetWritesNoFile) {
+TEST(Writers, AssignmentWithoutCppFormWritesNoFile) {
     auto m = counter_module();
+    m->source_file = "counter.sv";
+    m->source_line = 3;
     m->add_signal(signal("a", 8));
-    add_assign(*m, "{a[N-1:0], q}", "v", 12);
+    m->continuous_assigns.push_back(ir::ContinuousAssign{"{a[N-1:0], q}", "v", 12});
     ModuleCodeGenerator gen;
     const fs::path dir = fresh_dir("target");
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(gen.write_to_directory(*m, dir));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error: module 'counter': continuous assignment to '{a[N-1:0], q}': bound 'N-1' is not a number\n");
+              "counter.sv:3: internal error: no C++ form for the continuous assignment '{a[N-1:0], q} = v' (no "
+              "tree)\n");
     EXPECT_FALSE(fs::exists(dir / "counter.hpp"));
 }
 

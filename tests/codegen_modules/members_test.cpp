@@ -5,6 +5,7 @@
 
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "module_fixture.hpp"
 
 namespace korvel::codegen {
@@ -22,10 +23,6 @@ ir::Signal with(ir::Signal s, ir::DataType type) {
     return s;
 }
 
-ir::Signal with_init(ir::Signal s, const std::string& init) {
-    s.initial_value = init;
-    return s;
-}
 
 TEST(PortDeclarations, EachShapeAndWidthClass) {
     const std::vector<DeclarationCase> cases = {
@@ -69,27 +66,21 @@ TEST(PortDeclarations, EachShapeAndWidthClass) {
 }
 
 TEST(InternalDeclarations, ScalarsSuppliesAndInitialValues) {
-    const std::string five = StatementCodeGenerator::convert_sv_literal_to_cpp("8'd5");
-    const std::string one = StatementCodeGenerator::convert_sv_literal_to_cpp("1'b1");
     const std::vector<DeclarationCase> cases = {
         {signal("s8", 8, SignalDirection::Internal, ir::kNetSupply1), "    core::Value4 s8_{8, 255ULL};  // [7:0] supply1\n"},
         {signal("s64", 64, SignalDirection::Internal, ir::kNetSupply1),
          "    core::Value4 s64_{64, 18446744073709551615ULL};  // [63:0] supply1\n"},
         {signal("s100", 100, SignalDirection::Internal, ir::kNetSupply1),
          "    core::Value4 s100_ = core::Value4::bit_not(core::Value4(100, 0ULL));  // [99:0] supply1\n"},
-        {with_init(signal("p", 4, SignalDirection::Internal, ir::kNetSupply0), "4'd3"),
+        {initialised(signal("p", 4, SignalDirection::Internal, ir::kNetSupply0), num(4, 3)),
          "    core::Value4 p_{4, 0ULL};  // [3:0] supply0\n"},
         {with(signal("x", 64), ir::DataType::RealTime), "    double x_{0.0};  // real type\n"},
-        {[] {
-             ir::Signal s = with(signal("name", 0), ir::DataType::String);
-             s.string_init = "\"hello\"";
-             return s;
-         }(),
-         "    std::string name_{\"hello\"};  // string type\n"},
+        {initialised(with(signal("name", 0), ir::DataType::String), text("hello")),
+         "    std::string name_ = std::string(\"hello\", 5);  // string type\n"},
         {signal("b", 1), "    core::Logic4 b_{core::Logic4State::ZERO};\n"},
-        {with_init(signal("b1", 1), "1'b1"), "    core::Logic4 b1_{" + one + "};\n"},
-        {with_init(signal("v", 8), "8'd5"), "    core::Value4 v_ = " + five + ";  // [7:0] init=8'd5\n"},
-        {with_init(signal("n", 8), "5"), "    core::Value4 n_ = core::Value4(8, 5ULL);  // [7:0] init=5\n"},
+        {initialised(signal("b1", 1), bits("1")), "    core::Logic4 b1_ = core::ex::Arg{core::Value4(1, UINT64_C(0x1))};\n"},
+        {initialised(signal("v", 8), num(8, 5)), "    core::Value4 v_ = core::Value4(8, UINT64_C(0x5));  // [7:0]\n"},
+        {initialised(signal("n", 8), zext(ir::make_constant(32, 5, true), 8)), "    core::Value4 n_ = core::ex::resize(core::Value4(32, UINT64_C(0x5)), 8, false);  // [7:0]\n"},
         {signal("plain", 12), "    core::Value4 plain_{12, 0ULL};  // [11:0]\n"},
         // Nets start undriven: z, a tri1 net at 1, a tri0 net at 0; a trireg holds its charge.
         {signal("w8", 8, SignalDirection::Internal, ir::kNetWire), "    core::Value4 w8_ = sv_undriven(8);  // net\n"},
@@ -121,7 +112,7 @@ TEST(InternalDeclarations, FourStateVariablesStartUnknown) {
         {four_state(signal("b", 1)), "    core::Logic4 b_{core::Logic4State::X};\n"},
         {four_state(signal("v", 12)), "    core::Value4 v_ = core::Value4(12);  // [11:0]\n"},
         {four_state(signal("wide", 100)), "    core::Value4 wide_ = core::Value4(100);  // [99:0]\n"},
-        {with_init(four_state(signal("n", 8)), "5"), "    core::Value4 n_ = core::Value4(8, 5ULL);  // [7:0] init=5\n"},
+        {initialised(four_state(signal("n", 8)), zext(ir::make_constant(32, 5, true), 8)), "    core::Value4 n_ = core::ex::resize(core::Value4(32, UINT64_C(0x5)), 8, false);  // [7:0]\n"},
         {four_state(signal("w8", 8, SignalDirection::Internal, ir::kNetWire)),
          "    core::Value4 w8_ = sv_undriven(8);  // net\n"},
         {four_state(array_signal("mem", 8, {16})), "    SvArray mem_{8, 16UL, core::Value4(8)};  // [7:0] [0:15]\n"},
@@ -156,34 +147,38 @@ ir::Signal descending(ir::Signal s) {
     return s;
 }
 
+// Array initialisers run as stores from their trees once the members are built: the member
+// is declared with its plain start value. An initialiser without a tree has no C++ form.
 TEST(InternalDeclarations, ArrayInitialisers) {
-    const auto lit = [](const std::string& t) { return StatementCodeGenerator::convert_sv_literal_to_cpp(t); };
-    const std::vector<DeclarationCase> cases = {
-        {array_signal("mem", 8, {16}), "    SvArray mem_{8, 16UL};  // [7:0] [0:15]\n"},
-        {with_init(array_signal("fill", 8, {16}), "'{default: 8'hFF}"),
-         "    SvArray fill_{8, 16UL, " + lit("8'hFF") + "};  // [7:0] [0:15]\n"},
-        {with_init(array_signal("list", 8, {4}), "'{8'd1, 8'd2, 8'd3, 8'd4}"),
-         "    SvArray list_{8, {" + lit("8'd1") + ", " + lit("8'd2") + ", " + lit("8'd3") + ", " + lit("8'd4") +
-             "}};  // [7:0] [0:3]\n"},
-        {with_init(array_signal("empty", 8, {4}), "'{ , }"), "    SvArray empty_{8, 4UL};  // [7:0] [0:3]\n"},
-        // One-bit arrays take their initial values too.
-        {with_init(array_signal("bits", 1, {4}), "'{default: 1'b1}"),
-         "    std::vector<core::Logic4> bits_ = std::vector<core::Logic4>(4, core::Logic4(" + lit("1'b1") +
-             "));  // [0:3]\n"},
-        {with_init(array_signal("flags", 1, {2}), "'{1'b1, 1'b0}"),
-         "    std::vector<core::Logic4> flags_ = std::vector<core::Logic4>{core::Logic4(" + lit("1'b1") +
-             "), core::Logic4(" + lit("1'b0") + ")};  // [0:1]\n"},
-        // A list names the left bound first: a descending array stores it reversed.
-        {with_init(descending(array_signal("down", 8, {2})), "'{8'd1, 8'd2}"),
-         "    SvArray down_{8, {" + lit("8'd2") + ", " + lit("8'd1") + "}};  // [7:0] [0:1]\n"},
-        // A list of another length than the array is not taken.
-        {with_init(array_signal("short", 8, {4}), "'{8'd1, 8'd2}"), "    SvArray short_{8, 4UL};  // [7:0] [0:3]\n"},
+    const std::vector<std::tuple<ir::Signal, ir::ExprPtr, std::string>> cases = {
+        {array_signal("fill", 8, {16}), pattern(std::vector<ir::ExprPtr>(16, num(8, 0xFF)), 0, 15),
+         "    SvArray fill_{8, 16UL};  // [7:0] [0:15]\n"},
+        {array_signal("list", 8, {4}), pattern({num(8, 1), num(8, 2), num(8, 3), num(8, 4)}, 0, 3),
+         "    SvArray list_{8, 4UL};  // [7:0] [0:3]\n"},
+        {array_signal("bits", 1, {2}), pattern({bits("1"), bits("0")}, 0, 1),
+         "    std::vector<core::Logic4> bits_ = std::vector<core::Logic4>(2, core::Logic4(core::Logic4State::ZERO));  "
+         "// [0:1]\n"},
     };
     ModuleCodeGenerator gen;
-    for (const auto& c : cases) {
+    for (const auto& [array, init, declaration] : cases) {
         ir::Module m("m");
-        m.add_signal(c.signal);
-        EXPECT_EQ(gen.generate_internal_signal_declarations(m), c.expected) << c.signal.name;
+        m.add_signal(initialised(array, init));
+        EXPECT_EQ(gen.generate_internal_signal_declarations(m), declaration) << array.name;
+        EXPECT_NE(gen.generate_declaration_initializer_member(m).find(array.name + "_"), std::string::npos)
+            << array.name;
+    }
+    ir::Module m("m");
+    m.source_file = "mem.sv";
+    ir::Signal untreed = array_signal("list", 8, {2});
+    untreed.initial_value = "'{8'd1, 8'd2}";
+    untreed.source_line = 4;
+    m.add_signal(untreed);
+    try {
+        gen.generate_internal_signal_declarations(m);
+        ADD_FAILURE() << "no error for an initialiser without a tree";
+    } catch (const UncoveredExpression& e) {
+        EXPECT_EQ(std::string(e.what()), "mem.sv:4: internal error: no C++ form for the initialiser of 'list' "
+                                         "'\'{8'd1, 8'd2}' (no tree)");
     }
 }
 
@@ -216,12 +211,13 @@ TEST(MergedDefinition, SignalsAndChildrenOfEveryBodyAppearOnce) {
 TEST(EdgeMembers, NegedgeOnlySignalsStartHigh) {
     ir::Module m("m");
     add_process(m, "a", ir::ProcessKind::AlwaysFF, {posedge("clk"), negedge("rst_n")});
-    add_process(m, "b", ir::ProcessKind::AlwaysFF, {negedge("clk"), posedge("bus.clk"), posedge("a.b[2]")});
+    add_process(m, "b", ir::ProcessKind::AlwaysFF,
+                {negedge("clk"), posedge("bus.clk"), posedge(bit(member(sig("a", 8), "b", 4, 4), 2))});
     add_process(m, "c", ir::ProcessKind::Always, {level("ignored"), negedge("clr")});
     add_process(m, "d", ir::ProcessKind::AlwaysComb, {posedge("not_a_clock")});
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_edge_prev_declarations(m),
-              "    bool a_b_2_edge_prev_ = false;\n"
+              "    bool a_7_4_2_edge_prev_ = false;\n"
               "    bool bus_clk_edge_prev_ = false;\n"
               "    bool clk_edge_prev_ = false;\n"
               "    bool clr_edge_prev_ = true;\n"

@@ -69,7 +69,7 @@ std::unique_ptr<ir::Module> make_adder() {
     m->add_signal(signal("a", 8, SignalDirection::Input));
     m->add_signal(signal("b", 8, SignalDirection::Input));
     m->add_signal(signal("sum", 9, SignalDirection::Output));
-    add_assign(*m, "sum", "(__zext(a, 9) + __zext(b, 9))", 9);
+    add_assign(*m, sig("sum", 9), op(ir::BinaryOp::Add, zext(sig("a", 8), 9), zext(sig("b", 8), 9)));
     return m;
 }
 
@@ -90,7 +90,7 @@ std::unique_ptr<ir::Module> make_top() {
     add_assign(*m, "u_cnt.rst", "rst", 1);
     add_assign(*m, "count", "u_cnt.q", 4);
     add_assign(*m, "u_add.a", "seed", 8);
-    add_assign(*m, "u_add.b", "{4'd0, count}", 8);
+    add_assign(*m, sig("u_add.b", 8), concat({num(4, 0), sig("count", 4)}));
     add_assign(*m, "total", "u_add.sum", 9);
     return m;
 }
@@ -112,11 +112,11 @@ std::unique_ptr<ir::Module> make_nets() {
     add_assign(*m, "o", "a", 4);
     add_assign(*m, "w", "b", 4);
     add_assign(*m, "o", "b", 4);
-    add_assign(*m, "o", "4'b1000", 4);
-    add_assign(*m, "bus", "(en ? a : 4'bzzzz)", 4);
-    add_assign(*m, "bus", "(en ? 4'bzzzz : b)", 4);
-    add_assign(*m, "t", "(en ? 1'b0 : 1'bz)", 1);
-    add_assign(*m, "{hi, lo}", "(a ^ b)", 4);
+    add_assign(*m, sig("o", 4), bits("1000"));
+    add_assign(*m, sig("bus", 4), pick(sig("en", 1), sig("a", 4), bits("zzzz")));
+    add_assign(*m, sig("bus", 4), pick(sig("en", 1), bits("zzzz"), sig("b", 4)));
+    add_assign(*m, sig("t", 1), pick(sig("en", 1), bits("0"), bits("z")));
+    add_assign(*m, concat({sig("hi", 2), sig("lo", 2)}), op(ir::BinaryOp::Xor, sig("a", 4), sig("b", 4)));
     return m;
 }
 
@@ -136,13 +136,8 @@ std::unique_ptr<ir::Module> make_acc() {
     acc.body.push_back(nba("sum", "(rst_n ? (sum + wd) : 8'd0)"));
     auto& write = add_process(*m, "write", ir::ProcessKind::Always, {posedge("clk")});
     write.body.push_back(nba("mem[wa]", "wd"));
-    add_assign(*m, "rd", "mem[ra]", 8);
+    add_assign(*m, sig("rd", 8), element("mem", 4, 8, sig("ra", 2)));
     return m;
-}
-
-ir::Signal initialised(ir::Signal s, const std::string& init) {
-    s.initial_value = init;
-    return s;
 }
 
 // shapes: a declaration of every member shape, each also a register, so that the
@@ -153,17 +148,16 @@ std::unique_ptr<ir::Module> make_shapes() {
     ir::Signal r = signal("r", 64, SignalDirection::Input);
     r.data_type = ir::DataType::Real;
     m->add_signal(r);
-    ir::Signal text = signal("text", 0);
-    text.data_type = ir::DataType::String;
-    text.string_init = "\"abc\"";
-    m->add_signal(text);
+    ir::Signal string_signal = signal("text", 0);
+    string_signal.data_type = ir::DataType::String;
+    m->add_signal(initialised(string_signal, text("abc")));
     m->add_signal(signal("s8", 8, SignalDirection::Internal, ir::kNetSupply1));
     m->add_signal(signal("s100", 100, SignalDirection::Internal, ir::kNetSupply1));
     m->add_signal(signal("g1", 1, SignalDirection::Output, ir::kNetSupply0));
-    m->add_signal(initialised(signal("v", 8), "8'd5"));
-    m->add_signal(initialised(signal("bit", 1), "1'b1"));
-    m->add_signal(initialised(array_signal("fill", 8, {16}), "'{default: 8'hA5}"));
-    m->add_signal(initialised(array_signal("list", 8, {4}), "'{8'd1, 8'd2, 8'd3, 8'd4}"));
+    m->add_signal(initialised(signal("v", 8), num(8, 5)));
+    m->add_signal(initialised(signal("bit", 1), bits("1")));
+    m->add_signal(initialised(array_signal("fill", 8, {16}), pattern(std::vector<ir::ExprPtr>(16, num(8, 0xA5)), 0, 15)));
+    m->add_signal(initialised(array_signal("list", 8, {4}), pattern({num(8, 1), num(8, 2), num(8, 3), num(8, 4)}, 0, 3)));
     m->add_signal(array_signal("bits", 1, {4}));
     m->add_signal(array_signal("grid", 8, {2, 3}));
     m->add_signal(array_signal("grid1", 1, {2, 3}));
@@ -534,7 +528,9 @@ std::unique_ptr<ir::Module> make_calc() {
     inc_of_d->operands = {ir::make_signal("d", 8, false)};
     call->arg_trees = {ir::CallArgument{ir::kArgInput, ir::make_signal(ir::kFormalArgument, 8, false), inc_of_d}};
     p.body.push_back(std::move(call));
-    add_assign(*m, "y", "inc(q)", 8);
+    auto inc_of_q = std::make_shared<ir::Expr>(*inc_of_d);
+    inc_of_q->operands = {sig("q", 8)};
+    add_assign(*m, sig("y", 8), inc_of_q);
     return m;
 }
 

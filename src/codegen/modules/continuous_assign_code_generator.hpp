@@ -1,8 +1,8 @@
 #pragma once
 
 // Turns one continuous assignment into one C++ statement over the four-state value
-// types: a plain assignment to the target member, or a set_bit / set_slice /
-// set_slice_up / set_slice_down call when the target selects bits.
+// types, emitted from the typed trees of its target and value: a plain assignment to the
+// target member, or a bit, slice or element store when the target selects.
 
 #include <cstdint>
 #include <map>
@@ -35,38 +35,28 @@ public:
     // (0 for reals) and directions by C++ name.
     std::map<std::string, std::vector<uint32_t>> function_arg_widths;
     std::map<std::string, std::vector<int32_t>> function_arg_dirs;
+    // Where the assignments come from ("file:line" of their module), for the located error of
+    // an assignment without a C++ form.
+    std::string place = "generated.sv";
 
-    // Indentation followed by one statement, without a line end.
+    // Indentation followed by one statement, without a line end. Throws UncoveredExpression
+    // when the target or the value has no tree the emitter covers.
     std::string generate(const ir::ContinuousAssign& assign, int indent_level) const;
     // A statement generator for the typed trees of continuous assignments: it knows the
     // module's arrays, the functions and the DPI imports a value may call.
     StatementCodeGenerator tree_generator() const;
-    // The four-blank unit repeated level times; empty for a level of 0 or less.
-    static std::string make_indent(int level);
-    // Renames target text: identifiers get the member suffix "_", range selects
-    // become ".slice(high, low)", literals become their C++ construction.
-    std::string transform_signal_names(const std::string& text) const;
-    // Removes the $signed(...) and $unsigned(...) wrappers, keeping their argument.
+    // Stops with the located error for an assignment (or a part of one, `site`) that has no
+    // C++ form.
+    [[noreturn]] void fail_uncovered(const char* site, const ir::ContinuousAssign& assign) const;
+    // Removes the $signed(...) and $unsigned(...) wrappers, keeping their argument (used by
+    // the statement generator's loop steps).
     static std::string strip_signed_unsigned(const std::string& text);
-    bool is_array_signal(const std::string& name) const;
     void add_dpi_function(const std::string& name, const std::vector<std::string>& types,
                           const std::vector<int32_t>& dirs, const std::vector<uint32_t>& widths,
                           const std::vector<bool>& open_arrays);
 
     std::string generate_eval_function(const ir::ContinuousAssign& assign, const std::string& name) const;
     std::string generate_all_eval_functions(const ir::Module& module) const;
-    // The distinct identifiers of the value text in ascending byte order.
-    std::vector<std::string> extract_rhs_signals(const ir::ContinuousAssign& assign) const;
-
-    static bool is_identifier_start(char c);
-    static bool is_identifier_char(char c);
-    static bool is_numeric_literal(const std::string& text);
-    static bool is_sv_literal(const std::string& text);
-    static bool is_cpp_literal(const std::string& text);
-
-private:
-    std::string translate_value(const std::string& value) const;
-    std::string target_statement(const std::string& target, const std::string& value) const;
 };
 
 }  // namespace korvel::codegen

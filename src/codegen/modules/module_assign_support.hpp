@@ -104,9 +104,6 @@ void for_each_function(const ir::Module& module, const ir::Design* design, Add a
     }
 }
 
-// A value text through $signed/$unsigned stripping and expression passes 2 to 7.
-std::string translate_value(const StatementCodeGenerator& generator, const std::string& value);
-
 // The first module signal named by the target's base name (text before "["), or null.
 const ir::Signal* target_signal(const ir::Module& module, const std::string& target);
 
@@ -114,16 +111,17 @@ const ir::Signal* target_signal(const ir::Module& module, const std::string& tar
 // element (the text itself) when the target is no concatenation of two or more.
 std::vector<std::string> flatten_concat_target(const std::string& target);
 
-// Element lines that give each element of a concatenated target its slice of the
-// value text. Throws ModuleGenerationError for an element that cannot be placed.
-std::string concat_element_lines(const ir::Module& module, const ir::ContinuousAssign& assign,
-                                 const std::vector<std::string>& elements, const std::string& value);
+// "file:line" of the module's declaration, where its continuous assignments are reported.
+std::string module_place(const ir::Module& module);
 
-// The resolution methods of every target with two or more drivers, in byte order.
-std::string resolution_methods(const ir::Module& module, const ir::Design* design,
-                               const ContinuousAssignCodeGenerator& assign_generator, const DriverGroups& groups);
+// The resolution methods of every target with two or more drivers, in byte order. A driver or
+// target without a tree the emitter covers stops with the located error.
+std::string resolution_methods(const ir::Module& module, const ContinuousAssignCodeGenerator& assign_generator,
+                               const DriverGroups& groups);
 
-// Lines that replace the Z bits of a singly driven tri0 or tri1 target by its pull.
-std::string pull_lines(const ir::Signal& signal, const std::string& target);
+// Lines that replace the Z bits of a singly driven tri0 or tri1 target (the whole net) by its
+// pull.
+std::string pull_lines(const ir::Signal& signal, const ContinuousAssignCodeGenerator& gen,
+                       const ir::ContinuousAssign& assign);
 
 }  // namespace korvel::codegen::assign_support

@@ -23,157 +23,6 @@ std::vector<std::string> parse_concat_elements(const std::string& text) {
     return text::split_comma_list(std::string_view(text).substr(1, text.size() - 2), "([{");
 }
 
-[[noreturn]] void fail(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& reason) {
-    throw ModuleGenerationError("Error: module '" + module.name + "': continuous assignment to '" + assign.lhs +
-                                "': " + reason);
-}
-
-// The leading decimal integer of a text (blanks, sign and digits), or nothing.
-std::optional<int32_t> leading_integer(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    size_t digits = i + ((i < text.size() && (text[i] == '+' || text[i] == '-')) ? 1 : 0);
-    if (digits >= text.size() || !std::isdigit(static_cast<unsigned char>(text[digits]))) return std::nullopt;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str() + i, nullptr, 10);
-    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(v);
-}
-
-int32_t bound_value(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& text) {
-    const auto v = leading_integer(text);
-    if (!v) fail(module, assign, "bound '" + text + "' is not a number");
-    return *v;
-}
-
-// Start of an indexed part select: an integer or a product of two integers.
-int32_t select_base(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& text) {
-    const size_t star = text.find('*');
-    if (star == std::string::npos) return bound_value(module, assign, text);
-    const int64_t product = int64_t{bound_value(module, assign, text.substr(0, star))} *
-                            bound_value(module, assign, text.substr(star + 1));
-    if (product < INT32_MIN || product > INT32_MAX) fail(module, assign, "bound '" + text + "' is out of range");
-    return static_cast<int32_t>(product);
-}
-
-uint32_t signal_width_or_one(const ir::Module& module, const std::string& name) {
-    const ir::Signal* s = module.find_signal(name);
-    return s == nullptr ? 1u : static_cast<uint32_t>(s->width);
-}
-
-// a -> a_, bus.data -> bus_.data_, with an element index after the first segment.
-std::string element_member(const std::string& base, const std::string& index) {
-    std::string out;
-    size_t start = 0;
-    bool first = true;
-    while (true) {
-        const size_t dot = base.find('.', start);
-        out += base.substr(start, dot == std::string::npos ? std::string::npos : dot - start) + "_";
-        if (first && !index.empty()) out += "[" + index + "]";
-        first = false;
-        if (dot == std::string::npos) break;
-        out += ".";
-        start = dot + 1;
-    }
-    return out;
-}
-
-size_t matching_bracket(const std::string& text, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == '[') ++depth;
-        if (text[i] == ']' && --depth == 0) return i;
-    }
-    return std::string::npos;
-}
-
-// An element of a concatenated target: the member path, the element index of an
-// interface array port (p[2].d has index 2) and the text of its select.
-struct ElementParts {
-    std::string base;
-    std::string index;
-    std::string select;
-};
-
-ElementParts split_element(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& element) {
-    ElementParts parts{element, {}, {}};
-    const size_t p = element.find('[');
-    if (p == std::string::npos) return parts;
-    const size_t close = matching_bracket(element, p);
-    if (close == std::string::npos) fail(module, assign, "unbalanced select in '" + element + "'");
-    parts.select = element.substr(p + 1, close - p - 1);
-    parts.base = element.substr(0, p);
-    const std::string rest = element.substr(close + 1);
-    if (rest.empty()) return parts;
-    if (rest[0] != '.') fail(module, assign, "element '" + element + "' has more than one select");
-    parts.index = parts.select;
-    parts.base += rest;
-    parts.select.clear();
-    const size_t q = parts.base.find('[');
-    if (q == std::string::npos) return parts;
-    const size_t qc = matching_bracket(parts.base, q);
-    if (qc == std::string::npos) fail(module, assign, "unbalanced select in '" + element + "'");
-    if (qc + 1 < parts.base.size()) fail(module, assign, "element '" + element + "' has nested selects");
-    parts.select = parts.base.substr(q + 1, qc - q - 1);
-    parts.base = parts.base.substr(0, q);
-    return parts;
-}
-
-// Where an element sits in its member: the whole member, a part select with its
-// bound texts, or one bit; and how many bits of the value it takes.
-struct Placement {
-    enum class Form { Whole, Part, Bit } form = Form::Whole;
-    std::string high;
-    std::string low;
-    uint32_t width = 0;
-};
-
-Placement indexed_part(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& select) {
-    const bool up = select.find("+:") != std::string::npos;
-    const size_t at = select.find(up ? "+:" : "-:");
-    std::string b = select.substr(0, at);
-    while (!b.empty() && b.back() == ' ') b.pop_back();
-    std::string k = select.substr(at + 2);
-    k.erase(0, std::min(k.size(), k.find_first_not_of(' ')));
-    const int32_t start = select_base(module, assign, b);
-    const int32_t count = bound_value(module, assign, k);
-    const int64_t h = up ? int64_t{start} + count - 1 : start;
-    const int64_t l = up ? start : int64_t{start} - count + 1;
-    return {Placement::Form::Part, std::to_string(h), std::to_string(l), static_cast<uint32_t>(std::abs(h - l) + 1)};
-}
-
-Placement place_element(const ir::Module& module, const ir::ContinuousAssign& assign, const ElementParts& parts) {
-    const std::string& select = parts.select;
-    if (select.empty()) return {Placement::Form::Whole, {}, {}, signal_width_or_one(module, parts.base)};
-    if (select.size() >= 2 && (select.find("+:") != std::string::npos || select.find("-:") != std::string::npos))
-        return indexed_part(module, assign, select);
-    const size_t colon = select.find(':');
-    if (colon == std::string::npos) return {Placement::Form::Bit, {}, {}, 1};
-    Placement part{Placement::Form::Part, select.substr(0, colon), select.substr(colon + 1), 0};
-    const int64_t h = bound_value(module, assign, part.high), l = bound_value(module, assign, part.low);
-    part.width = static_cast<uint32_t>(std::abs(h - l) + 1);
-    return part;
-}
-
-std::string element_line(const ir::Module& module, const ir::ContinuousAssign& assign, const std::string& element,
-                         const std::string& value, uint32_t& position) {
-    const ElementParts parts = split_element(module, assign, element);
-    const Placement place = place_element(module, assign, parts);
-    const std::string member = element_member(parts.base, parts.index);
-    const std::string hi = std::to_string(position - 1), lo = std::to_string(position - place.width);
-    position -= place.width;
-    const std::string v = "(" + value + ")";
-    switch (place.form) {
-    case Placement::Form::Part:
-        return "        " + member + ".set_slice(" + place.high + ", " + place.low + ", " + v + ".slice(" + hi + ", " +
-               lo + "));\n";
-    case Placement::Form::Bit:
-        return "        " + member + ".set_bit(" + parts.select + ", " + v + ".get_bit(" + lo + "));\n";
-    default:
-        return "        " + member + " = " + v + ".slice(" + hi + ", " + lo + ");\n";
-    }
-}
-
 }  // namespace
 
 const ir::Signal* plain_net(const ir::Module& module, const std::string& target) {
@@ -210,12 +59,13 @@ bool is_resolved_group(const ir::Module& module, const std::string& key, const s
     return indices.size() >= 2 || (module.continuous_assigns[indices.front()].lhs != key && plain_net(module, key));
 }
 
-std::string translate_value(const StatementCodeGenerator& generator, const std::string& value) {
-    return generator.apply_passes(ContinuousAssignCodeGenerator::strip_signed_unsigned(value), {2, 3, 4, 5, 6, 7});
-}
-
 const ir::Signal* target_signal(const ir::Module& module, const std::string& target) {
     return module.find_signal(target.substr(0, target.find('[')));
+}
+
+std::string module_place(const ir::Module& module) {
+    const std::string file = module.source_file.empty() ? "generated.sv" : module.source_file;
+    return file + ":" + std::to_string(module.source_line);
 }
 
 std::vector<std::string> flatten_concat_target(const std::string& target) {
@@ -237,14 +87,6 @@ std::vector<std::string> flatten_concat_target(const std::string& target) {
     }
     if (elements.size() < 2) return {target};
     return elements;
-}
-
-std::string concat_element_lines(const ir::Module& module, const ir::ContinuousAssign& assign,
-                                 const std::vector<std::string>& elements, const std::string& value) {
-    std::string out;
-    uint32_t position = static_cast<uint32_t>(assign.width);
-    for (const auto& element : elements) out += element_line(module, assign, element, value, position);
-    return out;
 }
 
 }  // namespace assign_support
@@ -287,33 +129,18 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         gen.function_arg_dirs[name] = std::move(dirs);
     });
 
+    gen.place = module_place(module);
     std::string out;
     for (size_t i = 0; i < module.continuous_assigns.size(); ++i) {
         if (multi_driven.count(i)) continue;
         const auto& assign = module.continuous_assigns[i];
-        out += "    void eval_assign_" + std::to_string(i) + "() {\n";
-        const auto elements = flatten_concat_target(assign.lhs);
-        const StatementCodeGenerator tree_gen = gen.tree_generator();
-        const auto tree = elements.size() >= 2
-                              ? tree_gen.tree_store(assign.lhs_tree.get(), assign.rhs_tree.get(), false, 2)
-                              : std::nullopt;
-        if (tree) {
-            out += *tree + "\n";
-        } else if (elements.size() >= 2) {
-            tree_gen.note_text_store("continuous assignment to a concatenation", assign.lhs_tree.get(),
-                                     assign.rhs_tree.get(), assign.lhs + " = " + assign.rhs);
-            StatementCodeGenerator stmt;
-            register_dpi_imports(stmt.tables, module, design);
-            out += concat_element_lines(module, assign, elements, translate_value(stmt, assign.rhs));
-        } else {
-            out += "    " + gen.generate(assign, 1) + "\n";
-            const ir::Signal* signal = target_signal(module, assign.lhs);
-            if (signal != nullptr && (signal->net_kind == ir::kNetTri0 || signal->net_kind == ir::kNetTri1))
-                out += pull_lines(*signal, assign.lhs);
-        }
+        out += "    void eval_assign_" + std::to_string(i) + "() {\n" + gen.generate(assign, 2) + "\n";
+        const ir::Signal* signal = target_signal(module, assign.lhs);
+        if (signal != nullptr && (signal->net_kind == ir::kNetTri0 || signal->net_kind == ir::kNetTri1))
+            out += pull_lines(*signal, gen, assign);
         out += "    }\n\n";
     }
-    return out + resolution_methods(module, design, gen, groups);
+    return out + resolution_methods(module, gen, groups);
 }
 
 std::string ModuleCodeGenerator::generate_continuous_assign_declarations(const ir::Module& module) const {

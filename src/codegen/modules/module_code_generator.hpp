@@ -111,6 +111,8 @@ public:
     // Clock and reset signal texts of the definition's clocked processes, mapped to
     // true when every edge item of that signal is a negedge.
     std::map<std::string, bool> collect_edge_signals(const ir::Module& module) const;
+    // The C++ bool of the level of each edge signal of collect_edge_signals, from its tree.
+    std::map<std::string, std::string> edge_levels(const ir::Module& module) const;
 
     // ---------------------------------------------------------------------------
     // Coverage sections (module_coverage.cpp)
@@ -204,7 +206,8 @@ std::string make_out_of_line(const std::string& text, const std::string& prefix)
 // True when the definition, or a definition below it, has an initial block.
 bool has_initial_recursive(const std::string& definition_name, const ir::Design* design,
                            std::set<std::string>& visited);
-// "." and "[" become "_", "]" is removed: a.b[3] becomes a_b_3.
+// An identifier for an edge entry's text: "]" and blanks are removed, every other character
+// that cannot be part of an identifier becomes "_": a.b[3] becomes a_b_3.
 std::string flatten_signal_name(const std::string& name);
 
 // Fills the generator's tables with what a process or routine of `module` may name: its

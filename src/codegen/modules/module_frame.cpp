@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/naming.hpp"
@@ -169,11 +170,13 @@ std::vector<std::string> ModuleCodeGenerator::check_module(const ir::Module& mod
                          " unpacked dimensions; at most 3 are supported");
     }
     for (std::string& error : interface_port_call_errors(bodies(), module)) errors.push_back(std::move(error));
-    // Continuous assignments whose targets cannot be placed (checked here so that
-    // no file of the module is written).
+    // Continuous assignments without a C++ form (checked here so that no file of the
+    // module is written).
     try {
         generate_continuous_assign_methods(module);
     } catch (const ModuleGenerationError& e) {
+        errors.emplace_back(e.what());
+    } catch (const UncoveredExpression& e) {
         errors.emplace_back(e.what());
     }
     return errors;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <set>
 
-#include "codegen/expressions/text_path_census.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
 #include "codegen/expressions/expression_text.hpp"
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/modules/declaration_initializers.hpp"
 #include "codegen/modules/module_code_generator.hpp"
 #include "codegen/statements/process_code_generator.hpp"
@@ -142,38 +142,6 @@ std::string port_declaration(const ir::Signal& s) {
     return plain_scalar(s, n) + "  // " + dir + range + "\n";
 }
 
-// The values of a one-dimensional array's initial value in storage order: a positional list
-// names the left bound first, so the list of a descending array is reversed.
-std::optional<StatementCodeGenerator::ArrayPattern> array_init(const ir::Signal& s) {
-    auto result = StatementCodeGenerator::parse_array_pattern(s.initial_value);
-    if (result && !result->is_default && !s.dim_ascending.empty() && !s.dim_ascending[0])
-        std::reverse(result->values.begin(), result->values.end());
-    return result;
-}
-
-// A one-dimensional array with an initial value text.
-std::string initialised_array(const ir::Signal& s) {
-    const std::string n = s.name + "_", w = num(s.width), size = num(s.unpacked_dims[0]);
-    const auto init = array_init(s);
-    if (!init || (!init->is_default && init->values.size() != s.unpacked_dims[0])) return array_declaration(s, "");
-    std::vector<std::string> values;
-    for (const auto& v : init->values) values.push_back(StatementCodeGenerator::convert_sv_literal_to_cpp(v));
-    if (s.width == 1) {
-        const std::string type = "std::vector<core::Logic4>";
-        const std::string comment = "  // [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "]\n";
-        if (init->is_default)
-            return "    " + type + " " + n + " = " + type + "(" + size + ", core::Logic4(" + values[0] + "));" + comment;
-        std::string list;
-        for (const auto& v : values) list += (list.empty() ? "" : ", ") + ("core::Logic4(" + v + ")");
-        return "    " + type + " " + n + " = " + type + "{" + list + "};" + comment;
-    }
-    const std::string comment = "  // [" + num(s.width - 1) + ":0] [0:" + num(int64_t{s.unpacked_dims[0]} - 1) + "]\n";
-    if (init->is_default) return "    SvArray " + n + "{" + w + ", " + size + "UL, " + values[0] + "};" + comment;
-    std::string list;
-    for (const auto& v : values) list += (list.empty() ? "" : ", ") + v;
-    return "    SvArray " + n + "{" + w + ", {" + list + "}};" + comment;
-}
-
 // The C++ start value of a scalar variable from its initialiser's tree, or nothing when the
 // tree is missing or not covered. Members are initialised in declaration order, so the
 // initialiser reads the ports and the variables declared before it (IEEE 1800 10.5: every
@@ -181,8 +149,9 @@ std::string initialised_array(const ir::Signal& s) {
 std::optional<std::string> tree_initial_value(const ir::Signal& s, const std::set<std::string>& declared) {
     if (!s.init_tree || !s.unpacked_dims.empty()) return std::nullopt;
     const ir::Expr& tree = *s.init_tree;
-    if (ir::is_floating(s.data_type) ? tree.type != ir::ValueType::Real
-                                     : tree.type != ir::ValueType::Integral || tree.width != static_cast<uint32_t>(s.width))
+    if (s.data_type == ir::DataType::String ? tree.type != ir::ValueType::String
+        : ir::is_floating(s.data_type)      ? tree.type != ir::ValueType::Real
+                                            : tree.type != ir::ValueType::Integral || tree.width != static_cast<uint32_t>(s.width))
         return std::nullopt;
     ExpressionEmitter emitter([&declared](const ir::Expr& read) -> std::optional<std::string> {
         if (read.kind != ir::ExprKind::Signal || read.type == ir::ValueType::Other || !declared.count(read.name))
@@ -192,20 +161,29 @@ std::optional<std::string> tree_initial_value(const ir::Signal& s, const std::se
     return emitter.value(tree);
 }
 
-std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& declared) {
+// Stops with the located error for a member initialiser that has no C++ form.
+[[noreturn]] void fail_initialiser(const ir::Signal& s, const std::string& file) {
+    const ExpressionEmitter emitter([](const ir::Expr&) { return std::optional<std::string>(); });
+    uncovered::fail((file.empty() ? std::string("generated.sv") : file) + ":" + num(s.source_line),
+                    "initialiser of '" + s.name + "'", uncovered::value_reason(s.init_tree.get(), emitter),
+                    s.initial_value.empty() ? s.string_init : s.initial_value);
+}
+
+std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& declared, const std::string& file) {
     const std::string n = s.name + "_";
-    const std::string& init = s.initial_value;
-    if (const std::optional<std::string> start = tree_initial_value(s, declared)) {
+    // Supply nets hold their supply value whatever they were declared with.
+    const bool supply = s.net_kind == ir::kNetSupply0 || s.net_kind == ir::kNetSupply1;
+    if (const std::optional<std::string> start = supply ? std::nullopt : tree_initial_value(s, declared)) {
         if (ir::is_floating(s.data_type)) return "    double " + n + " = " + *start + ";  // real type\n";
+        if (s.data_type == ir::DataType::String) return "    std::string " + n + " = " + *start + ";  // string type\n";
         if (s.width == 1) return "    core::Logic4 " + n + " = core::ex::Arg{" + *start + "};\n";
         return "    core::Value4 " + n + " = " + *start + ";  // [" + num(s.width - 1) + ":0]\n";
     }
-    if (!init.empty()) census::record("module initialiser", s.init_tree ? "tree not covered" : "no tree", init);
+    if ((!s.initial_value.empty() || !s.string_init.empty()) && !supply) fail_initialiser(s, file);
     if (ir::is_floating(s.data_type)) return "    double " + n + "{0.0};  // real type\n";
     // A chandle starts null (IEEE 1800 6.14).
     if (s.data_type == ir::DataType::Chandle) return "    void* " + n + " = nullptr;  // chandle\n";
     if (s.data_type == ir::DataType::String) {
-        if (!s.string_init.empty()) return "    std::string " + n + "{" + s.string_init + "};  // string type\n";
         return "    std::string " + n + ";  // string type\n";
     }
     if (s.initial_value.empty()) {
@@ -214,32 +192,21 @@ std::string internal_scalar(const ir::Signal& s, const std::set<std::string>& de
     if (s.width == 1) {
         if (s.net_kind == ir::kNetSupply1) return "    core::Logic4 " + n + "{core::Logic4State::ONE};  // supply1\n";
         if (s.net_kind == ir::kNetSupply0) return "    core::Logic4 " + n + "{core::Logic4State::ZERO};  // supply0\n";
-        if (!init.empty()) return "    core::Logic4 " + n + "{" + StatementCodeGenerator::convert_sv_literal_to_cpp(init) + "};\n";
         return plain_scalar(s, n) + "\n";
     }
     const std::string range = "  // [" + num(s.width - 1) + ":0]";
     if (s.net_kind == ir::kNetSupply1) return supply1_vector(n, s.width) + range + " supply1\n";
     if (s.net_kind == ir::kNetSupply0) return "    core::Value4 " + n + "{" + num(s.width) + ", 0ULL};" + range + " supply0\n";
-    if (!init.empty()) {
-        const std::string l = StatementCodeGenerator::convert_sv_literal_to_cpp(init);
-        std::string v = l;
-        if (!l.empty() && l.find("core::") == std::string::npos && l.find("Value4") == std::string::npos &&
-            (std::isdigit(static_cast<unsigned char>(l[0])) || l[0] == '-'))
-            v = "core::Value4(" + num(s.width) + ", " + l + "ULL)";
-        return "    core::Value4 " + n + " = " + v + ";" + range + " init=" + init + "\n";
-    }
     return plain_scalar(s, n) + range + "\n";
 }
 
-std::string internal_declaration(const ir::Signal& s, const std::set<std::string>& declared) {
+std::string internal_declaration(const ir::Signal& s, const std::set<std::string>& declared, const std::string& file) {
     if (s.is_associative)
         return "    AssociativeArray " + s.name + "_{" + num(s.width) + "};  // associative array [" +
                num(s.width - 1) + ":0]\n";
-    if (s.unpacked_dims.empty()) return internal_scalar(s, declared);
-    if (s.unpacked_dims.size() == 1 && !s.initial_value.empty()) {
-        census::record("module array initialiser", "no tree", s.initial_value);
-        return initialised_array(s);
-    }
+    if (s.unpacked_dims.empty()) return internal_scalar(s, declared, file);
+    // An array's initialiser runs as a late store from its tree (declaration_initializers.hpp).
+    if (!s.initial_value.empty()) fail_initialiser(s, file);
     return array_declaration(s, "");
 }
 
@@ -399,9 +366,9 @@ std::string ModuleCodeGenerator::generate_internal_signal_declarations(const ir:
             ir::Signal plain = *s;
             plain.initial_value.clear();
             plain.init_tree = nullptr;
-            out += internal_declaration(plain, declared);
+            out += internal_declaration(plain, declared, module.source_file);
         } else {
-            out += internal_declaration(*s, declared);
+            out += internal_declaration(*s, declared, module.source_file);
         }
         declared.insert(s->name);
     }
@@ -435,8 +402,8 @@ bool has_initial_recursive(const std::string& definition_name, const ir::Design*
 std::string flatten_signal_name(const std::string& name) {
     std::string out;
     for (char c : name) {
-        if (c == '.' || c == '[') out += '_';
-        else if (c != ']') out += c;
+        if (c == ']' || std::isspace(static_cast<unsigned char>(c))) continue;
+        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
     return out;
 }

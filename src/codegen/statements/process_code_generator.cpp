@@ -41,12 +41,24 @@ std::string ProcessCodeGenerator::event_member_name(const ir::Process& process, 
     return make_method_name(process.name) + "_event" + std::to_string(index) + "_";
 }
 
+// A whole signal is noted as its member, with no copy or view in between; a select, element
+// or member of one as the value its tree emits.
+std::string ProcessCodeGenerator::event_value(const ir::SensitivityItem& item) const {
+    const ir::Expr* tree = item.tree.get();
+    std::optional<std::string> value;
+    if (tree && tree->kind == ir::ExprKind::Signal) value = stmt_gen.tree_signal_name(tree->name);
+    if (!value) value = stmt_gen.tree_value(tree);
+    if (!value) stmt_gen.fail_uncovered_value("event list entry", item.line, tree, item.signal);
+    return *value;
+}
+
 std::string ProcessCodeGenerator::level_event_guard(const ir::Process& process, int indent_level) const {
     const std::string indent = make_indent(indent_level);
     std::string listed, tests;
     for (size_t i = 0; i < process.sensitivity.size(); ++i) {
-        const std::string& entry = process.sensitivity[i].signal;
-        const std::string value = stmt_gen.translate_value(entry);
+        const ir::SensitivityItem& item = process.sensitivity[i];
+        const std::string& entry = item.signal;
+        const std::string value = event_value(item);
         listed += (listed.empty() ? "" : ", ") + entry;
         // "|" rather than "||": every entry notes its value on every look.
         tests += std::string(tests.empty() ? "" : " |\n" + indent + "    ") + event_member_name(process, i) +

@@ -69,6 +69,8 @@ private:
     // The test opening the method of a process waiting on level events: it
     // returns unless one of the listed values changed since the last look.
     std::string level_event_guard(const ir::Process& process, int indent_level) const;
+    // The C++ value an entry of a level event list is noted by, from its tree.
+    std::string event_value(const ir::SensitivityItem& item) const;
 };
 
 }  // namespace korvel::codegen
