@@ -131,7 +131,7 @@ public:
     template <class... V>
     [[gnu::always_inline]] bool changed(const V&... values) const {
         static_assert(sizeof...(V) == N);
-        Planes diff = {taken_ ? 0u : 1u, 0u};
+        Planes diff = untaken_;
         const Planes* kept = words_;
         ((diff |= planes(values) ^ *kept++), ...);
         return (diff[0] | diff[1]) != 0;
@@ -142,7 +142,7 @@ public:
         static_assert(sizeof...(V) == N);
         Planes* kept = words_;
         ((*kept++ = planes(values)), ...);
-        taken_ = true;
+        untaken_ = Planes{};
     }
 
 private:
@@ -159,7 +159,8 @@ private:
     }
 
     Planes words_[N] = {};
-    bool taken_ = false;
+    // Not zero until the first take(): a difference that every first look sees.
+    Planes untaken_ = {1u, 0u};
 };
 
 // Whether an array a gated step of eval() reads changed since the step last
