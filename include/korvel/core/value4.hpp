@@ -215,6 +215,8 @@ public:
         std::memcpy(&r, inl_, sizeof r);
         return r;
     }
+    // Sets both planes of a value of at most 64 bits from those of a value of its width.
+    void set_planes128(PlanePair planes) noexcept { std::memcpy(inl_, &planes, sizeof planes); }
     uint32_t aval_word(uint32_t i) const noexcept { return i < nwords_ ? a_ptr()[i] : 0; }
     uint32_t bval_word(uint32_t i) const noexcept { return i < nwords_ ? b_ptr()[i] : 0; }
     // Sets word i of both planes (VPI vector words); the top word is masked.
