@@ -163,6 +163,28 @@ TEST(EvalOrder, ProcessesRunWhenTheirInputsChanged) {
         << header;
 }
 
+// A step right after a gated step that reads only some of that step's inputs is
+// checked only when that step ran; a step reading anything else keeps its own
+// test, and so does every step after it.
+TEST(EvalOrder, StepsReadingFewerInputsNestInThePreviousStep) {
+    ir::Module m("m");
+    for (const char* s : {"a", "b", "c", "p", "y", "z", "w"}) m.add_signal(signal(s, 4));
+    add_process(m, "all", ir::ProcessKind::AlwaysComb).body.push_back(blocking("p", "a & b"));
+    add_assign(m, "y", "a", 4);
+    add_assign(m, "z", "c", 4);
+    add_assign(m, "w", "b", 4);
+    EXPECT_EQ(eval_body(m),
+              "        if (eval_all_words_.changed(a_, b_)) {\n"
+              "            eval_all();\n"
+              "            eval_all_words_.take(a_, b_);\n"
+              "            if (eval_assign_0_words_.changed(a_)) {\n"
+              "                eval_assign_0();\n"
+              "                eval_assign_0_words_.take(a_);\n"
+              "            }\n"
+              "        }\n" +
+                  gated("eval_assign_1", "c_") + gated("eval_assign_2", "b_") + "    }\n");
+}
+
 // A gate keeps the inputs of at most 64 bits as words and compares every other
 // value (wider, real) through a kept copy.
 TEST(EvalOrder, GatesKeepNarrowInputsAsWords) {

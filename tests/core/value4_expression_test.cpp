@@ -186,6 +186,13 @@ TEST(Value4Expression, WholeReadsStoreAsTheResizedRead) {
     NextStateValue<Value4> next(8u, 0ULL);
     ex::store_read(next, Value4(8u, 0x5a), 8);
     EXPECT_FALSE(next.nothing_pending());
+    Value4 committed(8u, 0);
+    next.commit_to(committed);
+    EXPECT_EQ(committed.to_uint64(), 0x5au);
+    Value4 unsized;  // no width yet: takes the width of the value read
+    ex::store_read(unsized, Value4(8u, 0xa5), 8);
+    EXPECT_EQ(unsized.width(), 8u);
+    EXPECT_EQ(unsized.to_uint64(), 0xa5u);
     std::vector<Value4> elements(2, Value4(8u, 0));
     ex::store_read(&elements[1], Value4(8u, 0x77), 8);
     ex::store_read(static_cast<Value4*>(nullptr), Value4(8u, 0x77), 8);  // an element that does not exist

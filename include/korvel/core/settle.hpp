@@ -119,11 +119,11 @@ private:
 
 // The inputs of a gated step of eval() that hold at most 64 bits each (a Value4
 // of such a width, a Logic4, an integer): the words of their planes at the step's
-// last run. Telling whether one changed takes a few word operations per input and
-// a single branch, and keeping them is a couple of word stores each, where a kept
-// tuple of Value4 copies would compare and copy every value on its own. Equal
-// planes are four-state identity for values of one width (the bits above the
-// width are 0 in both planes), which a signal keeps for its lifetime.
+// last run. Each input is kept as one 16-byte pair (aval, bval), so telling
+// whether one changed is a 16-byte load, an xor and an or, with a single branch
+// for all of them; keeping it is one load and one store. Equal planes are
+// four-state identity for values of one width (the bits above the width are 0 in
+// both planes), which a signal keeps for its lifetime.
 template <std::size_t N>
 class WordWatch {
 public:
@@ -131,39 +131,36 @@ public:
     template <class... V>
     [[gnu::always_inline]] bool changed(const V&... values) const {
         static_assert(sizeof...(V) == N);
-        std::uint64_t diff = taken_ ? 0 : 1;
-        const std::uint64_t* kept = words_;
-        ((diff |= (low_plane(values) ^ kept[0]) | (high_plane(values) ^ kept[1]), kept += 2), ...);
-        return diff != 0;
+        Planes diff = untaken_;
+        const Planes* kept = words_;
+        ((diff |= planes(values) ^ *kept++), ...);
+        return (diff[0] | diff[1]) != 0;
     }
     // The step ran: `values` are what it read.
     template <class... V>
     [[gnu::always_inline]] void take(const V&... values) {
         static_assert(sizeof...(V) == N);
-        std::uint64_t* kept = words_;
-        ((kept[0] = low_plane(values), kept[1] = high_plane(values), kept += 2), ...);
-        taken_ = true;
+        Planes* kept = words_;
+        ((*kept++ = planes(values)), ...);
+        untaken_ = Planes{};
     }
 
 private:
+    using Planes = Value4::PlanePair;
     // The aval and bval planes of a value of at most 64 bits (callers pass no wider one).
-    [[gnu::always_inline]] static std::uint64_t low_plane(const Value4& v) { return v.aval64(); }
-    [[gnu::always_inline]] static std::uint64_t high_plane(const Value4& v) { return v.bval64(); }
-    [[gnu::always_inline]] static std::uint64_t low_plane(Logic4 v) { return static_cast<std::uint64_t>(v.state()); }
-    [[gnu::always_inline]] static std::uint64_t high_plane(Logic4) { return 0; }
-    template <class T>
-        requires std::is_integral_v<T>
-    [[gnu::always_inline]] static std::uint64_t low_plane(T v) {
-        return static_cast<std::uint64_t>(v);
+    [[gnu::always_inline]] static Planes planes(const Value4& v) { return v.planes128(); }
+    [[gnu::always_inline]] static Planes planes(Logic4 v) {
+        return Planes{static_cast<std::uint64_t>(v.state()), 0u};
     }
     template <class T>
         requires std::is_integral_v<T>
-    [[gnu::always_inline]] static std::uint64_t high_plane(T) {
-        return 0;
+    [[gnu::always_inline]] static Planes planes(T v) {
+        return Planes{static_cast<std::uint64_t>(v), 0u};
     }
 
-    std::uint64_t words_[2 * N] = {};
-    bool taken_ = false;
+    Planes words_[N] = {};
+    // Not zero until the first take(): a difference that every first look sees.
+    Planes untaken_ = {1u, 0u};
 };
 
 // Whether an array a gated step of eval() reads changed since the step last

@@ -208,6 +208,15 @@ public:
     // bval64() of a wider value is not zero (its inline bval words are all ones).
     uint64_t aval64() const noexcept { return small_a(); }
     uint64_t bval64() const noexcept { return small_b(); }
+    // aval64() and bval64() together, read as one 16-byte access (lane 0 aval, lane 1 bval).
+    using PlanePair = uint64_t __attribute__((vector_size(16)));
+    PlanePair planes128() const noexcept {
+        PlanePair r;
+        std::memcpy(&r, inl_, sizeof r);
+        return r;
+    }
+    // Sets both planes of a value of at most 64 bits from those of a value of its width.
+    void set_planes128(PlanePair planes) noexcept { std::memcpy(inl_, &planes, sizeof planes); }
     uint32_t aval_word(uint32_t i) const noexcept { return i < nwords_ ? a_ptr()[i] : 0; }
     uint32_t bval_word(uint32_t i) const noexcept { return i < nwords_ ? b_ptr()[i] : 0; }
     // Sets word i of both planes (VPI vector words); the top word is masked.

@@ -575,12 +575,27 @@ KORVEL_VALUE4_HOT void store(T* target, const Value4& value) {
 // store(target, v(x, w)): a variable read whole as the value of an assignment. A
 // stored Value4 of that width (the usual case) is stored as it is, with no
 // temporary made for a resize that does not happen.
+// A stored Value4 of at most 64 bits takes both planes in one move when the
+// variable and the target both have that width (one test of the two widths).
+[[gnu::noinline, gnu::cold]] inline void store_read_other_widths(Value4& target, const Value4& x, uint32_t w) {
+    if (x.width() == w)
+        target = x;
+    else
+        target = Value4(w, x);
+}
 template <class Target>
 KORVEL_VALUE4_HOT void store_read(Target&& target, const Value4& x, uint32_t w) {
-    if (x.width() == w) [[likely]]
+    if constexpr (std::is_convertible_v<Target&, Value4&>) {
+        Value4& to = target;
+        if (w <= 64 && ((to.width() ^ w) | (x.width() ^ w)) == 0) [[likely]]
+            to.set_planes128(x.planes128());
+        else
+            store_read_other_widths(to, x, w);
+    } else if (x.width() == w) [[likely]] {
         store(std::forward<Target>(target), x);
-    else
+    } else {
         store(std::forward<Target>(target), Value4(w, x));
+    }
 }
 template <class Target, class X>
     requires(!std::is_same_v<X, Value4>)

@@ -394,6 +394,45 @@ StepGate step_gate(const ir::Module& module, const std::vector<const ir::Module*
     return gate;
 }
 
+// Whether gated step `inner` may be checked only when gated step `outer`, right
+// before it, ran: `inner` reads nothing `outer` does not read, and neither
+// `inner` nor the steps nested before it write what `inner` reads. Its kept
+// values then always equal the outer step's kept values of the same signals
+// (it is checked right after the outer step took them, and running it leaves
+// them as they were), so while the outer step's inputs are unchanged, so are
+// its own.
+bool nests_in(const std::vector<CombinationalUnit>& units, const EvalStep& outer, const std::vector<size_t>& nested_units,
+              const EvalStep& inner) {
+    if (inner.loop || outer.loop || inner.gate_inputs.empty() || outer.gate_inputs.empty()) return false;
+    if (!std::includes(outer.gate_inputs.begin(), outer.gate_inputs.end(), inner.gate_inputs.begin(),
+                       inner.gate_inputs.end()))
+        return false;
+    auto writes_input = [&](size_t u) {
+        return std::any_of(units[u].writes.begin(), units[u].writes.end(),
+                           [&](const std::string& w) { return inner.gate_inputs.count(w) != 0; });
+    };
+    return std::none_of(inner.units.begin(), inner.units.end(), writes_input) &&
+           std::none_of(nested_units.begin(), nested_units.end(), writes_input);
+}
+
+// A gated step: its units run, and what they read is kept, when a value they
+// read changed since their last run; `nested` follows inside the same test.
+std::string gated_step_text(const ir::Module& module, const std::vector<const ir::Module*>& shared,
+                            const std::vector<CombinationalUnit>& units, const EvalStep& step, const std::string& indent,
+                            const std::string& nested) {
+    const StepGate gate = step_gate(module, shared, step);
+    std::string out = indent + "if (" + gate.changed + ") {\n";
+    for (size_t u : step.units) out += indent + "    " + units[u].call + "\n";
+    std::string take;  // gate.take's lines are indented for the outermost level
+    const std::string extra(indent.size() - 8, ' ');
+    for (size_t at = 0, end; at < gate.take.size(); at = end + 1) {
+        end = gate.take.find('\n', at);
+        if (end == std::string::npos) end = gate.take.size();
+        take += extra + gate.take.substr(at, end - at) + "\n";
+    }
+    return out + take + nested + indent + "}\n";
+}
+
 }  // namespace
 
 std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
@@ -401,7 +440,10 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
     const auto units = combinational_units(module, children);
     if (units.empty()) return generate_eval_passes(module, children);
     std::string out = kEvalHead;
-    for (const EvalStep& step : eval_steps(module, units)) {
+    const std::vector<EvalStep> steps = eval_steps(module, units);
+    const auto shared = same_definition_modules(module);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const EvalStep& step = steps[i];
         if (step.loop) {
             out += loop_group_text(module, units, step.units);
             continue;
@@ -412,10 +454,16 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
             for (size_t u : step.units) out += "        " + units[u].call + "\n";
             continue;
         }
-        const StepGate gate = step_gate(module, same_definition_modules(module), step);
-        out += "        if (" + gate.changed + ") {\n";
-        for (size_t u : step.units) out += "            " + units[u].call + "\n";
-        out += gate.take + "        }\n";
+        // The steps after it that read only some of its inputs are checked only when
+        // it ran: while its inputs are unchanged, theirs are too.
+        std::string nested;
+        std::vector<size_t> nested_units;
+        while (i + 1 < steps.size() && nests_in(units, step, nested_units, steps[i + 1])) {
+            const EvalStep& inner = steps[++i];
+            nested += gated_step_text(module, shared, units, inner, "            ", "");
+            nested_units.insert(nested_units.end(), inner.units.begin(), inner.units.end());
+        }
+        out += gated_step_text(module, shared, units, step, "        ", nested);
     }
     return out + "    }\n";
 }
