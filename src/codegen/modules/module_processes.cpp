@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -394,14 +395,51 @@ StepGate step_gate(const ir::Module& module, const std::vector<const ir::Module*
     return gate;
 }
 
+// Per gated run (by its index among the steps), the arrays it notes as changed as a
+// whole before running its units (see arrays_noted_before_runs).
+std::map<size_t, std::set<std::string>> run_noted_arrays(const ir::Module& module,
+                                                         const std::vector<CombinationalUnit>& units,
+                                                         const std::vector<EvalStep>& steps) {
+    // A change log keeps this many element notes (core::ChangeLog::kSlots); a run
+    // writing more elements than that is looked at element by element by no reader.
+    constexpr size_t kLoggedNotes = 8;
+    constexpr size_t kNoRun = SIZE_MAX;
+    std::vector<size_t> run_of(units.size(), kNoRun);
+    for (size_t k = 0; k < steps.size(); ++k)
+        if (!steps[k].loop && steps[k].units.size() > 1 && !steps[k].gate_inputs.empty())
+            for (size_t u : steps[k].units) run_of[u] = k;
+    std::map<std::string, std::vector<size_t>> writers;
+    for (size_t u = 0; u < units.size(); ++u)
+        for (const auto& name : units[u].writes)
+            if (is_array(module, name)) writers[name].push_back(u);
+    std::map<size_t, std::set<std::string>> noted;
+    for (const auto& [name, list] : writers) {
+        const size_t run = run_of[list.front()];
+        const bool one_run = std::all_of(list.begin(), list.end(), [&](size_t u) { return run_of[u] == run; });
+        if (run != kNoRun && one_run && list.size() > kLoggedNotes) noted[run].insert(name);
+    }
+    return noted;
+}
+
 }  // namespace
+
+std::set<std::string> ModuleCodeGenerator::arrays_noted_before_runs(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::set<std::string> arrays;
+    for (const auto& [run, names] : run_noted_arrays(module, units, eval_steps(module, units)))
+        arrays.insert(names.begin(), names.end());
+    return arrays;
+}
 
 std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
     const auto children = collect_merged_child_instances(module);
     const auto units = combinational_units(module, children);
     if (units.empty()) return generate_eval_passes(module, children);
     std::string out = kEvalHead;
-    for (const EvalStep& step : eval_steps(module, units)) {
+    const std::vector<EvalStep> steps = eval_steps(module, units);
+    const std::map<size_t, std::set<std::string>> noted = run_noted_arrays(module, units, steps);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const EvalStep& step = steps[k];
         if (step.loop) {
             out += loop_group_text(module, units, step.units);
             continue;
@@ -414,6 +452,8 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
         }
         const StepGate gate = step_gate(module, same_definition_modules(module), step);
         out += "        if (" + gate.changed + ") {\n";
+        if (const auto it = noted.find(k); it != noted.end())
+            for (const auto& name : it->second) out += "            core::ex::note_all_writes(" + member_access(name) + ");\n";
         for (size_t u : step.units) out += "            " + units[u].call + "\n";
         out += gate.take + "        }\n";
     }
