@@ -166,5 +166,86 @@ int main() {
     if (!HasFailure()) fs::remove_all(dir);
 }
 
+// A run whose assignments write more elements of an array than its change log
+// keeps notes for notes the whole array once before it runs them, and the
+// assignments write their elements with no note of their own; readers of the
+// log (the VPI signal bridge, the run's own watch) then look at every element.
+// A run writing only a few elements keeps its per-element notes.
+TEST(EvalOrderRun, RunsWritingManyElementsNoteTheWholeArrayOnce) {
+    if (cxx_compiler().empty()) GTEST_SKIP() << "no C++ compiler found";
+    struct Case {
+        int lanes;
+        bool noted;
+    };
+    for (const Case c : {Case{10, true}, Case{8, false}}) {
+        ir::Module m("m");
+        m.add_signal(vector_signal("y"));
+        for (const char* name : {"s", "w"}) {
+            ir::Signal array(name, 4, ir::SignalDirection::Internal);
+            array.unpacked_dims = {static_cast<uint32_t>(c.lanes)};
+            m.add_signal(array);
+        }
+        std::string methods;
+        for (int i = 0; i < c.lanes; ++i) {
+            const std::string n = std::to_string(i);
+            add_assign(m, "w[" + n + "]", "s[" + n + "] ^ 4'd1");
+            methods += "    void eval_assign_" + n + "() { *core::ex::" +
+                       (c.noted ? "at_inside_noted_before" : "at_inside") + "(&w_, " + n +
+                       ") = s_[" + n + "] ^ core::Value4(4, 1); }\n";
+        }
+        add_assign(m, "y", "w[0] + w[" + std::to_string(c.lanes - 1) + "]");
+        methods += "    void eval_assign_" + std::to_string(c.lanes) + "() { y_ = w_[0] + w_[" +
+                   std::to_string(c.lanes - 1) + "]; }\n";
+        const ModuleCodeGenerator gen;
+        const std::set<std::string> noted = gen.arrays_noted_before_runs(m);
+        EXPECT_EQ(noted, c.noted ? std::set<std::string>{"w"} : std::set<std::string>{}) << c.lanes;
+        const std::string eval = make_out_of_line(gen.generate_eval_method(m), "M::");
+        EXPECT_EQ(eval.find("core::ex::note_all_writes(w_);") != std::string::npos, c.noted) << eval;
+        if (!c.noted) continue;
+
+        const std::string lanes = std::to_string(c.lanes);
+        const std::string program = R"(#include <iostream>
+#include "korvel/core/settle.hpp"
+#include "korvel/core/value4_expression.hpp"
+#include "korvel/sim/sv_arrays.hpp"
+using namespace korvel;
+using korvel::sim::helpers::SvArray;
+uint64_t sim_time = 0;
+struct M {
+    core::Value4 y_{4, 0};
+    SvArray s_{4, )" + lanes + R"(};
+    SvArray w_{4, )" + lanes + R"(};
+)" + gen.generate_eval_input_declarations(m) + methods + R"(
+    void eval();
+};
+)" + eval + R"(
+int main() {
+    M m;
+    uint64_t seen = m.w_.change_log().count();
+    auto show = [&] {
+        std::cout << "y=" << m.y_.to_uint64() << " all=" << m.w_.change_log().all_since(seen) << "\n";
+        seen = m.w_.change_log().count();
+    };
+    m.eval();
+    show();
+    m.eval();  // nothing read changed: the run is skipped and notes nothing
+    show();
+    m.s_[0] = core::Value4(4, 6);
+    m.eval();
+    show();
+}
+)";
+        const fs::path dir = fs::temp_directory_path() / ("korvel_eval_noted_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        write_text(dir / "main.cpp", program);
+        const ProgramResult r = build_and_run(dir, {"main.cpp"});
+        ASSERT_TRUE(r.built) << r.build_log << "\n" << eval;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        // y = (0 ^ 1) + (0 ^ 1) = 2, then (6 ^ 1) + 1 = 8.
+        EXPECT_EQ(r.output, "y=2 all=1\ny=2 all=0\ny=8 all=1\n") << eval;
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+}
+
 }  // namespace
 }  // namespace korvel::codegen

@@ -106,6 +106,29 @@ TEST(SvArrays, AssignmentCopiesNarrowAndWideElements) {
     }
 }
 
+// Writes of code that noted the whole array beforehand add no note of their own,
+// while the whole-array note makes every reader of the log look at every element;
+// a container without a log is written through the checked form.
+TEST(SvArrays, WritesNotedBeforehandLeaveTheLogToTheWholeArrayNote) {
+    for (const uint32_t width : {13u, 65u}) {
+        SvArray a(width, 12);
+        const uint64_t seen = a.change_log().count();
+        core::ex::note_all_writes(a);
+        const uint64_t noted = a.change_log().count();
+        EXPECT_TRUE(a.change_log().all_since(seen)) << width;
+        for (size_t i = 0; i < 12; ++i) *core::ex::at_inside_noted_before(&a, i) = Value4(width, i + 1);
+        EXPECT_EQ(a.change_log().count(), noted) << width;
+        EXPECT_FALSE(a.change_log().all_since(noted)) << width;
+        for (size_t i = 0; i < 12; ++i) EXPECT_EQ(a.data_[i].to_uint64(), i + 1) << width << " " << i;
+        EXPECT_EQ(a.data_[0].width(), width);
+
+        std::vector<Value4> plain(3, Value4(width, 0));
+        core::ex::note_all_writes(plain);
+        *core::ex::at_inside_noted_before(&plain, 2) = Value4(width, 9);
+        EXPECT_EQ(plain[2].to_uint64(), 9u) << width;
+    }
+}
+
 TEST(SvArrays, AssociativeReadsInsertOnlyWhenMutable) {
     AssociativeArray assoc(16);
     EXPECT_EQ(assoc[uint64_t{42}].to_uint64(), 0u);  // mutable read inserts 42

@@ -536,6 +536,23 @@ template <class A>
 KORVEL_VALUE4_HOT auto* at_inside(A* a, size_t offset) {
     return at(a, static_cast<int64_t>(offset), 0);
 }
+// The same element written by code that noted the whole array as changed before
+// (SvArray::note_all_writes()): no note of its own. Other containers note as usual.
+template <class A>
+    requires requires(A& a) { a.element_inside_noted_before(size_t{0}); }
+[[gnu::returns_nonnull]] KORVEL_VALUE4_HOT auto* at_inside_noted_before(A* a, size_t offset) {
+    return &a->element_inside_noted_before(offset);
+}
+template <class A>
+KORVEL_VALUE4_HOT auto* at_inside_noted_before(A* a, size_t offset) {
+    return at_inside(a, offset);
+}
+// Notes a change of the whole array before writes through at_inside_noted_before; an
+// array without a change log has nothing to note.
+template <class A>
+void note_all_writes(A& a) {
+    if constexpr (requires { a.note_all_writes(); }) a.note_all_writes();
+}
 
 // The element a ref argument binds to, or `scratch` when the index is out of range: reads give
 // the scratch's default value and writes are lost, as for any out-of-range element.

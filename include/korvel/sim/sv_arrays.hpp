@@ -114,6 +114,12 @@ public:
         changes_.note(offset);
         return data_.data()[offset];
     }
+    // Code that writes many elements together (a run of continuous assignments,
+    // each writing one element) notes a change of the whole array once, before
+    // its writes, and then writes each element with no note of its own: past the
+    // log's kSlots notes a reader looks at every element anyway.
+    void note_all_writes() { changes_.note_all(); }
+    [[gnu::always_inline]] core::Value4& element_inside_noted_before(size_t offset) { return data_.data()[offset]; }
 
     // Copies the elements at the first `count` of `positions` (each inside both
     // arrays, which have one size) from `from`. Past what the change log keeps

@@ -547,8 +547,11 @@ std::string ExpressionEmitter::element_target(const ir::Expr& lhs, const Resolve
     } else {
         throw NotCovered{};
     }
-    if (const std::optional<std::string> offset = offset_inside_text(lhs, resolver_, range_of_))
-        return fmt::format("core::ex::at_inside({}, {})", stored, *offset);
+    if (const std::optional<std::string> offset = offset_inside_text(lhs, resolver_, range_of_)) {
+        const bool noted =
+            noted_before_ != nullptr && array.kind == ir::ExprKind::Signal && noted_before_->count(array.name) > 0;
+        return fmt::format("core::ex::{}({}, {})", noted ? "at_inside_noted_before" : "at_inside", stored, *offset);
+    }
     const ir::Expr& index = *lhs.operands[1];
     return fmt::format("core::ex::at({}, {}, {})", stored,
                        element_index_text(index, resolver_, [this](const ir::Expr& x) { return integral(x); }),

@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,11 @@ public:
     // Lets trees write variables: without it an Assign node is not covered.
     void allow_assignments(AssignTarget target) { assign_target_ = std::move(target); }
 
+    // Arrays whose writers note a change of the whole array before writing: an element
+    // written at a constant index inside one of them is written with no note of its own
+    // (core::ex::at_inside_noted_before).
+    void write_noted_before(const std::set<std::string>* arrays) { noted_before_ = arrays; }
+
     // The value of the whole tree, or nothing when a node is not covered.
     std::optional<std::string> value(const ir::Expr& expr) const;
 
@@ -95,6 +101,7 @@ private:
     Resolver resolver_;
     RangeOf range_of_;
     AssignTarget assign_target_;
+    const std::set<std::string>* noted_before_ = nullptr;
     // Numbers the operands that a binary operator reads before a side effect of its other one.
     mutable int sequenced_ = 0;
 

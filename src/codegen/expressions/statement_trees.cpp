@@ -127,6 +127,7 @@ ExpressionEmitter StatementCodeGenerator::tree_emitter() const {
         if (it == scope.loop_var_ranges.end()) return std::nullopt;
         return it->second;
     });
+    if (!tables.arrays_noted_before.empty()) emitter.write_noted_before(&tables.arrays_noted_before);
     // Assignments inside expressions write at once, as blocking assignments do.
     emitter.allow_assignments(
         [this](const ir::Expr& signal, bool select) { return tree_target(signal, false, select); });

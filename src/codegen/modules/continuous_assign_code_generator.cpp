@@ -62,6 +62,7 @@ void ContinuousAssignCodeGenerator::add_dpi_function(const std::string& name, co
 StatementCodeGenerator ContinuousAssignCodeGenerator::tree_generator() const {
     StatementCodeGenerator tree_gen;
     tree_gen.tables.array_signals = array_signals;
+    tree_gen.tables.arrays_noted_before = arrays_noted_before;
     tree_gen.tables.module_function_arg_widths = function_arg_widths;
     tree_gen.tables.module_function_arg_dirs = function_arg_dirs;
     for (const DpiRegistration& d : dpi_registrations)

@@ -30,6 +30,9 @@ public:
     // Plain names (no "_" suffix) of the module's array signals: unpacked arrays,
     // associative arrays and arrays of interface ports or instances.
     std::set<std::string> array_signals;
+    // Arrays that the gated run calling these assignments notes as changed as a whole
+    // before it runs them: their element writes take no note of their own.
+    std::set<std::string> arrays_noted_before;
     std::vector<DpiRegistration> dpi_registrations;
     // The functions a value may call (module, design and package functions): argument widths
     // (0 for reals) and directions by C++ name.

@@ -101,6 +101,7 @@ std::string ModuleCodeGenerator::generate_continuous_assign_methods(const ir::Mo
         if (is_resolved_group(module, key, indices)) multi_driven.insert(indices.begin(), indices.end());
 
     ContinuousAssignCodeGenerator gen;
+    gen.arrays_noted_before = arrays_noted_before_runs(module);
     for (const auto& s : module.signals)
         if (!s.unpacked_dims.empty()) gen.array_signals.insert(s.name);
     for (const auto& s : module.signals)

@@ -165,6 +165,11 @@ public:
     // Method declarations (as generated) with the methods that eval() calls in its
     // gated runs declared to be inlined there.
     std::string mark_inlined_run_methods(const ir::Module& module, std::string declarations) const;
+    // Arrays that a gated run of eval() notes as changed as a whole before it runs its
+    // units: every unit writing one of them belongs to that run, and more of them than
+    // an array's change log keeps notes for. The run's continuous assignments write
+    // their elements with no note of their own.
+    std::set<std::string> arrays_noted_before_runs(const ir::Module& module) const;
     std::string generate_eval_passes(const ir::Module& module,
                                      const std::vector<std::pair<std::string, std::string>>& children) const;
     std::string generate_initial_method(const ir::Module& module) const;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -418,10 +419,12 @@ bool nests_in(const std::vector<CombinationalUnit>& units, const EvalStep& outer
 // A gated step: its units run, and what they read is kept, when a value they
 // read changed since their last run; `nested` follows inside the same test.
 std::string gated_step_text(const ir::Module& module, const std::vector<const ir::Module*>& shared,
-                            const std::vector<CombinationalUnit>& units, const EvalStep& step, const std::string& indent,
+                            const std::vector<CombinationalUnit>& units, const EvalStep& step,
+                            const std::set<std::string>& noted_arrays, const std::string& indent,
                             const std::string& nested) {
     const StepGate gate = step_gate(module, shared, step);
     std::string out = indent + "if (" + gate.changed + ") {\n";
+    for (const auto& name : noted_arrays) out += indent + "    core::ex::note_all_writes(" + member_access(name) + ");\n";
     for (size_t u : step.units) out += indent + "    " + units[u].call + "\n";
     std::string take;  // gate.take's lines are indented for the outermost level
     const std::string extra(indent.size() - 8, ' ');
@@ -433,7 +436,41 @@ std::string gated_step_text(const ir::Module& module, const std::vector<const ir
     return out + take + nested + indent + "}\n";
 }
 
+// Per gated run (by its index among the steps), the arrays it notes as changed as a
+// whole before running its units (see arrays_noted_before_runs).
+std::map<size_t, std::set<std::string>> run_noted_arrays(const ir::Module& module,
+                                                         const std::vector<CombinationalUnit>& units,
+                                                         const std::vector<EvalStep>& steps) {
+    // A change log keeps this many element notes (core::ChangeLog::kSlots); a run
+    // writing more elements than that is looked at element by element by no reader.
+    constexpr size_t kLoggedNotes = 8;
+    constexpr size_t kNoRun = SIZE_MAX;
+    std::vector<size_t> run_of(units.size(), kNoRun);
+    for (size_t k = 0; k < steps.size(); ++k)
+        if (!steps[k].loop && steps[k].units.size() > 1 && !steps[k].gate_inputs.empty())
+            for (size_t u : steps[k].units) run_of[u] = k;
+    std::map<std::string, std::vector<size_t>> writers;
+    for (size_t u = 0; u < units.size(); ++u)
+        for (const auto& name : units[u].writes)
+            if (is_array(module, name)) writers[name].push_back(u);
+    std::map<size_t, std::set<std::string>> noted;
+    for (const auto& [name, list] : writers) {
+        const size_t run = run_of[list.front()];
+        const bool one_run = std::all_of(list.begin(), list.end(), [&](size_t u) { return run_of[u] == run; });
+        if (run != kNoRun && one_run && list.size() > kLoggedNotes) noted[run].insert(name);
+    }
+    return noted;
+}
+
 }  // namespace
+
+std::set<std::string> ModuleCodeGenerator::arrays_noted_before_runs(const ir::Module& module) const {
+    const auto units = combinational_units(module, collect_merged_child_instances(module));
+    std::set<std::string> arrays;
+    for (const auto& [run, names] : run_noted_arrays(module, units, eval_steps(module, units)))
+        arrays.insert(names.begin(), names.end());
+    return arrays;
+}
 
 std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) const {
     const auto children = collect_merged_child_instances(module);
@@ -442,6 +479,12 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
     std::string out = kEvalHead;
     const std::vector<EvalStep> steps = eval_steps(module, units);
     const auto shared = same_definition_modules(module);
+    const std::map<size_t, std::set<std::string>> noted = run_noted_arrays(module, units, steps);
+    auto noted_in = [&noted](size_t k) {
+        static const std::set<std::string> none;
+        const auto it = noted.find(k);
+        return it == noted.end() ? none : it->second;
+    };
     for (size_t i = 0; i < steps.size(); ++i) {
         const EvalStep& step = steps[i];
         if (step.loop) {
@@ -458,12 +501,13 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
         // it ran: while its inputs are unchanged, theirs are too.
         std::string nested;
         std::vector<size_t> nested_units;
+        const size_t outer = i;
         while (i + 1 < steps.size() && nests_in(units, step, nested_units, steps[i + 1])) {
             const EvalStep& inner = steps[++i];
-            nested += gated_step_text(module, shared, units, inner, "            ", "");
+            nested += gated_step_text(module, shared, units, inner, noted_in(i), "            ", "");
             nested_units.insert(nested_units.end(), inner.units.begin(), inner.units.end());
         }
-        out += gated_step_text(module, shared, units, step, "        ", nested);
+        out += gated_step_text(module, shared, units, step, noted_in(outer), "        ", nested);
     }
     return out + "    }\n";
 }

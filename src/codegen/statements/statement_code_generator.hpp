@@ -87,6 +87,9 @@ struct ModuleTables {
     std::map<std::string, std::string> value_replacements;
     // Unpacked-array signals, associative arrays and arrays of interface instances.
     std::set<std::string> array_signals;
+    // Arrays noted as changed as a whole before the code written with these tables
+    // runs (see ExpressionEmitter::write_noted_before).
+    std::set<std::string> arrays_noted_before;
     // Unpacked dimension sizes per array signal, outermost first.
     std::map<std::string, std::vector<uint32_t>> array_dims;
     // Per unpacked dimension: true when the range is ascending.
