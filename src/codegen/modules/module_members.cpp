@@ -422,7 +422,7 @@ std::string ModuleCodeGenerator::generate_child_instance_declarations(const ir::
 std::string ModuleCodeGenerator::generate_edge_prev_declarations(const ir::Module& module) const {
     std::string out;
     for (const auto& [signal, negedge_only] : collect_edge_signals(module))
-        out += "    bool " + flatten_signal_name(signal) + "_edge_prev_ = " + (negedge_only ? "true" : "false") + ";\n";
+        out += "    std::uint8_t " + flatten_signal_name(signal) + "_edge_prev_ = " + (negedge_only ? "1" : "0") + ";\n";
     return out;
 }
 
