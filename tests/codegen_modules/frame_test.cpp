@@ -151,7 +151,7 @@ TEST(HeaderFrame, CounterHeaderGolden) {
         "    core::NextStateValue<core::Value4> q_next_{4, 0ULL};  // next-state buffer [3:0], committed when written\n"
         "\nprivate:\n"
         "\n    // Edge detection previous value tracking\n"
-        "    std::uint8_t clk_edge_prev_ = 0;\n"
+        "    std::uint8_t clk_edge_prev_ = 2;\n"
         "};\n\n"
         "} // namespace sim\n} // namespace korvel\n";
     ASSERT_GE(header.size(), expected_tail.size());

@@ -221,9 +221,9 @@ TEST(EdgeMembers, NegedgeOnlySignalsStartHigh) {
     add_process(m, "d", ir::ProcessKind::AlwaysComb, {posedge("not_a_clock")});
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_edge_prev_declarations(m),
-              "    std::uint8_t a_b_2_edge_prev_ = 0;\n"
-              "    std::uint8_t bus_clk_edge_prev_ = 0;\n"
-              "    std::uint8_t clk_edge_prev_ = 0;\n"
+              "    std::uint8_t a_b_2_edge_prev_ = 2;\n"
+              "    std::uint8_t bus_clk_edge_prev_ = 2;\n"
+              "    std::uint8_t clk_edge_prev_ = 2;\n"
               "    std::uint8_t clr_edge_prev_ = 1;\n"
               "    std::uint8_t rst_n_edge_prev_ = 1;\n");
 }
