@@ -39,8 +39,8 @@ TEST(EvalFf, SingleClockedProcess) {
     add_process(m, "blk", ir::ProcessKind::AlwaysFF, {posedge("clk")});
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead +
-                                                  "        std::uint8_t clk_curr = core::edge_level(clk_);\n"
-                                                  "        if (core::rose(clk_edge_prev_, clk_curr)) {\n"
+                                                  "        bool clk_curr = clk_.is_one();\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
                                                   "            eval_ff_blk();\n"
                                                   "            edge_fired_ = true;\n"
                                                   "        }\n"
@@ -60,21 +60,21 @@ TEST(EvalFf, ResetsLevelsInterfacesAndChildren) {
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_ff_method(m),
               kEvalFfHead +
-                  "        std::uint8_t a_curr = core::edge_level(a_);\n"
-                  "        std::uint8_t bus_clk_curr = core::edge_level(bus_.clk_);\n"
-                  "        std::uint8_t clk_curr = core::edge_level(clk_);\n"
-                  "        std::uint8_t rst_n_curr = core::edge_level(rst_n_);\n"
-                  "        if (core::rose(clk_edge_prev_, clk_curr) || core::fell(rst_n_edge_prev_, rst_n_curr)) {\n"
+                  "        bool a_curr = a_.is_one();\n"
+                  "        bool bus_clk_curr = bus_.clk_.is_one();\n"
+                  "        bool clk_curr = clk_.is_one();\n"
+                  "        bool rst_n_curr = rst_n_.is_one();\n"
+                  "        if ((!clk_edge_prev_ && clk_curr) || (rst_n_edge_prev_ && !rst_n_curr)) {\n"
                   "            eval_ff_regs();\n"
                   "            edge_fired_ = true;\n"
                   "        }\n"
-                  "        if (core::rose(a_edge_prev_, a_curr)) {\n"
+                  "        if ((!a_edge_prev_ && a_curr)) {\n"
                   "            eval_ff_mixed();\n"
                   "            edge_fired_ = true;\n"
                   "        }\n"
                   "        eval_ff_levels();\n"
                   "        edge_fired_ = true;\n"
-                  "        if ((core::rose(bus_clk_edge_prev_, bus_clk_curr) || core::fell(bus_clk_edge_prev_, bus_clk_curr))) {\n"
+                  "        if ((bus_clk_edge_prev_ != bus_clk_curr)) {\n"
                   "            eval_ff_both();\n"
                   "            edge_fired_ = true;\n"
                   "        }\n"
@@ -98,17 +98,17 @@ TEST(EvalFf, ProcessesOnOneEdgeShareItsTest) {
     add_process(m, "l1", ir::ProcessKind::AlwaysFF, {level("x")});
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_eval_ff_method(m), kEvalFfHead +
-                                                  "        std::uint8_t clk_curr = core::edge_level(clk_);\n"
-                                                  "        if (core::rose(clk_edge_prev_, clk_curr)) {\n"
+                                                  "        bool clk_curr = clk_.is_one();\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
                                                   "            eval_ff_p0();\n"
                                                   "            eval_ff_p1();\n"
                                                   "            edge_fired_ = true;\n"
                                                   "        }\n"
-                                                  "        if (core::fell(clk_edge_prev_, clk_curr)) {\n"
+                                                  "        if ((clk_edge_prev_ && !clk_curr)) {\n"
                                                   "            eval_ff_n0();\n"
                                                   "            edge_fired_ = true;\n"
                                                   "        }\n"
-                                                  "        if (core::rose(clk_edge_prev_, clk_curr)) {\n"
+                                                  "        if ((!clk_edge_prev_ && clk_curr)) {\n"
                                                   "            eval_ff_p2();\n"
                                                   "            edge_fired_ = true;\n"
                                                   "        }\n"
@@ -146,8 +146,8 @@ TEST(Settled, ComparesClocksOnlyWhereEvaluationSettlesInOneCall) {
     add_assign(*clocked, "y", "q", 4);
     EXPECT_EQ(gen.generate_settled_method(*clocked),
               head + "        return true\n"
-                     "            && clk_edge_prev_ == core::edge_level(clk_)\n"
-                     "            && rst_n_edge_prev_ == core::edge_level(rst_n_);\n    }\n");
+                     "            && clk_edge_prev_ == clk_.is_one()\n"
+                     "            && rst_n_edge_prev_ == rst_n_.is_one();\n    }\n");
     ir::Module empty("e");
     EXPECT_EQ(gen.generate_settled_method(empty), head + "        return true;\n    }\n");
 
@@ -196,7 +196,7 @@ TEST(Settled, ComparesClocksOnlyWhereEvaluationSettlesInOneCall) {
         auto& process = add_process(*m, "acc", ir::ProcessKind::AlwaysComb);
         for (const auto& [lhs, rhs] : b.statements) process.body.push_back(blocking(lhs, rhs));
         EXPECT_EQ(gen.generate_settled_method(*m),
-                  b.settles ? head + "        return true\n            && clk_edge_prev_ == core::edge_level(clk_);\n    }\n"
+                  b.settles ? head + "        return true\n            && clk_edge_prev_ == clk_.is_one();\n    }\n"
                             : never)
             << b.statements.front().first << " = " << b.statements.front().second;
     }

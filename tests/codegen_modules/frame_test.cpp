@@ -151,7 +151,7 @@ TEST(HeaderFrame, CounterHeaderGolden) {
         "    core::NextStateValue<core::Value4> q_next_{4, 0ULL};  // next-state buffer [3:0], committed when written\n"
         "\nprivate:\n"
         "\n    // Edge detection previous value tracking\n"
-        "    std::uint8_t clk_edge_prev_ = 2;\n"
+        "    bool clk_edge_prev_ = false;\n"
         "};\n\n"
         "} // namespace sim\n} // namespace korvel\n";
     ASSERT_GE(header.size(), expected_tail.size());
@@ -186,8 +186,8 @@ TEST(SourceFrame, CounterSourceGolden) {
         " * process methods. Also forwards eval_ff() to child instances.\n */\n"
         "bool Counter::eval_ff() {\n"
         "    bool edge_fired_ = false;\n"
-        "    std::uint8_t clk_curr = core::edge_level(clk_);\n"
-        "    if (core::rose(clk_edge_prev_, clk_curr)) {\n"
+        "    bool clk_curr = clk_.is_one();\n"
+        "    if ((!clk_edge_prev_ && clk_curr)) {\n"
         "        eval_ff_count();\n"
         "        edge_fired_ = true;\n"
         "    }\n"

@@ -221,11 +221,11 @@ TEST(EdgeMembers, NegedgeOnlySignalsStartHigh) {
     add_process(m, "d", ir::ProcessKind::AlwaysComb, {posedge("not_a_clock")});
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_edge_prev_declarations(m),
-              "    std::uint8_t a_b_2_edge_prev_ = 2;\n"
-              "    std::uint8_t bus_clk_edge_prev_ = 2;\n"
-              "    std::uint8_t clk_edge_prev_ = 2;\n"
-              "    std::uint8_t clr_edge_prev_ = 1;\n"
-              "    std::uint8_t rst_n_edge_prev_ = 1;\n");
+              "    bool a_b_2_edge_prev_ = false;\n"
+              "    bool bus_clk_edge_prev_ = false;\n"
+              "    bool clk_edge_prev_ = false;\n"
+              "    bool clr_edge_prev_ = true;\n"
+              "    bool rst_n_edge_prev_ = true;\n");
 }
 
 TEST(InterfaceMembers, PortsAndInstancesByCount) {

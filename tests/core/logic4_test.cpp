@@ -235,29 +235,5 @@ TEST(Logic4Test, CaseEqualityOfABitOfAVector) {
     }
 }
 
-// IEEE 1800 table 9-2, rows (before) and columns (after) in the order 0, 1, X, Z: which
-// transitions are a posedge and which a negedge, for bits and for one-bit vectors.
-TEST(Logic4Test, EdgeLevelsAndTransitions) {
-    constexpr bool kPos[4][4] = {{false, true, true, true},
-                                 {false, false, false, false},
-                                 {false, true, false, false},
-                                 {false, true, false, false}};
-    constexpr bool kNeg[4][4] = {{false, false, false, false},
-                                 {true, false, true, true},
-                                 {true, false, false, false},
-                                 {true, false, false, false}};
-    for (size_t b = 0; b < 4; ++b) {
-        for (size_t a = 0; a < 4; ++a) {
-            const Logic4 before(kStates[b]), after(kStates[a]);
-            Value4 vb(1), va(1);
-            vb.set_bit(0, before);
-            va.set_bit(0, after);
-            EXPECT_EQ(edge_level(before), edge_level(vb)) << b;
-            EXPECT_EQ(rose(edge_level(before), edge_level(after)), kPos[b][a]) << b << " -> " << a;
-            EXPECT_EQ(fell(edge_level(vb), edge_level(va)), kNeg[b][a]) << b << " -> " << a;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace korvel::core

@@ -140,16 +140,6 @@ constexpr Logic4 logic_not(Logic4 a) noexcept {
     return Logic4(!a.is_one());
 }
 
-// The level of a value as clocked processes track it between edge tests: 0, 1, or 2 for x and z.
-template <class T>
-constexpr std::uint8_t edge_level(const T& value) noexcept {
-    return value.is_one() ? 1 : value.is_zero() ? 0 : 2;
-}
-// IEEE 1800 9.4.2: a posedge leaves 0 or ends at 1 (0 to x, z or 1; x or z to 1), a negedge
-// leaves 1 or ends at 0 (1 to x, z or 0; x or z to 0).
-constexpr bool rose(std::uint8_t before, std::uint8_t now) noexcept { return before != now && (before == 0 || now == 1); }
-constexpr bool fell(std::uint8_t before, std::uint8_t now) noexcept { return before != now && (before == 1 || now == 0); }
-
 }  // namespace korvel::core
 
 // The vector type and the operators over both types live in value4.hpp; it is

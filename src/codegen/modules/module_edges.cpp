@@ -13,10 +13,9 @@ namespace {
 std::string edge_condition(const ir::SensitivityItem& item) {
     const std::string f = flatten_signal_name(item.signal);
     switch (item.edge) {
-    case ir::EdgeType::Posedge: return "core::rose(" + f + "_edge_prev_, " + f + "_curr)";
-    case ir::EdgeType::Negedge: return "core::fell(" + f + "_edge_prev_, " + f + "_curr)";
-    case ir::EdgeType::BothEdges:
-        return "(core::rose(" + f + "_edge_prev_, " + f + "_curr) || core::fell(" + f + "_edge_prev_, " + f + "_curr))";
+    case ir::EdgeType::Posedge: return "(!" + f + "_edge_prev_ && " + f + "_curr)";
+    case ir::EdgeType::Negedge: return "(" + f + "_edge_prev_ && !" + f + "_curr)";
+    case ir::EdgeType::BothEdges: return "(" + f + "_edge_prev_ != " + f + "_curr)";
     default: return {};
     }
 }
@@ -47,8 +46,8 @@ std::string ModuleCodeGenerator::generate_eval_ff_method(const ir::Module& modul
         "        bool edge_fired_ = false;\n";
     const auto clocks = collect_edge_signals(module);
     for (const auto& entry : clocks)
-        out += "        std::uint8_t " + flatten_signal_name(entry.first) + "_curr = core::edge_level(" +
-               member_access(entry.first) + ");\n";
+        out += "        bool " + flatten_signal_name(entry.first) + "_curr = " + member_access(entry.first) +
+               ".is_one();\n";
     // Consecutive processes waiting for the same edges run under one test of
     // them, in source order (the edge values are fixed for the whole call).
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
@@ -91,8 +90,8 @@ std::string ModuleCodeGenerator::generate_settled_method(const ir::Module& modul
     if (!known) return out + "        return false;\n    }\n";
     std::string terms;
     for (const auto& entry : collect_edge_signals(module))
-        terms += "\n            && " + flatten_signal_name(entry.first) + "_edge_prev_ == core::edge_level(" +
-                 member_access(entry.first) + ")";
+        terms += "\n            && " + flatten_signal_name(entry.first) + "_edge_prev_ == " + member_access(entry.first) +
+                 ".is_one()";
     for (const auto& [instance, definition] : collect_merged_child_instances(module))
         terms += "\n            && core::at_rest(" + instance + "_)";
     return out + "        return true" + terms + ";\n    }\n";

@@ -421,10 +421,8 @@ std::string ModuleCodeGenerator::generate_child_instance_declarations(const ir::
 
 std::string ModuleCodeGenerator::generate_edge_prev_declarations(const ir::Module& module) const {
     std::string out;
-    // The level before time zero: x, so that a start at 1 is a posedge and one at x none; a
-    // signal only ever tested for a negedge starts from 1, so that any start but 1 is one.
     for (const auto& [signal, negedge_only] : collect_edge_signals(module))
-        out += "    std::uint8_t " + flatten_signal_name(signal) + "_edge_prev_ = " + (negedge_only ? "1" : "2") + ";\n";
+        out += "    bool " + flatten_signal_name(signal) + "_edge_prev_ = " + (negedge_only ? "true" : "false") + ";\n";
     return out;
 }
 
