@@ -189,15 +189,30 @@ void warn_unhandled(std::string_view primitive, std::size_t terminals) {
     std::cerr << "WARNING: unhandled gate primitive '" << primitive << "' with " << terminals << " ports" << std::endl;
 }
 
+// A pullup or pulldown on a whole plain net (IEEE 1800 28.10): without strengths the pull
+// is what a tri1 or tri0 net does, a value for the bits that no driver drives, so the net
+// becomes one. Other terminals are refused as unsupported before conversion.
+void pull_nets(const MemberWalk& walk, std::string_view primitive, std::span<const sv::Expression* const> terminals) {
+    for (const sv::Expression* terminal : terminals) {
+        const sv::Expression& expr = connected(*terminal);
+        if (expr.kind != sv::ExpressionKind::NamedValue) continue;
+        ir::Signal* net = walk.module.find_signal(target_text(walk.context, expr));
+        const std::int32_t pulled = primitive == "pullup" ? ir::kNetTri1 : ir::kNetTri0;
+        if (net && (net->net_kind == ir::kNetWire || net->net_kind == ir::kNetTri || net->net_kind == pulled))
+            net->net_kind = pulled;
+    }
+}
+
 }  // namespace
 
 void collect_primitive_instance(const MemberWalk& walk, const sv::PrimitiveInstanceSymbol& gate) {
     const std::span<const sv::Expression* const> terminals = gate.get_port_connections();
-    if (terminals.size() < 2) return;
     for (const sv::Expression* terminal : terminals) {
         if (!terminal) return;
     }
     const std::string_view primitive = gate.primitive_name();
+    if (primitive == "pullup" || primitive == "pulldown") return pull_nets(walk, primitive, terminals);
+    if (terminals.size() < 2) return;
     const std::size_t outputs = output_count(primitive, terminals.size());
     const std::uint32_t count = gate_count(gate, terminals);
     std::vector<ir::ContinuousAssign> assigns;

@@ -139,12 +139,39 @@ VariableRule variable_rule(const sv::Type& type) {
     return VariableRule::Skip;
 }
 
+// Generated code keeps a variable's next-state buffer in `<name>_next_` and the previous value
+// its edge tests compare with in `<name>_prev_`, beside the variable's own `<name>_`: a member
+// declared as `<other>_next` or `<other>_prev` would land on another variable's buffer.
+bool takes_buffer_name(std::string_view name) {
+    auto ends_with = [&](std::string_view suffix) {
+        return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+    };
+    return ends_with("_next") || ends_with("_prev");
+}
+
 // The name a member declared in this scope gets: prefixed, and recorded for the expression
-// renderer when the scope is a generate block.
+// renderer when the scope is a generate block or the member is renamed. A member whose name
+// would take a buffer's gets a name of its own (a port keeps its name: connections find it by
+// that name).
 std::string declared_name(const MemberWalk& walk, const sv::Symbol& symbol) {
     std::string name = walk.prefixed(symbol.name);
+    if (takes_buffer_name(name) && !walk.module.find_signal(name)) {
+        const sv::Scope* scope = symbol.get_parent_scope();
+        std::string own = std::string(symbol.name) + "_v";
+        while (walk.module.find_signal(walk.prefixed(own)) || (scope && scope->find(own))) own += "v";
+        name = walk.prefixed(own);
+        walk.context.gen_symbol_names[&symbol] = name;
+        return name;
+    }
     if (!walk.prefix.empty()) walk.context.gen_symbol_names[&symbol] = name;
     return name;
+}
+
+// Records the declared name of a member added under another name.
+void keep_declared_name(const MemberWalk& walk, const std::string& name, const sv::Symbol& symbol) {
+    const std::string declared = walk.prefixed(symbol.name);
+    if (name == declared) return;
+    if (ir::Signal* signal = walk.module.find_signal(name)) signal->declared_name = declared;
 }
 
 }  // namespace
@@ -161,6 +188,12 @@ void collect_variable(const MemberWalk& walk, const sv::VariableSymbol& variable
     const std::string name = declared_name(walk, variable);
     if (walk.module.find_signal(name)) return;
 
+    struct Keep {
+        const MemberWalk& walk;
+        const std::string& name;
+        const sv::Symbol& symbol;
+        ~Keep() { keep_declared_name(walk, name, symbol); }
+    } keep{walk, name, variable};
     switch (rule) {
         case VariableRule::Array:
             collect_array(walk, name, type, ArrayOwner{true, 0, variable.get_initializer()});
@@ -234,6 +267,7 @@ void collect_net(const MemberWalk& walk, const sv::NetSymbol& net) {
         signal.net_kind = code;
         walk.module.add_signal(std::move(signal));
     }
+    keep_declared_name(walk, name, net);
 
     if (const sv::Expression* initializer = net.get_initializer()) {
         ir::ExprPtr value = build_expression_tree(walk.context, *initializer);

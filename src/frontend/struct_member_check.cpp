@@ -7,7 +7,9 @@
 #include "sv/binding/bind_context.hpp"
 #include "sv/binding/expression.hpp"
 #include "sv/compilation/compilation.hpp"
+#include "sv/symbols/member_symbols.hpp"
 #include "sv/symbols/subroutine_symbol.hpp"
+#include "sv/symbols/value_symbol.hpp"
 #include "sv/types/array_types.hpp"
 #include "sv/types/struct_types.hpp"
 #include "sv/visit/ast_visitor.hpp"
@@ -62,6 +64,25 @@ public:
                                                                                  : RealArrayUse::Plain;
         check(variable.get_type(), variable.name, variable.location, use);
         visit_default(variable);
+    }
+
+    // Pull gates: a pullup or pulldown becomes a pull of a whole wire or tri net (or of a net
+    // already pulled the same way); a pull of a select or of a net of another kind has no such form.
+    void handle(const sv::PrimitiveInstanceSymbol& gate) {
+        const std::string_view primitive = gate.primitive_name();
+        if (primitive != "pullup" && primitive != "pulldown") return;
+        const sv::NetKind same = primitive == "pullup" ? sv::NetKind::Tri1 : sv::NetKind::Tri0;
+        for (const sv::Expression* terminal : gate.get_port_connections()) {
+            if (!terminal) continue;
+            const sv::Expression* expr = terminal;
+            if (const auto* assign = expr->as_if<sv::AssignmentExpression>()) expr = &assign->left();
+            const auto* named = expr->as_if<sv::NamedValueExpression>();
+            const auto* net = named && named->symbol() ? named->symbol()->as_if<sv::NetSymbol>() : nullptr;
+            const sv::NetKind kind = net ? net->net_kind() : sv::NetKind::Unknown;
+            if (kind == sv::NetKind::Wire || kind == sv::NetKind::Tri || kind == same) continue;
+            report(expr->source_range().start, "unsupported: " + std::string(primitive) +
+                                                   " on anything but a whole wire or tri net");
+        }
     }
 
     // DPI imports: an open packed dimension ("bit [] p") or an open array of elements that are

@@ -104,21 +104,24 @@ TEST(NetResolution, TwoDriversOfAWire) {
                                         "        w_ = sv_tri_resolve(__drv0, __drv1);\n"));
 }
 
+// Wired-logic nets resolve with their function at every step; tri0 and tri1 nets resolve as
+// plain nets until the last step, which pulls only the bits that no driver drives.
 TEST(NetResolution, FunctionFollowsTheNetKind) {
-    const std::vector<std::pair<int32_t, std::string>> kinds = {
-        {ir::kNetWand, "sv_wand_resolve"}, {ir::kNetTriand, "sv_wand_resolve"}, {ir::kNetWor, "sv_wor_resolve"},
-        {ir::kNetTrior, "sv_wor_resolve"}, {ir::kNetTri0, "sv_tri0_resolve"},   {ir::kNetTri1, "sv_tri1_resolve"},
-        {ir::kNetTri, "sv_tri_resolve"},   {ir::kNetUwire, "sv_tri_resolve"},
+    const std::vector<std::tuple<int32_t, std::string, std::string>> kinds = {
+        {ir::kNetWand, "sv_wand_resolve", "sv_wand_resolve"}, {ir::kNetTriand, "sv_wand_resolve", "sv_wand_resolve"},
+        {ir::kNetWor, "sv_wor_resolve", "sv_wor_resolve"},    {ir::kNetTrior, "sv_wor_resolve", "sv_wor_resolve"},
+        {ir::kNetTri0, "sv_tri_resolve", "sv_tri0_resolve"},  {ir::kNetTri1, "sv_tri_resolve", "sv_tri1_resolve"},
+        {ir::kNetTri, "sv_tri_resolve", "sv_tri_resolve"},    {ir::kNetUwire, "sv_tri_resolve", "sv_tri_resolve"},
     };
-    for (const auto& [kind, f] : kinds) {
+    for (const auto& [kind, step, last] : kinds) {
         ir::Module m("m");
         m.add_signal(signal("w", 4, SignalDirection::Internal, kind));
         add_assign(m, "w", "a", 4);
         add_assign(m, "w", "b", 4);
         add_assign(m, "w", "c", 4);
         const std::string text = methods(m);
-        EXPECT_NE(text.find("        // Resolve drivers\n        auto __resolved = " + f +
-                            "(__drv0, __drv1);\n        __resolved = " + f +
+        EXPECT_NE(text.find("        // Resolve drivers\n        auto __resolved = " + step +
+                            "(__drv0, __drv1);\n        __resolved = " + last +
                             "(__resolved, __drv2);\n        w_ = __resolved;\n"),
                   std::string::npos)
             << kind << "\n"

@@ -212,6 +212,30 @@ TEST(SignalBridge, WideScalarsOfEveryWidthAboveOneUseWideBindings) {
 
 // Names are written into C string literals; quotes and backslashes of escaped
 // identifiers must not end the literal early.
+// A signal renamed in the model is found by VPI, and listed in the metadata, under the
+// name it was declared with; the member keeps the model's name.
+TEST(SignalBridge, RenamedSignalsKeepTheirDeclaredName) {
+    ir::Module m("unit");
+    ir::Signal scalar = as_reg(signal("q_next_v", 8));
+    scalar.declared_name = "q_next";
+    m.add_signal(scalar);
+    ir::Signal array = array_signal("m_prev_v", 4, {2});
+    array.declared_name = "m_prev";
+    m.add_signal(array);
+    ModuleCodeGenerator gen;
+    const std::string bridge = gen.generate_signal_bridge_method(m);
+    EXPECT_NE(bridge.find("bridge.bind(vpi_prefix + \".q_next\", this->q_next_v_, 8, false);"), std::string::npos)
+        << bridge;
+    EXPECT_NE(bridge.find("bridge.bind_element(vpi_prefix + \".m_prev[\" + std::to_string(i) + \"]\", this->m_prev_v_, i"),
+              std::string::npos)
+        << bridge;
+    const std::string metadata = gen.generate_ir_metadata_method(m);
+    EXPECT_NE(metadata.find("mod->add_signal(korvel::ir::Signal(\"q_next\", 8, "), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("mod->find_signal(\"q_next\")->set_is_reg(true);"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("auto arr_sig = korvel::ir::Signal(\"m_prev\", 4, "), std::string::npos) << metadata;
+    EXPECT_EQ(metadata.find("_v\""), std::string::npos) << metadata;
+}
+
 TEST(NameLiterals, QuotesAndBackslashesAreEscaped) {
     ir::Module m("m\\x");
     m.add_signal(signal("a\"b", 4));

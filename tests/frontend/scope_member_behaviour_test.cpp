@@ -162,6 +162,22 @@ TEST(ScopeMemberGates, SingleTerminalPrimitivesAreSkippedSilently) {
     EXPECT_EQ(m.stderr_text, "");
 }
 
+// A pull gate makes its plain net pull the bits no driver drives: a tri1 net for pullup, a tri0
+// net for pulldown; a net of another kind keeps its kind.
+TEST(ScopeMemberGates, PullGatesPullTheirNet) {
+    CollectedModule m(
+        "module top; wire a; tri [3:0] b; wire c; wand d; tri0 e;\n"
+        "  pullup (a);\n  pulldown (b);\n  pulldown (d);\n  pullup (e);\n"
+        "endmodule");
+    ASSERT_EQ(m.errors(), "");
+    EXPECT_EQ(m.signal("a").net_kind, ir::kNetTri1);
+    EXPECT_EQ(m.signal("b").net_kind, ir::kNetTri0);
+    EXPECT_EQ(m.signal("c").net_kind, ir::kNetWire);
+    EXPECT_EQ(m.signal("d").net_kind, ir::kNetWand);
+    EXPECT_EQ(m.signal("e").net_kind, ir::kNetTri0);
+    EXPECT_TRUE(m.assigns().empty());
+}
+
 TEST(ScopeMemberSubroutines, FunctionsTasksAndDpiImports) {
     CollectedModule m(
         "module top;\n"

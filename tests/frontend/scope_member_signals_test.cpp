@@ -53,6 +53,33 @@ TEST(ScopeMemberSignals, WidthsAndUnpackedDimensions) {
     }
 }
 
+// A member named like another variable's next-state buffer or previous value (`x_next`,
+// `x_prev`) gets a name of its own and keeps its declared name for VPI; names that only
+// contain the words keep theirs.
+TEST(ScopeMemberSignals, MembersNamedLikeBuffersAreRenamed) {
+    struct Case {
+        std::string decl;
+        std::string declared;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {"logic [3:0] state, state_next;", "state_next", "state_next_v"},
+        {"wire [3:0] clk_prev;", "clk_prev", "clk_prev_v"},
+        {"logic [3:0] a_next [2];", "a_next", "a_next_v"},
+        {"logic b_next, b_next_v;", "b_next", "b_next_vv"},
+        {"for (genvar g = 0; g < 2; g++) begin : lane logic c_next; end", "lane_1__c_next", "lane_1__c_next_v"},
+        {"logic next_state, prev;", "next_state", "next_state"},
+        {"logic _next;", "_next", "_next"},
+    };
+    for (const Case& c : cases) {
+        CollectedModule m("module top; " + c.decl + " endmodule");
+        ASSERT_EQ(m.errors(), "") << c.decl;
+        EXPECT_EQ(m.module.find_signal(c.declared) != nullptr, c.declared == c.name) << c.decl;
+        const ir::Signal& s = m.signal(c.name);
+        EXPECT_EQ(s.declared_name, c.declared == c.name ? "" : c.declared) << c.decl;
+    }
+}
+
 // Four-state variables (logic, reg, integer, four-state structs and arrays of them, in the
 // module and in generate blocks) start at x; two-state ones (bit, int, byte, structs of bits),
 // variables with an initial value and nets do not.

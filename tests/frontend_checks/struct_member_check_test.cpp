@@ -158,5 +158,20 @@ TEST(StructMemberCheck, ProceduralContinuousAssignmentsAreRefused) {
     for (const Case& c : cases) EXPECT_EQ(refusals(c.body), c.expected) << c.name;
 }
 
+// A pullup or pulldown pulls a whole wire or tri net, or one already pulled its way; a select,
+// a wired-logic net or a net pulled the other way is refused where the gate names it.
+TEST(StructMemberCheck, PullGatesOnAnythingButAWholePlainNetAreRefused) {
+    const std::string up = "unsupported: pullup on anything but a whole wire or tri net";
+    const std::string down = "unsupported: pulldown on anything but a whole wire or tri net";
+    const std::string decls = "  wire [1:0] w;\n  tri t;\n  tri0 t0;\n  wand wa;\n";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"  pullup (w);\n  pulldown (t);\n  pulldown (t0);\n", {}},
+        {"  pullup (w[0]);\n", {"9:11 " + up}},
+        {"  pulldown (wa);\n", {"9:13 " + down}},
+        {"  pullup p1 (t0), p2 (w);\n", {"9:14 " + up}},
+    };
+    for (const auto& [body, expected] : cases) EXPECT_EQ(refusals(decls + body), expected) << body;
+}
+
 }  // namespace
 }  // namespace korvel::frontend

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,68 @@ endmodule
     const std::vector<std::string> expected_v = {"0:1", "2:3", "4:5", "6:7"};  // big-endian actual
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(bounds(v.elements()[i]->as<InstanceSymbol>().get_port_connections()[0]->get_expression()), expected_v[i]);
+}
+
+// The split of a packed array with multi-bit elements selects whole elements, slices of
+// elements, or bits inside one element; bits that straddle elements are read from the value
+// taken as one vector (inputs) and rejected for outputs.
+TEST(InstanceArray, ConnectionsSplitPackedArraysByElement) {
+    Compiled c(R"(
+module w8 (input logic [7:0] a, output logic [7:0] y); endmodule
+module w16 (input logic [15:0] a); endmodule
+module w4 (input logic [3:0] a); endmodule
+module w3 (input logic [2:0] a); endmodule
+module top;
+  logic [3:0][7:0] pk; logic [3:0][7:0] out; logic [0:1][7:0] be; logic [2:0][3:0] odd;
+  w8 e[3:0] (.a(pk), .y(out));
+  w16 s[1:0] (.a(pk));
+  w4 n[0:3] (.a(be));
+  w3 t[3:0] (.a(odd));
+endmodule
+)");
+    EXPECT_TRUE(c.errors().empty()) << ::testing::PrintToString(c.errors());
+    // The select chain of an actual: "[i]" element selects, "[l:r]" part-selects, "cast" a conversion.
+    std::function<std::string(const Expression*)> chain = [&](const Expression* e) -> std::string {
+        if (e->kind == ExpressionKind::Assignment) return chain(&e->as<AssignmentExpression>().left());
+        auto literal = [](const Expression& v) { return v.as<IntegerLiteral>().value().to_string(LiteralBase::Decimal); };
+        if (e->kind == ExpressionKind::ElementSelect) {
+            const auto& sel = e->as<ElementSelectExpression>();
+            return chain(&sel.value()) + "[" + literal(sel.selector()) + "]";
+        }
+        if (e->kind == ExpressionKind::RangeSelect) {
+            const auto& r = e->as<RangeSelectExpression>();
+            return chain(&r.value()) + "[" + literal(r.left()) + ":" + literal(r.right()) + "]";
+        }
+        if (e->kind == ExpressionKind::Conversion) {
+            const auto& operand = e->as<ConversionExpression>().operand();
+            const std::string inner = chain(&operand);
+            return operand.type().get_bit_width() == e->type().get_bit_width() && inner.find('[') == std::string::npos
+                       ? "cast" + inner : inner;
+        }
+        return "";
+    };
+    auto actuals = [&](std::string_view name, size_t port) {
+        std::vector<std::string> out;
+        for (const Symbol* element : array(c.top("top"), name).elements())
+            out.push_back(chain(element->as<InstanceSymbol>().get_port_connections()[port]->get_expression()));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(actuals("e", 0), (Names{"[0]", "[1]", "[2]", "[3]"}));  // e[0] .. e[3]
+    EXPECT_EQ(actuals("e", 1), (Names{"[0]", "[1]", "[2]", "[3]"}));
+    EXPECT_EQ(actuals("s", 0), (Names{"[1:0]", "[3:2]"}));
+    EXPECT_EQ(actuals("n", 0), (Names{"[0][7:4]", "[0][3:0]", "[1][7:4]", "[1][3:0]"}));  // n[0] .. n[3]
+    // t[0] and t[3] lie inside one element each; t[1] and t[2] straddle two.
+    EXPECT_EQ(actuals("t", 0), (Names{"[0][2:0]", "cast[5:3]", "cast[8:6]", "[2][3:1]"}));
+
+    Compiled bad(R"(
+module w3 (output logic [2:0] y); endmodule
+module top;
+  logic [2:0][3:0] odd;
+  w3 t[3:0] (.y(odd));
+endmodule
+)");
+    EXPECT_GE(count_code(bad, DiagCode::Unsupported), 1u);
 }
 
 TEST(InstanceArray, SizeLimit) {

@@ -31,6 +31,8 @@ public:
 
     // Flattened name; members of generate scopes carry their scope prefix.
     std::string name;
+    // The flattened name as declared, when `name` had to differ from it (VPI shows this one).
+    std::string declared_name;
     // Packed width in bits: the element width for arrays, 0 for strings, 64 for
     // floating data.
     std::int32_t width = 0;

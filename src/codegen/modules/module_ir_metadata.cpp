@@ -23,7 +23,9 @@ std::string direction_text(ir::SignalDirection direction) {
 }
 
 std::string signal_metadata(const ir::Signal& s) {
-    const std::string head = "korvel::ir::Signal(\"" + lit(s.name) + "\", " +
+    // VPI finds a signal by the name it was declared with.
+    const std::string name = lit(s.declared_name.empty() ? s.name : s.declared_name);
+    const std::string head = "korvel::ir::Signal(\"" + name + "\", " +
                              std::to_string(static_cast<uint32_t>(s.width)) + ", " + direction_text(s.direction) +
                              ")";
     const auto& dims = s.unpacked_dims;
@@ -38,7 +40,7 @@ std::string signal_metadata(const ir::Signal& s) {
                    std::to_string(dims[1]) + "});\n";
         out += "        mod->add_signal(std::move(arr_sig));\n    }\n";
     }
-    const std::string found = "    mod->find_signal(\"" + lit(s.name) + "\")";
+    const std::string found = "    mod->find_signal(\"" + name + "\")";
     if ((s.is_reg && dims.empty()) || s.is_variable) out += found + "->set_is_reg(true);\n";
     if (ir::is_floating(s.data_type)) out += found + "->set_data_type(korvel::ir::DataType::Real);\n";
     if (s.packed_range && !ir::is_floating(s.data_type))

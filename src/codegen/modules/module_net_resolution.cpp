@@ -94,13 +94,17 @@ std::string resolution_method(const ir::Module& module, const ContinuousAssignCo
     out += "        // Resolve drivers\n";
     // A lone driver of a select is resolved against an undriven net, which leaves its value
     // and lets tri0 and tri1 pull the bits nobody drives.
+    // tri0 and tri1 pull only what the drivers together leave undriven: every step but the
+    // last resolves as a plain net.
     const ir::Signal* net = plain_net(module, key);
-    std::string resolved = f + "(__drv0, " +
+    const std::string step = f == "sv_tri0_resolve" || f == "sv_tri1_resolve" ? "sv_tri_resolve" : f;
+    std::string resolved = (indices.size() > 2 ? step : f) + "(__drv0, " +
                            (indices.size() == 1 ? "sv_undriven(" + std::to_string(net->width) + ")" : "__drv1") + ")";
     if (indices.size() > 2) {
         out += "        auto __resolved = " + resolved + ";\n";
         for (size_t j = 2; j < indices.size(); ++j)
-            out += "        __resolved = " + f + "(__resolved, __drv" + std::to_string(j) + ");\n";
+            out += "        __resolved = " + (j + 1 == indices.size() ? f : step) + "(__resolved, __drv" +
+                   std::to_string(j) + ");\n";
         resolved = "__resolved";
     }
     // A plain net is written whole; any other target through the first driver's target tree.

@@ -14,6 +14,9 @@ namespace {
 // Names go into C string literals; ordinary identifiers are unchanged.
 std::string lit(const std::string& name) { return generated_text::escape_c_string(name); }
 
+// The name VPI shows for a signal: the declared one.
+std::string vpi_name(const ir::Signal& s) { return lit(s.declared_name.empty() ? s.name : s.declared_name); }
+
 // Only the input ports of the top instance are driven from VPI; supply nets
 // hold their constant value.
 std::string input_flag(const ir::Signal& s) {
@@ -24,7 +27,7 @@ std::string input_flag(const ir::Signal& s) {
 // Reals, one-bit scalars and wider values each bind their member by its type.
 std::string scalar(const ir::Signal& s, const std::string& flag) {
     const std::string width = s.width == 1 || ir::is_floating(s.data_type) ? "" : std::to_string(s.width) + ", ";
-    return "    bridge.bind(vpi_prefix + \"." + lit(s.name) + "\", this->" + s.name + "_, " + width + flag + ");\n";
+    return "    bridge.bind(vpi_prefix + \"." + vpi_name(s) + "\", this->" + s.name + "_, " + width + flag + ");\n";
 }
 
 // One element binding; `pad` is the indentation of the call, `index` the loop
@@ -32,7 +35,7 @@ std::string scalar(const ir::Signal& s, const std::string& flag) {
 // element's "[i]" or "[r][c]" name part.
 std::string element(const std::string& pad, const ir::Signal& s, const std::string& index,
                     const std::string& name_suffix, const std::string& flag) {
-    return pad + "bridge.bind_element(vpi_prefix + \"." + lit(s.name) + name_suffix + "\", this->" + s.name + "_, " +
+    return pad + "bridge.bind_element(vpi_prefix + \"." + vpi_name(s) + name_suffix + "\", this->" + s.name + "_, " +
            index + ", " + std::to_string(s.width) + ", " + flag + ");\n";
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sv/binding/binder.hpp"
+#include "sv/binding/binder_internal.hpp"
 #include "sv/binding/scope_name_resolver.hpp"
 #include "sv/binding/statement.hpp"
 #include "sv/symbols/hierarchy_symbols.hpp"
@@ -71,11 +72,54 @@ void drop_forbidden_implicit_nets(const CompilationBase& compilation, Diagnostic
                 diags.end());
 }
 
+// Bits [lo, lo + width) of a packed value, counted from its least significant bit, as a
+// select of the value: a part-select of a vector, or element and slice selects of a packed
+// array with multi-bit elements, down to the element dimension the bits lie in. Null when the
+// bits straddle elements of an inner dimension without covering them whole.
+const Expression* packed_bits(const Expression& value, uint64_t lo, uint64_t width, const BindContext& ctx) {
+    BindEnvironment& env = ctx.env();
+    auto literal = [&](int64_t v) -> const Expression& {
+        return env.make<IntegerLiteral>(env.types().int_type(), SvInt(32, static_cast<uint64_t>(v), true), nullptr,
+                                        SourceRange{});
+    };
+    const Type& type = value.type();
+    const auto* array = type.get_canonical_type().as_if<PackedArrayType>();
+    const bool vector = !array || (array->element_type().get_bit_width() == 1 && array->element_type().is_scalar());
+    const ConstantRange r = vector ? type.get_fixed_range() : array->range();
+    auto index_of = [&](uint64_t offset) {
+        const auto o = static_cast<int64_t>(offset);
+        return r.is_little_endian() ? r.right + o : r.right - o;
+    };
+    if (vector) {
+        const Type& slice = env.integral(static_cast<uint32_t>(width), false, type.is_four_state());
+        return &env.make<RangeSelectExpression>(slice, RangeSelectionKind::Simple, value,
+                                                literal(index_of(lo + width - 1)), literal(index_of(lo)), nullptr,
+                                                value.source_range());
+    }
+    const Type& element = array->element_type();
+    const uint64_t element_width = element.get_bit_width();
+    const uint64_t first = lo / element_width;
+    if (lo % element_width == 0 && width % element_width == 0) {
+        const uint64_t count = width / element_width;
+        if (count == 1)
+            return &env.make<ElementSelectExpression>(element, value, literal(index_of(first)), nullptr,
+                                                      value.source_range());
+        const Type& slice = ctx.types().packed_array(element, ConstantRange{static_cast<int32_t>(count - 1), 0});
+        return &env.make<RangeSelectExpression>(slice, RangeSelectionKind::Simple, value,
+                                                literal(index_of(first + count - 1)), literal(index_of(first)),
+                                                nullptr, value.source_range());
+    }
+    if (first != (lo + width - 1) / element_width) return nullptr;
+    const Expression& inner = env.make<ElementSelectExpression>(element, value, literal(index_of(first)), nullptr,
+                                                                value.source_range());
+    return packed_bits(inner, lo % element_width, width, ctx);
+}
+
 // IEEE 1800 23.3.3.5: an actual exactly as wide as the port times the number of array elements
 // is split, the leftmost element taking the most significant bits; any other actual goes to
 // every element whole.
 const Expression& array_element_slice(const InstanceSymbol& instance, const Expression& actual,
-                                      const Type& port_type, const BindContext& ctx) {
+                                      const Type& port_type, const BindContext& ctx, bool is_input) {
     uint64_t flat = 0;
     uint64_t total = 1;
     for (const Symbol* s = &instance; s->get_parent_scope() &&
@@ -93,18 +137,18 @@ const Expression& array_element_slice(const InstanceSymbol& instance, const Expr
     if (total < 2 || width == 0 || !type.is_integral() || !type.has_fixed_range() ||
         type.get_bit_width() != width * total)
         return actual;
-    const ConstantRange r = type.get_fixed_range();
-    const int64_t lo_offset = static_cast<int64_t>(width * (total - 1 - flat));
-    const int64_t hi_offset = lo_offset + static_cast<int64_t>(width) - 1;
-    auto index_of = [&](int64_t offset) { return r.is_little_endian() ? r.right + offset : r.right - offset; };
-    BindEnvironment& env = ctx.env();
-    const Type& int_type = env.types().int_type();
-    auto literal = [&](int64_t v) -> const Expression& {
-        return env.make<IntegerLiteral>(int_type, SvInt(32, static_cast<uint64_t>(v), true), nullptr, SourceRange{});
-    };
-    const Type& slice_type = env.integral(static_cast<uint32_t>(width), false, type.is_four_state());
-    return env.make<RangeSelectExpression>(slice_type, RangeSelectionKind::Simple, actual, literal(index_of(hi_offset)),
-                                           literal(index_of(lo_offset)), nullptr, actual.source_range());
+    const uint64_t lo = width * (total - 1 - flat);
+    if (const Expression* bits = packed_bits(actual, lo, width, ctx)) return *bits;
+    // Bits that straddle the elements of a packed array: an input reads them from the value
+    // taken as one vector; an output cannot write through that view.
+    const Type& flat_type = ctx.env().integral(static_cast<uint32_t>(type.get_bit_width()), false, type.is_four_state());
+    if (is_input) {
+        const Expression& vector = convert_assignment(actual, flat_type, ctx, true);
+        if (const Expression* bits = packed_bits(vector, lo, width, ctx)) return *bits;
+    }
+    detail::report(ctx, DiagCode::Unsupported, actual.source_range())
+        << std::string("port connection that splits the elements of a packed array across an instance array");
+    return actual;
 }
 
 }  // namespace
@@ -154,7 +198,7 @@ const Expression* bind_port_connection(const PortConnection& connection) {
         const bool is_input = port.direction() == PortDirection::In;
         const Expression& raw = is_input ? bind_expression(*actual_syntax, ctx) : bind_lvalue(*actual_syntax, ctx);
         if (raw.bad()) return &raw;
-        const Expression& actual = array_element_slice(connection.instance(), raw, port_type, ctx);
+        const Expression& actual = array_element_slice(connection.instance(), raw, port_type, ctx, is_input);
         if (is_input) return &convert_assignment(actual, port_type, ctx);
         const Expression& empty = env.make<EmptyArgumentExpression>(port_type);
         const Expression& right = convert_assignment(empty, actual.type(), ctx);
