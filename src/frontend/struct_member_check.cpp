@@ -57,9 +57,8 @@ public:
 
     // Module and routine variables, arguments and generate-block variables.
     void handle(const sv::VariableSymbol& variable) {
-        const RealArrayUse use = sv::FormalArgumentSymbol::is_kind(variable.kind) ? RealArrayUse::Argument
-                                 : variable.get_initializer_syntax()             ? RealArrayUse::Initialized
-                                                                                 : RealArrayUse::Plain;
+        const RealArrayUse use =
+            sv::FormalArgumentSymbol::is_kind(variable.kind) ? RealArrayUse::Argument : RealArrayUse::Plain;
         check(variable.get_type(), variable.name, variable.location, use);
         visit_default(variable);
     }
@@ -76,9 +75,7 @@ public:
     // Variables declared inside procedural blocks.
     void handle(const sv::VariableDeclStatement& statement) {
         const sv::LocalVariable& variable = statement.variable();
-        if (variable.type)
-            check(*variable.type, variable.name, variable.location,
-                  variable.initializer ? RealArrayUse::Initialized : RealArrayUse::Plain);
+        if (variable.type) check(*variable.type, variable.name, variable.location, RealArrayUse::Plain);
         visit_default(statement);
     }
 
@@ -179,9 +176,10 @@ private:
                                         " elements; open arrays must have integral elements");
     }
 
-    // How a variable that is an array of reals comes by its values: only elements written one by
-    // one are kept (as their bit patterns); initializers and routine arguments are not.
-    enum class RealArrayUse { Plain, Initialized, Argument };
+    // How a variable that is an array of reals comes by its values: elements written one by one,
+    // initialisers and whole-array assignments are kept (as the elements' bit patterns); routine
+    // arguments are not.
+    enum class RealArrayUse { Plain, Argument };
 
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location, RealArrayUse use) {
         if (is_chandle_array(type)) {
@@ -194,9 +192,8 @@ private:
             const sv::Type* leaf = &canonical;
             while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
                 leaf = &leaf->get_array_element_type()->get_canonical_type();
-            if (leaf->is_floating() && use != RealArrayUse::Plain) {
-                const std::string what = use == RealArrayUse::Argument ? "routine argument '" : "initializer of array '";
-                report(location, "unsupported: " + what + std::string(name) + "' of " + leaf->to_string() +
+            if (leaf->is_floating() && use == RealArrayUse::Argument) {
+                report(location, "unsupported: routine argument '" + std::string(name) + "' of " + leaf->to_string() +
                                      " elements; assign the elements one by one");
                 return;
             }

@@ -1,7 +1,7 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member. Arrays of real elements, DPI open arrays without a C layout and
+// bound to a struct member. Arrays of real elements as routine arguments, DPI open arrays without a C layout and
 // procedural continuous assignments are refused too.
 #include <string>
 #include <vector>
@@ -103,9 +103,9 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
     for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
 }
 
-// Unpacked arrays of real or shortreal elements with an initializer or as routine arguments, and
-// DPI imports whose open arrays have an open packed dimension or elements that are not integral,
-// are refused where declared; arrays of reals written element by element, a real variable, a
+// Unpacked arrays of real or shortreal elements as routine arguments, and DPI imports whose open
+// arrays have an open packed dimension or elements that are not integral, are refused where
+// declared; arrays of reals written element by element or with initializers, a real variable, a
 // queue of reals and open arrays of integral elements are not.
 TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
@@ -115,10 +115,8 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"module array with an initializer", "  real rs [0:1] = '{1.0, 2.0};\n",
-         {"5:8 unsupported: initializer of array 'rs' of real elements; assign the elements one by one"}},
-        {"local two-dimensional array with an initializer", "  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n",
-         {"6:15 unsupported: initializer of array 'sr' of shortreal elements; assign the elements one by one"}},
+        {"arrays with initializers",
+         "  real rs [0:1] = '{1.0, 2.0};\n  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n", {}},
         {"routine argument", "  function automatic real f(input real v [2]);\n    return v[0];\n  endfunction\n",
          {"5:40 unsupported: routine argument 'v' of real elements; assign the elements one by one"}},
         {"arrays written element by element",

@@ -155,6 +155,7 @@ private:
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
     const ir::Expr* uniform_value(const ir::Expr& pattern) const;
+    std::string element_bits(const ir::Expr& value) const;
     std::string constant_table(const ir::Expr& pattern) const;
     std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
                                             const std::string& indent) const;
