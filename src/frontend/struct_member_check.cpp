@@ -57,8 +57,9 @@ public:
 
     // Module and routine variables, arguments and generate-block variables.
     void handle(const sv::VariableSymbol& variable) {
-        const RealArrayUse use =
-            sv::FormalArgumentSymbol::is_kind(variable.kind) ? RealArrayUse::Argument : RealArrayUse::Plain;
+        const auto* formal = variable.as_if<sv::FormalArgumentSymbol>();
+        const RealArrayUse use = formal && formal->direction() == sv::ArgumentDirection::Ref ? RealArrayUse::Reference
+                                                                                             : RealArrayUse::Plain;
         check(variable.get_type(), variable.name, variable.location, use);
         visit_default(variable);
     }
@@ -177,9 +178,9 @@ private:
     }
 
     // How a variable that is an array of reals comes by its values: elements written one by one,
-    // initialisers and whole-array assignments are kept (as the elements' bit patterns); routine
-    // arguments are not.
-    enum class RealArrayUse { Plain, Argument };
+    // initialisers, whole-array assignments and arguments passed by value are kept (as the
+    // elements' bit patterns); a ref formal bound to the caller's array is not.
+    enum class RealArrayUse { Plain, Reference };
 
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location, RealArrayUse use) {
         if (is_chandle_array(type)) {
@@ -192,9 +193,9 @@ private:
             const sv::Type* leaf = &canonical;
             while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
                 leaf = &leaf->get_array_element_type()->get_canonical_type();
-            if (leaf->is_floating() && use == RealArrayUse::Argument) {
-                report(location, "unsupported: routine argument '" + std::string(name) + "' of " + leaf->to_string() +
-                                     " elements; assign the elements one by one");
+            if (leaf->is_floating() && use == RealArrayUse::Reference) {
+                report(location, "unsupported: ref argument '" + std::string(name) + "' of " + leaf->to_string() +
+                                     " elements; pass the array as an input, output or inout");
                 return;
             }
         }

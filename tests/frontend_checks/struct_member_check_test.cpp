@@ -1,8 +1,8 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member. Arrays of real elements as routine arguments, DPI open arrays without a C layout and
-// procedural continuous assignments are refused too.
+// bound to a struct member. Arrays of real elements as ref arguments, DPI open arrays without a C
+// layout and procedural continuous assignments are refused too.
 #include <string>
 #include <vector>
 
@@ -103,10 +103,10 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
     for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
 }
 
-// Unpacked arrays of real or shortreal elements as routine arguments, and DPI imports whose open
+// Unpacked arrays of real or shortreal elements as ref arguments, and DPI imports whose open
 // arrays have an open packed dimension or elements that are not integral, are refused where
-// declared; arrays of reals written element by element or with initializers, a real variable, a
-// queue of reals and open arrays of integral elements are not.
+// declared; arrays of reals written element by element, with initializers or as arguments passed
+// by value, a real variable, a queue of reals and open arrays of integral elements are not.
 TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
     struct Case {
@@ -117,8 +117,12 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::vector<Case> cases = {
         {"arrays with initializers",
          "  real rs [0:1] = '{1.0, 2.0};\n  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n", {}},
-        {"routine argument", "  function automatic real f(input real v [2]);\n    return v[0];\n  endfunction\n",
-         {"5:40 unsupported: routine argument 'v' of real elements; assign the elements one by one"}},
+        {"ref argument", "  function automatic real f(ref real v [2]);\n    return v[0];\n  endfunction\n",
+         {"5:38 unsupported: ref argument 'v' of real elements; pass the array as an input, output or inout"}},
+        {"arguments by value",
+         "  function automatic real f(input real v [2], output shortreal o [2][2]);\n    return v[0];\n  endfunction\n"
+         "  task automatic t(inout real v [3]);\n  endtask\n",
+         {}},
         {"arrays written element by element",
          "  real rs [0:2];\n  real g [2][3];\n  initial begin\n    shortreal sr [4];\n    sr[0] = 1.0;\n  end\n", {}},
         {"open packed dimension", "  import \"DPI-C\" function int g(input bit [] p);\n",
