@@ -158,7 +158,10 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
         ++open_dims;
         element = &open->element_type().get_canonical_type();
     }
-    if (open_dims == 0 || !element->is_integral()) return nullptr;
+    // Reals are held as their IEEE 754 patterns: C reads the 8 (4) bytes of each as its double
+    // (float), an element of a C type (H.7.4).
+    const bool real = element->is_floating();
+    if (open_dims == 0 || (!element->is_integral() && !real)) return nullptr;
     const Expression& array = open_array_actual(actual);
     ir::ExprPtr tree = build_target_tree(context, array);
     if (!tree || tree->type != ir::ValueType::Other) return nullptr;
@@ -168,8 +171,8 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
     node->name = ir::kFormalArgument;
     node->width = element->get_bit_width();
     node->is_signed = element->is_signed();
-    node->two_state = !element->is_four_state();
-    node->count = has_c_layout(*element) ? 1 : 0;
+    node->two_state = real || !element->is_four_state();
+    node->count = real || has_c_layout(*element) ? 1 : 0;
     node->operands.push_back(std::move(tree));
     const Type* level = &array.type().get_canonical_type();
     while (const auto* fixed = level->as_if<FixedSizeUnpackedArrayType>()) {
@@ -181,8 +184,8 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
         node->operands.push_back(std::move(range));
         level = &fixed->element_type().get_canonical_type();
     }
-    if (node->operands.size() != static_cast<size_t>(open_dims) + 1 || !level->is_integral() ||
-        level->get_bit_width() != node->width)
+    if (node->operands.size() != static_cast<size_t>(open_dims) + 1 ||
+        (real ? !level->is_floating() : !level->is_integral()) || level->get_bit_width() != node->width)
         return nullptr;
     node->msb = static_cast<std::int32_t>(node->width) - 1;
     node->lsb = 0;

@@ -65,7 +65,8 @@ public:
     }
 
     // DPI imports: an open packed dimension ("bit [] p") or an open array of elements that are
-    // not integral has no C layout the generated glue can give (IEEE 1800 H.7.1, H.12).
+    // neither integral nor real has no C layout the generated glue can give (IEEE 1800 H.7.1,
+    // H.12).
     void handle(const sv::SubroutineSymbol& subroutine) {
         if (subroutine.is_dpi_import())
             for (const sv::FormalArgumentSymbol* formal : subroutine.arguments())
@@ -172,9 +173,9 @@ private:
         const std::string where = "DPI argument '" + std::string(formal.name) + "' of '" + std::string(subroutine.name) + "'";
         if (packed)
             report(formal.location, "unsupported: " + where + " has an open packed dimension; declare its packed width");
-        else if (!type->is_integral())
+        else if (!type->is_integral() && !type->is_floating())
             report(formal.location, "unsupported: " + where + " is an open array of " + type->to_string() +
-                                        " elements; open arrays must have integral elements");
+                                        " elements; open arrays must have integral or real elements");
     }
 
     // How a variable that is an array of reals comes by its values: elements written one by one,

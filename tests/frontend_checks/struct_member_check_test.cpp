@@ -106,7 +106,7 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
 // Unpacked arrays of real or shortreal elements as ref arguments, and DPI imports whose open
 // arrays have an open packed dimension or elements that are not integral, are refused where
 // declared; arrays of reals written element by element, with initializers or as arguments passed
-// by value, a real variable, a queue of reals and open arrays of integral elements are not.
+// by value, a real variable, a queue of reals and open arrays of integral or real elements are not.
 TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
     struct Case {
@@ -129,9 +129,10 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
          {"5:46 unsupported: DPI argument 'p" + dpi}},
         {"open packed dimension of an open array", "  import \"DPI-C\" function int g(input logic [] p []);\n",
          {"5:48 unsupported: DPI argument 'p" + dpi}},
-        {"open array of reals", "  import \"DPI-C\" function int g(input real r []);\n",
-         {"5:44 unsupported: DPI argument 'r' of 'g' is an open array of real elements; open arrays must have "
-          "integral elements"}},
+        {"open array of chandles", "  import \"DPI-C\" function int g(input chandle r []);\n",
+         {"5:47 unsupported: DPI argument 'r' of 'g' is an open array of chandle elements; open arrays must have "
+          "integral or real elements"}},
+        {"open arrays of reals", "  import \"DPI-C\" function int g(input real r [], inout shortreal s [][]);\n", {}},
         {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
          {}},
     };
