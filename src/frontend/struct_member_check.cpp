@@ -123,7 +123,28 @@ public:
         visit_default(call);
     }
 
+    // == and != of whole arrays of reals: the elements are kept as bit patterns, which differ
+    // where the reals compare equal (0.0 and -0.0) or agree where they do not (NaN).
+    void handle(const sv::BinaryExpression& binary) {
+        const sv::BinaryOperator op = binary.op();
+        const bool compare = op == sv::BinaryOperator::Equality || op == sv::BinaryOperator::Inequality ||
+                             op == sv::BinaryOperator::CaseEquality || op == sv::BinaryOperator::CaseInequality;
+        if (compare && is_real_array(binary.left().type()))
+            report(binary.source_range().start,
+                   "unsupported: comparison of whole arrays of real elements; compare the elements one by one");
+        visit_default(binary);
+    }
+
 private:
+    // An unpacked array (of any dimensions) whose elements are reals or shortreals.
+    static bool is_real_array(const sv::Type& declared) {
+        const sv::Type* type = &declared.get_canonical_type();
+        if (!type->is_unpacked_array()) return false;
+        while (type->is_unpacked_array() && type->get_array_element_type())
+            type = &type->get_array_element_type()->get_canonical_type();
+        return type->is_floating();
+    }
+
     // An unpacked array (of any kind) whose elements are chandles.
     static bool is_chandle_array(const sv::Type& declared) {
         const sv::Type* type = &declared.get_canonical_type();

@@ -132,6 +132,9 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
         {"open array of chandles", "  import \"DPI-C\" function int g(input chandle r []);\n",
          {"5:47 unsupported: DPI argument 'r' of 'g' is an open array of chandle elements; open arrays must have "
           "integral or real elements"}},
+        {"compare of whole real arrays",
+         "  real x [2];\n  real y [2];\n  logic e, f;\n  assign e = x == y;\n  assign f = x[0] == y[0];\n",
+         {"8:14 unsupported: comparison of whole arrays of real elements; compare the elements one by one"}},
         {"open arrays of reals", "  import \"DPI-C\" function int g(input real r [], inout shortreal s [][]);\n", {}},
         {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
          {}},
