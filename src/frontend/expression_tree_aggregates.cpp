@@ -204,10 +204,18 @@ ir::ExprPtr build_elements(ConversionContext& context, const Expression& pattern
     } else {
         return nullptr;
     }
+    // An array of shortreals keeps 32-bit patterns: its elements are read as shortreals.
+    const Type* element_type = type.get_array_element_type();
+    const uint32_t real_width =
+        element_type && element_type->get_canonical_type().is_floating() ? element_type->get_bit_width() : 0;
     uint32_t total = 0;
     for (const Expression* element : *elements) {
         ir::ExprPtr value = build_once(element);
-        if (!value || value->type == ir::ValueType::Real || value->type == ir::ValueType::String) return nullptr;
+        // Reals are elements of unpacked arrays only (stored there as their IEEE 754 patterns).
+        const bool real = value && value->type == ir::ValueType::Real;
+        if (!value || (real && real_width == 0) || value->type == ir::ValueType::String) return nullptr;
+        if (real && value->width != real_width)
+            value = ir::make_convert(std::move(value), real_width, true, ir::ValueType::Real);
         total += value->width;
         e->operands.push_back(std::move(value));
     }

@@ -96,7 +96,12 @@ ir::ExprPtr build_user_call(ConversionContext& context, const CallExpression& ca
             const Type& t = a.type->get_canonical_type();
             return t.is_string() || t.as_if<DpiOpenArrayType>() != nullptr;
         });
-    if (writes || passed_whole) {
+    // Unpacked arrays passed by value are copied into vectors of the formal's shape.
+    const bool arrays = !info->is_dpi_import &&
+                        std::any_of(info->arguments.begin(), info->arguments.end(), [](const SubroutineArgument& a) {
+                            return a.type && a.type->get_canonical_type().is_fixed_size_unpacked_array();
+                        });
+    if (writes || passed_whole || arrays) {
         const std::vector<ir::CallArgument> arguments = build_argument_trees(context, call, *info);
         if (arguments.empty()) return nullptr;
         for (const ir::CallArgument& argument : arguments) {

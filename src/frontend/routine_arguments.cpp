@@ -34,6 +34,17 @@ bool copy_out_trees(ConversionContext& context, const Expression& actual, ir::Ca
     return argument.copy_out != nullptr && argument.target->type != ir::ValueType::Other;
 }
 
+// An output or inout actual of an unpacked array: the array written on return, from the
+// formal itself (array types of one shape are assignment compatible, IEEE 1800 7.6).
+bool copy_out_array(ConversionContext& context, const Expression& actual, ir::CallArgument& argument) {
+    const auto* assignment = actual.as_if<AssignmentExpression>();
+    if (!assignment) return false;
+    argument.target = build_target_tree(context, assignment->left());
+    if (!argument.target || argument.target->type != ir::ValueType::Other) return false;
+    argument.copy_out = argument.formal;
+    return true;
+}
+
 // A ref formal binds to a variable or an array element of its own type (IEEE 1800 13.5.2).
 bool binds_by_reference(const ir::Expr* actual, const ir::Expr& formal) {
     if (!actual || (actual->kind != ir::ExprKind::Signal && actual->kind != ir::ExprKind::ElementSelect)) return false;
@@ -69,6 +80,51 @@ ir::ExprPtr build_array_formal_tree(const Type& type) {
     return ir::make_signal(ir::kFormalArgument, 0, false, ir::ValueType::Other);
 }
 
+// The formal of an unpacked array passed by value (input, output, inout; IEEE 1800 13.5.1): a
+// Signal named kFormalArgument of no value type, the outer dimension's range, the element's
+// width, signedness and state set (reals are held as their 64- or 32-bit patterns, two-state),
+// and one Range node per dimension, outermost first. Null for arrays of other elements.
+ir::ExprPtr build_array_value_formal(const Type& type) {
+    const Type* element = &type.get_canonical_type();
+    std::vector<ConstantRange> ranges;
+    while (const auto* array = element->as_if<FixedSizeUnpackedArrayType>()) {
+        ranges.push_back(array->range());
+        element = &array->element_type().get_canonical_type();
+    }
+    if (ranges.empty() || (!element->is_integral() && !element->is_floating())) return nullptr;
+    auto node = std::make_shared<ir::Expr>();
+    node->kind = ir::ExprKind::Signal;
+    node->type = ir::ValueType::Other;
+    node->name = ir::kFormalArgument;
+    node->width = element->get_bit_width();
+    node->is_signed = element->is_signed();
+    node->two_state = element->is_floating() || !element->is_four_state();
+    node->range_left = ranges.front().left;
+    node->range_right = ranges.front().right;
+    for (const ConstantRange& range : ranges) {
+        auto dimension = std::make_shared<ir::Expr>();
+        dimension->kind = ir::ExprKind::Range;
+        dimension->type = ir::ValueType::Other;
+        dimension->range_left = range.left;
+        dimension->range_right = range.right;
+        node->operands.push_back(std::move(dimension));
+    }
+    return node;
+}
+
+// An input (or an inout's value) of an unpacked array: the actual array, then the formal it is
+// copied into, as a Convert node of no value type.
+ir::ExprPtr array_value_argument(ir::ExprPtr actual, ir::ExprPtr formal) {
+    if (!actual || actual->type != ir::ValueType::Other) return nullptr;
+    auto node = std::make_shared<ir::Expr>();
+    node->kind = ir::ExprKind::Convert;
+    node->type = ir::ValueType::Other;
+    node->range_left = formal->range_left;
+    node->range_right = formal->range_right;
+    node->operands = {std::move(actual), std::move(formal)};
+    return node;
+}
+
 // The array an open-array actual names: an output or inout actual is bound as the target of
 // an assignment, and an input may come wrapped in conversions to the formal's type.
 const Expression& open_array_actual(const Expression& actual) {
@@ -102,7 +158,10 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
         ++open_dims;
         element = &open->element_type().get_canonical_type();
     }
-    if (open_dims == 0 || !element->is_integral()) return nullptr;
+    // Reals are held as their IEEE 754 patterns: C reads the 8 (4) bytes of each as its double
+    // (float), an element of a C type (H.7.4).
+    const bool real = element->is_floating();
+    if (open_dims == 0 || (!element->is_integral() && !real)) return nullptr;
     const Expression& array = open_array_actual(actual);
     ir::ExprPtr tree = build_target_tree(context, array);
     if (!tree || tree->type != ir::ValueType::Other) return nullptr;
@@ -112,8 +171,8 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
     node->name = ir::kFormalArgument;
     node->width = element->get_bit_width();
     node->is_signed = element->is_signed();
-    node->two_state = !element->is_four_state();
-    node->count = has_c_layout(*element) ? 1 : 0;
+    node->two_state = real || !element->is_four_state();
+    node->count = real || has_c_layout(*element) ? 1 : 0;
     node->operands.push_back(std::move(tree));
     const Type* level = &array.type().get_canonical_type();
     while (const auto* fixed = level->as_if<FixedSizeUnpackedArrayType>()) {
@@ -125,8 +184,8 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
         node->operands.push_back(std::move(range));
         level = &fixed->element_type().get_canonical_type();
     }
-    if (node->operands.size() != static_cast<size_t>(open_dims) + 1 || !level->is_integral() ||
-        level->get_bit_width() != node->width)
+    if (node->operands.size() != static_cast<size_t>(open_dims) + 1 ||
+        (real ? !level->is_floating() : !level->is_integral()) || level->get_bit_width() != node->width)
         return nullptr;
     node->msb = static_cast<std::int32_t>(node->width) - 1;
     node->lsb = 0;
@@ -160,22 +219,31 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
             continue;
         }
         if (!formal.type || !actuals[i]) return {};
-        const bool array = formal.direction == FormalDirection::Ref && formal.type->get_canonical_type().is_unpacked_array();
-        argument.formal = array ? build_array_formal_tree(*formal.type) : build_formal_tree(*formal.type);
+        // (A DPI import's fixed-size array formal has a C layout of its own: not covered here.)
+        const bool unpacked = formal.type->get_canonical_type().is_unpacked_array() &&
+                              (formal.direction == FormalDirection::Ref || !info.is_dpi_import);
+        const bool array = formal.direction == FormalDirection::Ref && unpacked;
+        argument.formal = array      ? build_array_formal_tree(*formal.type)
+                          : unpacked ? build_array_value_formal(*formal.type)
+                                     : build_formal_tree(*formal.type);
         if (!argument.formal) return {};
         switch (formal.direction) {
             case FormalDirection::In:
-                argument.value = build_expression_tree(context, *actuals[i]);
+                argument.value = build_expression_tree(context, unpacked ? open_array_actual(*actuals[i]) : *actuals[i]);
+                if (unpacked) argument.value = array_value_argument(argument.value, argument.formal);
                 if (!argument.value || argument.value->type != argument.formal->type) return {};
                 break;
             case FormalDirection::Out:
                 argument.direction = ir::kArgOutput;
-                if (!copy_out_trees(context, *actuals[i], argument)) return {};
+                if (unpacked ? !copy_out_array(context, *actuals[i], argument) : !copy_out_trees(context, *actuals[i], argument))
+                    return {};
                 break;
             case FormalDirection::InOut:
                 argument.direction = ir::kArgInOut;
-                if (!copy_out_trees(context, *actuals[i], argument)) return {};
-                argument.value = assigned_as(argument.target, *argument.formal);
+                if (unpacked ? !copy_out_array(context, *actuals[i], argument) : !copy_out_trees(context, *actuals[i], argument))
+                    return {};
+                argument.value = unpacked ? array_value_argument(argument.target, argument.formal)
+                                          : assigned_as(argument.target, *argument.formal);
                 break;
             case FormalDirection::Ref:
                 argument.direction = ir::kArgRef;
@@ -192,7 +260,8 @@ std::vector<ir::CallArgument> build_argument_trees(ConversionContext& context, c
 
 ir::ExprPtr argument_operand(const ir::CallArgument& argument) {
     // An open array's formal node carries the actual array itself.
-    if (argument.direction != ir::kArgRef && argument.formal && argument.formal->type == ir::ValueType::Other)
+    if (argument.direction != ir::kArgRef && argument.formal && argument.formal->type == ir::ValueType::Other &&
+        !argument.formal->operands.empty() && argument.formal->operands[0]->kind != ir::ExprKind::Range)
         return argument.formal;
     if (argument.direction == ir::kArgInput) return argument.value;
     if (argument.direction == ir::kArgRef) return ir::make_reference_argument(argument.target, argument.formal);

@@ -97,9 +97,11 @@ void collect_array(const MemberWalk& walk, const std::string& name, const sv::Ty
         } else {
             signal->net_kind = owner.net_code;
         }
-    } else if (owner.is_variable && element->is_floating() && !owner.initializer) {
-        // Reals are kept as their IEEE 754 patterns (64 bits, 32 for shortreal), all zero: 0.0.
+    } else if (owner.is_variable && element->is_floating()) {
+        // Reals are kept as their IEEE 754 patterns (64 bits, 32 for shortreal), all zero (0.0)
+        // unless an initialiser gives them values.
         signal = internal_signal(name, static_cast<std::int32_t>(element->get_bit_width()));
+        signal->init_tree = initial_value_tree(walk.context, owner.initializer);
     } else if (owner.is_variable && element->is_struct() && element->get_bitstream_width() != 0) {
         signal = internal_signal(name, static_cast<std::int32_t>(element->get_bitstream_width()));
         // Every element starts with the struct's own start value.

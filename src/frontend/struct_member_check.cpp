@@ -59,9 +59,9 @@ public:
 
     // Module and routine variables, arguments and generate-block variables.
     void handle(const sv::VariableSymbol& variable) {
-        const RealArrayUse use = sv::FormalArgumentSymbol::is_kind(variable.kind) ? RealArrayUse::Argument
-                                 : variable.get_initializer_syntax()             ? RealArrayUse::Initialized
-                                                                                 : RealArrayUse::Plain;
+        const auto* formal = variable.as_if<sv::FormalArgumentSymbol>();
+        const RealArrayUse use = formal && formal->direction() == sv::ArgumentDirection::Ref ? RealArrayUse::Reference
+                                                                                             : RealArrayUse::Plain;
         check(variable.get_type(), variable.name, variable.location, use);
         visit_default(variable);
     }
@@ -86,7 +86,8 @@ public:
     }
 
     // DPI imports: an open packed dimension ("bit [] p") or an open array of elements that are
-    // not integral has no C layout the generated glue can give (IEEE 1800 H.7.1, H.12).
+    // neither integral nor real has no C layout the generated glue can give (IEEE 1800 H.7.1,
+    // H.12).
     void handle(const sv::SubroutineSymbol& subroutine) {
         if (subroutine.is_dpi_import())
             for (const sv::FormalArgumentSymbol* formal : subroutine.arguments())
@@ -97,9 +98,7 @@ public:
     // Variables declared inside procedural blocks.
     void handle(const sv::VariableDeclStatement& statement) {
         const sv::LocalVariable& variable = statement.variable();
-        if (variable.type)
-            check(*variable.type, variable.name, variable.location,
-                  variable.initializer ? RealArrayUse::Initialized : RealArrayUse::Plain);
+        if (variable.type) check(*variable.type, variable.name, variable.location, RealArrayUse::Plain);
         visit_default(statement);
     }
 
@@ -145,7 +144,28 @@ public:
         visit_default(call);
     }
 
+    // == and != of whole arrays of reals: the elements are kept as bit patterns, which differ
+    // where the reals compare equal (0.0 and -0.0) or agree where they do not (NaN).
+    void handle(const sv::BinaryExpression& binary) {
+        const sv::BinaryOperator op = binary.op();
+        const bool compare = op == sv::BinaryOperator::Equality || op == sv::BinaryOperator::Inequality ||
+                             op == sv::BinaryOperator::CaseEquality || op == sv::BinaryOperator::CaseInequality;
+        if (compare && is_real_array(binary.left().type()))
+            report(binary.source_range().start,
+                   "unsupported: comparison of whole arrays of real elements; compare the elements one by one");
+        visit_default(binary);
+    }
+
 private:
+    // An unpacked array (of any dimensions) whose elements are reals or shortreals.
+    static bool is_real_array(const sv::Type& declared) {
+        const sv::Type* type = &declared.get_canonical_type();
+        if (!type->is_unpacked_array()) return false;
+        while (type->is_unpacked_array() && type->get_array_element_type())
+            type = &type->get_array_element_type()->get_canonical_type();
+        return type->is_floating();
+    }
+
     // An unpacked array (of any kind) whose elements are chandles.
     static bool is_chandle_array(const sv::Type& declared) {
         const sv::Type* type = &declared.get_canonical_type();
@@ -195,14 +215,15 @@ private:
         const std::string where = "DPI argument '" + std::string(formal.name) + "' of '" + std::string(subroutine.name) + "'";
         if (packed)
             report(formal.location, "unsupported: " + where + " has an open packed dimension; declare its packed width");
-        else if (!type->is_integral())
+        else if (!type->is_integral() && !type->is_floating())
             report(formal.location, "unsupported: " + where + " is an open array of " + type->to_string() +
-                                        " elements; open arrays must have integral elements");
+                                        " elements; open arrays must have integral or real elements");
     }
 
-    // How a variable that is an array of reals comes by its values: only elements written one by
-    // one are kept (as their bit patterns); initializers and routine arguments are not.
-    enum class RealArrayUse { Plain, Initialized, Argument };
+    // How a variable that is an array of reals comes by its values: elements written one by one,
+    // initialisers, whole-array assignments and arguments passed by value are kept (as the
+    // elements' bit patterns); a ref formal bound to the caller's array is not.
+    enum class RealArrayUse { Plain, Reference };
 
     void check(const sv::Type& type, std::string_view name, sv::SourceLocation location, RealArrayUse use) {
         if (is_chandle_array(type)) {
@@ -215,10 +236,9 @@ private:
             const sv::Type* leaf = &canonical;
             while (leaf->is_fixed_size_unpacked_array() && leaf->get_array_element_type())
                 leaf = &leaf->get_array_element_type()->get_canonical_type();
-            if (leaf->is_floating() && use != RealArrayUse::Plain) {
-                const std::string what = use == RealArrayUse::Argument ? "routine argument '" : "initializer of array '";
-                report(location, "unsupported: " + what + std::string(name) + "' of " + leaf->to_string() +
-                                     " elements; assign the elements one by one");
+            if (leaf->is_floating() && use == RealArrayUse::Reference) {
+                report(location, "unsupported: ref argument '" + std::string(name) + "' of " + leaf->to_string() +
+                                     " elements; pass the array as an input, output or inout");
                 return;
             }
         }

@@ -72,16 +72,19 @@ std::int32_t direction_code(sv::ArgumentDirection direction) {
     return 0;
 }
 
-// A ref formal of a fixed-size unpacked array of integral elements is the caller's array
-// itself: it carries the array's dimensions and the element's width.
-void describe_reference_array(ir::FunctionArgument& argument, const sv::Type& type) {
+// A formal of a fixed-size unpacked array carries the array's dimensions and the element's
+// width: a ref formal of integral elements is the caller's array itself; a formal passed by
+// value (of integral or real elements, reals held as their bit patterns) is a vector of the
+// elements, copied in and out by the caller.
+void describe_array_formal(ir::FunctionArgument& argument, const sv::Type& type) {
     std::vector<std::uint32_t> dims;
     const sv::Type* element = &type.get_canonical_type();
     while (const auto* array = element->as_if<sv::FixedSizeUnpackedArrayType>()) {
         dims.push_back(static_cast<std::uint32_t>(array->range().width()));
         element = &array->element_type().get_canonical_type();
     }
-    if (dims.empty() || !element->is_integral()) return;
+    const bool by_value = argument.direction != ir::kArgRef && element->is_floating();
+    if (dims.empty() || (!element->is_integral() && !by_value)) return;
     argument.unpacked_dims = std::move(dims);
     argument.width = static_cast<std::int32_t>(element->get_bit_width());
 }
@@ -225,7 +228,7 @@ std::unique_ptr<ir::Function> convert_subroutine_to_function(ConversionContext& 
         const sv::Type& type = formal->get_type();
         ir::FunctionArgument argument = make_argument(*formal, function_type_text(type));
         argument.name = cpp_safe_name(formal->name);
-        if (argument.direction == ir::kArgRef) describe_reference_array(argument, type);
+        describe_array_formal(argument, type);
         if (const auto* vif = type.get_canonical_type().as_if<sv::VirtualInterfaceType>()) {
             argument.is_virtual_interface = true;
             argument.interface_name = virtual_interface_name(*vif);

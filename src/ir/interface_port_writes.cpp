@@ -261,7 +261,9 @@ std::vector<InterfacePortWrites::Route> InterfacePortWrites::routes(const Module
                 Route& route = found[{connection, member}];
                 route.connection = connection;
                 route.member = member;
-                if (is_interface_array_port(definition, port) || connection.find('[') != std::string::npos)
+                // An element of an array of interfaces bound to a single port is one interface
+                // like any other; a port that is itself an array of interfaces is not routed.
+                if (is_interface_array_port(definition, port))
                     route.conflict = "the interface is an element of an array";
             }
     }

@@ -195,6 +195,17 @@ std::vector<Case> cases() {
           "port 'bus', and it is written through more than one port in module 'top'"},
          {},
          {"{d}/obj/build"}},
+        // A port of an array of interfaces holds no copies that could be copied out.
+        {"interface member written through a port of an array of interfaces",
+         {{"port.sv", "interface wbus;\n  logic [7:0] data;\nendinterface\n"
+                      "module user(input logic clk, wbus bus [2]);\n"
+                      "  always @(posedge clk) bus[1].data <= 8'd1;\nendmodule\n"
+                      "module top(input logic clk);\n  wbus b [2] ();\n  user u(.clk(clk), .bus(b));\nendmodule\n"}},
+         {"compile", "-o", "{d}/obj", "--top", "top", "{d}/port.sv"}, 1,
+         {"port.sv:5: unsupported: module 'user' writes the interface's variable 'data' through the interface "
+          "port 'bus', and the port is an array of interfaces"},
+         {},
+         {"{d}/obj/build"}},
         {"array of chandles",
          {{"handles.sv", "module top;\n  chandle hs [2];\n  initial hs[0] = null;\nendmodule\n"}},
          {"compile", "-o", "{d}/obj", "--top", "top", "{d}/handles.sv"}, 1,

@@ -314,6 +314,52 @@ TEST(ExpressionEmitter, RealMembersOfUnpackedStructsKeepTheirBits) {
     EXPECT_EQ(result.values.at("k"), "01011010");
 }
 
+// Arrays of reals hold their elements' IEEE 754 patterns: a pattern stores each real value's
+// 64-bit pattern (32-bit for shortreal, rounded to single precision), listed or as one value
+// for every element, into an array declared in either direction.
+TEST(ExpressionEmitter, PatternsOfRealsStoreTheElementsBitPatterns) {
+    const std::string compiler = testing::find_compiler();
+    if (compiler.empty()) GTEST_SKIP() << "no C++ compiler";
+    ExpressionEmitter emitter(members);
+    auto real_of = [](double value, uint32_t width) {
+        return make_convert(make_real(value), width, true, ValueType::Real);
+    };
+    auto pattern = [](int32_t left, int32_t right, std::vector<ExprPtr> values) {
+        auto e = std::make_shared<Expr>();
+        e->kind = ExprKind::Pattern;
+        e->type = ValueType::Other;
+        e->range_left = left;
+        e->range_right = right;
+        e->operands = std::move(values);
+        return e;
+    };
+    // rd [2:0] = '{1.5, -0.25, 3.0}: rd[2] is 1.5, stored at position 2.
+    auto listed = pattern(2, 0, {make_real(1.5), make_real(-0.25), make_real(3.0)});
+    auto filled = pattern(0, 2, {make_real(-2.5), make_real(-2.5), make_real(-2.5)});
+    auto singles = pattern(0, 1, {real_of(0.1, 32), real_of(7.0, 32)});
+    std::string body;
+    for (const auto& [target, value] : {std::pair{array("rd", 2, 0), listed}, std::pair{array("ra", 0, 2), filled},
+                                        std::pair{array("sh", 0, 1), singles}}) {
+        const std::optional<std::string> stored = emitter.store(*target, *value, members, "    ");
+        ASSERT_TRUE(stored) << target->name;
+        body += *stored + "\n";
+    }
+    body += "    std::printf(\"rd=%g %g %g\\nra=%g\\nsh=%.9g %g\\n\", core::ex::bitstoreal(rd_[2]), "
+            "core::ex::bitstoreal(rd_[1]), core::ex::bitstoreal(rd_[0]), core::ex::bitstoreal(ra_[1]), "
+            "core::ex::bitstoshortreal(sh_[0]), core::ex::bitstoshortreal(sh_[1]));\n";
+    const std::string arrays =
+        "    std::vector<core::Value4> rd_ = std::vector<core::Value4>(3, core::Value4(64, 0ULL));\n"
+        "    std::vector<core::Value4> ra_ = std::vector<core::Value4>(3, core::Value4(64, 0ULL));\n"
+        "    std::vector<core::Value4> sh_ = std::vector<core::Value4>(2, core::Value4(32, 0ULL));\n";
+    const std::string model = std::string(kModel).replace(std::string(kModel).find("    void run();"), 0, arrays);
+    const testing::RunResult result = testing::run_model(compiler, model, body, "real_patterns");
+    ASSERT_TRUE(result.compiled) << result.log;
+    ASSERT_TRUE(result.ran);
+    EXPECT_EQ(result.values.at("rd"), "1.5 -0.25 3");
+    EXPECT_EQ(result.values.at("ra"), "-2.5");
+    EXPECT_EQ(result.values.at("sh"), "0.100000001 7");
+}
+
 // A struct `{ logic [3:0] pre; logic [3:0] arr [1:3]; logic [3:0] post; }` stored as one
 // 20-bit vector (pre in bits 3:0, arr[1] in 7:4, arr[3] in 15:12, post in 19:16): st_ alone
 // and as the elements of `sa [0:1]`. An index outside [1:3] reads x and writes nothing, so

@@ -282,16 +282,19 @@ TEST(FunctionConversion, VirtualInterfaceArgument) {
 }
 
 // A ref formal of an unpacked array of integral elements carries the array's dimensions and
-// the element's width (the caller's array is passed); other formals carry none.
+// the element's width (the caller's array is passed), and so does a formal of an array of
+// integral or real elements passed by value (a real element as its 64- or 32-bit pattern); a
+// ref formal of an array of reals and formals of other types carry none.
 TEST(FunctionConversion, RefArrayArgumentsCarryTheirDimensions) {
     Subroutines s(
         "function automatic void f(ref logic [7:0] a [4], ref logic b [0:1][3], input logic [7:0] c [2],\n"
-        "                          ref real r [2], ref logic [7:0] v); endfunction\n");
+        "                          ref real r [2], ref logic [7:0] v, output real o [3][2],\n"
+        "                          inout shortreal h [5]); endfunction\n");
     ASSERT_EQ(s.errors(), "");
     auto f = convert_subroutine_to_function(s.context, s.get("f"));
-    ASSERT_EQ(f->arguments.size(), 5u);
+    ASSERT_EQ(f->arguments.size(), 7u);
     const std::vector<std::pair<std::vector<uint32_t>, int32_t>> expected = {
-        {{4}, 8}, {{2, 3}, 1}, {{}, 1}, {{}, 1}, {{}, 8}};
+        {{4}, 8}, {{2, 3}, 1}, {{2}, 8}, {{}, 1}, {{}, 8}, {{3, 2}, 64}, {{5}, 32}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(f->arguments[i].unpacked_dims, expected[i].first) << f->arguments[i].name;
         EXPECT_EQ(f->arguments[i].width, expected[i].second) << f->arguments[i].name;

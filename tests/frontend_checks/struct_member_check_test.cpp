@@ -1,8 +1,8 @@
 // find_unstorable_structs: struct variables (module, generate-block, routine locals and
 // arguments, arrays of structs) with a member of no fixed bit stream are refused with their
 // location; structs of integral, real and array members are not; nor can a ref formal be
-// bound to a struct member. Arrays of real elements, DPI open arrays without a C layout and
-// procedural continuous assignments are refused too.
+// bound to a struct member. Arrays of real elements as ref arguments, DPI open arrays without a C
+// layout and procedural continuous assignments are refused too.
 #include <string>
 #include <vector>
 
@@ -103,10 +103,10 @@ TEST(StructMemberCheck, RefArgumentsBoundToStructMembersAreRefusedWhereCalled) {
     for (const Case& c : array_cases) EXPECT_EQ(refusals(arrays + c.call), c.expected) << c.name;
 }
 
-// Unpacked arrays of real or shortreal elements with an initializer or as routine arguments, and
-// DPI imports whose open arrays have an open packed dimension or elements that are not integral,
-// are refused where declared; arrays of reals written element by element, a real variable, a
-// queue of reals and open arrays of integral elements are not.
+// Unpacked arrays of real or shortreal elements as ref arguments, and DPI imports whose open
+// arrays have an open packed dimension or elements that are not integral, are refused where
+// declared; arrays of reals written element by element, with initializers or as arguments passed
+// by value, a real variable, a queue of reals and open arrays of integral or real elements are not.
 TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
     const std::string dpi = "' of 'g' has an open packed dimension; declare its packed width";
     struct Case {
@@ -115,21 +115,27 @@ TEST(StructMemberCheck, RealArraysAndOpenDpiShapesWithoutALayoutAreRefused) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"module array with an initializer", "  real rs [0:1] = '{1.0, 2.0};\n",
-         {"5:8 unsupported: initializer of array 'rs' of real elements; assign the elements one by one"}},
-        {"local two-dimensional array with an initializer", "  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n",
-         {"6:15 unsupported: initializer of array 'sr' of shortreal elements; assign the elements one by one"}},
-        {"routine argument", "  function automatic real f(input real v [2]);\n    return v[0];\n  endfunction\n",
-         {"5:40 unsupported: routine argument 'v' of real elements; assign the elements one by one"}},
+        {"arrays with initializers",
+         "  real rs [0:1] = '{1.0, 2.0};\n  initial begin\n    shortreal sr [2][1] = '{'{1.0}, '{2.0}};\n  end\n", {}},
+        {"ref argument", "  function automatic real f(ref real v [2]);\n    return v[0];\n  endfunction\n",
+         {"5:38 unsupported: ref argument 'v' of real elements; pass the array as an input, output or inout"}},
+        {"arguments by value",
+         "  function automatic real f(input real v [2], output shortreal o [2][2]);\n    return v[0];\n  endfunction\n"
+         "  task automatic t(inout real v [3]);\n  endtask\n",
+         {}},
         {"arrays written element by element",
          "  real rs [0:2];\n  real g [2][3];\n  initial begin\n    shortreal sr [4];\n    sr[0] = 1.0;\n  end\n", {}},
         {"open packed dimension", "  import \"DPI-C\" function int g(input bit [] p);\n",
          {"5:46 unsupported: DPI argument 'p" + dpi}},
         {"open packed dimension of an open array", "  import \"DPI-C\" function int g(input logic [] p []);\n",
          {"5:48 unsupported: DPI argument 'p" + dpi}},
-        {"open array of reals", "  import \"DPI-C\" function int g(input real r []);\n",
-         {"5:44 unsupported: DPI argument 'r' of 'g' is an open array of real elements; open arrays must have "
-          "integral elements"}},
+        {"open array of chandles", "  import \"DPI-C\" function int g(input chandle r []);\n",
+         {"5:47 unsupported: DPI argument 'r' of 'g' is an open array of chandle elements; open arrays must have "
+          "integral or real elements"}},
+        {"compare of whole real arrays",
+         "  real x [2];\n  real y [2];\n  logic e, f;\n  assign e = x == y;\n  assign f = x[0] == y[0];\n",
+         {"8:14 unsupported: comparison of whole arrays of real elements; compare the elements one by one"}},
+        {"open arrays of reals", "  import \"DPI-C\" function int g(input real r [], inout shortreal s [][]);\n", {}},
         {"accepted", "  real r;\n  real q [$];\n  import \"DPI-C\" function int g(input bit [7:0] a [], inout logic b [][]);\n",
          {}},
     };

@@ -224,6 +224,31 @@ TEST(InterfacePortWrites, WriterCopiesOutwardReadersInward) {
     EXPECT_EQ(copies(one_way), (std::vector<std::string>{"b.data=w.p.data"}));
 }
 
+// An element of an array of interfaces bound to a port is one interface like any other: its
+// member is routed from the writer's copy out and into the readers'.
+TEST(InterfacePortWrites, ElementsOfInterfaceArraysAreRouted) {
+    Bodies bodies;
+    bodies.add(bus_interface());
+    bodies.add(port_module("writer", "bus", statements(call("p.put"))));
+    bodies.add(port_module("reader", "bus", statements(call("p.peek"))));
+    auto top = std::make_unique<Module>("top");
+    top->add_interface_instance("b", "bus", 2);
+    top->add_child_instance(child("w", "writer"));
+    top->add_child_instance(child("r", "reader"));
+    for (const char* c : {"w", "r"}) {
+        top->add_continuous_assign({std::string(c) + ".p.data", "b[1].data", 8});
+        top->add_continuous_assign({"b[1].data", std::string(c) + ".p.data", 8});
+    }
+    Module& parent = bodies.add(std::move(top));
+    InterfacePortWrites writes = bodies.writes();
+    const auto routes = writes.routes(parent);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].connection, "b[1]");
+    EXPECT_EQ(routes[0].conflict, "");
+    apply_routes(parent, routes);
+    EXPECT_EQ(copies(parent), (std::vector<std::string>{"b[1].data=w.p.data", "r.p.data=b[1].data"}));
+}
+
 TEST(InterfacePortWrites, OtherWritersLeaveTheCopiesAsTheyAre) {
     struct Case {
         const char* name;

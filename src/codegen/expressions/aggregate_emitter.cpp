@@ -169,11 +169,19 @@ const ir::Expr* ExpressionEmitter::uniform_value(const ir::Expr& pattern) const 
             if (operand.get() != &first) return nullptr;
         return uniform_value(first);
     }
-    if (first.type != ir::ValueType::Integral) return nullptr;
-    const std::string value = integral(first);
+    if (first.type != ir::ValueType::Integral && first.type != ir::ValueType::Real) return nullptr;
+    const std::string value = element_bits(first);
     for (const ir::ExprPtr& operand : pattern.operands)
-        if (operand->type != ir::ValueType::Integral || integral(*operand) != value) return nullptr;
+        if (operand->type != first.type || element_bits(*operand) != value) return nullptr;
     return &first;
+}
+
+// The bits an array element holds for one value of a pattern: an integral value as it is, a
+// real (shortreal) as its 64 (32) bit IEEE 754 pattern, as arrays of reals are stored.
+std::string ExpressionEmitter::element_bits(const ir::Expr& value) const {
+    if (value.type == ir::ValueType::Integral) return integral(value);
+    if (value.type != ir::ValueType::Real) throw NotCovered{};
+    return (value.width == 32 ? "core::ex::shortrealtobits(" : "core::ex::realtobits(") + real(value) + ")";
 }
 
 // A pattern giving every element one value: one loop per dimension, however large the array.
@@ -191,7 +199,7 @@ std::optional<std::string> ExpressionEmitter::fill_pattern(const ir::Expr& lhs, 
         element = fmt::format("core::ex::at({}, __k{}, {})", element, depth, lower);
     }
     return fmt::format("{0}{{\n{0}    const core::Value4 __pattern = {1};\n{0}    {2}core::ex::store({3}, __pattern);\n{0}}}",
-                       indent, integral(*value), loops, element);
+                       indent, element_bits(*value), loops, element);
 }
 
 // The element each integral value of a (nested) pattern goes to, leftmost element first.
@@ -205,10 +213,8 @@ void ExpressionEmitter::pattern_stores(const std::string& array, const ir::Expr&
                                                 index_from_left(pattern, static_cast<int64_t>(k)), lower);
         if (value.kind == ir::ExprKind::Pattern && value.type == ir::ValueType::Other)
             pattern_stores(element, value, stores);
-        else if (value.type == ir::ValueType::Integral)
-            stores.emplace_back(element, integral(value));
         else
-            throw NotCovered{};
+            stores.emplace_back(element, element_bits(value));
     }
 }
 

@@ -3,6 +3,7 @@
 // arguments convert to the C++ types of the callee's formals.
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -77,7 +78,51 @@ std::string ExpressionEmitter::system_call(const ir::Expr& e) const {
     return width == e.width ? text : fmt::format("core::ex::v({}, {})", text, e.width);
 }
 
+bool is_array_formal(const ir::Expr& formal) {
+    if (formal.kind != ir::ExprKind::Signal || formal.type != ir::ValueType::Other || formal.name != ir::kFormalArgument ||
+        formal.operands.empty())
+        return false;
+    for (const ir::ExprPtr& dimension : formal.operands)
+        if (!dimension || dimension->kind != ir::ExprKind::Range) return false;
+    return true;
+}
+
+bool is_array_value_argument(const ir::Expr& argument) {
+    return argument.kind == ir::ExprKind::Convert && argument.type == ir::ValueType::Other &&
+           argument.operands.size() == 2 && is_array_formal(*argument.operands[1]);
+}
+
+namespace {
+
+// The element of an array formal as routines hold it: one-bit elements as core::Logic4.
+std::string array_element_type(const ir::Expr& formal) { return formal.width == 1 ? "core::Logic4" : "core::Value4"; }
+
+// Vectors nested one level per dimension, as a routine's local array is held.
+std::string array_formal_type(const ir::Expr& formal) {
+    std::string type = array_element_type(formal);
+    for (size_t k = 0; k < formal.operands.size(); ++k) type = "std::vector<" + type + ">";
+    return type;
+}
+
+// Every element at its type's start value: x for four-state elements, else 0 (0.0 for reals).
+std::string array_formal_start(const ir::Expr& formal) {
+    std::string value = formal.width == 1 ? (formal.two_state ? "core::Logic4(false)" : "core::Logic4()")
+                        : formal.two_state ? fmt::format("core::Value4({}, 0ULL)", formal.width)
+                                           : fmt::format("core::Value4({})", formal.width);
+    std::string type = array_element_type(formal);
+    for (size_t k = formal.operands.size(); k-- > 0;) {
+        const ir::Expr& range = *formal.operands[k];
+        const int64_t size = std::abs(static_cast<int64_t>(range.range_left) - range.range_right) + 1;
+        type = "std::vector<" + type + ">";
+        value = fmt::format("{}({}, {})", type, size, value);
+    }
+    return value;
+}
+
+}  // namespace
+
 std::string formal_cpp_type(const ir::Expr& formal) {
+    if (is_array_formal(formal)) return array_formal_type(formal);
     if (formal.type == ir::ValueType::Real) return "double";
     if (formal.type == ir::ValueType::String) return "std::string";
     if (formal.type == ir::ValueType::Chandle) return "void*";
@@ -85,6 +130,7 @@ std::string formal_cpp_type(const ir::Expr& formal) {
 }
 
 std::string output_start_value(const ir::Expr& formal) {
+    if (is_array_formal(formal)) return array_formal_start(formal);
     if (formal.type == ir::ValueType::Real) return "0.0";
     if (formal.type == ir::ValueType::String) return "std::string()";
     if (formal.type == ir::ValueType::Chandle) return "static_cast<void*>(nullptr)";
@@ -134,6 +180,19 @@ std::optional<std::string> ExpressionEmitter::reference(const ir::Expr& target, 
     }
 }
 
+std::optional<std::string> ExpressionEmitter::array_copy_in(const ir::Expr& argument, const std::string& temp,
+                                                            const std::string& indent) const {
+    if (!is_array_value_argument(argument)) return std::nullopt;
+    const ir::Expr& formal = *argument.operands[1];
+    const Resolver into = [&temp](const ir::Expr& signal) -> std::optional<std::string> {
+        if (signal.kind == ir::ExprKind::Signal && signal.name == ir::kFormalArgument) return temp;
+        return std::nullopt;
+    };
+    const std::optional<std::string> copy = store(formal, *argument.operands[0], into, indent);
+    if (!copy) return std::nullopt;
+    return indent + array_formal_type(formal) + " " + temp + " = " + array_formal_start(formal) + ";\n" + *copy;
+}
+
 std::optional<std::string> ExpressionEmitter::array_pointer(const ir::Expr& array, const Resolver& target) const {
     if (array.type != ir::ValueType::Other || ir::has_side_effects(array)) return std::nullopt;
     try {
@@ -153,6 +212,15 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
     std::string setup;
     std::string copies;
     for (const ir::ExprPtr& argument : e.operands) {
+        // An array passed by value: a vector of the formal's elements, filled from the actual.
+        if (is_array_value_argument(*argument)) {
+            const std::string temp = "__formal" + std::to_string(sequenced_++);
+            const std::optional<std::string> copy = array_copy_in(*argument, temp, "");
+            if (!copy) throw NotCovered{};
+            setup += *copy + " ";
+            arguments += (arguments.empty() ? "" : ", ") + ("std::move(" + temp + ")");
+            continue;
+        }
         // An argument passed whole (an open array of a DPI import) is no value: the callee
         // text reads and writes the array itself. A whole array bound to a ref formal is named.
         if (argument->type == ir::ValueType::Other && !ir::is_reference_argument(*argument)) continue;
@@ -178,8 +246,14 @@ std::string ExpressionEmitter::call(const ir::Expr& e) const {
         const ir::Expr& start = *argument->operands[2];
         const bool output = start.kind == ir::ExprKind::Signal && start.name == ir::kFormalArgument;
         const std::string temp = "__formal" + std::to_string(sequenced_++);
-        setup += formal_cpp_type(start) + " " + temp + " = " +
-                 (output ? output_start_value(start) : formal_argument(start, emit(start))) + "; ";
+        if (is_array_value_argument(start)) {
+            const std::optional<std::string> copy = array_copy_in(start, temp, "");
+            if (!copy) throw NotCovered{};
+            setup += *copy + " ";
+        } else {
+            setup += formal_cpp_type(start) + " " + temp + " = " +
+                     (output ? output_start_value(start) : formal_argument(start, emit(start))) + "; ";
+        }
         arguments += temp;
         copies += copy_out(*argument->operands[0], *argument->operands[1], temp) + " ";
     }

@@ -36,6 +36,12 @@ std::string formal_cpp_type(const ir::Expr& formal);
 std::string output_start_value(const ir::Expr& formal);
 std::string formal_argument(const ir::Expr& formal, const std::string& value);
 
+// An unpacked array passed by value: the formal (a Signal named ir::kFormalArgument of no value
+// type whose operands are the Range of each dimension), and the argument that copies an actual
+// array into it (a Convert node of no value type: the actual, then the formal).
+bool is_array_formal(const ir::Expr& formal);
+bool is_array_value_argument(const ir::Expr& argument);
+
 class ExpressionEmitter {
 public:
     // C++ text of a signal's stored value (or of a called function's name, for Call nodes),
@@ -93,6 +99,12 @@ public:
     // A pointer to a stored unpacked array or to a sub-array of one (an element select; null
     // when an index is outside), written through `target`; nothing when not covered.
     std::optional<std::string> array_pointer(const ir::Expr& array, const Resolver& target) const;
+
+    // Statement text declaring `temp`, a vector of the array formal's elements, and copying the
+    // actual of an array value argument into it (whole-array assignment rules); nothing when
+    // not covered.
+    std::optional<std::string> array_copy_in(const ir::Expr& argument, const std::string& temp,
+                                             const std::string& indent) const;
 
 private:
     // Thrown while emitting when a node is not covered; `value` and `store` turn it into nothing.
@@ -162,6 +174,7 @@ private:
     std::string store_array(const ir::Expr& lhs, const ir::Expr& rhs, const Resolver& target,
                             const std::string& indent) const;
     const ir::Expr* uniform_value(const ir::Expr& pattern) const;
+    std::string element_bits(const ir::Expr& value) const;
     std::string constant_table(const ir::Expr& pattern) const;
     std::optional<std::string> fill_pattern(const ir::Expr& lhs, const ir::Expr& pattern, const Resolver& target,
                                             const std::string& indent) const;

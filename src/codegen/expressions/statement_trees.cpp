@@ -231,16 +231,28 @@ std::optional<std::string> StatementCodeGenerator::tree_call(const std::string& 
             passed += *bound;
             continue;
         }
-        std::optional<std::string> value = arg.value ? emitter.value(*arg.value) : std::nullopt;
+        const std::string temp = "__formal" + std::to_string(k);
+        // An array passed by value: a vector of the formal's elements, filled from the actual.
+        const bool array_value = arg.value && is_array_value_argument(*arg.value);
+        std::optional<std::string> value = !arg.value  ? std::nullopt
+                                           : array_value ? emitter.array_copy_in(*arg.value, temp, inner)
+                                                         : emitter.value(*arg.value);
         if (arg.direction == ir::kArgInput) {
             if (!value) return std::nullopt;
-            passed += formal_argument(*arg.formal, *value);
+            if (array_value) {
+                setup += *value + "\n";
+                passed += "std::move(" + temp + ")";
+            } else {
+                passed += formal_argument(*arg.formal, *value);
+            }
             continue;
         }
         if (arg.direction == ir::kArgInOut && !value) return std::nullopt;
-        const std::string temp = "__formal" + std::to_string(k);
-        setup += inner + formal_cpp_type(*arg.formal) + " " + temp + " = " +
-                 (value ? formal_argument(*arg.formal, *value) : output_start_value(*arg.formal)) + ";\n";
+        if (array_value)
+            setup += *value + "\n";
+        else
+            setup += inner + formal_cpp_type(*arg.formal) + " " + temp + " = " +
+                     (value ? formal_argument(*arg.formal, *value) : output_start_value(*arg.formal)) + ";\n";
         passed += temp;
         std::optional<std::string> store =
             arg.target && arg.copy_out ? emitter.copy_out_statement(*arg.target, *arg.copy_out, temp) : std::nullopt;

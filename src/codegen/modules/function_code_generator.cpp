@@ -201,7 +201,10 @@ std::string FunctionCodeGenerator::get_cpp_return_type(const ir::Function& fn) c
 }
 
 std::string FunctionCodeGenerator::generate_arg_type(const ir::FunctionArgument& arg) const {
-    if (!arg.unpacked_dims.empty()) return array_cpp_type(arg.width, arg.unpacked_dims) + "&";
+    // An input array is the routine's own copy; other directions name the caller's array (ref)
+    // or the caller's vector that is copied out on return (output, inout).
+    if (!arg.unpacked_dims.empty())
+        return array_cpp_type(arg.width, arg.unpacked_dims) + (arg.direction == ir::kArgInput ? "" : "&");
     std::string base;
     if (is_real_type(arg.type)) base = "double";
     else if (is_string_type(arg.type)) base = "std::string";

@@ -8,8 +8,8 @@
 // the port's copy of the interface; the members it writes (and those a module
 // writes through a port without a modport) are copied out to the interface and
 // from there into the other ports bound to it (laid out in the front end). Routes
-// that cannot be laid are reported here: a port of an array of interfaces, and a
-// member that something else writes as well.
+// that cannot be laid are reported here: calls and writes through a port of an
+// array of interfaces, and a member that something else writes as well.
 
 namespace korvel::codegen {
 
@@ -27,14 +27,35 @@ std::string call_error(const ir::Module& module, const ir::PortRoutineCall& call
            "': the routine writes the interface's variable '" + call.member + "', and " + reason;
 }
 
-// The line of the first statement of `module` that writes `port.member` itself, or 0.
-std::uint32_t direct_write_line(const ir::Module& module, const std::string& port, const std::string& member) {
-    const std::string target = port + "." + member;
-    auto writes = [&target](const std::string& lhs) {
-        for (size_t at = lhs.find(target); at != std::string::npos; at = lhs.find(target, at + 1)) {
-            const size_t end = at + target.size();
+// The end of `port.member` (or, for a port of an array of interfaces, `port[i].member`) in `lhs`
+// written at `at`, or npos when the text there is not such a name.
+size_t member_name_end(const std::string& lhs, size_t at, const std::string& port, const std::string& member,
+                       bool indexed) {
+    size_t end = at + port.size();
+    if (indexed) {
+        if (end >= lhs.size() || lhs[end] != '[') return std::string::npos;
+        int depth = 0;
+        for (; end < lhs.size(); ++end) {
+            if (lhs[end] == '[') ++depth;
+            if (lhs[end] == ']' && --depth == 0) break;
+        }
+        if (end == lhs.size()) return std::string::npos;
+        ++end;
+    }
+    if (lhs.compare(end, member.size() + 1, "." + member) != 0) return std::string::npos;
+    return end + member.size() + 1;
+}
+
+// The line of the first statement of `module` that writes `port.member` (`port[i].member` when
+// `indexed`) itself, or 0.
+std::uint32_t direct_write_line(const ir::Module& module, const std::string& port, const std::string& member,
+                                bool indexed = false) {
+    auto writes = [&](const std::string& lhs) {
+        for (size_t at = lhs.find(port); at != std::string::npos; at = lhs.find(port, at + 1)) {
+            const size_t end = member_name_end(lhs, at, port, member, indexed);
             const bool starts = at == 0 || lhs[at - 1] == '{' || lhs[at - 1] == ' ' || lhs[at - 1] == ',';
-            if (starts && (end == lhs.size() || lhs[end] == '[' || lhs[end] == ',' || lhs[end] == '}' || lhs[end] == ' '))
+            if (starts && end != std::string::npos &&
+                (end == lhs.size() || lhs[end] == '[' || lhs[end] == ',' || lhs[end] == '}' || lhs[end] == ' '))
                 return true;
         }
         return false;
@@ -78,6 +99,16 @@ std::vector<std::string> interface_port_call_errors(const DefinitionBodies& bodi
         const std::string& port = module.interface_ports[i].first;
         for (const ir::PortRoutineCall& call : writes.routine_calls(module.definition_name, port))
             errors.push_back(call_error(module, call, port, "the port is an array of interfaces"));
+        // Its members are not copied out to the interfaces bound to it: writes are refused too.
+        for (const ir::Module* iface : bodies.of(ir::interface_type_name(module.interface_ports[i].second))) {
+            if (iface == nullptr || !iface->is_interface) continue;
+            for (const ir::Signal& member : iface->signals) {
+                const std::uint32_t line = direct_write_line(module, port, member.name, true);
+                if (line != 0)
+                    errors.push_back(write_error(module, line, port, member.name, "the port is an array of interfaces"));
+            }
+            break;
+        }
     }
     // Members the children's routine calls write that cannot be routed here.
     for (const ir::InterfacePortWrites::Route& route : writes.routes(module)) {

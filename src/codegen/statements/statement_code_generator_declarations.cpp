@@ -77,10 +77,13 @@ std::optional<std::vector<std::string>> StatementCodeGenerator::tree_array_eleme
     std::vector<std::string> elements(count);
     for (uint32_t k = 0; k < count; ++k) {
         const ir::Expr* element = tree->operands[k].get();
-        if (!element || element->type != ir::ValueType::Integral || element->width != element_width)
+        // An array of reals holds each element's IEEE 754 pattern.
+        const bool real = element && element->type == ir::ValueType::Real;
+        if (!element || (!real && element->type != ir::ValueType::Integral) || element->width != element_width)
             return std::nullopt;
         std::optional<std::string> value = tree_value(element);
         if (!value) return std::nullopt;
+        if (real) value = (element_width == 32 ? "core::ex::shortrealtobits(" : "core::ex::realtobits(") + *value + ")";
         // The k-th element from the left of the declared range.
         elements[left > right ? count - 1 - k : k] = std::move(*value);
     }

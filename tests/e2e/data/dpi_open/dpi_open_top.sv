@@ -4,6 +4,7 @@
 // function returns a code shown on an output (-1 when one of its checks
 // failed). The elements written back are seen in the arrays themselves, and for
 // the three-dimensional array, which VPI does not reach, on outputs. Arrays of
+// reals and shortreals are arrays of C doubles and floats. Arrays of
 // other bounds than [0:n-1] show their own bounds to C, and chandles made by C
 // are kept in variables, compared and handed back, tested as conditions (null
 // is false), chosen by ?:, passed to the model's own routines and through ports.
@@ -29,7 +30,9 @@ module dpi_open_top (
     output int          handle_next,
     output int          handle_logic,
     output int          handle_port,
-    output int          packed_code
+    output int          packed_code,
+    output int          reals_code,
+    output int          reals_back
 );
     import "DPI-C" function int bytes_probe(input bit [7:0] a[]);
     import "DPI-C" function int logic_swap(inout logic [3:0] a[]);
@@ -41,6 +44,7 @@ module dpi_open_top (
     import "DPI-C" function int grid_probe(input bit [7:0] g[][]);
     import "DPI-C" function int c_types_probe(input byte b[], inout logic l[], input shortint s[]);
     import "DPI-C" function int packed_bounds_probe(input bit [0:7] up[], input logic [12:5] down[]);
+    import "DPI-C" function int reals_probe(input real r[], inout shortreal s[], output real o[][]);
     import "DPI-C" function chandle counter_new(input int start);
     import "DPI-C" function int counter_next(input chandle c);
     import "DPI-C" function void counter_renew(inout chandle c, output chandle old);
@@ -57,6 +61,9 @@ module dpi_open_top (
     shortint     shorts  [2];
     bit   [0:7]  up      [2];
     logic [12:5] down    [3];
+    real         rvals   [3];
+    shortreal    svals   [2];
+    real         ovals   [2][2];
     chandle      counter;
     chandle      spare;
     chandle      old;
@@ -134,6 +141,15 @@ module dpi_open_top (
         up[0] = 8'd3;
         down[2] = 8'd4;
         packed_code = packed_bounds_probe(up, down);
+
+        // Reals and shortreals are C doubles and floats; C writes back svals and ovals.
+        rvals[0] = 1.5;
+        rvals[1] = -0.25;
+        rvals[2] = 2.75;
+        svals[0] = 0.5;
+        svals[1] = 3.0;
+        reals_code = reals_probe(rvals, svals, ovals);
+        reals_back = $rtoi(svals[0] * 10.0 + svals[1] * 100.0 + ovals[1][1] * 8.0 + ovals[0][1] * 1000.0);
 
         // spare starts null; counter and spare then share one C object until
         // counter_renew gives spare a new one and hands the shared one back.

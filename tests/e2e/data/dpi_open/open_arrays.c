@@ -260,3 +260,20 @@ int c_types_probe(const svOpenArrayHandle b, const svOpenArrayHandle l, const sv
     CHECK(svSizeOfArray(s) == 4 && shorts[0] == -300 && *(const short*)svGetArrElemPtr1(s, 1) == 7);
     return RESULT(1000 + bytes[0] + bytes[1] + bytes[2] + shorts[0] + shorts[1]);
 }
+
+// real r[] = {1.5, -0.25, 2.75} and shortreal s[] = {0.5, 3.0} as C doubles and floats (IEEE 1800
+// H.7.4); s becomes {2.0, -3.0} and o[i][j] = r[2] * (2 * i + j).
+int reals_probe(const svOpenArrayHandle r, const svOpenArrayHandle s, const svOpenArrayHandle o) {
+    failures = 0;
+    const double* rs = (const double*)svGetArrayPtr(r);
+    CHECK(svSizeOfArray(r) == 3 * (int)sizeof(double) && svSize(r, 1) == 3 && svDimensions(r) == 1);
+    CHECK(rs[0] == 1.5 && rs[1] == -0.25 && *(const double*)svGetArrElemPtr1(r, 2) == 2.75);
+    float* fs = (float*)svGetArrayPtr(s);
+    CHECK(svSizeOfArray(s) == 2 * (int)sizeof(float) && fs[0] == 0.5f && fs[1] == 3.0f);
+    fs[0] = fs[0] * 4.0f;
+    *(float*)svGetArrElemPtr1(s, 1) = -3.0f;
+    CHECK(svSize(o, 1) == 2 && svSize(o, 2) == 2);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) *(double*)svGetArrElemPtr2(o, i, j) = rs[2] * (2 * i + j);
+    return RESULT((int)(rs[0] * 100 + rs[1] * 100 + rs[2] * 10));
+}
