@@ -51,12 +51,12 @@ ir::ExprPtr lowest_bit(const ir::ExprPtr& value) {
     return bit;
 }
 
-// The C++ bool of an edge entry's level: a whole signal's member is one in some bit (as it
-// always was), the lowest bit of a select or member of one is a known 1. Stops with the
-// located error when the entry has no tree the emitter covers.
+// The C++ bool of an edge entry's level: the entry's lowest bit is a known 1 (a one-bit
+// signal's member tests that itself). Stops with the located error when the entry has no
+// tree the emitter covers.
 std::string edge_level(const StatementCodeGenerator& gen, const ir::SensitivityItem& item) {
     const ir::Expr* tree = item.tree.get();
-    if (tree && tree->kind == ir::ExprKind::Signal && tree->type == ir::ValueType::Integral)
+    if (tree && tree->kind == ir::ExprKind::Signal && tree->type == ir::ValueType::Integral && tree->width <= 1)
         if (const std::optional<std::string> member = gen.tree_signal_name(tree->name)) return *member + ".is_one()";
     if (tree && tree->type == ir::ValueType::Integral)
         if (const std::optional<std::string> condition = gen.tree_condition(lowest_bit(item.tree).get()))
