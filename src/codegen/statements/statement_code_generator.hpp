@@ -310,11 +310,15 @@ public:
     std::optional<std::string> tree_target(const ir::Expr& signal, bool nonblocking, bool select) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
     std::optional<std::string> tree_condition(const ir::Expr* tree) const;
+    // The condition from its tree, or the located error for `site` of source line `line`
+    // when the tree does not cover it (`text` is the condition as written).
+    std::string covered_condition(const char* site, uint32_t line, const ir::Expr* tree, const std::string& text) const;
     // Conditions of the labels of a `case inside`, or nothing when a label is not covered.
     std::vector<std::string> tree_inside_conditions(const ir::CaseStatement& stmt) const;
     std::vector<std::string> tree_string_case_conditions(const ir::CaseStatement& stmt) const;
-    // One C++ bool per label of the statement, in order; empty when a tree is missing.
-    std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
+    // One C++ bool per label of the statement matched as `form` says, in order; empty when a
+    // tree is missing.
+    std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt, CaseForm form) const;
     // Notes in the text-path census (expressions/text_path_census.hpp) that the value `tree`
     // (or the store of `rhs` into `lhs`) at `site` takes the text path with `text`.
     void note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const;
@@ -322,6 +326,9 @@ public:
     // Stops with the located error (expressions/uncovered_expression.hpp) for the value `tree`,
     // written `text`, at `site` of source line `line`, which has no C++ form.
     [[noreturn]] void fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
+                                           const std::string& text) const;
+    // The same for the store of `rhs` into `lhs`, written `text`.
+    [[noreturn]] void fail_uncovered_store(const char* site, uint32_t line, const ir::Expr* lhs, const ir::Expr* rhs,
                                            const std::string& text) const;
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
@@ -359,8 +366,8 @@ public:
     std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent);
     // The C++ condition and step of a for loop that stays a loop: from the typed trees where
     // they cover the header, else from the header text.
-    std::string for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text);
-    std::string for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text);
+    std::string for_loop_condition(const ir::ForLoopStatement& stmt) const;
+    std::string for_loop_step(const ir::ForLoopStatement& stmt) const;
     // The declaration of a local initialised from its typed tree ("type name = value;"), or
     // nothing when the tree does not cover the initialiser.
     std::optional<std::string> tree_initializer(const ir::VariableDeclStatement& stmt) const;
@@ -368,6 +375,9 @@ public:
     // again (a local declared once but initialised on every unrolled iteration).
     std::optional<std::string> tree_local_value(const ir::VariableDeclStatement& stmt) const;
     std::optional<std::string> tree_local_store(const ir::VariableDeclStatement& stmt, int indent) const;
+    // A local that an earlier copy of an unrolled body declared already: its initialiser is
+    // stored again (a comment when it has none).
+    std::string repeated_local(const ir::VariableDeclStatement& stmt, int indent) const;
     // The initial values of a local unpacked array of `count` elements of `element_width` bits
     // from its pattern tree, in storage order; nothing when the tree does not cover them.
     std::optional<std::vector<std::string>> tree_array_elements(const ir::VariableDeclStatement& stmt,
@@ -410,22 +420,13 @@ private:
     std::string line_probe_for(const ir::Statement& statement) const;
     std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
     std::string skipped_statement(const ir::Statement& statement, const char* what, int indent) const;
-    std::string case_label_condition(const std::string& sel, const std::string& label, CaseForm form,
-                                     bool unrolled) const;
+    // The label conditions of a case statement (tree_case_conditions), or the located error
+    // when its trees do not cover them.
+    std::vector<std::string> covered_case_conditions(const ir::CaseStatement& stmt, CaseForm form) const;
     std::string unrolled_case(const ir::CaseStatement& stmt, const std::string& loop_var, int value,
                               int indent);
     std::string unrolled_nested_for(const ir::ForLoopStatement& stmt, const std::string& loop_var, int value,
                                     int indent);
-    std::string substitute_all(const std::string& text, const std::string& loop_var, int value) const;
-    std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
-    std::optional<std::string> unrolled_concat_target(std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_nonblocking(const std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_slice_write(const std::string& base, const std::string& content, const std::string& v) const;
-    std::string concat_target_block(const std::vector<std::string>& pieces, const std::string& value,
-                                    bool nonblocking, int indent) const;
-    uint32_t concat_piece_width(const std::string& piece) const;
-    std::string unrolled_bit_index(const std::string& idx) const;
 };
 
 // The bit argument of set_bit: "0" and "1" become core::Logic4State names.
