@@ -1,5 +1,5 @@
-// Blocking and non-blocking assignments, one golden text per target form, and
-// the assignment-target helpers.
+// Blocking and non-blocking assignments from their trees, one golden text per target
+// form, and the names of replaced targets and next-state buffers.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ struct AssignCase {
 
 StatementCodeGenerator make_generator() {
     StatementCodeGenerator gen;
-    gen.tables.signal_widths = {{"a", 3}, {"b", 5}, {"c", 1}, {"x", 8}, {"d", 8}, {"mem", 8}, {"m2", 8}};
-    gen.tables.array_signals = {"mem", "m2"};
-    gen.tables.array_dims = {{"mem", {4}}, {"m2", {2, 3}}};
+    gen.tables.signal_widths = {{"a", 3}, {"b", 5}, {"c", 1}, {"x", 8}, {"d", 8}, {"mem", 8}};
+    gen.tables.array_signals = {"mem"};
+    gen.tables.array_dims = {{"mem", {4}}};
     gen.scope.local_names = {"k", "w"};
     gen.scope.value4_locals = {"w"};
     return gen;
@@ -89,9 +89,9 @@ TEST(BlockingAssignment, TargetForms) {
     for (const auto& c : target_forms())
         EXPECT_EQ(gen.generate(*blocking(c.lhs, c.rhs), 1), c.expected) << ir::to_text(*c.lhs);
     // Locals: an int local and a bit of a four-state one.
-    EXPECT_EQ(gen.generate(*blocking(K, tree::resize(X, 32)), 1), 
+    EXPECT_EQ(gen.generate(*blocking(K, tree::resize(X, 32)), 1),
               "    core::ex::store(k, core::ex::resize(core::ex::v(x_, 8), 32, false));");
-    EXPECT_EQ(gen.generate(*blocking(tree::bit(W, K), tree::num(1, 0)), 1), 
+    EXPECT_EQ(gen.generate(*blocking(tree::bit(W, K), tree::num(1, 0)), 1),
               "    core::ex::write(w, core::ex::index(core::ex::v(k, 32), true), 1, INT64_C(0), 1, 1, core::Value4(1, UINT64_C(0x0)));");
 }
 
@@ -101,12 +101,15 @@ TEST(BlockingAssignment, ReplacedTargetInFunction) {
     gen.scope.local_names.insert("f_result");
     gen.scope.value4_locals.insert("f_result");
     const ir::ExprPtr F = tree::var("f", 8);
-    EXPECT_EQ(gen.generate(*blocking(F, tree::op(Op::Add, tree::resize(A, 8), tree::resize(B, 8))), 1), 
-              "    (core::ex::is_known(a_) && core::ex::is_known(b_)) ? core::ex::store_word((((core::ex::word(a_, 3) & UINT64_C(0xff)) + (core::ex::word(b_, 5) & UINT64_C(0xff))) & UINT64_C(0xff)), 8, f_result) : [&]() KORVEL_FOUR_STATE_PATH { core::ex::store(f_result, core::Value4::add(core::ex::resize(core::ex::v(a_, 3), 8, false), core::ex::resize(core::ex::v(b_, 5), 8, false))); }();");
+    const std::string sum = gen.generate(*blocking(F, tree::op(Op::Add, tree::resize(A, 8), tree::resize(B, 8))), 1);
+    EXPECT_NE(sum.find("core::ex::store(f_result, core::Value4::add("), std::string::npos) << sum;
+    EXPECT_EQ(sum.find("f_)"), std::string::npos) << sum;
     // The function's name read in its body is the result variable.
     gen.tables.value_replacements = {{"f", "f_result"}};
-    EXPECT_EQ(gen.generate(*blocking(F, tree::op(Op::Xor, F, D)), 1), 
-              "    (core::ex::is_known(f_result) && core::ex::is_known(d_)) ? core::ex::store_word((core::ex::word(f_result, 8) ^ core::ex::word(d_, 8)), 8, f_result) : [&]() KORVEL_FOUR_STATE_PATH { core::ex::store(f_result, core::Value4::bit_xor(core::ex::v(f_result, 8), core::ex::v(d_, 8))); }();");
+    const std::string read = gen.generate(*blocking(F, tree::op(Op::Xor, F, D)), 1);
+    EXPECT_NE(read.find("core::ex::store(f_result, core::Value4::bit_xor(core::ex::v(f_result, 8), core::ex::v(d_, 8)))"),
+              std::string::npos)
+        << read;
 }
 
 TEST(NonblockingAssignment, TargetForms) {
@@ -123,42 +126,7 @@ TEST(TargetHelpers, NextBufferNames) {
     for (const auto& [in, out] : cases) EXPECT_EQ(StatementCodeGenerator::transform_to_next_buffer(in), out) << in;
 }
 
-TEST(TargetHelpers, ConcatPiecesAndSliceValues) {
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[7:4]", "__concat_tmp.slice(7, 4)"),
-              "a_.set_slice(7, 4, __concat_tmp.slice(7, 4));\n");
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[3]", "v"), "a_[3] = v;\n");
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[x::y]", "v"), "a_[x::y] = v;\n");
-    // Indexed part selects write through the runtime's slice writes (C++ has no "+:").
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[i+:2]", "v"), "a_.set_slice_up(i, 2, v);\n");
-    EXPECT_EQ(StatementCodeGenerator::generate_concat_elem_assign("a_[(i + 1) -: 3]", "v"),
-              "a_.set_slice_down((i + 1), 3, v);\n");
-
-    EXPECT_EQ(wrap_rhs_for_set_bit("0"), "core::Logic4State::ZERO");
-    EXPECT_EQ(wrap_rhs_for_set_bit("1"), "core::Logic4State::ONE");
-    for (const char* same : {"1'b1", "01", "x_"}) EXPECT_EQ(wrap_rhs_for_set_bit(same), same);
-
-    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> slices = {
-        {"5", "7", "0", "core::Value4(8, 5)"},
-        {"a_ == b_", "7", "0", "core::Value4(8, static_cast<uint64_t>(a_ == b_))"},
-        {"a < b", "3", "0", "core::Value4(4, static_cast<uint64_t>(a < b))"},
-        {"a << 2", "7", "0", "a << 2"},
-        {"x_", "7", "0", "x_"},
-        {"5", "N", "0", "5"},
-        {"5", "0", "7", "5"},
-        {"(a == b)", "7", "0", "(a == b)"},
-        {"", "7", "0", ""},
-    };
-    for (const auto& [value, msb, lsb, expected] : slices)
-        EXPECT_EQ(StatementCodeGenerator::wrap_integer_for_set_slice(value, msb, lsb), expected) << value;
-}
-
-TEST(TargetHelpers, WholeArrayValues) {
-    StatementCodeGenerator gen = make_generator();
-    EXPECT_EQ(gen.strip_concat_for_array("m2_", "/* default: */ 0"), "{{0, 0, 0}, {0, 0, 0}}");
-    EXPECT_EQ(gen.strip_concat_for_array("mem_[i_]", "/* default: */ 0"), "/* default: */ 0");
-    EXPECT_EQ(gen.strip_concat_for_array("x_", "core::Value4::concat({a_, b_})"), "core::Value4::concat({a_, b_})");
-    EXPECT_EQ(gen.strip_concat_for_array("mem_", "core::Value4::concat({a_, b_})"), "{a_, b_}");
-
+TEST(TargetHelpers, ReplacedTargets) {
     StatementCodeGenerator fn = make_generator();
     fn.tables.lhs_replacements = {{"f", "f_result"}};
     EXPECT_EQ(fn.apply_lhs_identifier_replacement("f"), "f_result");

@@ -1,22 +1,25 @@
 #pragma once
 
-// The statement generator: turns IR expression text into C++ over the runtime's
-// four-state value types (core::Value4, core::Logic4), and holds the tables of the
-// module, process or function being generated that the text passes consult.
+// The statement generator: writes statements as C++ over the runtime's four-state
+// value types (core::Value4, core::Logic4) from the typed expression trees of the IR
+// (expressions/statement_trees.cpp), and holds the tables of the module, process or
+// function being generated. A statement whose tree the emitter does not cover is a
+// located internal error (expressions/uncovered_expression.hpp).
 //
-// Expression passes, always applied in this order (each takes the previous result):
+// Module-level code (continuous assignments, resolved nets, event lists) still
+// translates expression text through the passes below, always applied in this order
+// (each takes the previous result):
 //   1 transform_unary_plus           5 transform_concatenations
 //   2 transform_signal_names         6 transform_part_selects
 //   3 transform_arithmetic_shifts    7 transform_ternary_conditions
 //   4 transform_reduction_operators
-// Conditions run passes 1 to 6 and then wrap_condition_for_bool instead of pass 7.
 //
 // The passes live in separate units, one per pass group:
 //   statement_code_generator.cpp          tables, lookups, indentation
 //   statement_code_generator_names.cpp    passes 1 and 2
 //   statement_code_generator_operators.cpp pass 3
 //   statement_code_generator_operands.cpp operand-wrapping tests used by pass 3
-//   statement_code_generator_reductions.cpp passes 4 and 7, boolean conditions
+//   statement_code_generator_reductions.cpp passes 4 and 7
 //   statement_code_generator_literals.cpp sized-literal conversion and predicates
 //   statement_code_generator_selects.cpp  pass 6 and index conversion
 //   statement_code_generator_concat.cpp   pass 5
@@ -27,7 +30,7 @@
 //   statement_code_generator_statements.cpp  entry, dispatch, if, while/do/repeat/foreach
 //   statement_code_generator_probes.cpp      coverage probe texts
 //   statement_code_generator_assignments.cpp blocking and non-blocking assignments
-//   statement_code_generator_targets.cpp     assignment-target helpers
+//   statement_code_generator_targets.cpp     assignment-target names
 //   statement_code_generator_case.cpp        case, casez and casex
 //   statement_code_generator_memory_files.cpp memory-file system tasks
 //   statement_code_generator_declarations.cpp variable declarations and returns
@@ -206,8 +209,6 @@ public:
     std::string transform_part_selects(const std::string& expr) const;
     // Pass 7: conditions of ?: become bool tests (..._reductions.cpp).
     std::string transform_ternary_conditions(const std::string& expr) const;
-    // A condition after passes 1 to 6 as a C++ bool expression.
-    static std::string wrap_condition_for_bool(const std::string& cond);
     // Pass chains; `passes` lists pass numbers 1..7 (..._statements.cpp).
     std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
     std::string translate_value(const std::string& text) const;  // passes 1 to 7
@@ -333,10 +334,6 @@ public:
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
     std::string apply_lhs_identifier_replacement(const std::string& target) const;
-    static std::string generate_concat_elem_assign(const std::string& target, const std::string& value);
-    static std::string wrap_integer_for_set_slice(const std::string& value, const std::string& msb,
-                                                  const std::string& lsb);
-    std::string strip_concat_for_array(const std::string& target, const std::string& value) const;
     // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
     static std::string transform_to_next_buffer(const std::string& name);
 
@@ -415,7 +412,6 @@ private:
     static std::string rename_number(const std::string& text, size_t& pos, const std::string& out);
     std::string rewrite_call_arguments(const std::string& callee, const std::string& text, size_t& pos) const;
 
-    std::string translate_condition(const std::string& text) const;  // passes 1 to 6, then a bool
     std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent);
     std::string line_probe_for(const ir::Statement& statement) const;
     std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
@@ -429,15 +425,10 @@ private:
                                     int indent);
 };
 
-// The bit argument of set_bit: "0" and "1" become core::Logic4State names.
-std::string wrap_rhs_for_set_bit(const std::string& value);
 // Change of one named variable per iteration of a loop step (1 when unreadable).
 int32_t parse_step_delta(const std::string& step, const std::string& variable);
 // The distinct names a loop step changes, in order.
 std::vector<std::string> extract_loop_vars_from_step(const std::string& step);
-// Pieces of a concatenation target between its braces: split at top-level commas,
-// trimmed, empty pieces dropped.
-std::vector<std::string> split_concat_target(const std::string& target);
 
 // True when the text denotes a four-state value (a model member, a value
 // construction, a concatenation or a slice) rather than a plain C++ integer.

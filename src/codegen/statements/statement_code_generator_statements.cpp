@@ -42,10 +42,6 @@ std::string StatementCodeGenerator::translate_value(const std::string& text) con
     return apply_passes(text, {1, 2, 3, 4, 5, 6, 7});
 }
 
-std::string StatementCodeGenerator::translate_condition(const std::string& text) const {
-    return wrap_condition_for_bool(apply_passes(text, {1, 2, 3, 4, 5, 6}));
-}
-
 std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) {
     std::string out;
     for (const auto& statement : body) out += generate(*statement, indent) + "\n";

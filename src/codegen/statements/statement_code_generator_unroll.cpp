@@ -11,12 +11,9 @@
 #include "codegen/expressions/constant_evaluation.hpp"
 #include "codegen/expressions/expression_text.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
-#include "codegen/statements/statement_code_generator_scan.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::codegen {
-
-using namespace target_scan;
 
 namespace {
 
