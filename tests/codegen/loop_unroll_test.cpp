@@ -302,6 +302,11 @@ TEST(ForStatement, UnrolledBodies) {
               "[[maybe_unused]] int t = static_cast<int>((core::ex::v(INT64_C(0), 32)).to_uint64());\n"
               "[[maybe_unused]] int u = 0;\ncore::ex::store(t, core::ex::v(INT64_C(1), 32));\n/* skipped orphaned loop var: u */");
 
+    // A static local of the body is declared once too: later copies store its value again.
+    const std::string statics = gen.generate(*upto("i", 2, body(decl("s", "int", 32, I, true))), 0);
+    EXPECT_EQ(count(statics, "int s"), 1u) << statics;
+    EXPECT_EQ(count(statics, "core::ex::store(s, core::ex::v(INT64_C(1), 32));"), 1u) << statics;
+
     // A call passes the loop variable's value of the iteration.
     gen.tables.module_function_arg_widths["show"] = {32};
     gen.tables.module_function_arg_dirs["show"] = {ir::kArgInput};

@@ -375,6 +375,8 @@ public:
     // A local that an earlier copy of an unrolled body declared already: its initialiser is
     // stored again (a comment when it has none).
     std::string repeated_local(const ir::VariableDeclStatement& stmt, int indent) const;
+    // The declaration of such a local in the first copy (automatic, declared once).
+    static std::unique_ptr<ir::VariableDeclStatement> unrolled_declaration(const ir::VariableDeclStatement& stmt);
     // The initial values of a local unpacked array of `count` elements of `element_width` bits
     // from its pattern tree, in storage order; nothing when the tree does not cover them.
     std::optional<std::vector<std::string>> tree_array_elements(const ir::VariableDeclStatement& stmt,

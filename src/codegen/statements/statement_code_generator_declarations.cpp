@@ -175,6 +175,18 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
     return I + P + type + " " + name + ";";
 }
 
+// A local of a body that an enclosing loop copies is declared in the first copy, as an
+// automatic local even when it is static: every later copy stores its initialiser again
+// (repeated_local) instead of declaring it twice in one C++ scope.
+std::unique_ptr<ir::VariableDeclStatement> StatementCodeGenerator::unrolled_declaration(
+    const ir::VariableDeclStatement& stmt) {
+    auto copy = std::make_unique<ir::VariableDeclStatement>(stmt.name, stmt.type, stmt.width, stmt.init);
+    copy->four_state = stmt.four_state;
+    copy->init_tree = stmt.init_tree;
+    copy->line = stmt.line;
+    return copy;
+}
+
 std::string StatementCodeGenerator::repeated_local(const ir::VariableDeclStatement& stmt, int indent) const {
     if (stmt.init.empty()) return make_indent(indent) + "/* skipped orphaned loop var: " + stmt.name + " */";
     if (std::optional<std::string> store = tree_local_store(stmt, indent)) return *store;

@@ -358,7 +358,7 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
     case ir::StatementKind::VariableDecl: {
         const auto& s = static_cast<const ir::VariableDeclStatement&>(statement);
         if (!scope.declared_loop_locals.count(s.name)) {
-            std::string out = generate(s, indent);
+            std::string out = generate(*unrolled_declaration(s), indent);
             scope.declared_loop_locals.insert(s.name);
             return out;
         }

@@ -208,7 +208,7 @@ std::string StatementCodeGenerator::generate_with_loop_substitution(const ir::St
         scope.local_names.insert(d.name);
         // A local declared by an earlier iteration gets its initial value again.
         if (scope.declared_loop_locals.count(d.name)) return repeated_local(d, indent);
-        return generate(d, indent);
+        return generate(*unrolled_declaration(d), indent);
     }
     default: return generate(statement, indent);
     }
