@@ -90,73 +90,92 @@ TEST(CallStatement, MemoryFilesFromArgumentTrees) {
     }
 }
 
+// A pattern for an array [0:n-1] with `values` (element 0 first).
+ir::ExprPtr pattern(std::vector<ir::ExprPtr> values) {
+    auto e = std::make_shared<ir::Expr>();
+    e->kind = ir::ExprKind::Pattern;
+    e->type = ir::ValueType::Other;
+    e->range_right = static_cast<int32_t>(values.size()) - 1;
+    e->operands = std::move(values);
+    return e;
+}
+
 TEST(Declarations, Forms) {
     StatementCodeGenerator gen = make_generator();
+    const ir::ExprPtr sig = tree::var("sig", 32);
+    auto call_f = std::make_shared<ir::Expr>();
+    call_f->kind = ir::ExprKind::Call;
+    call_f->name = "f";
+    call_f->width = 8;
+    call_f->operands = {tree::resize(sig, 8)};
     struct Case {
         std::string name, type;
         int32_t width;
-        std::string init, expected;
+        ir::ExprPtr init;
+        std::string expected;
         // Without an initialiser a four-state local starts at x, a two-state one at 0.
         bool four_state = true;
     };
+    const std::string v8 = "core::Value4(8, UINT64_C(";
     const std::vector<Case> cases = {
-        {"l", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 l(false);", false},
-        {"lx", "core::Logic4", 1, "", "    [[maybe_unused]] core::Logic4 lx;"},
-        {"v", "core::Value4", 8, "5", "    [[maybe_unused]] core::Value4 v(8, 5);"},
-        {"e", "core::Value4", 8, "", "    [[maybe_unused]] core::Value4 e(8);"},
-        {"b", "core::Value4", 8, "", "    [[maybe_unused]] core::Value4 b(8, 0ULL);", false},
-        {"fv", "core::Value4", 8, "f(sig)", "    [[maybe_unused]] core::Value4 fv = f(sig_);"},
-        {"n", "int", 32, "sig", "    [[maybe_unused]] int n = sig_.to_uint64();"},
-        {"z", "int", 32, "", "    [[maybe_unused]] int z = 0;"},
-        {"d", "double", 64, "", "    [[maybe_unused]] double d;"},
-        {"lv", "std::vector<core::Logic4>", 4, "",
+        {"l", "core::Logic4", 1, nullptr, "    [[maybe_unused]] core::Logic4 l(false);", false},
+        {"lx", "core::Logic4", 1, nullptr, "    [[maybe_unused]] core::Logic4 lx;"},
+        {"v", "core::Value4", 8, tree::num(8, 5), "    [[maybe_unused]] core::Value4 v = " + v8 + "0x5));"},
+        {"e", "core::Value4", 8, nullptr, "    [[maybe_unused]] core::Value4 e(8);"},
+        {"b", "core::Value4", 8, nullptr, "    [[maybe_unused]] core::Value4 b(8, 0ULL);", false},
+        {"fv", "core::Value4", 8, call_f,
+         "    [[maybe_unused]] core::Value4 fv = core::ex::v(f(core::ex::Arg{core::ex::resize(core::ex::v(sig_, 32), 8, "
+         "false)}), 8);"},
+        {"n", "int", 32, sig, "    [[maybe_unused]] int n = static_cast<int>((core::ex::v(sig_, 32)).to_uint64());"},
+        {"z", "int", 32, nullptr, "    [[maybe_unused]] int z = 0;"},
+        {"d", "double", 64, nullptr, "    [[maybe_unused]] double d;"},
+        {"lv", "std::vector<core::Logic4>", 4, nullptr,
          "    [[maybe_unused]] std::vector<core::Logic4> lv(4, core::Logic4());"},
-        {"bv", "std::vector<core::Logic4>", 4, "",
+        {"bv", "std::vector<core::Logic4>", 4, nullptr,
          "    [[maybe_unused]] std::vector<core::Logic4> bv(4, core::Logic4(false));", false},
-        {"vv", "std::vector<core::Value4>", (3 << 16) | 12, "",
+        {"vv", "std::vector<core::Value4>", (3 << 16) | 12, nullptr,
          "    [[maybe_unused]] std::vector<core::Value4> vv(3, core::Value4(12));"},
-        {"wv", "std::vector<core::Value4>", (3 << 16) | 12, "",
+        {"wv", "std::vector<core::Value4>", (3 << 16) | 12, nullptr,
          "    [[maybe_unused]] std::vector<core::Value4> wv(3, core::Value4(12, 0ULL));", false},
-        // Array patterns: a default fills every element, a list of the right length gives each.
-        {"vd", "std::vector<core::Value4>", (4 << 16) | 8, "'{default: 8'd17}",
-         "    [[maybe_unused]] std::vector<core::Value4> vd(4, core::Value4(8, core::Value4(8, 17)));"},
-        {"vl", "std::vector<core::Value4>", (2 << 16) | 8, "'{8'd1, sig}",
-         "    [[maybe_unused]] std::vector<core::Value4> vl{core::Value4(8, core::Value4(8, 1)), "
-         "core::Value4(8, sig_)};"},
-        {"ld", "std::vector<core::Logic4>", 3, "'{default: 1'd1}",
-         "    [[maybe_unused]] std::vector<core::Logic4> ld(3, core::Logic4(core::Logic4(true)));"},
-        {"vs", "std::vector<core::Value4>", (3 << 16) | 8, "'{8'd1, 8'd2}",
-         "    [[maybe_unused]] std::vector<core::Value4> vs(3, core::Value4(8));"},
+        // Array patterns: one value for every element fills them, else each element gets its own.
+        {"vd", "std::vector<core::Value4>", (4 << 16) | 8,
+         pattern({tree::num(8, 17), tree::num(8, 17), tree::num(8, 17), tree::num(8, 17)}),
+         "    [[maybe_unused]] std::vector<core::Value4> vd(4, " + v8 + "0x11)));"},
+        {"vl", "std::vector<core::Value4>", (2 << 16) | 8, pattern({tree::num(8, 1), tree::var("byte8", 8)}),
+         "    [[maybe_unused]] std::vector<core::Value4> vl{" + v8 + "0x1)), core::ex::v(byte8_, 8)};"},
+        {"ld", "std::vector<core::Logic4>", 3, pattern({tree::num(1, 1), tree::num(1, 1), tree::num(1, 1)}),
+         "    [[maybe_unused]] std::vector<core::Logic4> ld(3, core::Logic4((core::Value4(1, UINT64_C(0x1))).get_bit(0)));"},
     };
     for (const auto& c : cases) {
-        ir::VariableDeclStatement d(c.name, c.type, c.width, c.init);
-        d.four_state = c.four_state;
-        EXPECT_EQ(gen.generate(d, 1), c.expected) << c.name;
+        auto d = decl(c.name, c.type, c.width, c.init);
+        static_cast<ir::VariableDeclStatement&>(*d).four_state = c.four_state;
+        EXPECT_EQ(gen.generate(*d, 1), c.expected) << c.name;
     }
     EXPECT_TRUE(gen.is_value4_parameter("v"));
     EXPECT_TRUE(gen.is_array_identifier("vv"));
     EXPECT_EQ(gen.scope.local_names.count("n"), 1u);
-    ir::VariableDeclStatement again("n", "int", 32, "1");
-    EXPECT_EQ(gen.generate(again, 1), "/* skipped duplicate var: n */");
-    ir::VariableDeclStatement fixed("n", "int", 32, "1");
-    fixed.is_static = true;
-    EXPECT_EQ(gen.generate(fixed, 1), "    [[maybe_unused]] static int n = 1;");
+    EXPECT_EQ(gen.generate(*decl("n", "int", 32, tree::int_num(1)), 1), "/* skipped duplicate var: n */");
+    EXPECT_EQ(gen.generate(*decl("n", "int", 32, tree::int_num(1), true), 1),
+              "    [[maybe_unused]] static int n = static_cast<int>((core::Value4(32, UINT64_C(0x1))).to_uint64());");
 }
 
 TEST(Returns, FitTheResultWidth) {
     StatementCodeGenerator gen = make_generator();
-    auto ret = [&](const std::string& value) { return gen.generate(ir::ReturnStatement(value), 1); };
-    EXPECT_EQ(ret(""), "    return;");
-    EXPECT_EQ(ret("sig"), "    return sig_;");
+    auto ret = [&](const ir::ExprPtr& value) {
+        return value ? gen.generate(*return_stmt(value), 1) : gen.generate(ir::ReturnStatement(), 1);
+    };
+    EXPECT_EQ(ret(nullptr), "    return;");
+    const ir::ExprPtr sig = tree::var("sig", 32);
+    // The value comes at the result's width; it is returned as the result's C++ type.
+    gen.tables.return_width = 32;
+    EXPECT_EQ(ret(sig), "    return core::Value4(32, core::ex::v(sig_, 32));");
     gen.tables.return_width = 1;
-    EXPECT_EQ(ret("true"), "    return true;");
-    EXPECT_EQ(ret("en"), "    return core::Logic4(en_);");
+    EXPECT_EQ(ret(tree::var("en", 1)), "    return core::Logic4((core::ex::v(en_, 1)).get_bit(0));");
     gen.tables.return_width = 8;
-    EXPECT_EQ(ret("(5)"), "    return core::Value4(8, (5));");
+    EXPECT_EQ(ret(tree::num(8, 5)), "    return core::Value4(8, core::Value4(8, UINT64_C(0x5)));");
     gen.scope.local_names = {"k"};
-    EXPECT_EQ(ret("(k + 1)"), "    return core::Value4(8, (k + 1));");
-    gen.tables.return_width = 4;
-    EXPECT_EQ(ret("(sig & byte8)"), "    return ((sig_ & byte8_)).slice(3, 0);");
+    const std::string k_plus_1 = ret(tree::resize(tree::op(ir::BinaryOp::Add, tree::int_var("k"), tree::int_num(1)), 8));
+    EXPECT_EQ(k_plus_1.rfind("    return core::Value4(8, (core::ex::is_known(k) ? ", 0), 0u) << k_plus_1;
 }
 
 }  // namespace

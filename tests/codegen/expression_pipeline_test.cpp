@@ -38,10 +38,6 @@ protected:
     std::string right_hand_side(const std::string& text) const {
         return gen.transform_ternary_conditions(passes_1_to_6(text));
     }
-    // Conditions of if and loops: passes 1 to 6, then the bool conversion.
-    std::string condition(const std::string& text) const {
-        return StatementCodeGenerator::wrap_condition_for_bool(passes_1_to_6(text));
-    }
     // Case item labels: passes 2, 3, 5 and 6.
     std::string case_label(const std::string& text) const {
         std::string s = gen.transform_signal_names(text);
@@ -149,17 +145,6 @@ TEST_F(ExpressionPipeline, RightHandSides) {
         {"(v + i)", "(v + i)"},
 
     }, [this](const std::string& s) { return right_hand_side(s); });
-}
-
-TEST_F(ExpressionPipeline, Conditions) {
-    expect_translations({{"en", "en_.is_one()"},
-                         {"(!en)", "(!en_)"},
-                         {"core::Logic4(a == b)", "core::Logic4(a_ == b_)"},
-                         {"(|a)", "(core::sv_reduce_or(a_))"},
-                         {"(a __slt b)", "(core::Logic4(a_.signed_less_than(b_)))"},
-                         {"v", "v"},
-                         {"a[3]", "a_[3]"}},
-                        [this](const std::string& s) { return condition(s); });
 }
 
 TEST_F(ExpressionPipeline, CaseLabelsKeepUnaryPlusAndReductions) {

@@ -17,10 +17,11 @@ using namespace testing;
 
 // if (a) a = b; else if (a) a = b; else ... `depth` levels; level n is on line n.
 StatementPtr else_if_chain(int depth) {
-    StatementPtr chain = blocking("a", "b", static_cast<uint32_t>(depth + 1));
+    const ir::ExprPtr a = tree::var("a", 8), b = tree::var("b", 8);
+    StatementPtr chain = blocking(a, b, static_cast<uint32_t>(depth + 1));
     for (int level = depth; level >= 1; --level) {
         const auto line = static_cast<uint32_t>(level);
-        chain = if_stmt("a", body(blocking("a", "b", line)), body(std::move(chain)), line);
+        chain = if_stmt(a, body(blocking(a, b, line)), body(std::move(chain)), line);
     }
     return chain;
 }
@@ -40,7 +41,7 @@ void check_deep_statement_nesting() {
     }
     // The depth count unwound with the error.
     const std::string text = gen.generate(*else_if_chain(100), 0);
-    EXPECT_NE(text.find("a_ = b_"), std::string::npos);
+    EXPECT_NE(text.find("core::ex::store_read(a_, b_, 8);"), std::string::npos);
 }
 
 // On a large stack, as korvel runs it: the chain is as deep as the limit allows.
@@ -56,11 +57,10 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 
 // `levels` nested two-iteration loops around one assignment.
 StatementPtr two_iteration_nest(int levels) {
-    StatementPtr loop = blocking("a", "a + b");
-    for (int level = levels - 1; level >= 0; --level) {
-        const std::string v = "i" + std::to_string(level);
-        loop = for_stmt(v, v + " = 0", v + " < 2", v + "++", body(std::move(loop)));
-    }
+    const ir::ExprPtr a = tree::var("a", 8);
+    StatementPtr loop = blocking(a, tree::op(ir::BinaryOp::Add, a, tree::var("b", 8)));
+    for (int level = levels - 1; level >= 0; --level)
+        loop = count_loop("i" + std::to_string(level), 0, ir::BinaryOp::Lt, tree::int_num(2), 1, body(std::move(loop)));
     return loop;
 }
 
@@ -76,18 +76,21 @@ TEST(GenerationLimits, NestedLoopsUnrollOnlyWithinOneBudgetForTheWholeNest) {
         gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
         const std::string text = gen.generate(*two_iteration_nest(levels), 0);
         const std::size_t loops = occurrences(text, "for (");
-        const std::size_t copies = occurrences(text, "a_ = ");
+        const std::size_t copies = occurrences(text, "core::ex::store(a_, ");
         EXPECT_GT(loops, 0u) << levels << " levels";
         EXPECT_GT(copies, 1u) << levels << " levels: nothing was unrolled";
         EXPECT_LE(copies, budget) << levels << " levels";
         EXPECT_LE(loops, budget) << levels << " levels";
-        EXPECT_LT(text.size(), std::size_t(2) << 20) << levels << " levels";
+        // A loop kept as a loop writes its header's condition and step in both the known-value
+        // and the four-state form: some 700 characters.
+        EXPECT_LT(text.size(), budget * 1024) << levels << " levels";
     }
     // A second nest in the same body gets a budget of its own.
     StatementCodeGenerator gen;
     gen.tables.signal_widths = {{"a", 8}, {"b", 8}};
     const std::string first = gen.generate(*two_iteration_nest(16), 0);
-    EXPECT_EQ(occurrences(gen.generate(*two_iteration_nest(16), 0), "a_ = "), occurrences(first, "a_ = "));
+    EXPECT_EQ(occurrences(gen.generate(*two_iteration_nest(16), 0), "core::ex::store(a_, "),
+              occurrences(first, "core::ex::store(a_, "));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/statements.hpp"
@@ -55,16 +56,22 @@ TEST(LocalArrayDeclaration, ElementsComeFromThePatternTree) {
     }
 }
 
-TEST(LocalArrayDeclaration, PatternTreesThatDoNotFitKeepTheText) {
-    // Elements of another width than the array's, or fewer values than elements: the tree is
-    // not used and the written pattern is translated instead.
+TEST(LocalArrayDeclaration, PatternTreesThatDoNotFitAreLocatedErrors) {
+    // Elements of another width than the array's, or fewer values than elements: the pattern
+    // has no C++ form, and generation stops naming the declaration's line.
     for (const ir::ExprPtr& tree : {pattern(0, 1, {1, 2}, 4), pattern(0, 1, {1}, 8)}) {
         StatementCodeGenerator gen;
+        gen.tables.coverage_file = "top.sv";
         ir::VariableDeclStatement decl("t", "std::vector<core::Value4>", 8 + 2 * 65536, "'{8'd5, 8'd6}");
+        decl.line = 4;
         decl.init_tree = tree;
-        EXPECT_EQ(gen.generate(decl, 0),
-                  "[[maybe_unused]] std::vector<core::Value4> t{core::Value4(8, core::Value4(8, 5)), "
-                  "core::Value4(8, core::Value4(8, 6))};");
+        try {
+            gen.generate(decl, 0);
+            ADD_FAILURE() << "no error";
+        } catch (const UncoveredExpression& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "top.sv:4: internal error: no C++ form for the local array initialiser '\'{8'd5, 8'd6}' (Pattern Other)");
+        }
     }
 }
 

@@ -58,17 +58,7 @@ TEST(TernaryPass, TestsConditionsAsBool) {
                         [&](const std::string& s) { return gen.transform_ternary_conditions(s); });
 }
 
-TEST(BooleanCondition, WrapsSimpleSignalReferences) {
-    expect_translations({{"en_", "en_.is_one()"},
-                         {"! en_", "!en_.is_one()"},
-                         {"(en_)", "(en_)"},
-                         {"en", "en"},
-                         {"a_ < b_", "a_ < b_"},
-                         {"a_ >> 1 == b_", "a_ >> 1 == b_"},
-                         {"a_ >> 1", "a_ >> 1"},
-                         {"core::sv_reduce_or(a_)", "core::sv_reduce_or(a_)"},
-                         {"", ""}},
-                        StatementCodeGenerator::wrap_condition_for_bool);
+TEST(BooleanCondition, SimpleSignalReferences) {
     EXPECT_TRUE(StatementCodeGenerator::is_simple_signal_ref("a_"));
     EXPECT_FALSE(StatementCodeGenerator::is_simple_signal_ref("1a_"));
     EXPECT_FALSE(StatementCodeGenerator::is_simple_signal_ref("a"));

@@ -88,45 +88,56 @@ std::string method(const std::string& name, const std::string& statements) {
 
 std::string emit(StatementCodeGenerator& gen, const ir::Statement& s) { return gen.generate(s, 2) + "\n"; }
 
+using Op = ir::BinaryOp;
+const ir::ExprPtr I = tree::int_var("i"), J = tree::int_var("j");
+const ir::ExprPtr R = tree::var("r", 8), S = tree::var("s", 4), WS = tree::var("ws", 100);
+
+ir::ExprPtr sum(ir::ExprPtr a, ir::ExprPtr b) { return tree::op(Op::Add, std::move(a), std::move(b)); }
+
 std::string loop_bodies(StatementCodeGenerator& gen) {
+    const ir::ExprPtr acc = tree::var("acc", 32), acc2 = tree::var("acc2", 32), cnt = tree::var("cnt", 32);
+    const ir::ExprPtr tri = tree::var("tri", 32);
     std::string out;
     // Unrolled: acc = 0 + 1 + ... + 9.
-    out += emit(gen, *for_stmt("i", "0", "(i < 10)", "i++", body(blocking("acc", "(acc + i)"))));
+    out += emit(gen, *count_loop("i", 0, Op::Lt, tree::int_num(10), 1, body(blocking(acc, sum(acc, I)))));
     // A break makes a real loop: acc2 = 0 + ... + 6.
-    out += emit(gen, *for_stmt("i", "0", "(i < 100)", "i++",
-                               body(if_stmt("(i == 7)", body(break_stmt())), blocking("acc2", "(acc2 + i)"))));
+    out += emit(gen, *count_loop("i", 0, Op::Lt, tree::int_num(100), 1,
+                                 body(if_stmt(tree::op(Op::Eq, I, tree::int_num(7)), body(break_stmt())),
+                                      blocking(acc2, sum(acc2, I)))));
     // Too long to unroll: stays a loop of 20000 iterations.
-    out += emit(gen, *for_stmt("i", "0", "(i < 20000)", "i = i + 1", body(blocking("cnt", "(cnt + 1)"))));
+    out += emit(gen, *count_loop("i", 0, Op::Lt, tree::int_num(20000), 1,
+                                 body(blocking(cnt, sum(cnt, tree::num(32, 1))))));
     // Nested, the inner bound naming the outer variable: 4 + 8 + 9.
-    out += emit(gen, *for_stmt("i", "0", "(i < 3)", "i++",
-                               body(for_stmt("j", "0", "(j < i)", "j++", body(blocking("tri", "((tri + (i * 4)) + j)"))))));
+    out += emit(gen, *count_loop("i", 0, Op::Lt, tree::int_num(3), 1,
+                                 body(count_loop("j", 0, Op::Lt, I, 1,
+                                                 body(blocking(tri, sum(sum(tri, tree::op(Op::Mul, I, tree::int_num(4))), J)))))));
     return out;
 }
 
 // One case statement with literal labels holding x and z digits.
 std::unique_ptr<ir::CaseStatement> literal_case() {
     std::vector<ir::CaseItem> items;
-    items.push_back(case_item({"4'b1x0z"}, body(blocking("r", "1"))));
-    items.push_back(case_item({"4'b10zz"}, body(blocking("r", "2"))));
-    items.push_back(case_item({"4'b0101"}, body(blocking("r", "3"))));
-    items.push_back(case_item({"4'bx000"}, body(blocking("r", "4"))));
-    return case_stmt("s", std::move(items), body(blocking("r", "9")));
+    items.push_back(case_item({tree::digits("1x0z")}, body(blocking(R, tree::num(8, 1)))));
+    items.push_back(case_item({tree::digits("10zz")}, body(blocking(R, tree::num(8, 2)))));
+    items.push_back(case_item({tree::digits("0101")}, body(blocking(R, tree::num(8, 3)))));
+    items.push_back(case_item({tree::digits("x000")}, body(blocking(R, tree::num(8, 4)))));
+    return case_stmt(S, std::move(items), body(blocking(R, tree::num(8, 9))));
 }
 
 // A case statement whose label is a signal (lab = 4'b1x0z).
 std::unique_ptr<ir::CaseStatement> signal_case() {
     std::vector<ir::CaseItem> items;
-    items.push_back(case_item({"lab"}, body(blocking("r", "5"))));
-    return case_stmt("s", std::move(items), body(blocking("r", "9")));
+    items.push_back(case_item({tree::var("lab", 4)}, body(blocking(R, tree::num(8, 5)))));
+    return case_stmt(S, std::move(items), body(blocking(R, tree::num(8, 9))));
 }
 
 // A case statement over a 100-bit selector.
 std::unique_ptr<ir::CaseStatement> wide_case() {
     std::vector<ir::CaseItem> items;
-    items.push_back(case_item({"100'b1" + std::string(98, '0') + "1"}, body(blocking("r", "1"))));
-    items.push_back(case_item({"100'b1" + std::string(99, 'z')}, body(blocking("r", "2"))));
-    items.push_back(case_item({"100'd5"}, body(blocking("r", "3"))));
-    return case_stmt("ws", std::move(items), body(blocking("r", "9")));
+    items.push_back(case_item({tree::digits("1" + std::string(98, '0') + "1")}, body(blocking(R, tree::num(8, 1)))));
+    items.push_back(case_item({tree::digits("1" + std::string(99, 'z'))}, body(blocking(R, tree::num(8, 2)))));
+    items.push_back(case_item({tree::num(100, 5)}, body(blocking(R, tree::num(8, 3)))));
+    return case_stmt(WS, std::move(items), body(blocking(R, tree::num(8, 9))));
 }
 
 struct CaseRun {
@@ -181,23 +192,29 @@ std::string case_methods(StatementCodeGenerator& gen) {
     const std::vector<std::pair<std::string, Form>> forms = {
         {"case", Form::Case}, {"casez", Form::Casez}, {"casex", Form::Casex}};
     for (const auto& [suffix, form] : forms) {
-        out += method("lit_" + suffix, gen.generate_case(*literal_case(), form, 2) + "\n");
-        out += method("sig_" + suffix, gen.generate_case(*signal_case(), form, 2) + "\n");
-        out += method("wide_" + suffix, gen.generate_case(*wide_case(), form, 2) + "\n");
+        std::vector<std::pair<std::string, std::unique_ptr<ir::CaseStatement>>> cases;
+        cases.emplace_back("lit_", literal_case());
+        cases.emplace_back("sig_", signal_case());
+        cases.emplace_back("wide_", wide_case());
+        for (auto& [name, c] : cases) {
+            c->form = form;
+            out += method(name + suffix, gen.generate(*c, 2) + "\n");
+        }
     }
     return out;
 }
 
 std::string nonblocking_body(StatementCodeGenerator& gen) {
     std::string out;
-    out += emit(gen, *nonblocking("q", "d"));
-    out += emit(gen, *nonblocking("x[3]", "1"));
-    out += emit(gen, *nonblocking("{a, b}", "v"));
-    out += emit(gen, *nonblocking("mem[2]", "8'd7"));
-    out += emit(gen, *nonblocking("p", "o"));
-    out += emit(gen, *nonblocking("o", "p"));
+    const ir::ExprPtr x = tree::var("x", 8), p = tree::var("p", 8), o = tree::var("o", 8);
+    out += emit(gen, *nonblocking(tree::var("q", 8), tree::var("d", 8)));
+    out += emit(gen, *nonblocking(tree::bit(x, tree::int_num(3)), tree::num(1, 1)));
+    out += emit(gen, *nonblocking(tree::concat({tree::var("a", 3), tree::var("b", 5)}), tree::var("v", 8)));
+    out += emit(gen, *nonblocking(tree::element(tree::array("mem"), tree::int_num(2), 8, 4), tree::num(8, 7)));
+    out += emit(gen, *nonblocking(p, o));
+    out += emit(gen, *nonblocking(o, p));
     // An unrolled loop of non-blocking bit writes.
-    out += emit(gen, *for_stmt("i", "5", "(i < 7)", "i++", body(nonblocking("x[i]", "1"))));
+    out += emit(gen, *count_loop("i", 5, Op::Lt, tree::int_num(7), 1, body(nonblocking(tree::bit(x, I), tree::num(1, 1)))));
     return out;
 }
 

@@ -190,9 +190,9 @@ TEST(FunctionText, StatementGeneratorReceivesLocalsAndIsResetAfterwards) {
     FunctionCodeGenerator gen;
     gen.stmt_gen = &stmt;
     auto fn = function("f", "logic", 8, {arg("a", "logic", 8), arg("r", "real", 64), arg("s", "string", 0)});
-    fn->body.push_back(assign("f", "a"));
+    fn->body.push_back(assign(codegen::testing::tree::var("f", 8), codegen::testing::tree::var("a", 8)));
     const std::string text = gen.generate_definition(*fn);
-    EXPECT_NE(text.find("    f_result = a;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    core::ex::store_read(f_result, a, 8);\n"), std::string::npos) << text;
     EXPECT_NE(text.find("    return f_result;\n}\n"), std::string::npos) << text;
     for (const char* name : {"a", "r", "s", "f", "f_result"}) EXPECT_TRUE(stmt.scope.local_names.count(name)) << name;
     for (const char* name : {"earlier", "a", "f", "f_result"}) EXPECT_TRUE(stmt.scope.value4_locals.count(name)) << name;

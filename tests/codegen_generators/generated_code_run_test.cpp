@@ -48,28 +48,35 @@ protected:
 // Design-wide functions.hpp with a recursive function (terminating and
 // runaway) and functions with implicit results, called from a small program.
 TEST_F(GeneratedCodeRun, RecursiveAndImplicitResultFunctions) {
+    namespace t = codegen::testing::tree;
+    using Op = ir::BinaryOp;
     ir::Design design;
+    const ir::ExprPtr n = t::var("n", 8), zero = t::num(8, 0), one = t::num(8, 1);
     auto fact = function("fact", "logic", 8, {arg("n", "logic", 8)});
     auto branch = std::make_unique<ir::IfStatement>();
-    branch->condition = "(n == 8'd0)";
-    branch->then_body.push_back(ret("8'd1"));
-    branch->else_body.push_back(ret("(n * fact(n - 8'd1))"));
+    branch->condition_tree = t::op(Op::Eq, n, zero);
+    branch->condition = ir::to_ir_text(*branch->condition_tree);
+    branch->then_body.push_back(ret(one));
+    branch->else_body.push_back(ret(t::op(Op::Mul, n, t::call("fact", 8, {t::op(Op::Sub, n, one)}))));
     fact->body.push_back(std::move(branch));
     design.functions.push_back(std::move(fact));
     auto depth = function("depth", "logic", 8, {arg("n", "logic", 8)});
-    depth->body.push_back(assign("depth", "(n == 8'd0) ? 8'd0 : (depth(n - 8'd1) + 8'd1)"));
+    depth->body.push_back(assign(t::var("depth", 8), t::cond(t::op(Op::Eq, n, zero), zero,
+                                                              t::op(Op::Add, t::call("depth", 8, {t::op(Op::Sub, n, one)}), one))));
     design.functions.push_back(std::move(depth));
     auto add3 = function("add3", "logic", 8, {arg("a", "logic", 8), arg("b", "logic", 1)});
-    add3->body.push_back(assign("add3", "a + b + 8'd1"));
+    add3->body.push_back(assign(t::var("add3", 8), t::op(Op::Add, t::op(Op::Add, t::var("a", 8), t::resize(t::var("b", 1), 8)), one)));
     design.functions.push_back(std::move(add3));
     auto inv = function("inv", "logic", 1, {arg("b", "logic", 1)});
-    inv->body.push_back(assign("inv", "~b"));
+    inv->body.push_back(assign(t::var("inv", 1), t::un(ir::UnaryOp::Not, t::var("b", 1))));
     design.functions.push_back(std::move(inv));
     auto use_inv = function("use_inv", "logic", 1, {arg("v", "logic", 4)});
-    use_inv->body.push_back(assign("use_inv", "inv(v & 4'd1)"));  // a vector passed to a one-bit argument
+    // A vector passed to a one-bit argument.
+    use_inv->body.push_back(assign(t::var("use_inv", 1),
+                                   t::call("inv", 1, {t::resize(t::op(Op::And, t::var("v", 4), t::num(4, 1)), 1)})));
     design.functions.push_back(std::move(use_inv));
     auto pick = function("pick", "logic", 1, {arg("v", "logic", 4)});
-    pick->body.push_back(assign("pick", "v[2]"));
+    pick->body.push_back(assign(t::var("pick", 1), t::bit(t::var("v", 4), t::int_num(2))));
     design.packages.push_back(std::make_unique<ir::Package>("util"));
     design.packages.back()->functions.push_back(std::move(pick));
     write_text(dir_ / "functions.hpp", generate_functions_header(design));
@@ -112,8 +119,9 @@ TEST_F(GeneratedCodeRun, CallsOfEveryArgumentWidthCompile) {
     auto mix = function("mix", "logic", 8,
                         {arg("a", "logic", 1), arg("b", "logic", 8), arg("c", "logic", 100), arg("s", "string", 0),
                          arg("r", "real", 64), arg("o", "logic", 8, ir::kArgOutput)});
-    mix->body.push_back(assign("o", "b + 8'd1"));
-    mix->body.push_back(assign("mix", "c[7:0]"));
+    namespace t = codegen::testing::tree;
+    mix->body.push_back(assign(t::var("o", 8), t::op(ir::BinaryOp::Add, t::var("b", 8), t::num(8, 1))));
+    mix->body.push_back(assign(t::var("mix", 8), t::part(t::var("c", 100), 7, 0)));
     design.functions.push_back(std::move(mix));
     write_text(dir_ / "functions.hpp", generate_functions_header(design));
 
@@ -150,7 +158,8 @@ TEST_F(GeneratedCodeRun, InterfaceWithModportsSharedByTwoModules) {
     iface.modports.push_back(std::move(master));
     iface.modports.push_back(std::move(slave));
     auto inc = function("inc_data", "logic", 8, {arg("step", "logic", 8)});
-    inc->body.push_back(assign("inc_data", "data + step"));
+    namespace t = codegen::testing::tree;
+    inc->body.push_back(assign(t::var("inc_data", 8), t::op(ir::BinaryOp::Add, t::var("data", 8), t::var("step", 8))));
     iface.functions.push_back(std::move(inc));
     iface.parameters.push_back(std::make_unique<ir::Parameter>("WIDTH", 32, false));
     ASSERT_TRUE(InterfaceCodeGenerator().write_to_directory(iface, dir_));

@@ -125,13 +125,13 @@ TEST(InterfaceFunctions, FunctionsAreDefinedInTheStruct) {
     ir::Interface iface("bus");
     iface.signals.emplace_back("data", 8, ir::SignalDirection::Internal);
     auto fn = function("next_data", "logic", 8, {arg("step", "logic", 8)});
-    fn->body.push_back(assign("next_data", "step"));
+    fn->body.push_back(assign(codegen::testing::tree::var("next_data", 8), codegen::testing::tree::var("step", 8)));
     iface.functions.push_back(std::move(fn));
     const std::string text = InterfaceCodeGenerator().generate_functions(iface);
     EXPECT_EQ(text,
               "    core::Value4 next_data([[maybe_unused]] core::Value4 step /*8 bits [7:0]*/) {\n"
               "        core::Value4 next_data_result(8);\n"
-              "        next_data_result = step;\n"
+              "        core::ex::store_read(next_data_result, step, 8);\n"
               "        return next_data_result;\n"
               "    }\n\n");
 }

@@ -9,6 +9,8 @@
 #include "korvel/ir/dpi_export.hpp"
 #include "korvel/ir/dpi_import.hpp"
 #include "korvel/ir/function.hpp"
+#include "codegen/tree_builders.hpp"
+#include "korvel/ir/ir_text.hpp"
 #include "korvel/ir/statements.hpp"
 
 namespace korvel::testing {
@@ -34,6 +36,21 @@ inline ir::FunctionArgument open_arg(std::string name, std::string element_type,
 
 inline std::unique_ptr<ir::Statement> assign(std::string lhs, std::string rhs) {
     return std::make_unique<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
+}
+
+// `lhs = rhs` from trees, the value resized to an integral target.
+inline std::unique_ptr<ir::Statement> assign(ir::ExprPtr lhs, ir::ExprPtr rhs) {
+    if (lhs->type == ir::ValueType::Integral) rhs = codegen::testing::tree::resize(rhs, lhs->width);
+    auto s = std::make_unique<ir::BlockingAssignment>(ir::to_ir_target_text(*lhs), ir::to_ir_text(*rhs));
+    s->lhs_tree = std::move(lhs);
+    s->rhs_tree = std::move(rhs);
+    return s;
+}
+
+inline std::unique_ptr<ir::Statement> ret(ir::ExprPtr value) {
+    auto s = std::make_unique<ir::ReturnStatement>(ir::to_ir_text(*value));
+    s->value_tree = std::move(value);
+    return s;
 }
 
 inline std::unique_ptr<ir::Statement> ret(std::string value) {

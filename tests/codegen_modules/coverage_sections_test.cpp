@@ -146,15 +146,17 @@ TEST(CoverageSections, CoverageMethodsAreDefinedAndCalled) {
     m.add_signal(signal("state", 2));
     m.add_signal(signal("q", 1));
     auto& p = add_process(m, "p", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    p.body.push_back(at_line(nba("state", "2'b11"), 10));
+    const ir::ExprPtr state = tree::var("state", 2), q = tree::var("q", 1);
+    p.body.push_back(at_line(nba(state, tree::num(2, 3)), 10));
     std::vector<std::unique_ptr<ir::Statement>> then_body;
-    then_body.push_back(at_line(nba("q", "1"), 12));
+    then_body.push_back(at_line(nba(q, tree::num(1, 1)), 12));
     auto branch = std::make_unique<ir::IfStatement>();
     branch->line = 11;
     branch->condition = "go";
+    branch->condition_tree = tree::var("go", 1);
     branch->then_body = std::move(then_body);
     p.body.push_back(std::move(branch));
-    p.body.push_back(at_line(nba("q", "0"), 21));
+    p.body.push_back(at_line(nba(q, tree::num(1, 0)), 21));
 
     const std::string methods = gen.generate_process_methods(m);
     // The comment on line 11 belongs to the if statement of line 11; the one on

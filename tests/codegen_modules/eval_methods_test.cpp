@@ -283,16 +283,16 @@ TEST(Initial, HeaderAndSourceAgreeAcrossBodiesOfOneDefinition) {
 TEST(ProcessGenerator, MethodTextsByKind) {
     ProcessCodeGenerator pg;
     ir::Process comb("comb_blk", ir::ProcessKind::AlwaysComb);
-    comb.body.push_back(blocking("y", "a"));
-    comb.body.push_back(blocking("z", "b"));
-    EXPECT_EQ(pg.generate(comb, 1),
-              "    // always_comb: comb_blk\n    void eval_comb_blk() {\n        y_ = a_;\n        z_ = b_;\n    }\n");
+    comb.body.push_back(blocking(tree::var("y", 8), tree::var("a", 8)));
+    comb.body.push_back(blocking(tree::var("z", 8), tree::var("b", 8)));
+    EXPECT_EQ(pg.generate(comb, 1), "    // always_comb: comb_blk\n    void eval_comb_blk() {\n"
+                                    "        core::ex::store_read(y_, a_, 8);\n        core::ex::store_read(z_, b_, 8);\n    }\n");
 
     ir::Process ff("", ir::ProcessKind::AlwaysFF);
     ff.sensitivity = {posedge("clk")};
-    ff.body.push_back(nba("q", "d"));
+    ff.body.push_back(nba(tree::var("q", 8), tree::var("d", 8)));
     EXPECT_EQ(pg.generate(ff, 1), "    // always_ff:  @(posedge clk)\n    void eval_ff_anonymous() {\n"
-                                  "        q_next_ = d_;\n    }\n");
+                                  "        core::ex::store_read(q_next_, d_, 8);\n    }\n");
     EXPECT_FALSE(pg.stmt_gen.tables.in_always_ff);
 
     ir::Process levels("lv", ir::ProcessKind::Always);
@@ -314,7 +314,7 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     ir::Process selects("sel", ir::ProcessKind::Always);
     selects.sensitivity = {level(part(sig("a0", 8), 3, 0)), level(element("m", 4, 8, num(32, 1))),
                            level(member(sig("s", 8), "lo", 4, 0))};
-    selects.body.push_back(blocking("y", "a0"));
+    selects.body.push_back(blocking(tree::var("y", 8), tree::var("a0", 8)));
     const std::string text = pg.generate(selects, 0);
     // Each entry notes the value its tree emits: the four bits, the element, the member.
     EXPECT_EQ(text.rfind("// always_comb: sel\nvoid eval_sel() {\n"
@@ -326,7 +326,7 @@ TEST(ProcessGenerator, LevelEventListsTestTheListedValues) {
     for (const char* read : {"a0_", "m_", "s_"}) EXPECT_NE(text.find(read), std::string::npos) << read << "\n" << text;
     EXPECT_NE(text.find(" |\n        eval_sel_event1_.note("), std::string::npos) << text;
     EXPECT_NE(text.find(" |\n        eval_sel_event2_.note("), std::string::npos) << text;
-    EXPECT_NE(text.find("))) return;\n    y_ = a0_;\n}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("))) return;\n    core::ex::store_read(y_, a0_, 8);\n}\n"), std::string::npos) << text;
     // An entry without a tree has no C++ form: a located error, not a copy of its text.
     ir::Process untreed("u", ir::ProcessKind::Always);
     untreed.sensitivity = {ir::SensitivityItem{"a0[3:0]", ir::EdgeType::Level, nullptr, 7}};
@@ -417,11 +417,13 @@ TEST(ProcessMethods, TablesAreLoadedFromTheModule) {
     m.add_signal(array_signal("mem", 8, {4}));
     m.add_signal(signal("wa", 2, SignalDirection::Input));
     m.add_signal(signal("wd", 8, SignalDirection::Input));
-    add_process(m, "w", ir::ProcessKind::AlwaysFF, {posedge("clk")}).body.push_back(nba("mem[wa]", "wd"));
+    add_process(m, "w", ir::ProcessKind::AlwaysFF, {posedge("clk")})
+        .body.push_back(nba(tree::element(tree::array("mem"), tree::var("wa", 2), 8, 4), tree::var("wd", 8)));
     ModuleCodeGenerator gen;
     const std::string text = gen.generate_process_methods(m);
-    EXPECT_EQ(text.rfind("    // always_ff: w @(posedge clk)\n    void eval_ff_w() {\n        mem_next_[", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind("    // always_ff: w @(posedge clk)\n    void eval_ff_w() {\n        ", 0), 0u) << text;
+    // The array's table makes the write an element write of the next-state buffer.
+    EXPECT_NE(text.find("core::ex::at(&mem_next_, core::ex::index(core::ex::v(wa_, 2), false), 0), wd_, 8);"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 7), "    }\n\n");
     ir::Module none("none");
     EXPECT_EQ(gen.generate_process_methods(none), "");

@@ -22,6 +22,13 @@ ir::FunctionArgument argument(const std::string& name, int32_t width, int32_t di
     return a;
 }
 
+// `return value;` with the value's tree.
+std::unique_ptr<ir::Statement> returning(ir::ExprPtr value) {
+    auto s = std::make_unique<ir::ReturnStatement>(ir::to_ir_text(*value));
+    s->value_tree = std::move(value);
+    return s;
+}
+
 ir::Function& add_function(ir::Module& m, const std::string& name, const std::string& return_type, int32_t width) {
     m.functions.push_back(std::make_unique<ir::Function>(name, return_type, width));
     return *m.functions.back();
@@ -34,8 +41,8 @@ std::unique_ptr<ir::Module> module_with_registers() {
     m->add_signal(signal("q", 8));
     m->add_signal(signal("r", 8));
     auto& p = add_process(*m, "keep", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    p.body.push_back(nba("q", "r"));
-    p.body.push_back(nba("r", "q"));
+    p.body.push_back(nba(tree::var("q", 8), tree::var("r", 8)));
+    p.body.push_back(nba(tree::var("r", 8), tree::var("q", 8)));
     return m;
 }
 
@@ -50,10 +57,10 @@ TEST(ModuleFunctions, DeclarationsAndDefinitionsInClassBodyForm) {
     auto m = module_with_registers();
     auto& inc = add_function(*m, "inc", "logic [7:0]", 8);
     inc.arguments.push_back(argument("x", 8));
-    inc.body.push_back(std::make_unique<ir::ReturnStatement>("(x + 8'd1)"));
+    inc.body.push_back(returning(tree::op(ir::BinaryOp::Add, tree::var("x", 8), tree::num(8, 1))));
     auto& flag = add_function(*m, "flag", "logic", 1);
     flag.arguments.push_back(argument("b", 1));
-    flag.body.push_back(std::make_unique<ir::ReturnStatement>("b"));
+    flag.body.push_back(returning(tree::var("b", 1)));
     ModuleCodeGenerator gen;
     EXPECT_EQ(gen.generate_function_declarations(*m),
               "    core::Value4 inc([[maybe_unused]] core::Value4 x /*8 bits [7:0]*/);\n"
@@ -81,15 +88,15 @@ TEST(ModuleFunctions, BlockingWritesOfInterfaceRoutinesAreImmediate) {
     m->is_interface = true;
     auto& load = add_function(*m, "load", "void", 0);
     load.arguments.push_back(argument("v", 8));
-    load.body.push_back(blocking("q", "v"));
+    load.body.push_back(blocking(tree::var("q", 8), tree::var("v", 8)));
     auto& shadow = add_function(*m, "shadow", "void", 0);
     shadow.arguments.push_back(argument("q", 8, 1));
-    shadow.body.push_back(blocking("q", "r"));
-    shadow.body.push_back(blocking("r", "q"));
+    shadow.body.push_back(blocking(tree::var("q", 8), tree::var("r", 8)));
+    shadow.body.push_back(blocking(tree::var("r", 8), tree::var("q", 8)));
     auto& with_result = add_function(*m, "set_and_get", "logic [7:0]", 8);
     with_result.arguments.push_back(argument("v", 8));
-    with_result.body.push_back(blocking("q", "v"));
-    with_result.body.push_back(std::make_unique<ir::ReturnStatement>("q"));
+    with_result.body.push_back(blocking(tree::var("q", 8), tree::var("v", 8)));
+    with_result.body.push_back(returning(tree::var("q", 8)));
     ModuleCodeGenerator gen;
     const std::string text = gen.generate_function_definitions(*m);
     const size_t load_at = text.find("void load(");
@@ -103,13 +110,13 @@ TEST(ModuleFunctions, BlockingWritesOfInterfaceRoutinesAreImmediate) {
     const std::string result_text = text.substr(result_at);
     // The interface's members are committed only where a non-blocking write names
     // them: a blocking write into a buffer would be lost.
-    EXPECT_NE(load_text.find("q_ = v;"), std::string::npos) << load_text;
+    EXPECT_NE(load_text.find("core::ex::store_read(q_, v, 8);"), std::string::npos) << load_text;
     EXPECT_EQ(load_text.find("_next_"), std::string::npos) << load_text;
-    EXPECT_NE(shadow_text.find("r_ = q;"), std::string::npos) << shadow_text;
-    EXPECT_NE(shadow_text.find("q = r_;"), std::string::npos) << shadow_text;
+    EXPECT_NE(shadow_text.find("core::ex::store_read(r_, q, 8);"), std::string::npos) << shadow_text;
+    EXPECT_NE(shadow_text.find("core::ex::store_read(q, r_, 8);"), std::string::npos) << shadow_text;
     EXPECT_EQ(shadow_text.find("_next_"), std::string::npos) << shadow_text;
     EXPECT_EQ(result_text.find("_next_"), std::string::npos) << result_text;
-    EXPECT_NE(result_text.find("q_ = "), std::string::npos) << result_text;
+    EXPECT_NE(result_text.find("core::ex::store_read(q_, "), std::string::npos) << result_text;
 }
 
 // A task's blocking write of a module register is seen at once (a later read in the
@@ -119,11 +126,11 @@ TEST(ModuleFunctions, TaskWritesOfModuleRegistersAreImmediate) {
     auto m = module_with_registers();
     auto& load = add_function(*m, "load", "void", 0);
     load.arguments.push_back(argument("v", 8));
-    load.body.push_back(blocking("q", "v"));
+    load.body.push_back(blocking(tree::var("q", 8), tree::var("v", 8)));
     ModuleCodeGenerator gen;
     const std::string text = gen.generate_function_definitions(*m);
     EXPECT_EQ(text.find("_next"), std::string::npos) << text;
-    EXPECT_NE(text.find("q_ = "), std::string::npos) << text;
+    EXPECT_NE(text.find("core::ex::store_read(q_, "), std::string::npos) << text;
 }
 
 TEST(ModuleFunctions, ModuleWithoutRegistersRedirectsNothing) {
@@ -131,11 +138,11 @@ TEST(ModuleFunctions, ModuleWithoutRegistersRedirectsNothing) {
     m.add_signal(signal("q", 8));
     auto& load = add_function(m, "load", "void", 0);
     load.arguments.push_back(argument("v", 8));
-    load.body.push_back(blocking("q", "v"));
+    load.body.push_back(blocking(tree::var("q", 8), tree::var("v", 8)));
     ModuleCodeGenerator gen;
     const std::string text = gen.generate_function_definitions(m);
     EXPECT_EQ(text.find("_next"), std::string::npos) << text;
-    EXPECT_NE(text.find("q_ = "), std::string::npos) << text;
+    EXPECT_NE(text.find("core::ex::store_read(q_, "), std::string::npos) << text;
 }
 
 }  // namespace

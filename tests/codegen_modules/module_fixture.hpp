@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/tree_builders.hpp"
 #include "korvel/ir/design.hpp"
 #include "korvel/ir/expression.hpp"
 #include "korvel/ir/ir_text.hpp"
@@ -40,6 +41,25 @@ inline std::unique_ptr<ir::Statement> nba(const std::string& lhs, const std::str
 
 inline std::unique_ptr<ir::Statement> blocking(const std::string& lhs, const std::string& rhs) {
     return std::make_unique<ir::BlockingAssignment>(lhs, rhs);
+}
+
+// The same from trees (tree_builders.hpp), with the IR text the frontend writes for them; the
+// value is resized to an integral target.
+template <typename Assignment>
+std::unique_ptr<ir::Statement> tree_assignment(ir::ExprPtr lhs, ir::ExprPtr rhs) {
+    if (lhs->type == ir::ValueType::Integral) rhs = tree::resize(rhs, lhs->width);
+    auto s = std::make_unique<Assignment>(ir::to_ir_target_text(*lhs), ir::to_ir_text(*rhs));
+    s->lhs_tree = std::move(lhs);
+    s->rhs_tree = std::move(rhs);
+    return s;
+}
+
+inline std::unique_ptr<ir::Statement> nba(ir::ExprPtr lhs, ir::ExprPtr rhs) {
+    return tree_assignment<ir::NonblockingAssignment>(std::move(lhs), std::move(rhs));
+}
+
+inline std::unique_ptr<ir::Statement> blocking(ir::ExprPtr lhs, ir::ExprPtr rhs) {
+    return tree_assignment<ir::BlockingAssignment>(std::move(lhs), std::move(rhs));
 }
 
 inline ir::Process& add_process(ir::Module& m, const std::string& name, ir::ProcessKind kind,
@@ -200,7 +220,8 @@ inline std::unique_ptr<ir::Module> counter_module(const std::string& name = "cou
     m->add_signal(signal("clk", 1, SignalDirection::Input));
     m->add_signal(signal("q", 4, SignalDirection::Output));
     auto& p = add_process(*m, "count", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    p.body.push_back(nba("q", "(q + 4'd1)"));
+    const ir::ExprPtr q = tree::var("q", 4);
+    p.body.push_back(nba(q, tree::op(ir::BinaryOp::Add, q, tree::num(4, 1))));
     return m;
 }
 

@@ -59,7 +59,8 @@ std::unique_ptr<ir::Module> make_counter() {
     m->add_signal(signal("rst", 1, SignalDirection::Input));
     m->add_signal(signal("q", 4, SignalDirection::Output));
     auto& p = add_process(*m, "count", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    p.body.push_back(nba("q", "(rst ? 4'd0 : (q + 4'd1))"));
+    const ir::ExprPtr q = tree::var("q", 4);
+    p.body.push_back(nba(q, tree::cond(tree::var("rst", 1), tree::num(4, 0), tree::op(ir::BinaryOp::Add, q, tree::num(4, 1)))));
     return m;
 }
 
@@ -83,7 +84,7 @@ std::unique_ptr<ir::Module> make_top() {
     m->add_signal(signal("total", 9, SignalDirection::Output));
     m->add_signal(signal("seed", 8));
     auto& init = add_process(*m, "init", ir::ProcessKind::Initial);
-    init.body.push_back(blocking("seed", "8'd42"));
+    init.body.push_back(blocking(tree::var("seed", 8), tree::num(8, 42)));
     m->child_instances.push_back(child("u_cnt", "counter"));
     m->child_instances.push_back(child("u_add", "adder"));
     add_assign(*m, "u_cnt.clk", "clk", 1);
@@ -133,9 +134,10 @@ std::unique_ptr<ir::Module> make_acc() {
     m->add_signal(signal("sum", 8, SignalDirection::Output));
     m->add_signal(array_signal("mem", 8, {4}));
     auto& acc = add_process(*m, "accumulate", ir::ProcessKind::AlwaysFF, {posedge("clk"), negedge("rst_n")});
-    acc.body.push_back(nba("sum", "(rst_n ? (sum + wd) : 8'd0)"));
+    const ir::ExprPtr sum = tree::var("sum", 8), wd = tree::var("wd", 8);
+    acc.body.push_back(nba(sum, tree::cond(tree::var("rst_n", 1), tree::op(ir::BinaryOp::Add, sum, wd), tree::num(8, 0))));
     auto& write = add_process(*m, "write", ir::ProcessKind::Always, {posedge("clk")});
-    write.body.push_back(nba("mem[wa]", "wd"));
+    write.body.push_back(nba(tree::element(tree::array("mem"), tree::var("wa", 2), 8, 4), wd));
     add_assign(*m, sig("rd", 8), element("mem", 4, 8, sig("ra", 2)));
     return m;
 }
@@ -167,8 +169,12 @@ std::unique_ptr<ir::Module> make_shapes() {
     assoc.is_associative = true;
     m->add_signal(assoc);
     auto& p = add_process(*m, "keep", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    for (const char* name : {"r", "text", "v", "bit", "fill", "list", "bits", "grid", "grid1", "cube", "cube1"})
-        p.body.push_back(nba(name, name));
+    const std::vector<ir::ExprPtr> members = {
+        ir::make_signal("r", 64, false, ir::ValueType::Real), ir::make_signal("text", 0, false, ir::ValueType::String),
+        tree::var("v", 8), tree::var("bit", 1)};
+    for (const ir::ExprPtr& member : members) p.body.push_back(nba(member, member));
+    for (const char* name : {"fill", "list", "bits", "grid", "grid1", "cube", "cube1"})
+        p.body.push_back(nba(tree::array(name), tree::array(name)));
     return m;
 }
 
@@ -510,16 +516,18 @@ std::unique_ptr<ir::Module> make_calc() {
     x.type = "logic [7:0]";
     x.width = 8;
     inc->arguments.push_back(x);
-    inc->body.push_back(std::make_unique<ir::ReturnStatement>("(x + 8'd1)"));
+    auto ret = std::make_unique<ir::ReturnStatement>("(x + 8'd1)");
+    ret->value_tree = tree::op(ir::BinaryOp::Add, tree::var("x", 8), tree::num(8, 1));
+    inc->body.push_back(std::move(ret));
     m->functions.push_back(std::move(inc));
     auto load = std::make_unique<ir::Function>("load", "void", 0);
     ir::FunctionArgument v = x;
     v.name = "v";
     load->arguments.push_back(v);
-    load->body.push_back(blocking("q", "v"));
+    load->body.push_back(blocking(tree::var("q", 8), tree::var("v", 8)));
     m->functions.push_back(std::move(load));
     auto& p = add_process(*m, "step", ir::ProcessKind::AlwaysFF, {posedge("clk")});
-    p.body.push_back(nba("q", "q"));
+    p.body.push_back(nba(tree::var("q", 8), tree::var("q", 8)));
     auto call = std::make_unique<ir::TaskCallStatement>("load", std::vector<std::string>{"inc(d)"});
     auto inc_of_d = std::make_shared<ir::Expr>();
     inc_of_d->kind = ir::ExprKind::Call;

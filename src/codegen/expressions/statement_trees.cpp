@@ -269,14 +269,21 @@ std::optional<std::string> StatementCodeGenerator::tree_condition(const ir::Expr
     return tree_emitter().condition(*tree);
 }
 
-std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt) const {
+std::string StatementCodeGenerator::covered_condition(const char* site, uint32_t line, const ir::Expr* tree,
+                                                      const std::string& text) const {
+    if (std::optional<std::string> condition = tree_condition(tree)) return *condition;
+    fail_uncovered_value(site, line, tree, text);
+}
+
+std::vector<std::string> StatementCodeGenerator::tree_case_conditions(const ir::CaseStatement& stmt,
+                                                                     CaseForm case_form) const {
     if (stmt.inside) return tree_inside_conditions(stmt);
     const ir::Expr* selector = stmt.selector_tree.get();
     if (selector && selector->type == ir::ValueType::String) return tree_string_case_conditions(stmt);
     if (!selector || selector->type != ir::ValueType::Integral) return {};
     const std::optional<std::string> sel = tree_value(selector);
     if (!sel) return {};
-    const int form = stmt.form == ir::CaseForm::Casez ? 1 : stmt.form == ir::CaseForm::Casex ? 2 : 0;
+    const int form = case_form == ir::CaseForm::Casez ? 1 : case_form == ir::CaseForm::Casex ? 2 : 0;
     std::vector<std::string> out;
     for (const ir::CaseItem& item : stmt.items) {
         if (item.label_trees.size() != item.labels.size()) return {};
@@ -337,6 +344,12 @@ void StatementCodeGenerator::fail_uncovered_value(const char* site, uint32_t lin
                                                   const std::string& text) const {
     uncovered::fail(coverage_source_file() + ":" + std::to_string(line), site,
                     uncovered::value_reason(tree, tree_emitter()), text);
+}
+
+void StatementCodeGenerator::fail_uncovered_store(const char* site, uint32_t line, const ir::Expr* lhs,
+                                                  const ir::Expr* rhs, const std::string& text) const {
+    uncovered::fail(coverage_source_file() + ":" + std::to_string(line), site,
+                    uncovered::store_reason(lhs, rhs, tree_emitter()), text);
 }
 
 void StatementCodeGenerator::note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const {

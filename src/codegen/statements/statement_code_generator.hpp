@@ -1,22 +1,25 @@
 #pragma once
 
-// The statement generator: turns IR expression text into C++ over the runtime's
-// four-state value types (core::Value4, core::Logic4), and holds the tables of the
-// module, process or function being generated that the text passes consult.
+// The statement generator: writes statements as C++ over the runtime's four-state
+// value types (core::Value4, core::Logic4) from the typed expression trees of the IR
+// (expressions/statement_trees.cpp), and holds the tables of the module, process or
+// function being generated. A statement whose tree the emitter does not cover is a
+// located internal error (expressions/uncovered_expression.hpp).
 //
-// Expression passes, always applied in this order (each takes the previous result):
+// Module-level code (continuous assignments, resolved nets, event lists) still
+// translates expression text through the passes below, always applied in this order
+// (each takes the previous result):
 //   1 transform_unary_plus           5 transform_concatenations
 //   2 transform_signal_names         6 transform_part_selects
 //   3 transform_arithmetic_shifts    7 transform_ternary_conditions
 //   4 transform_reduction_operators
-// Conditions run passes 1 to 6 and then wrap_condition_for_bool instead of pass 7.
 //
 // The passes live in separate units, one per pass group:
 //   statement_code_generator.cpp          tables, lookups, indentation
 //   statement_code_generator_names.cpp    passes 1 and 2
 //   statement_code_generator_operators.cpp pass 3
 //   statement_code_generator_operands.cpp operand-wrapping tests used by pass 3
-//   statement_code_generator_reductions.cpp passes 4 and 7, boolean conditions
+//   statement_code_generator_reductions.cpp passes 4 and 7
 //   statement_code_generator_literals.cpp sized-literal conversion and predicates
 //   statement_code_generator_selects.cpp  pass 6 and index conversion
 //   statement_code_generator_concat.cpp   pass 5
@@ -27,7 +30,7 @@
 //   statement_code_generator_statements.cpp  entry, dispatch, if, while/do/repeat/foreach
 //   statement_code_generator_probes.cpp      coverage probe texts
 //   statement_code_generator_assignments.cpp blocking and non-blocking assignments
-//   statement_code_generator_targets.cpp     assignment-target helpers
+//   statement_code_generator_targets.cpp     assignment-target names
 //   statement_code_generator_case.cpp        case, casez and casex
 //   statement_code_generator_memory_files.cpp memory-file system tasks
 //   statement_code_generator_declarations.cpp variable declarations and returns
@@ -209,8 +212,6 @@ public:
     std::string transform_part_selects(const std::string& expr) const;
     // Pass 7: conditions of ?: become bool tests (..._reductions.cpp).
     std::string transform_ternary_conditions(const std::string& expr) const;
-    // A condition after passes 1 to 6 as a C++ bool expression.
-    static std::string wrap_condition_for_bool(const std::string& cond);
     // Pass chains; `passes` lists pass numbers 1..7 (..._statements.cpp).
     std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
     std::string translate_value(const std::string& text) const;  // passes 1 to 7
@@ -313,11 +314,15 @@ public:
     std::optional<std::string> tree_target(const ir::Expr& signal, bool nonblocking, bool select) const;
     // A condition as a C++ bool: true only when the value is known and nonzero.
     std::optional<std::string> tree_condition(const ir::Expr* tree) const;
+    // The condition from its tree, or the located error for `site` of source line `line`
+    // when the tree does not cover it (`text` is the condition as written).
+    std::string covered_condition(const char* site, uint32_t line, const ir::Expr* tree, const std::string& text) const;
     // Conditions of the labels of a `case inside`, or nothing when a label is not covered.
     std::vector<std::string> tree_inside_conditions(const ir::CaseStatement& stmt) const;
     std::vector<std::string> tree_string_case_conditions(const ir::CaseStatement& stmt) const;
-    // One C++ bool per label of the statement, in order; empty when a tree is missing.
-    std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt) const;
+    // One C++ bool per label of the statement matched as `form` says, in order; empty when a
+    // tree is missing.
+    std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt, CaseForm form) const;
     // Notes in the text-path census (expressions/text_path_census.hpp) that the value `tree`
     // (or the store of `rhs` into `lhs`) at `site` takes the text path with `text`.
     void note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const;
@@ -326,13 +331,12 @@ public:
     // written `text`, at `site` of source line `line`, which has no C++ form.
     [[noreturn]] void fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
                                            const std::string& text) const;
+    // The same for the store of `rhs` into `lhs`, written `text`.
+    [[noreturn]] void fail_uncovered_store(const char* site, uint32_t line, const ir::Expr* lhs, const ir::Expr* rhs,
+                                           const std::string& text) const;
 
     // Assignment-target helpers (statement_code_generator_targets.cpp).
     std::string apply_lhs_identifier_replacement(const std::string& target) const;
-    static std::string generate_concat_elem_assign(const std::string& target, const std::string& value);
-    static std::string wrap_integer_for_set_slice(const std::string& value, const std::string& msb,
-                                                  const std::string& lsb);
-    std::string strip_concat_for_array(const std::string& target, const std::string& value) const;
     // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
     static std::string transform_to_next_buffer(const std::string& name);
 
@@ -362,8 +366,8 @@ public:
     std::string generate_actual_for_loop(const ir::ForLoopStatement& stmt, int indent);
     // The C++ condition and step of a for loop that stays a loop: from the typed trees where
     // they cover the header, else from the header text.
-    std::string for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text);
-    std::string for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text);
+    std::string for_loop_condition(const ir::ForLoopStatement& stmt) const;
+    std::string for_loop_step(const ir::ForLoopStatement& stmt) const;
     // The declaration of a local initialised from its typed tree ("type name = value;"), or
     // nothing when the tree does not cover the initialiser.
     std::optional<std::string> tree_initializer(const ir::VariableDeclStatement& stmt) const;
@@ -371,6 +375,11 @@ public:
     // again (a local declared once but initialised on every unrolled iteration).
     std::optional<std::string> tree_local_value(const ir::VariableDeclStatement& stmt) const;
     std::optional<std::string> tree_local_store(const ir::VariableDeclStatement& stmt, int indent) const;
+    // A local that an earlier copy of an unrolled body declared already: its initialiser is
+    // stored again (a comment when it has none).
+    std::string repeated_local(const ir::VariableDeclStatement& stmt, int indent) const;
+    // The declaration of such a local in the first copy (automatic, declared once).
+    static std::unique_ptr<ir::VariableDeclStatement> unrolled_declaration(const ir::VariableDeclStatement& stmt);
     // The initial values of a local unpacked array of `count` elements of `element_width` bits
     // from its pattern tree, in storage order; nothing when the tree does not cover them.
     std::optional<std::vector<std::string>> tree_array_elements(const ir::VariableDeclStatement& stmt,
@@ -408,38 +417,23 @@ private:
     static std::string rename_number(const std::string& text, size_t& pos, const std::string& out);
     std::string rewrite_call_arguments(const std::string& callee, const std::string& text, size_t& pos) const;
 
-    std::string translate_condition(const std::string& text) const;  // passes 1 to 6, then a bool
     std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent);
     std::string line_probe_for(const ir::Statement& statement) const;
     std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
     std::string skipped_statement(const ir::Statement& statement, const char* what, int indent) const;
-    std::string case_label_condition(const std::string& sel, const std::string& label, CaseForm form,
-                                     bool unrolled) const;
+    // The label conditions of a case statement (tree_case_conditions), or the located error
+    // when its trees do not cover them.
+    std::vector<std::string> covered_case_conditions(const ir::CaseStatement& stmt, CaseForm form) const;
     std::string unrolled_case(const ir::CaseStatement& stmt, const std::string& loop_var, int value,
                               int indent);
     std::string unrolled_nested_for(const ir::ForLoopStatement& stmt, const std::string& loop_var, int value,
                                     int indent);
-    std::string substitute_all(const std::string& text, const std::string& loop_var, int value) const;
-    std::string unrolled_blocking(const std::string& target, const std::string& value, int indent) const;
-    std::optional<std::string> unrolled_concat_target(std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_nested_blocking(const std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_nonblocking(const std::string& target, const std::string& value, int indent) const;
-    std::string unrolled_slice_write(const std::string& base, const std::string& content, const std::string& v) const;
-    std::string concat_target_block(const std::vector<std::string>& pieces, const std::string& value,
-                                    bool nonblocking, int indent) const;
-    uint32_t concat_piece_width(const std::string& piece) const;
-    std::string unrolled_bit_index(const std::string& idx) const;
 };
 
-// The bit argument of set_bit: "0" and "1" become core::Logic4State names.
-std::string wrap_rhs_for_set_bit(const std::string& value);
 // Change of one named variable per iteration of a loop step (1 when unreadable).
 int32_t parse_step_delta(const std::string& step, const std::string& variable);
 // The distinct names a loop step changes, in order.
 std::vector<std::string> extract_loop_vars_from_step(const std::string& step);
-// Pieces of a concatenation target between its braces: split at top-level commas,
-// trimmed, empty pieces dropped.
-std::vector<std::string> split_concat_target(const std::string& target);
 
 // True when the text denotes a four-state value (a model member, a value
 // construction, a concatenation or a slice) rather than a plain C++ integer.

@@ -13,25 +13,6 @@
 
 namespace korvel::codegen {
 
-namespace {
-
-// The text before the first "(" with trailing white space removed.
-std::string callee_of(const std::string& v) { return text::rtrim(v.substr(0, v.find('('))); }
-
-// An initialiser that calls a function returning a value: assigned, not passed
-// to the width constructor.
-bool is_value_call(const std::string& v) {
-    if (v.find('(') == std::string::npos || text::contains(v, "core::Value4") ||
-        StatementCodeGenerator::is_numeric_literal(v))
-        return false;
-    const std::string lead = text::ltrim(v);
-    if (lead.empty() || lead[0] == '(') return false;
-    const std::string callee = callee_of(v);
-    return !callee.empty() && text::is_ident_char(callee.back());
-}
-
-}  // namespace
-
 std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
     const std::string& text) {
     const std::string t = text::trim(text);
@@ -175,19 +156,9 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
             for (const std::string& e : *elements) list += (list.empty() ? "" : ", ") + stored(e);
             return I + P + type + " " + name + "{" + list + "};";
         }
-        const auto element = [&](const std::string& value) {
-            note_text_value("local array initialiser", stmt.init_tree.get(), value);
-            const std::string v = apply_passes(value, {2, 3, 4, 5, 6, 7});
-            return bits ? "core::Logic4(" + v + ")" : "core::Value4(" + element_width + ", " + v + ")";
-        };
-        const auto pattern = parse_array_pattern(init);
-        if (pattern && pattern->is_default)
-            return I + P + type + " " + name + "(" + std::to_string(count) + ", " + element(pattern->values[0]) + ");";
-        if (pattern && pattern->values.size() == count) {
-            std::string list;
-            for (const auto& v : pattern->values) list += (list.empty() ? "" : ", ") + element(v);
-            return I + P + type + " " + name + "{" + list + "};";
-        }
+        if (!init.empty() && !stmt.init_tree) fail_uncovered_value("local array initialiser", stmt.line, nullptr, init);
+        if (stmt.init_tree && stmt.init_tree->kind == ir::ExprKind::Pattern)
+            fail_uncovered_value("local array initialiser", stmt.line, stmt.init_tree.get(), init);
         std::string start = bits ? (stmt.four_state ? "core::Logic4()" : "core::Logic4(false)")
                                  : stmt.four_state ? "core::Value4(" + element_width + ")"
                                                    : "core::Value4(" + element_width + ", 0ULL)";
@@ -199,48 +170,31 @@ std::string StatementCodeGenerator::generate(const ir::VariableDeclStatement& st
         return I + P + type + " " + name + "(" + std::to_string(count) + ", " + start + ");";
     }
     if (std::optional<std::string> value = tree_initializer(stmt)) return I + P + *value;
-    if (!init.empty()) note_text_value("local initialiser", stmt.init_tree.get(), init);
-    if (type == "core::Logic4") {
-        if (init.empty()) return I + P + "core::Logic4 " + name + (stmt.four_state ? ";" : "(false);");
-        return I + P + "core::Logic4 " + name + "(" + apply_passes(init, {2, 3, 4, 5, 6, 7}) + ");";
-    }
-    if (type == "core::Value4") {
-        if (init.empty())
-            return I + P + "core::Value4 " + name + "(" + std::to_string(W) + (stmt.four_state ? ");" : ", 0ULL);");
-        const std::string v = apply_passes(init, {2, 3, 4, 5, 6, 7});
-        if (is_value_call(v)) return I + P + "core::Value4 " + name + " = " + v + ";";
-        return I + P + "core::Value4 " + name + "(" + std::to_string(W) + ", " + v + ");";
-    }
-    if (type == "int") {
-        if (init.empty()) return I + P + "int " + name + " = 0;";
-        std::string v = apply_passes(init, {2, 3, 4, 5, 6, 7});
-        bool value = false;
-        for (const char* marker : {"core::Value4", ".slice(", ".slice_up(", ".slice_down(", ".bit(", ".zero_extend(",
-                                   ".sign_extend(", "__zext(", "__sext("})
-            value = value || text::contains(v, marker);
-        const size_t paren = v.find('(');
-        if (text::ends_with(v, "_")) v += ".to_uint64()";
-        else if (value) v = "(" + v + ").to_uint64()";
-        else if (text::ends_with(v, ")") && paren != std::string::npos && paren > 0 &&
-                 tables.module_function_arg_widths.count(callee_of(v)))
-            v = "static_cast<int>((" + v + ").to_uint64())";
-        return I + P + "int " + name + " = " + v + ";";
-    }
-    if (init.empty()) return I + P + type + " " + name + ";";
-    return I + P + type + " " + name + " = " + apply_passes(init, {2, 5, 6}) + ";";
+    if (!init.empty()) fail_uncovered_value("local initialiser", stmt.line, stmt.init_tree.get(), init);
+    if (type == "core::Logic4") return I + P + "core::Logic4 " + name + (stmt.four_state ? ";" : "(false);");
+    if (type == "core::Value4")
+        return I + P + "core::Value4 " + name + "(" + std::to_string(W) + (stmt.four_state ? ");" : ", 0ULL);");
+    if (type == "int") return I + P + "int " + name + " = 0;";
+    return I + P + type + " " + name + ";";
 }
 
-namespace {
-
-bool is_integer_arithmetic(const std::string& t) {
-    if (t.empty()) return false;
-    for (char c : t)
-        if (!text::is_digit(c) && !text::is_blank(c) && std::string("%&()*+-/LU^x|~").find(c) == std::string::npos)
-            return false;
-    return true;
+// A local of a body that an enclosing loop copies is declared in the first copy, as an
+// automatic local even when it is static: every later copy stores its initialiser again
+// (repeated_local) instead of declaring it twice in one C++ scope.
+std::unique_ptr<ir::VariableDeclStatement> StatementCodeGenerator::unrolled_declaration(
+    const ir::VariableDeclStatement& stmt) {
+    auto copy = std::make_unique<ir::VariableDeclStatement>(stmt.name, stmt.type, stmt.width, stmt.init);
+    copy->four_state = stmt.four_state;
+    copy->init_tree = stmt.init_tree;
+    copy->line = stmt.line;
+    return copy;
 }
 
-}  // namespace
+std::string StatementCodeGenerator::repeated_local(const ir::VariableDeclStatement& stmt, int indent) const {
+    if (stmt.init.empty()) return make_indent(indent) + "/* skipped orphaned loop var: " + stmt.name + " */";
+    if (std::optional<std::string> store = tree_local_store(stmt, indent)) return *store;
+    fail_uncovered_value("local initialiser", stmt.line, stmt.init_tree.get(), stmt.init);
+}
 
 std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, int indent) {
     const std::string I = make_indent(indent);
@@ -258,28 +212,7 @@ std::string StatementCodeGenerator::generate(const ir::ReturnStatement& stmt, in
             return I + "return core::Value4(" + std::to_string(W) + ", " + *value + ");";
         }
     }
-    note_text_value("return value", tree, stmt.value);
-    const std::string v = apply_passes(stmt.value, {2, 3, 4, 5, 6, 7});
-    if (W == 0) return I + "return " + v + ";";
-    if (W == 1) {
-        if (text::starts_with(v, "core::Logic4") || v == "true" || v == "false") return I + "return " + v + ";";
-        return I + "return core::Logic4(" + v + ");";
-    }
-    const std::string value_form = I + "return core::Value4(" + std::to_string(W) + ", " + v + ");";
-    if (!v.empty() && v.front() == '{' && v.back() == '}') return I + "return core::Value4::concat(" + v + ");";
-    if (is_numeric_literal(v)) return value_form;
-    // The helpers of $countones and $clog2 give plain integers.
-    if (text::starts_with(v, "sv_countones(") || text::starts_with(v, "sv_clog2(")) return value_form;
-    std::string t = text::trim(v);
-    if (t.size() > 1 && t.front() == '(' && t.back() == ')') t = text::trim(t.substr(1, t.size() - 2));
-    if (is_numeric_literal(t)) return value_form;
-    if (scope.local_names.count(t) && !scope.value4_locals.count(t)) return value_form;
-    if (is_integer_arithmetic(t)) return value_form;
-    for (const std::string& local : scope.local_names) {
-        if (scope.value4_locals.count(local) || scope.array_identifiers.count(local)) continue;
-        if (local.empty() || t.find(local) != std::string::npos) return value_form;
-    }
-    return I + "return (" + v + ").slice(" + std::to_string(W - 1) + ", 0);";
+    fail_uncovered_value("return value", stmt.line, tree, stmt.value);
 }
 
 }  // namespace korvel::codegen

@@ -34,12 +34,6 @@ std::string strip_enclosing_parens(std::string s, bool trim_each) {
     return s;
 }
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
-}
-
 }  // namespace
 
 bool StatementCodeGenerator::contains_break_or_continue(const ir::Statement& statement) {
@@ -228,29 +222,22 @@ std::string StatementCodeGenerator::substitute_loop_var(const std::string& expr,
     return out;
 }
 
-std::string StatementCodeGenerator::for_loop_condition(const ir::ForLoopStatement& stmt, const std::string& text) {
-    if (std::optional<std::string> tree = tree_condition(stmt.condition_tree.get())) return *tree;
-    if (text.empty()) return text;
-    note_text_value("for condition", stmt.condition_tree.get(), text);
-    std::string cond = apply_passes(text, {2, 6});
-    cond = replace_all(cond, "__slt", "<");
-    cond = replace_all(cond, "__sle", "<=");
-    cond = replace_all(cond, "__sgt", ">");
-    return replace_all(cond, "__sge", ">=");
+std::string StatementCodeGenerator::for_loop_condition(const ir::ForLoopStatement& stmt) const {
+    if (stmt.condition.empty() && !stmt.condition_tree) return "";
+    return covered_condition("for condition", stmt.line, stmt.condition_tree.get(), stmt.condition);
 }
 
-std::string StatementCodeGenerator::for_loop_step(const ir::ForLoopStatement& stmt, const std::string& text) {
+std::string StatementCodeGenerator::for_loop_step(const ir::ForLoopStatement& stmt) const {
     if (stmt.step_targets.empty() || stmt.step_targets.size() != stmt.step_values.size()) {
-        if (!text.empty()) note_text_value("for step", nullptr, text);
-        return text;
+        if (!stmt.step.empty()) fail_uncovered_value("for step", stmt.line, nullptr, stmt.step);
+        return "";
     }
     std::string steps;
     for (size_t k = 0; k < stmt.step_targets.size(); ++k) {
         std::optional<std::string> store = tree_store(stmt.step_targets[k].get(), stmt.step_values[k].get(), false, 0);
-        if (!store || store->empty() || store->back() != ';' || store->find('\n') != std::string::npos) {
-            note_text_store("for step", stmt.step_targets[k].get(), stmt.step_values[k].get(), text);
-            return text;
-        }
+        if (!store || store->empty() || store->back() != ';' || store->find('\n') != std::string::npos)
+            fail_uncovered_store("for step", stmt.line, stmt.step_targets[k].get(), stmt.step_values[k].get(),
+                                 stmt.step);
         store->pop_back();
         steps += (steps.empty() ? "" : ", ") + *store;
     }
@@ -309,17 +296,11 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
         start = sv_literal_to_int(init);
         // A start known only at run time is translated like any expression and
         // read as a machine integer when it is a four-state value.
-        if (start == init && tree_start) {
-            start = "static_cast<int>((" + *tree_start + ").to_uint64())";
-        } else if (start == init) {
-            note_text_value("for start", stmt.init_tree.get(), init);
-            start = apply_passes(init, {2, 3, 4, 5, 6});
-            if (text::ends_with(start, "_") || text::contains(start, "core::") || text::contains(start, ".slice"))
-                start = "static_cast<int>((" + start + ").to_uint64())";
-        }
+        if (start == init && tree_start) start = "static_cast<int>((" + *tree_start + ").to_uint64())";
+        else if (start == init) fail_uncovered_value("for start", stmt.line, stmt.init_tree.get(), stmt.init);
     }
-    const std::string cond = for_loop_condition(stmt, outer(stmt.condition));
-    const std::string step = for_loop_step(stmt, outer(ContinuousAssignCodeGenerator::strip_signed_unsigned(stmt.step)));
+    const std::string cond = for_loop_condition(stmt);
+    const std::string step = for_loop_step(stmt);
     const std::string ind = make_indent(indent);
     const std::string declaration =
         stmt.loop_var.empty() ? std::string() : "[[maybe_unused]] int " + stmt.loop_var + " = " + start;
@@ -358,26 +339,11 @@ std::string StatementCodeGenerator::generate_actual_for_loop(const ir::ForLoopSt
 std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::Statement& statement,
                                                                       int indent) {
     const std::string ind = make_indent(indent);
-    auto outer = [&](std::string t) {
-        for (const auto& [name, value] : scope.loop_var_values) t = substitute_loop_var(t, name, value);
-        return t;
-    };
     switch (statement.kind()) {
-    case ir::StatementKind::BlockingAssignment: {
-        const auto& s = static_cast<const ir::BlockingAssignment&>(statement);
-        if (auto tree = tree_store(s.lhs_tree.get(), s.rhs_tree.get(), false, indent)) return *tree;
-        note_text_store("loop in unrolled loop: assignment", s.lhs_tree.get(), s.rhs_tree.get(), s.lhs + " = " + s.rhs);
-        return ind + apply_passes(outer(s.lhs), {2, 5, 6}) + " = " + apply_passes(outer(s.rhs), {2, 3, 4, 5, 6, 7}) +
-               ";";
-    }
     case ir::StatementKind::If: {
         const auto& s = static_cast<const ir::IfStatement&>(statement);
-        std::optional<std::string> condition = tree_condition(s.condition_tree.get());
-        if (!condition) {
-            note_text_value("loop in unrolled loop: if condition", s.condition_tree.get(), s.condition);
-            condition = translate_condition(outer(s.condition));
-        }
-        std::string out = ind + "if (" + *condition + ") {\n";
+        const std::string condition = covered_condition("if condition", s.line, s.condition_tree.get(), s.condition);
+        std::string out = ind + "if (" + condition + ") {\n";
         for (const auto& t : s.then_body) out += generate_with_outer_substitutions(*t, indent + 1) + "\n";
         out += ind + "}";
         if (!s.else_body.empty()) {
@@ -391,29 +357,13 @@ std::string StatementCodeGenerator::generate_with_outer_substitutions(const ir::
     case ir::StatementKind::Continue: return ind + "continue;";
     case ir::StatementKind::VariableDecl: {
         const auto& s = static_cast<const ir::VariableDeclStatement&>(statement);
-        const std::string init = outer(s.init);
         if (!scope.declared_loop_locals.count(s.name)) {
-            ir::VariableDeclStatement copy(s.name, s.type, s.width, init);
-            copy.four_state = s.four_state;
-            copy.init_tree = s.init_tree;
-            std::string out = generate(copy, indent);
+            std::string out = generate(*unrolled_declaration(s), indent);
             scope.declared_loop_locals.insert(s.name);
             return out;
         }
-        if (!s.init.empty() && !init.empty()) {
-            if (std::optional<std::string> store = tree_local_store(s, indent)) return *store;
-            note_text_value("loop in unrolled loop: repeated local", s.init_tree.get(), s.init);
-            return ind + s.name + " = " + apply_passes(init, {2, 3, 4, 5, 6}) + ";";
-        }
-        return ind + "/* skipped duplicate var: " + s.name + " */";
-    }
-    case ir::StatementKind::Return: {
-        const auto& s = static_cast<const ir::ReturnStatement&>(statement);
-        if (s.value.empty()) return generate(s, indent);
-        // The tree reads the loop variables through their current values.
-        ir::ReturnStatement copy(outer(s.value));
-        copy.value_tree = s.value_tree;
-        return generate(copy, indent);
+        if (s.init.empty()) return ind + "/* skipped duplicate var: " + s.name + " */";
+        return repeated_local(s, indent);
     }
     default: return generate(statement, indent);
     }

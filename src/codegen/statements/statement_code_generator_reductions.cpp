@@ -225,25 +225,4 @@ bool StatementCodeGenerator::is_simple_signal_ref(const std::string& t) {
     return true;
 }
 
-std::string StatementCodeGenerator::wrap_condition_for_bool(const std::string& cond) {
-    if (cond.empty()) return cond;
-    for (const char* op : {"==", "!=", "<=", ">=", "&&", "||"})
-        if (contains(cond, op)) return cond;
-    for (size_t k = 0; k < cond.size(); ++k) {
-        const char c = cond[k];
-        if (c != '<' && c != '>') continue;
-        const char left = k > 0 ? cond[k - 1] : '\0';
-        const char right = k + 1 < cond.size() ? cond[k + 1] : '\0';
-        if (left != '<' && left != '>' && right != '<' && right != '=' && right != '>') return cond;
-    }
-    const size_t paren = cond.find('(');
-    if (paren != std::string::npos && paren > 0 && text::is_ident_char(cond[paren - 1])) return cond;
-    if (cond[0] == '!') {
-        const std::string rest = text::ltrim(std::string_view(cond).substr(1));
-        return is_simple_signal_ref(rest) ? "!" + rest + ".is_one()" : cond;
-    }
-    if (is_simple_signal_ref(cond)) return cond + ".is_one()";
-    return cond;
-}
-
 }  // namespace korvel::codegen

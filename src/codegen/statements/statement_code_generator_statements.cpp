@@ -42,10 +42,6 @@ std::string StatementCodeGenerator::translate_value(const std::string& text) con
     return apply_passes(text, {1, 2, 3, 4, 5, 6, 7});
 }
 
-std::string StatementCodeGenerator::translate_condition(const std::string& text) const {
-    return wrap_condition_for_bool(apply_passes(text, {1, 2, 3, 4, 5, 6}));
-}
-
 std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) {
     std::string out;
     for (const auto& statement : body) out += generate(*statement, indent) + "\n";
@@ -109,9 +105,7 @@ std::string StatementCodeGenerator::generate(const ir::Statement& statement, int
 
 std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
-    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
-    if (!tree) note_text_value("if condition", stmt.condition_tree.get(), stmt.condition);
-    const std::string cond = tree ? *tree : translate_condition(stmt.condition);
+    const std::string cond = covered_condition("if condition", stmt.line, stmt.condition_tree.get(), stmt.condition);
     const int32_t block = scope.branch_block_counter++;
     if (stmt.then_body.empty() && !stmt.else_body.empty()) {
         std::string out = ind + "if (!(" + cond + ")) {\n";
@@ -134,18 +128,16 @@ std::string StatementCodeGenerator::generate(const ir::IfStatement& stmt, int in
 
 std::string StatementCodeGenerator::generate(const ir::WhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
-    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
-    if (!tree) note_text_value("while condition", stmt.condition_tree.get(), stmt.condition);
-    return ind + "while (" + (tree ? *tree : translate_condition(stmt.condition)) + ") {\n" +
+    const std::string cond = covered_condition("while condition", stmt.line, stmt.condition_tree.get(), stmt.condition);
+    return ind + "while (" + cond + ") {\n" +
            body_text(stmt.body, indent + 1) + ind + "}";
 }
 
 std::string StatementCodeGenerator::generate(const ir::DoWhileLoopStatement& stmt, int indent) {
     const std::string ind = make_indent(indent);
-    const std::optional<std::string> tree = tree_condition(stmt.condition_tree.get());
-    if (!tree) note_text_value("do-while condition", stmt.condition_tree.get(), stmt.condition);
-    return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" +
-           (tree ? *tree : translate_condition(stmt.condition)) + ");";
+    const std::string cond =
+        covered_condition("do-while condition", stmt.line, stmt.condition_tree.get(), stmt.condition);
+    return ind + "do {\n" + body_text(stmt.body, indent + 1) + ind + "} while (" + cond + ");";
 }
 
 std::string StatementCodeGenerator::generate(const ir::RepeatLoopStatement& stmt, int indent) {
