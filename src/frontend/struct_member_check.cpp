@@ -66,6 +66,20 @@ public:
         visit_default(variable);
     }
 
+    // Arrays of interface instances are kept as C++ arrays indexed by the element's index
+    // itself, so their indices must start at 0.
+    void handle(const sv::InstanceArraySymbol& array) {
+        const sv::Symbol* leaf = array.elements().empty() ? nullptr : array.elements().front();
+        while (const auto* nested = leaf ? leaf->as_if<sv::InstanceArraySymbol>() : nullptr)
+            leaf = nested->elements().empty() ? nullptr : nested->elements().front();
+        const auto* instance = leaf ? leaf->as_if<sv::InstanceSymbol>() : nullptr;
+        if (instance && !instance->is_module() && array.range().lower() != 0)
+            report(array.location, "unsupported: array of interface instances '" + std::string(array.get_array_name()) +
+                                       "' has indices from " + std::to_string(array.range().lower()) +
+                                       "; declare it with indices from 0");
+        visit_default(array);
+    }
+
     // Pull gates: a pullup or pulldown becomes a pull of a whole wire or tri net (or of a net
     // already pulled the same way); a pull of a select or of a net of another kind has no such form.
     void handle(const sv::PrimitiveInstanceSymbol& gate) {

@@ -38,6 +38,10 @@ TEST(TreeSignalName, MembersLocalsReplacementsAndQualifiedNames) {
         {"a..b", std::nullopt},
         {"a.", std::nullopt},
         {"a[0]", std::nullopt},
+        {"b[1].x", "b_[1].x_"},
+        {"h[0][1].y", "h_[0][1].y_"},
+        {"b[i].x", std::nullopt},
+        {"b[].x", std::nullopt},
         {"a + b", std::nullopt},
         {"$root.x", std::nullopt},
     };

@@ -179,5 +179,29 @@ TEST(StructMemberCheck, PullGatesOnAnythingButAWholePlainNetAreRefused) {
     for (const auto& [body, expected] : cases) EXPECT_EQ(refusals(decls + body), expected) << body;
 }
 
+// Arrays of interface instances are indexed by their indices as they stand: only arrays whose
+// indices start at 0 (in either direction) are accepted; arrays of modules are not concerned.
+TEST(StructMemberCheck, ArraysOfInterfacesWithIndicesNotFromZeroAreRefused) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"  bus_if b [2] ();\n  bus_if c [0:1] ();\n  bus_if d [1:0] ();\n  leaf l [1:2] ();\n", {}},
+        {"  bus_if b [1:2] ();\n",
+         {"5:10 unsupported: array of interface instances 'b' has indices from 1; declare it with indices from 0"}},
+        {"  bus_if e [3:2] ();\n",
+         {"5:10 unsupported: array of interface instances 'e' has indices from 2; declare it with indices from 0"}},
+    };
+    for (const auto& [body, expected] : cases) {
+        const std::string text = "interface bus_if; logic x; endinterface\nmodule leaf; endmodule\n"
+                                 "module other; endmodule\nmodule top;\n" +
+                                 body + "endmodule\n";
+        sv::SourceManager sources;
+        sv::Compilation compilation;
+        compilation.add_syntax_tree(sv::SyntaxTree::from_text(text, "design.sv", {}, &sources));
+        std::vector<std::string> out;
+        for (const UnstorableStruct& s : find_unstorable_structs(compilation))
+            out.push_back(std::to_string(s.line) + ":" + std::to_string(s.column) + " " + s.message);
+        EXPECT_EQ(out, expected) << body;
+    }
+}
+
 }  // namespace
 }  // namespace korvel::frontend

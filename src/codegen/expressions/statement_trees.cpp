@@ -106,6 +106,18 @@ std::optional<std::string> StatementCodeGenerator::tree_signal_name(const std::s
         } else {
             out += identifier + "_";
         }
+        // Constant element indices of an array of interface instances (`b[0].x`) index
+        // the array member as they stand; a name never ends in one (`a[0]` is a select).
+        const size_t identifier_end = end;
+        while (!qualifier && end < name.size() && name[end] == '[') {
+            const size_t close = name.find(']', end);
+            if (close == std::string::npos || close == end + 1) return std::nullopt;
+            for (size_t k = end + 1; k < close; ++k)
+                if (!std::isdigit(static_cast<unsigned char>(name[k]))) return std::nullopt;
+            out += name.substr(end, close + 1 - end);
+            end = close + 1;
+        }
+        if (end != identifier_end && end == name.size()) return std::nullopt;
         if (end == name.size()) return out;
         const size_t separator = qualifier ? 2 : 1;
         if (!qualifier && name[end] != '.') return std::nullopt;
