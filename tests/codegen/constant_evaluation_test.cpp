@@ -1,4 +1,4 @@
-// Integer constant evaluation and the folding of index arithmetic.
+// Integer constant evaluation of loop-header text.
 
 #include "codegen/expressions/constant_evaluation.hpp"
 
@@ -6,8 +6,6 @@
 
 #include <stdexcept>
 #include <string>
-
-#include "codegen/statements/statement_code_generator.hpp"
 
 namespace korvel::codegen {
 namespace {
@@ -51,57 +49,6 @@ TEST(ConstantEvaluation, LiteralToInt) {
     EXPECT_EQ(sv_literal_to_int("6'o17"), "15");
     EXPECT_EQ(sv_literal_to_int("8'q1"), "8'q1");
     EXPECT_EQ(sv_literal_to_int("80'hFFFFFFFFFFFFFFFFFF"), "80'hFFFFFFFFFFFFFFFFFF");
-}
-
-TEST(ConstantEvaluation, LoopExpression) {
-    EXPECT_EQ(StatementCodeGenerator::evaluate_loop_expr("i * 4", "i", 3), "12");
-    EXPECT_EQ(StatementCodeGenerator::evaluate_loop_expr("i / 2", "i", 7), "3");
-    EXPECT_EQ(StatementCodeGenerator::evaluate_loop_expr("i / 0", "i", 7), "7 / 0");
-    EXPECT_EQ(StatementCodeGenerator::evaluate_loop_expr("(i + 1)", "i", 2), "(2 + 1)");
-    EXPECT_EQ(StatementCodeGenerator::evaluate_loop_expr("ii + i", "i", 2), "ii + 2");
-}
-
-TEST(ConstantFolding, FoldsConstantIndexText) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"7", "7"},
-        {"007", "007"},
-        {"  5", "  5"},
-        {"x_", "x_"},
-        {"i_ + 1", "i_ + 1"},
-        {"core::Value4(8, 5) - 1", "4"},
-        {"core::Value4(32, 3)+2", "5"},
-        {"(core::Value4(8, 5) - 1)", "4"},
-        {"8'd10 + 2", "8'd10 + 2"},
-        {"(8'd10 + 2)", "12"},
-        {"(4'b1010 - 1)", "9"},
-        {"(core::Value4(8, 0x0F) __smul 2)", "30"},
-        {"core::Value4(4, 0b0011) + core::Value4(4, 2ULL)", "5"},
-        {"core::Value4(8, 6).signed_divide(core::Value4(8, 3))", "2"},
-        {"(core::Value4(8, 017ULL) + 1)", "16"},
-        {"(core::Value4(8, 017) + 1)", "18"},
-        {"10 / 0", "10 / 0"},
-        {"(10) / 0", "10"},
-        {"-(3)", "-3"},
-        {"(2 + 3) * 4", "20"},
-        {"(1) * (3 + 4)", "7"},
-        {"(1 + 2", "3"},
-        {"(2) 3", "(2) 3"},
-        {"2 * (3 + 4)", "2 * (3 + 4)"},
-        {"", ""}};
-    for (const auto& [text, expected] : cases) EXPECT_EQ(evaluate_constant_expr(text), expected) << text;
-}
-
-TEST(ConstantFolding, LongTextsFoldOrStayWithoutExhaustingTheStack) {
-    std::string sum = "1";
-    for (int n = 0; n < 20000; ++n) sum += " + 1";
-    EXPECT_EQ(evaluate_constant_expr("(" + sum + ")"), "20001");
-    const std::string wide = "(core::Value4(8, " + std::string(100000, '1') + ") + 1)";
-    EXPECT_EQ(evaluate_constant_expr(wide), wide);
-}
-
-TEST(ConstantFolding, OutOfRangeOffsetsPropagate) {
-    EXPECT_THROW(evaluate_constant_expr("core::Value4(64, 99999999999) + 1"), std::out_of_range);
-    EXPECT_THROW(evaluate_constant_expr("(8'd1 + 99999999999)"), std::out_of_range);
 }
 
 }  // namespace

@@ -140,6 +140,23 @@ std::unique_ptr<ir::CaseStatement> wide_case() {
     return case_stmt(WS, std::move(items), body(blocking(R, tree::num(8, 9))));
 }
 
+// The C++ construction of a sized binary literal ("4'b1x0z") or a sized decimal one
+// ("100'd5") as a core::Value4.
+std::string literal_value(const std::string& literal) {
+    const size_t tick = literal.find('\'');
+    const std::string width = literal.substr(0, tick);
+    const std::string digits = literal.substr(tick + 2);
+    if (literal[tick + 1] == 'd') return "core::Value4(" + width + ", " + digits + "ULL)";
+    std::string text = "([]() { core::Value4 v(" + width + ", 0ULL); ";
+    for (size_t k = 0; k < digits.size(); ++k) {
+        const char d = digits[digits.size() - 1 - k];
+        if (d == '0') continue;
+        const char* state = d == '1' ? "ONE" : d == 'x' ? "X" : "Z";
+        text += "v.set_bit(" + std::to_string(k) + ", core::Logic4State::" + state + "); ";
+    }
+    return text + "return v; }())";
+}
+
 struct CaseRun {
     std::string method;    // model method holding the case statement
     std::string selector;  // member the test sets
@@ -277,11 +294,11 @@ TEST(StatementRuntime, EmittedStatementsComputeIeeeResults) {
                "    using namespace korvel::sim;\n    Model m;\n";
     program += "    m.loops();\n    print_uint(\"acc\", m.acc_);\n    print_uint(\"acc2\", m.acc2_);\n"
                "    print_uint(\"cnt\", m.cnt_);\n    print_uint(\"tri\", m.tri_);\n";
-    program += "    m.lab_ = " + StatementCodeGenerator::convert_sv_literal_to_cpp("4'b1x0z") + ";\n";
+    program += "    m.lab_ = " + literal_value("4'b1x0z") + ";\n";
     const std::vector<CaseRun> runs = case_runs();
     for (size_t n = 0; n < runs.size(); ++n) {
         const std::string key = "case" + std::to_string(n);
-        program += "    m." + runs[n].selector + " = " + StatementCodeGenerator::convert_sv_literal_to_cpp(runs[n].value) +
+        program += "    m." + runs[n].selector + " = " + literal_value(runs[n].value) +
                    ";\n    m.r_ = core::Value4(8, 0);\n    m." + runs[n].method + "();\n    print_uint(\"" + key +
                    "\", m.r_);\n";
     }

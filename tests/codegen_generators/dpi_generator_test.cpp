@@ -320,7 +320,7 @@ TEST(DpiDesign, PackageImportsAreDeclaredAndCalledLikeModuleImports) {
     EXPECT_NE(generate_dpi_extern_header(design).find("int32_t pkg_add(int32_t a, int32_t b);"), std::string::npos);
     EXPECT_NE(generate_dpi_stubs_file(design).find("pkg_add"), std::string::npos);
 
-    // The call in the module translates as it does for the module's own import.
+    // The module registers the package's import as it registers its own.
     StatementCodeGenerator through_package;
     through_package.tables.signal_widths = {{"x", 32}, {"y", 32}};
     assign_support::register_dpi_imports(through_package.tables, *design.modules[0], &design);
@@ -329,9 +329,13 @@ TEST(DpiDesign, PackageImportsAreDeclaredAndCalledLikeModuleImports) {
     StatementCodeGenerator in_module;
     in_module.tables.signal_widths = through_package.tables.signal_widths;
     assign_support::register_dpi_imports(in_module.tables, own, nullptr);
-    const std::string call = in_module.transform_signal_names("pkg_add(x, y)");
-    EXPECT_NE(call, StatementCodeGenerator().transform_signal_names("pkg_add(x, y)"));
-    EXPECT_EQ(through_package.transform_signal_names("pkg_add(x, y)"), call);
+    EXPECT_TRUE(in_module.is_dpi_function("pkg_add"));
+    EXPECT_FALSE(StatementCodeGenerator().is_dpi_function("pkg_add"));
+    EXPECT_TRUE(through_package.is_dpi_function("pkg_add"));
+    EXPECT_EQ(through_package.tables.dpi_arg_types, in_module.tables.dpi_arg_types);
+    EXPECT_EQ(through_package.tables.dpi_arg_dirs, in_module.tables.dpi_arg_dirs);
+    EXPECT_EQ(through_package.tables.dpi_arg_widths, in_module.tables.dpi_arg_widths);
+    EXPECT_EQ(through_package.tables.dpi_arg_open_arrays, in_module.tables.dpi_arg_open_arrays);
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ int main() {
               "add3=12\npick=1,0\nuse_inv=0,1\n");
 }
 
-// Calls translated by the expression passes compile against the generated
-// signature for every argument width: one bit, narrow, wide, string and real.
+// Calls compile against the generated signature for every argument width: one bit,
+// narrow, wide, string and real, and an output written through its reference.
 TEST_F(GeneratedCodeRun, CallsOfEveryArgumentWidthCompile) {
     ir::Design design;
     auto mix = function("mix", "logic", 8,
@@ -129,8 +129,8 @@ TEST_F(GeneratedCodeRun, CallsOfEveryArgumentWidthCompile) {
     gen.tables.module_function_arg_widths["mix"] = {1, 8, 100, 0, 0, 8};
     gen.tables.module_function_arg_dirs["mix"] = {0, 0, 0, 0, 0, 1};
     gen.tables.signal_widths = {{"x", 1}, {"y", 8}, {"big", 100}, {"name", 0}, {"ratio", 64}, {"out", 8}};
-    const std::string call1 = gen.transform_signal_names("mix(x, y, big, name, ratio, out)");
-    const std::string call2 = gen.transform_signal_names("mix(1'b1, y + 8'd2, big, \"text\", 2.5, out)");
+    const std::string call1 = "mix(x_, y_, big_, name_, ratio_, out_)";
+    const std::string call2 = "mix(core::Logic4(true), y_ + core::Value4(8, 2ULL), big_, std::string(\"text\"), 2.5, out_)";
     write_text(dir_ / "main.cpp", "#include <cstdio>\n#include <string>\n#include \"functions.hpp\"\n"
                                   "using namespace korvel;\nusing namespace korvel::sim;\nint main() {\n"
                                   "    core::Logic4 x_(true);\n    core::Value4 y_(8, 7), big_(100, 0x1234), out_(8, 0ULL), res_(8, 0ULL);\n"
@@ -207,7 +207,7 @@ int main() {
 }
 
 // DPI imports called with input and output arguments against a C file: the
-// calls are written by the expression passes and the statement emitter, which
+// calls are written by the expression and statement emitters, which
 // pass outputs through temporaries of the declared C types.
 TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
     ir::Design design;
@@ -247,10 +247,28 @@ TEST_F(GeneratedCodeRun, DpiImportsWithInputAndOutputArguments) {
         }
         gen.tables.add_dpi_function(import.name, types, dirs, widths, open);
     }
-    const std::string add_call = gen.transform_signal_names("dpi_add(a, b)");
-    const std::string parity_call = gen.transform_signal_names("dpi_parity(v)");
-    const std::string mul_call = gen.transform_signal_names("dpi_mul(a, b)");
-    const std::string wide_call = gen.transform_signal_names("dpi_wide(w, n)");
+    // Calls as values: each operand is the argument converted to its formal's type.
+    namespace t = codegen::testing::tree;
+    const auto value_call = [&gen](const std::string& name, uint32_t width, bool is_signed,
+                                   std::vector<ir::ExprPtr> args) {
+        auto call = t::node(ir::ExprKind::Call, width, is_signed);
+        call->name = name;
+        call->operands = std::move(args);
+        call->two_state = true;
+        const std::optional<std::string> text = gen.tree_value(call.get());
+        EXPECT_TRUE(text.has_value()) << name;
+        return text.value_or("");
+    };
+    const auto int_arg = [](const std::string& name) { return ir::make_convert(t::var(name, 32), 32, true); };
+    const auto bits_arg = [](const std::string& name, uint32_t width) {
+        auto e = std::make_shared<ir::Expr>(*ir::make_convert(t::var(name, width), width, false));
+        e->two_state = true;
+        return ir::ExprPtr(e);
+    };
+    const std::string add_call = value_call("dpi_add", 32, true, {int_arg("a"), int_arg("b")});
+    const std::string parity_call = value_call("dpi_parity", 1, false, {bits_arg("v", 8)});
+    const std::string mul_call = value_call("dpi_mul", 32, true, {int_arg("a"), int_arg("b")});
+    const std::string wide_call = value_call("dpi_wide", 32, true, {bits_arg("w", 16), int_arg("n")});
     gen.tables.signal_widths = {{"v", 8}, {"hi", 1}, {"low", 8}, {"flag", 1}, {"count", 32}};
     // The call statements with their arguments as trees: each formal of its C type, inputs and
     // inouts converted to it, outputs and inouts copied back into the actual.
@@ -336,8 +354,8 @@ int main() {
     std::printf("hi=%d low=%s flag=%d count=%llu\n", (int)hi_.is_one(), low_.to_binary_string().c_str(),
                 (int)flag_.is_one(), (unsigned long long)count_.to_uint64());
     std::printf("greet=%s\n", dpi_greet(std::string("bob"), 4).c_str());
-    std::printf("mul=%llu\n", (unsigned long long)core::Value4(32, )" + mul_call + R"().to_uint64());
-    std::printf("wide=%d\n", (int))" + wide_call + R"();
+    std::printf("mul=%llu\n", (unsigned long long)core::Value4()" + mul_call + R"().to_uint64());
+    std::printf("wide=%d\n", (int)core::Value4()" + wide_call + R"().to_uint64());
     )" + name_call + R"(
     std::printf("name=%s\n", label_.c_str());
     std::fflush(stdout);

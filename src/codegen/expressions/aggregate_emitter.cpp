@@ -17,7 +17,7 @@ namespace korvel::codegen {
 namespace {
 
 // Nested patterns of more elements than this (a '{default: ...} of a large two-dimensional
-// memory) keep the text path rather than one statement per element.
+// memory) are not covered rather than written as one statement per element.
 constexpr std::size_t kMaxPatternStores = 1024;
 
 // The indices of a whole-array value: a stored array's declared range, a slice's bounds.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Integer constant evaluation over expression text, used by loop unrolling, real
-// for loops and the folding of single-bit target indices.
+// Integer constant evaluation over expression text, used by the analysis of for-loop
+// headers (unrolling counts, steps and ranges).
 
 #include <cstdint>
 #include <string>
@@ -19,11 +19,5 @@ int32_t eval_const_int_expr(const std::string& text);
 // The unsigned decimal text of a sized literal's value (the width is ignored), or
 // the text unchanged when it is no sized literal or its digits cannot be read.
 std::string sv_literal_to_int(const std::string& text);
-
-// Folds index text made of constants only (value constructions, sized literals,
-// signed markers, value methods) into its decimal value; any other text comes
-// back unchanged. A constant beyond 32 bits in the offset forms throws
-// std::out_of_range ("stoi").
-std::string evaluate_constant_expr(const std::string& text);
 
 }  // namespace korvel::codegen

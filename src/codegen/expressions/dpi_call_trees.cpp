@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codegen/expressions/expression_emitter.hpp"
+#include "codegen/expressions/expression_text.hpp"
 #include "codegen/modules/dpi_code_generator.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/statements.hpp"
@@ -226,6 +227,30 @@ std::optional<std::string> StatementCodeGenerator::tree_dpi_call(const std::stri
     }
     const std::string outer = make_indent(indent);
     return outer + "{\n" + setup + inner + name + "(" + passed + ");\n" + back + copy_out + outer + "}";
+}
+
+std::string convert_value4_to_dpi_type(const std::string& expr, const std::string& dpi_type, uint32_t width) {
+    // Reals, strings and chandles are passed as they are.
+    if (dpi_type == "real" || dpi_type == "shortreal" || dpi_type == "realtime" || dpi_type == "string" ||
+        dpi_type == "chandle")
+        return expr;
+    // Packed vectors go as svBitVecVal or svLogicVecVal units held for the call.
+    if (DPICodeGenerator::is_packed_vector(dpi_type, width)) {
+        // The value itself, not an integer read of it, so that x and z bits reach C.
+        const std::string read = ".to_uint64()";
+        const bool integer_read = expr.size() > read.size() && text::ends_with(expr, read);
+        return "korvel::dpi::PackedArgument(" + (integer_read ? expr.substr(0, expr.size() - read.size()) : expr) + ", " + std::to_string(width) + ", " +
+               (DPICodeGenerator::is_four_state(dpi_type) ? "true).logic()" : "false).bits()");
+    }
+    // An argument of unknown type or width goes as the 32-bit int of an untyped argument.
+    const std::string c_type =
+        dpi_type.empty() ? "int32_t" : DPICodeGenerator::get_c_type(dpi_type, width == 0 ? 32 : width);
+    // Vectors wider than 64 bits are passed by reference, not as a C integer.
+    if (c_type == "void*" || c_type == "void") return expr;
+    // A one-bit four-state argument carries its bit in the svLogic encoding (0, 1, z = 2, x = 3).
+    const bool four_state = dpi_type == "logic" || dpi_type == "reg";
+    const char* read = width == 1 && four_state ? ".to_svLogic()" : ".to_uint64()";
+    return "static_cast<" + c_type + ">((" + expr + ")" + read + ")";
 }
 
 }  // namespace korvel::codegen

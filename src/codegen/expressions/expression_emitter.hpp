@@ -9,7 +9,7 @@
 // width; real nodes become doubles. Operations go through korvel/core/value4_expression.hpp,
 // which gives IEEE 1800 four-state results; string nodes become std::string. A tree holding a
 // node kind the emitter does not write yet (unpacked structs with non-integral members) gives
-// nothing, and the caller keeps the text path for that expression.
+// nothing, and the caller stops with a located error for that expression.
 #pragma once
 
 #include <cstdint>

@@ -59,14 +59,4 @@ std::vector<std::string> split_comma_list(std::string_view list, std::string_vie
     return elements;
 }
 
-size_t find_matching_paren(std::string_view text, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < text.size(); ++i) {
-        if (text[i] == '(') ++depth;
-        else if (text[i] == ')' && --depth == 0) return i;
-    }
-    return std::string_view::npos;
-}
-
-
 }  // namespace korvel::codegen::text

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small text helpers shared by the expression passes of the statement generator.
+// Small text helpers for the expression text that code generation still reads (loop
+// headers, assignment-target lists).
 // Character classes are those of the "C" locale.
 
 #include <cstdint>
@@ -106,8 +107,5 @@ std::optional<uint64_t> read_uint64(std::string_view text, int base);
 // encloses, each element trimmed of blanks, empty elements dropped.
 // split_comma_list("a, f(b, c), {d, e}", "({") gives "a", "f(b, c)", "{d, e}".
 std::vector<std::string> split_comma_list(std::string_view list, std::string_view nesting);
-
-// Index of the ")" matching the "(" at open (counting "(" and ")" only), or npos.
-size_t find_matching_paren(std::string_view text, size_t open);
 
 }  // namespace korvel::codegen::text

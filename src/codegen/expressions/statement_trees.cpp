@@ -10,7 +10,6 @@
 
 #include "codegen/expressions/case_words.hpp"
 #include "codegen/expressions/expression_emitter.hpp"
-#include "codegen/expressions/text_path_census.hpp"
 #include "codegen/expressions/uncovered_expression.hpp"
 #include "codegen/statements/statement_code_generator.hpp"
 #include "korvel/ir/expression.hpp"
@@ -153,7 +152,7 @@ std::optional<std::string> StatementCodeGenerator::tree_target(const ir::Expr& s
     // A routine's local or argument hides a module member of the same name.
     const bool array = is_array_identifier(signal.name) ||
                        (!scope.local_names.count(signal.name) && is_array_signal(signal.name));
-    // Arrays are written only element by element; a whole-array write keeps the text path.
+    // Arrays are written only element by element; a whole-array write is not covered here.
     if (scope.loop_var_values.count(signal.name) || array != (signal.type == ir::ValueType::Other))
         return std::nullopt;
     std::string name = nonblocking ? signal.name : apply_lhs_identifier_replacement(signal.name);
@@ -362,15 +361,6 @@ void StatementCodeGenerator::fail_uncovered_store(const char* site, uint32_t lin
                                                   const ir::Expr* rhs, const std::string& text) const {
     uncovered::fail(coverage_source_file() + ":" + std::to_string(line), site,
                     uncovered::store_reason(lhs, rhs, tree_emitter()), text);
-}
-
-void StatementCodeGenerator::note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const {
-    if (census::enabled()) census::record_value(site, tree, tree_emitter(), text);
-}
-
-void StatementCodeGenerator::note_text_store(const char* site, const ir::Expr* lhs, const ir::Expr* rhs,
-                                             const std::string& text) const {
-    if (census::enabled()) census::record_store(site, lhs, rhs, tree_emitter(), text);
 }
 
 }  // namespace korvel::codegen

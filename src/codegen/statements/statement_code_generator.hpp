@@ -6,25 +6,9 @@
 // function being generated. A statement whose tree the emitter does not cover is a
 // located internal error (expressions/uncovered_expression.hpp).
 //
-// Module-level code (continuous assignments, resolved nets, event lists) still
-// translates expression text through the passes below, always applied in this order
-// (each takes the previous result):
-//   1 transform_unary_plus           5 transform_concatenations
-//   2 transform_signal_names         6 transform_part_selects
-//   3 transform_arithmetic_shifts    7 transform_ternary_conditions
-//   4 transform_reduction_operators
-//
-// The passes live in separate units, one per pass group:
+// Units:
 //   statement_code_generator.cpp          tables, lookups, indentation
-//   statement_code_generator_names.cpp    passes 1 and 2
-//   statement_code_generator_operators.cpp pass 3
-//   statement_code_generator_operands.cpp operand-wrapping tests used by pass 3
-//   statement_code_generator_reductions.cpp passes 4 and 7
-//   statement_code_generator_literals.cpp sized-literal conversion and predicates
-//   statement_code_generator_selects.cpp  pass 6 and index conversion
-//   statement_code_generator_concat.cpp   pass 5
-//   constant_evaluation.cpp               integer constant evaluation and folding
-//   expression_text.cpp                   text helpers shared by the passes
+//   constant_evaluation.cpp               integer constant evaluation of loop headers
 //
 // Statement emission, one unit per statement group:
 //   statement_code_generator_statements.cpp  entry, dispatch, if, while/do/repeat/foreach
@@ -71,7 +55,6 @@ enum class CaseForm : std::int32_t;
 namespace korvel::codegen {
 
 class CoverageInstrumenter;
-class OperatorRewriter;
 class ExpressionEmitter;
 
 // What describes the module (or the routine) being generated: loaded by the owning
@@ -194,61 +177,6 @@ public:
     static std::string make_indent(int level);
 
     // ---------------------------------------------------------------------------
-    // Expression passes
-    // ---------------------------------------------------------------------------
-
-    // Pass 1: removes unary plus signs (statement_code_generator_names.cpp).
-    static std::string transform_unary_plus(const std::string& expr);
-    // Pass 2: design identifiers become model members, literals and system
-    // functions become C++, call arguments are adapted (..._names.cpp).
-    std::string transform_signal_names(const std::string& expr) const;
-    // Pass 3: signed markers, conversions, power, shifts, equalities (..._operators.cpp).
-    std::string transform_arithmetic_shifts(const std::string& expr) const;
-    // Pass 4: unary reductions become core::sv_reduce_* calls (..._reductions.cpp).
-    std::string transform_reduction_operators(const std::string& expr) const;
-    // Pass 5: concatenation, replication, streaming, assignment patterns (..._concat.cpp).
-    std::string transform_concatenations(const std::string& expr) const;
-    // Pass 6: selects and array indexing (..._selects.cpp).
-    std::string transform_part_selects(const std::string& expr) const;
-    // Pass 7: conditions of ?: become bool tests (..._reductions.cpp).
-    std::string transform_ternary_conditions(const std::string& expr) const;
-    // Pass chains; `passes` lists pass numbers 1..7 (..._statements.cpp).
-    std::string apply_passes(const std::string& text, std::initializer_list<int> passes) const;
-    std::string translate_value(const std::string& text) const;  // passes 1 to 7
-    // Name characters only, not starting with a digit, ending with "_".
-    static bool is_simple_signal_ref(const std::string& text);
-
-    // ---------------------------------------------------------------------------
-    // Literals (statement_code_generator_literals.cpp)
-    // ---------------------------------------------------------------------------
-
-    // Sized literal to its construction text; other text unchanged.
-    static std::string convert_sv_literal_to_cpp(const std::string& literal);
-    // Plain decimal integer or real number with optional sign, exponent and suffixes.
-    static bool is_numeric_literal(const std::string& text);
-    // Width digits, "'", base letter and value characters.
-    static bool is_sv_literal(const std::string& text);
-    // C++ binary ("0b...") or hexadecimal ("0x...") literal.
-    static bool is_cpp_literal(const std::string& text);
-
-    // ---------------------------------------------------------------------------
-    // Index and operand helpers
-    // ---------------------------------------------------------------------------
-
-    // Start of an indexed part select as 64-bit arithmetic (..._selects.cpp).
-    std::string widen_narrow_index_arithmetic(const std::string& text) const;
-    // A concatenation element as a valid operand of concat/replicate (..._concat.cpp).
-    std::string wrap_concat_element_if_bool(const std::string& element) const;
-    // Repairs ".replicate(" calls on literals and comparisons (..._concat.cpp).
-    static std::string fix_replicate_on_literals(const std::string& text);
-    // True when x must be wrapped as a 32-bit value before a value method is
-    // called on it (..._operands.cpp).
-    bool needs_value4_wrap_for_method(const std::string& x) const;
-
-    // Substitutes var by value and folds one "*" or "/" (constant_evaluation.cpp).
-    static std::string evaluate_loop_expr(const std::string& expr, const std::string& var, int32_t value);
-
-    // ---------------------------------------------------------------------------
     // Statement emission. Every emitter returns the statement's C++ text starting
     // with its own indentation (make_indent(indent)) and without a final newline,
     // except the memory-file and DPI call forms, which end in "\n".
@@ -284,7 +212,7 @@ public:
 
     // Typed expression trees (expressions/statement_trees.cpp): the C++ value of a tree and
     // the statement storing a tree value into a tree target; nothing where the emitter does
-    // not cover the whole expression, and the text passes are used instead.
+    // not cover the whole expression.
     std::optional<std::string> tree_value(const ir::Expr* tree) const;
     std::optional<std::string> tree_store(const ir::Expr* lhs, const ir::Expr* rhs, bool nonblocking,
                                           int indent) const;
@@ -323,10 +251,6 @@ public:
     // One C++ bool per label of the statement matched as `form` says, in order; empty when a
     // tree is missing.
     std::vector<std::string> tree_case_conditions(const ir::CaseStatement& stmt, CaseForm form) const;
-    // Notes in the text-path census (expressions/text_path_census.hpp) that the value `tree`
-    // (or the store of `rhs` into `lhs`) at `site` takes the text path with `text`.
-    void note_text_value(const char* site, const ir::Expr* tree, const std::string& text) const;
-    void note_text_store(const char* site, const ir::Expr* lhs, const ir::Expr* rhs, const std::string& text) const;
     // Stops with the located error (expressions/uncovered_expression.hpp) for the value `tree`,
     // written `text`, at `site` of source line `line`, which has no C++ form.
     [[noreturn]] void fail_uncovered_value(const char* site, uint32_t line, const ir::Expr* tree,
@@ -339,14 +263,6 @@ public:
     std::string apply_lhs_identifier_replacement(const std::string& target) const;
     // The next-state buffer of a member reference: count_ -> count_next_, mem_[i_] -> mem_next_[i_].
     static std::string transform_to_next_buffer(const std::string& name);
-
-    // The values of an unpacked array's pattern text: the one value of "'{default: v}", or
-    // one per element of "'{a, b, c}"; nothing for other texts (declarations.cpp).
-    struct ArrayPattern {
-        bool is_default = false;
-        std::vector<std::string> values;
-    };
-    static std::optional<ArrayPattern> parse_array_pattern(const std::string& text);
 
     // Loop-header analysis (statement_code_generator_loops.cpp).
     static bool contains_break_or_continue(const ir::Statement& statement);
@@ -406,17 +322,6 @@ public:
     static constexpr size_t MAX_UNROLLED_STATEMENTS = 4096;
 
 private:
-    friend class OperatorRewriter;
-    friend struct StatementCodeGeneratorProbe;  // test access to the private tests
-
-    // True when an operand of a signed-operator marker is a plain C++ integer.
-    bool is_integer_operand(const std::string& text) const;
-
-    std::string rename_scan(const std::string& expr) const;
-    std::string rename_index(const std::string& text, size_t& pos) const;
-    static std::string rename_number(const std::string& text, size_t& pos, const std::string& out);
-    std::string rewrite_call_arguments(const std::string& callee, const std::string& text, size_t& pos) const;
-
     std::string body_text(const std::vector<std::unique_ptr<ir::Statement>>& body, int indent);
     std::string line_probe_for(const ir::Statement& statement) const;
     std::string branch_probe_for(uint32_t line, int32_t block, uint32_t branch, const std::string& label) const;
@@ -435,9 +340,6 @@ int32_t parse_step_delta(const std::string& step, const std::string& variable);
 // The distinct names a loop step changes, in order.
 std::vector<std::string> extract_loop_vars_from_step(const std::string& step);
 
-// True when the text denotes a four-state value (a model member, a value
-// construction, a concatenation or a slice) rather than a plain C++ integer.
-bool is_value4_expression(const std::string& text);
 // The C value text of a four-state input argument of a DPI import of the given
 // SystemVerilog type and width: cast to the C type of the import's declaration
 // (DPICodeGenerator::get_c_type); reals, strings, chandles and vectors wider than

@@ -13,22 +13,6 @@
 
 namespace korvel::codegen {
 
-std::optional<StatementCodeGenerator::ArrayPattern> StatementCodeGenerator::parse_array_pattern(
-    const std::string& text) {
-    const std::string t = text::trim(text);
-    if (!text::starts_with(t, "'{") || t.back() != '}') return std::nullopt;
-    const std::string inner = text::trim(t.substr(2, t.size() - 3));
-    ArrayPattern result;
-    if (text::starts_with(inner, "default:")) {
-        result.is_default = true;
-        result.values.push_back(text::trim(inner.substr(8)));
-        return result;
-    }
-    result.values = text::split_comma_list(inner, "([{");
-    if (result.values.empty()) return std::nullopt;
-    return result;
-}
-
 // The C++ value of a local's initialiser tree when its kind matches the local's C++ type.
 std::optional<std::string> StatementCodeGenerator::tree_local_value(const ir::VariableDeclStatement& stmt) const {
     const ir::Expr* tree = stmt.init_tree.get();

@@ -21,27 +21,6 @@ const T& as(const ir::Statement& statement) {
 
 }  // namespace
 
-std::string StatementCodeGenerator::apply_passes(const std::string& text, std::initializer_list<int> passes) const {
-    std::string s = text;
-    for (int pass : passes) {
-        switch (pass) {
-        case 1: s = transform_unary_plus(s); break;
-        case 2: s = transform_signal_names(s); break;
-        case 3: s = transform_arithmetic_shifts(s); break;
-        case 4: s = transform_reduction_operators(s); break;
-        case 5: s = transform_concatenations(s); break;
-        case 6: s = transform_part_selects(s); break;
-        case 7: s = transform_ternary_conditions(s); break;
-        default: break;
-        }
-    }
-    return s;
-}
-
-std::string StatementCodeGenerator::translate_value(const std::string& text) const {
-    return apply_passes(text, {1, 2, 3, 4, 5, 6, 7});
-}
-
 std::string StatementCodeGenerator::body_text(const ir::StatementList& body, int indent) {
     std::string out;
     for (const auto& statement : body) out += generate(*statement, indent) + "\n";
