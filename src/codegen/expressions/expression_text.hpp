@@ -20,9 +20,6 @@ inline bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 inline bool is_alnum(char c) { return is_alpha(c) || is_digit(c); }
 inline bool is_ident_char(char c) { return is_alnum(c) || c == '_'; }
 inline bool is_ident_start(char c) { return is_alpha(c) || c == '_'; }
-inline bool is_hex_digit(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 inline bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -46,25 +43,12 @@ inline std::string ltrim(std::string_view text) {
 }
 inline std::string trim(std::string_view text) { return ltrim(rtrim(text)); }
 
-inline bool all_digits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!is_digit(c)) return false;
-    return true;
-}
-
-// An optional "+" or "-" followed by one or more decimal digits and nothing else.
 // A plain name: a letter or "_", then letters, digits and "_".
 inline bool is_identifier(std::string_view text) {
     if (text.empty() || !is_ident_start(text[0])) return false;
     for (char c : text)
         if (!is_ident_char(c)) return false;
     return true;
-}
-
-inline bool is_decimal_integer(std::string_view text) {
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-    return all_digits(text);
 }
 
 // True when text[open] is "(" and its matching ")" is the last character.
