@@ -80,6 +80,19 @@ ir::ExprPtr build_array_formal_tree(const Type& type) {
     return ir::make_signal(ir::kFormalArgument, 0, false, ir::ValueType::Other);
 }
 
+// The formal-argument node of an array whose elements are of type `element`: its width,
+// signedness and state set (reals are held as their bit patterns, two-state).
+std::shared_ptr<ir::Expr> array_formal_node(const Type& element) {
+    auto node = std::make_shared<ir::Expr>();
+    node->kind = ir::ExprKind::Signal;
+    node->type = ir::ValueType::Other;
+    node->name = ir::kFormalArgument;
+    node->width = element.get_bit_width();
+    node->is_signed = element.is_signed();
+    node->two_state = element.is_floating() || !element.is_four_state();
+    return node;
+}
+
 // The formal of an unpacked array passed by value (input, output, inout; IEEE 1800 13.5.1): a
 // Signal named kFormalArgument of no value type, the outer dimension's range, the element's
 // width, signedness and state set (reals are held as their 64- or 32-bit patterns, two-state),
@@ -92,13 +105,7 @@ ir::ExprPtr build_array_value_formal(const Type& type) {
         element = &array->element_type().get_canonical_type();
     }
     if (ranges.empty() || (!element->is_integral() && !element->is_floating())) return nullptr;
-    auto node = std::make_shared<ir::Expr>();
-    node->kind = ir::ExprKind::Signal;
-    node->type = ir::ValueType::Other;
-    node->name = ir::kFormalArgument;
-    node->width = element->get_bit_width();
-    node->is_signed = element->is_signed();
-    node->two_state = element->is_floating() || !element->is_four_state();
+    std::shared_ptr<ir::Expr> node = array_formal_node(*element);
     node->range_left = ranges.front().left;
     node->range_right = ranges.front().right;
     for (const ConstantRange& range : ranges) {
@@ -165,13 +172,7 @@ ir::ExprPtr open_array_formal(ConversionContext& context, const Type& formal, co
     const Expression& array = open_array_actual(actual);
     ir::ExprPtr tree = build_target_tree(context, array);
     if (!tree || tree->type != ir::ValueType::Other) return nullptr;
-    auto node = std::make_shared<ir::Expr>();
-    node->kind = ir::ExprKind::Signal;
-    node->type = ir::ValueType::Other;
-    node->name = ir::kFormalArgument;
-    node->width = element->get_bit_width();
-    node->is_signed = element->is_signed();
-    node->two_state = real || !element->is_four_state();
+    std::shared_ptr<ir::Expr> node = array_formal_node(*element);
     node->count = real || has_c_layout(*element) ? 1 : 0;
     node->operands.push_back(std::move(tree));
     const Type* level = &array.type().get_canonical_type();
