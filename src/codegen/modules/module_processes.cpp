@@ -480,8 +480,8 @@ std::string ModuleCodeGenerator::generate_eval_method(const ir::Module& module) 
     const std::vector<EvalStep> steps = eval_steps(module, units);
     const auto shared = same_definition_modules(module);
     const std::map<size_t, std::set<std::string>> noted = run_noted_arrays(module, units, steps);
-    auto noted_in = [&noted](size_t k) {
-        static const std::set<std::string> none;
+    static const std::set<std::string> none;
+    auto noted_in = [&noted](size_t k) -> const std::set<std::string>& {
         const auto it = noted.find(k);
         return it == noted.end() ? none : it->second;
     };
